@@ -1,0 +1,30 @@
+# JUCE's modules are compiled once into one static library, brivel_juce.
+# Only the modules the engine and its editor use are built; nothing that needs
+# the network or a web view.
+find_package(JUCE CONFIG REQUIRED)
+
+set(BRIVEL_JUCE_MODULES juce_core juce_events juce_data_structures juce_graphics
+    juce_gui_basics juce_gui_extra)
+
+add_library(brivel_juce STATIC)
+set(juce_defs
+  JUCE_WEB_BROWSER=0 JUCE_USE_CURL=0 JUCE_LOAD_CURL_SYMBOLS_LAZILY=0
+  JUCE_STANDALONE_APPLICATION=0 JUCE_DISPLAY_SPLASH_SCREEN=0
+  JUCE_USE_XRANDR=1 JUCE_USE_XINERAMA=1 JUCE_USE_XCURSOR=1
+  JUCE_GLOBAL_MODULE_SETTINGS_INCLUDED=1 JUCE_MODAL_LOOPS_PERMITTED=1
+  )
+foreach(m ${BRIVEL_JUCE_MODULES})
+  list(APPEND juce_defs JUCE_MODULE_AVAILABLE_${m}=1)
+endforeach()
+target_compile_definitions(brivel_juce PUBLIC ${juce_defs})
+target_link_libraries(brivel_juce PRIVATE ${BRIVEL_JUCE_MODULES})
+foreach(m ${BRIVEL_JUCE_MODULES})
+  target_include_directories(brivel_juce SYSTEM PUBLIC
+    $<TARGET_PROPERTY:${m},INTERFACE_INCLUDE_DIRECTORIES>)
+endforeach()
+# The module targets carry their sources; link their system libraries by hand so
+# the sources are compiled once, here, and not again in every consumer.
+pkg_check_modules(JUCE_SYS REQUIRED IMPORTED_TARGET freetype2 libpng libjpeg)
+target_link_libraries(brivel_juce PUBLIC PkgConfig::JUCE_SYS z rt dl Threads::Threads)
+set_target_properties(brivel_juce PROPERTIES POSITION_INDEPENDENT_CODE ON)
+target_compile_options(brivel_juce PRIVATE -w)

@@ -1,0 +1,2 @@
+// placeholder, replaced by the Win32 stand-in
+namespace brivel { int PlatformPlaceholder() { return 0; } }
