@@ -1,1 +1,3 @@
-int main() { return 0; }
+#include "core/Engine.h"
+
+int main() { return WinMain(GetModuleHandleW(nullptr), nullptr, nullptr, SW_SHOWNORMAL); }

@@ -1,0 +1,61 @@
+#pragma once
+// The one engine object: the game window, start-up and the frame loop.
+
+#include <cstdint>
+
+#include "platform/win32/Win32.h"
+
+class Renderer;
+class FrameController;
+class PhysicEngine;
+
+struct Engine
+{
+  static Engine* GetInstance();
+
+  // Start-up: every service in its fixed order.
+  void Initialize();
+  // The frame loop; returns once mIsRunning is clear.
+  void Run();
+  // One iteration of the frame loop.
+  void RunFrame();
+
+  // Window (registration, creation, messages, modes, viewport).
+  void CreateGameWindow();
+  LRESULT HandleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+  void SetFullscreen(bool on);
+  void UpdateViewport(unsigned width, unsigned height);
+
+  // The Ctrl+Alt+Del rule of each frame.
+  void ApplyCtrlAltDelRule();
+  // Counts the frame for the rule; true when the window should minimise.
+  bool StepCtrlAltDel(bool allHeld);
+  // The requested size clamped to the screen: the request when it is above 0
+  // and below the screen size, else the screen size.
+  static unsigned ClampToScreen(unsigned requested, int screenSize);
+
+  const wchar_t* mClassName;
+  HINSTANCE mInstance;
+  HWND mHwnd;
+  WNDCLASSEXW mWindowClass;
+  DEVMODEW mDisplayMode;
+  std::uint32_t WindowWidth, WindowHeight;
+  std::uint32_t mWidth, mHeight;
+  std::uint32_t ResolutionWidth, ResolutionHeight;
+  float mAspectRatio;
+  bool mIsFullscreen;
+  bool mIsRunning;
+  bool mIsMinimized;
+  std::uint32_t mResolutionState;
+  std::uint32_t mCtrlAltDelFrames;
+  Renderer* mRenderer;
+  FrameController* mFrameController;
+  PhysicEngine* mPhysicEngine;
+};
+
+// Gets the engine (creating it) and runs its start-up.
+void InitEngine();
+// The window procedure of the "Brivel" class.
+LRESULT WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+// The process entry: settings, console, start-up, frame loop; returns 0.
+int WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int showCommand);

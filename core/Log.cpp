@@ -1,0 +1,241 @@
+#include "core/Log.h"
+
+#include <cstdio>
+#include <ctime>
+#include <iostream>
+#include <list>
+#include <map>
+
+#include "core/Config.h"
+#include "core/LogConsoleHooks.h"
+#include "platform/win32/Win32.h"
+
+bool LogMuted = false;
+
+namespace
+{
+const char* const kOmittedMarker = "<< Omitted repeat messages >>";
+
+struct LogState
+{
+  CRITICAL_SECTION lock;
+  std::string lastMessage;
+  std::uint32_t repeatCount = 0;
+  std::list<LogRecord> history;
+  std::uint32_t lineCount = 0;
+  LogScriptLocationFn scriptLocation = nullptr;
+};
+
+// Created by the first call, never destroyed: workers may log at exit.
+LogState& State()
+{
+  static LogState* state = [] {
+    auto* s = new LogState;
+    InitializeCriticalSection(&s->lock);
+    return s;
+  }();
+  return *state;
+}
+
+struct LockGuard
+{
+  explicit LockGuard(CRITICAL_SECTION& cs) : mCs(cs) { EnterCriticalSection(&mCs); }
+  ~LockGuard() { LeaveCriticalSection(&mCs); }
+  CRITICAL_SECTION& mCs;
+};
+
+// True when the message should be written; logs the marker itself on the
+// fifth repeat.
+bool PassesRepeatFilter(LogState& s, const std::string& message)
+{
+  if (message == kOmittedMarker)
+    return true;
+  if (message == s.lastMessage)
+    ++s.repeatCount;
+  else
+    s.repeatCount = 0;
+  s.lastMessage = message;
+  if (s.repeatCount == 5)
+  {
+    Log(0, kOmittedMarker);
+    return false;
+  }
+  return s.repeatCount < 5;
+}
+
+std::string ScriptPrefix(LogState& s, int level)
+{
+  if (level != 3 || s.scriptLocation == nullptr)
+    return {};
+  std::string name;
+  int line = 0;
+  if (!s.scriptLocation(name, line))
+    return {};
+  return name + "@" + std::to_string(line);
+}
+}  // namespace
+
+void Log(int level, std::string message)
+{
+  if (LogMuted || !gConsoleEnabled)
+    return;
+  if (!message.empty() && message[0] == '!')
+  {
+    RunConsoleCommand(message.substr(1));
+    return;
+  }
+  LogState& s = State();
+  LockGuard guard(s.lock);
+  if (!PassesRepeatFilter(s, message))
+    return;
+  std::string line = "[" + LogTimeStamp() + "] ";
+  const std::string prefix = ScriptPrefix(s, level);
+  if (!prefix.empty())
+    line += "[" + prefix + "] ";
+  line += message;
+  std::cout << line << '\n' << std::flush;
+  s.history.push_back(LogRecord{line, level});
+  ++s.lineCount;
+}
+
+void LogMessage(int level, std::string message) { Log(level, std::move(message)); }
+
+void ScriptLog(std::string message) { Log(2, std::move(message)); }
+
+void LogPlain(const std::vector<std::string>& lines)
+{
+  for (const std::string& line : lines)
+    Log(0, line);
+}
+
+std::string LogTimeStamp()
+{
+  char buffer[80] = {};
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  std::strftime(buffer, sizeof buffer, "%X", &local);
+  return buffer;
+}
+
+void RunConsoleCommand(std::string command)
+{
+  Log(1, command);
+  if (command == "DebugOn")
+  {
+    SetConsoleDebugDraw(true);
+    Log(2, "Debug draw enabled");
+  }
+  else if (command == "DebugOff")
+  {
+    SetConsoleDebugDraw(false);
+    Log(2, "Debug draw disabled");
+  }
+  else if (command == "clear")
+  {
+    LogState& s = State();
+    {
+      LockGuard guard(s.lock);
+      s.history.clear();
+      s.lineCount = 0;
+    }
+    Log(0, "*** Logs Cleared ***");
+  }
+  else if (command == "DumpMem")
+    DumpMemoryPools();
+  else if (command == "ux sucks")
+    Log(3, "I agree");
+  else if (command == "trebin sucks")
+    Log(3, "I disagree wholeheartedly");
+  else if (command == "oru sucks")
+    Log(3, "Basic Physics Programmer");
+}
+
+namespace
+{
+// A pool of fixed-size blocks whose live blocks the memory report lists. The
+// engine registers none, so the report shows only its framing lines.
+struct MemoryPoolBlock
+{
+  const void* address;
+  const char* file;
+  int line;
+};
+struct MemoryPool
+{
+  unsigned blockSize = 0;
+  std::list<MemoryPoolBlock> liveBlocks;
+};
+std::map<std::string, MemoryPool>& MemoryPoolRegistry()
+{
+  static auto* registry = new std::map<std::string, MemoryPool>;
+  return *registry;
+}
+}  // namespace
+
+void DumpMemoryPools()
+{
+  std::fflush(stdout);
+  std::printf("\nDumping objects ->\n");
+  for (const auto& [key, pool] : MemoryPoolRegistry())
+  {
+    for (const MemoryPoolBlock& block : pool.liveBlocks)
+    {
+      std::printf("\n%s(%i)\n", block.file, block.line);
+      std::printf("Block at 0x%p, %u bytes long.\n", block.address, pool.blockSize);
+      const auto* bytes = static_cast<const unsigned char*>(block.address);
+      const unsigned shown = pool.blockSize < 16 ? pool.blockSize : 16;
+      std::printf(" Data: <");
+      for (unsigned i = 0; i < shown; ++i)
+        std::printf("%c", (bytes[i] >= 0x20 && bytes[i] <= 0x7F) ? bytes[i] : ' ');
+      std::printf(">");
+      for (unsigned i = 0; i < shown; ++i)
+        std::printf(" %02X", bytes[i]);
+      std::printf("\n");
+    }
+  }
+  std::printf("Object dump complete.\n\n");
+  std::fflush(stdout);
+}
+
+std::vector<LogRecord> GetLogHistory()
+{
+  LogState& s = State();
+  LockGuard guard(s.lock);
+  return {s.history.begin(), s.history.end()};
+}
+
+std::uint32_t GetLogLineCount()
+{
+  LogState& s = State();
+  LockGuard guard(s.lock);
+  return s.lineCount;
+}
+
+void SetLogScriptLocation(LogScriptLocationFn fn)
+{
+  LogState& s = State();
+  LockGuard guard(s.lock);
+  s.scriptLocation = fn;
+}
+
+void ResetLogForTests()
+{
+  LogState& s = State();
+  LockGuard guard(s.lock);
+  s.lastMessage.clear();
+  s.repeatCount = 0;
+  s.history.clear();
+  s.lineCount = 0;
+}
+
+bool DebugConsole::Open()
+{
+  if (!AllocConsole())
+    return false;
+  // Standard input and output are the terminal already; only their error
+  // states need clearing.
+  std::cin.clear();
+  std::cout.clear();
+  return true;
+}

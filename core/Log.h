@@ -1,0 +1,54 @@
+#pragma once
+// The engine's log: one function every subsystem reports through. Lines go to
+// standard output (the console) while the console is enabled, and into an
+// in-memory history. A message beginning with "!" runs a console command.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// While set, Log writes nothing (set around look-ups expected to fail).
+extern bool LogMuted;
+
+struct LogRecord
+{
+  std::string line;  // the line as written, time stamp included
+  int level;
+};
+
+// Levels: 0 plain, 1 notice, 2 debug/warning, 3 error, 4 exception.
+void Log(int level, std::string message);
+// Forwards to Log unchanged.
+void LogMessage(int level, std::string message);
+// The script function "void Log(string dataToLog)": level 2.
+void ScriptLog(std::string message);
+// Logs every string in order, each at level 0.
+void LogPlain(const std::vector<std::string>& lines);
+// Local time as HH:MM:SS.
+std::string LogTimeStamp();
+// Runs one console command (the text after the "!").
+void RunConsoleCommand(std::string command);
+// The memory-pool report written straight to standard output.
+void DumpMemoryPools();
+
+// A copy of the history, taken under the log lock.
+std::vector<LogRecord> GetLogHistory();
+// Lines logged since the last "clear".
+std::uint32_t GetLogLineCount();
+
+// Where the level-3 line prefix comes from while a script runs: fills the
+// running script's name and line and returns true, or returns false when no
+// script is executing. Set explicitly by the script manager.
+using LogScriptLocationFn = bool (*)(std::string& scriptName, int& line);
+void SetLogScriptLocation(LogScriptLocationFn fn);
+
+// Forgets the repeat state and the history (tests only).
+void ResetLogForTests();
+
+// The debug console. On this platform standard output already is the console;
+// Open attaches the standard streams to it.
+class DebugConsole
+{
+public:
+  bool Open();
+};

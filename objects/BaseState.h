@@ -1,0 +1,68 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "objects/GameObject.h"
+#include "objects/SlotTable.h"
+
+class Component;
+
+// One level's object store: owns the level's game objects, lists the
+// components of every class, and queues deletions until the end of Update.
+class BaseState {
+ public:
+  BaseState();
+  BaseState(const BaseState&) = delete;
+  BaseState& operator=(const BaseState&) = delete;
+  virtual ~BaseState();
+
+  virtual void Load() = 0;
+  virtual void Initialize() = 0;
+  virtual void Update();
+  virtual void LateUpdate();
+  virtual void Draw();
+  virtual void Free() = 0;
+  virtual void Unload() = 0;
+
+  // Registers an object made for this state (called by GameObject's constructors).
+  void AddObject(GameObject* obj, bool managed);
+  void RemoveUnmanagedObject(GameObject* obj);
+  // Deletes the managed objects flagged for destruction (and unmanaged ones destroyed).
+  void FlushDeleteQueue();
+  // Frees the queued components.
+  void RemoveFromPropertyTable();
+  void AddToPropertyTable(const std::string& className, Component* component);
+  void RebuildPropertyTable();
+  // True and the class's components when the class is in the table.
+  bool GetComponentsOfType(const std::string& className, std::vector<Component*>& out);
+  // Ends the state and deletes it.
+  void Shutdown();
+
+  // Queues a component taken off its object; freed at the next flush.
+  void QueueComponentRemoval(Component* component);
+  // Queues an unmanaged object whose components were released; deleted at the next flush.
+  void QueueUnmanagedDelete(GameObject* obj);
+
+  std::string name;
+  std::vector<GameObject*> mNewUnmanagedObjects;
+  std::vector<GameObject*> mCreatedThisFrame;
+  pvx::SlotTable<GameObject> mManagedObjects;
+  std::vector<GameObject*> mUnmanagedObjects;
+  std::vector<Component*> mComponentRemovalQueue;
+  std::map<std::string, std::vector<Component*>> mPropertyTable;
+  bool collisionTable[10][10];
+  bool active = false;
+  bool mObjectsRemoved = false;
+  bool mObjectsAdded = false;
+  // Unmanaged objects destroyed this frame, deleted by the next flush.
+  std::vector<GameObject*> mUnmanagedDeleteQueue;
+
+  // The Draw steps that fill the renderer's per-frame lists.
+  void GatherRenderersAndLights();
+  void GatherCameras();
+
+ private:
+  friend class boost::serialization::access;
+};

@@ -1,0 +1,120 @@
+#include "objects/CTransform.h"
+
+#include <cmath>
+
+#include "objects/GameObject.h"
+
+namespace {
+const XMFLOAT4X4 kIdentity(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1);
+
+XMFLOAT4X4 Mul(const XMFLOAT4X4& a, const XMFLOAT4X4& b) {
+  XMFLOAT4X4 out;
+  XMStoreFloat4x4(&out, XMMatrixMultiply(XMLoadFloat4x4(&a), XMLoadFloat4x4(&b)));
+  return out;
+}
+
+void SinCos(float angle, float& s, float& c) {
+  s = static_cast<float>(std::sin(static_cast<double>(angle)));
+  c = static_cast<float>(std::cos(static_cast<double>(angle)));
+}
+
+XMFLOAT4X4 RotX(float a) {
+  float s, c;
+  SinCos(a, s, c);
+  return XMFLOAT4X4(1, 0, 0, 0, 0, c, s, 0, 0, -s, c, 0, 0, 0, 0, 1);
+}
+XMFLOAT4X4 RotY(float a) {
+  float s, c;
+  SinCos(a, s, c);
+  return XMFLOAT4X4(c, 0, -s, 0, 0, 1, 0, 0, s, 0, c, 0, 0, 0, 0, 1);
+}
+XMFLOAT4X4 RotZ(float a) {
+  float s, c;
+  SinCos(a, s, c);
+  return XMFLOAT4X4(c, s, 0, 0, -s, c, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1);
+}
+
+CTransform* ParentTransform(const CTransform& t) {
+  if (!t.gameObject || !t.gameObject->mParent) return nullptr;
+  return t.gameObject->mParent->transform;
+}
+
+// The unit axis `axis` (as a point, w = 1) through the world rotation.
+XMFLOAT3 Axis(CTransform& t, float x, float y, float z) {
+  XMFLOAT4X4 rot = t.GetWorldRotation();
+  XMVECTOR v = XMVector3Transform(XMVectorSet(x, y, z, 1.0f), XMLoadFloat4x4(&rot));
+  return XMFLOAT3(v.f[0], v.f[1], v.f[2]);
+}
+}  // namespace
+
+CTransform::CTransform() : mScale(kIdentity), mRotation(kIdentity), mTranslation(kIdentity), mWorld(kIdentity) {}
+
+void CTransform::SetDefaults() {
+  position = XMFLOAT3(0, 0, 0);
+  scale = XMFLOAT3(1, 1, 1);
+  rotation = XMFLOAT3(0, 0, 0);
+  mDirection = XMFLOAT3(0, 0, 0);
+  myType = ClassName();
+}
+
+XMFLOAT4X4 BuildRotationMatrix(CTransform& t) {
+  XMFLOAT4X4 rx = RotX(t.rotation.x), ry = RotY(t.rotation.y), rz = RotZ(t.rotation.z);
+  t.mRotation = Mul(Mul(rz, rx), ry);
+  XMVECTOR dir = XMVector3Normalize(XMVectorSet(-t.mRotation._31, -t.mRotation._32, -t.mRotation._33, 0.0f));
+  t.mDirection = XMFLOAT3(dir.f[0], dir.f[1], dir.f[2]);
+  return Mul(Mul(rx, ry), rz);
+}
+
+void CTransform::Update() {
+  mTranslation._41 = position.x;
+  mTranslation._42 = position.y;
+  mTranslation._43 = position.z;
+  mScale._11 = scale.x;
+  mScale._22 = scale.y;
+  mScale._33 = scale.z;
+  XMFLOAT4X4 r = BuildRotationMatrix(*this);
+  mWorld = Mul(Mul(mScale, r), mTranslation);
+}
+
+XMFLOAT4X4 CTransform::GetWorldMatrix() {
+  CTransform* parent = ParentTransform(*this);
+  if (!parent) return mWorld;
+  return Mul(mWorld, parent->GetWorldMatrix());
+}
+
+XMFLOAT4X4 CTransform::GetWorldRotation() {
+  CTransform* parent = ParentTransform(*this);
+  XMFLOAT4X4 local = BuildRotationMatrix(*this);
+  if (!parent) return local;
+  return Mul(local, parent->GetWorldRotation());
+}
+
+XMFLOAT3 CTransform::GetRightVector() { return Axis(*this, 1, 0, 0); }
+XMFLOAT3 CTransform::GetUpVector() { return Axis(*this, 0, 1, 0); }
+XMFLOAT3 CTransform::GetForwardVector() { return Axis(*this, 0, 0, 1); }
+
+XMFLOAT3 CTransform::GetGlobalPosition() {
+  CTransform* parent = ParentTransform(*this);
+  if (!parent) return position;
+  XMFLOAT3 p = parent->GetGlobalPosition();
+  return XMFLOAT3(position.x + p.x, position.y + p.y, position.z + p.z);
+}
+
+void CTransform::CopyFrom(const CTransform& other) {
+  position = other.position;
+  scale = other.scale;
+  rotation = other.rotation;
+  mDirection = other.mDirection;
+  mScale = other.mScale;
+  mRotation = other.mRotation;
+  mWorld = other.mWorld;
+  enabled = other.enabled;
+  if (&other != this) myType = other.myType;
+}
+
+Component* CTransform::Clone() {
+  CTransform* copy = new CTransform();
+  copy->SetDefaults();
+  copy->CopyFrom(*this);
+  return copy;
+}

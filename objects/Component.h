@@ -1,0 +1,50 @@
+#pragma once
+
+#include <string>
+
+#include "objects/IRegisterable.h"
+#include "physics/CollisionData.h"
+
+class GameObject;
+
+namespace boost {
+namespace serialization {
+class access;
+}
+}  // namespace boost
+
+// Base of every component. The virtual operations keep this slot order; each
+// component class adds its own after them. Every concrete class also declares
+//   static const char* ClassName() { return "CClassName"; }
+// which is the name it is registered and looked up under.
+class Component : public IRegisterable {
+ public:
+  Component() = default;
+  virtual ~Component() = default;
+
+  virtual void Initialize();
+  virtual void SetDefaults() = 0;
+  virtual void Update() = 0;
+  virtual void LateUpdate();
+  virtual void Free() = 0;
+  virtual void Draw();
+  virtual void OnMouseClick(GameObject* obj);
+  virtual void OnMouseEnter(GameObject* obj);
+  virtual void Refresh();
+  virtual void OnCollisionEnter(CollisionData data);
+  virtual void OnCollisionExit(CollisionData data);
+  // Copies `enabled` and `myType`.
+  virtual void CopyBase(Component* other);
+  // A new component of the same class with this one's values.
+  virtual Component* Clone() = 0;
+
+  bool isEnabled() { return enabled; }
+  void setEnabled(bool v) { enabled = v; }
+
+  GameObject* gameObject = nullptr;  // set when added to an object
+  std::string myType;                // the class name, key of every look-up
+  bool enabled = true;               // a disabled component gets no Update
+
+ private:
+  friend class boost::serialization::access;
+};

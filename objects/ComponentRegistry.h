@@ -1,0 +1,76 @@
+#pragma once
+
+#include <cstdint>
+#include <new>
+#include <string>
+#include <vector>
+
+class Component;
+
+using ComponentCreator = Component* (*)();
+
+// Component classes by name. Filled once at start-up by
+// RegisterEngineComponents (one explicit call, no static initialisers).
+class ComponentRegistry {
+ public:
+  static constexpr int kMaxComponents = 256;
+  static constexpr int kNameSize = 50;
+
+  // A new, only constructed instance of the class registered under `name`, or null.
+  static Component* Create(std::string name);
+  // Every registered name, in registration order.
+  static std::vector<std::string> GetNames();
+  // Empties the table (tests only).
+  static void ResetForTests();
+
+  static char names[kMaxComponents][kNameSize];
+  static ComponentCreator creators[kMaxComponents];
+  static int count;
+};
+
+// Stores `name` (at most 49 characters, else "NAME_TOO_LONG") and its creator;
+// a full table logs and drops the registration.
+void RegisterComponentType(std::string name, ComponentCreator creator);
+
+// Creator of a component class with a default constructor.
+template <class T>
+Component* CreateComponentOf() {
+  return new (std::nothrow) T();
+}
+
+// Registers T under T::ClassName(). Owners of component classes call this from
+// their RegisterXxx function, which RegisterEngineComponents calls in order.
+template <class T>
+void RegisterComponentClass() {
+  RegisterComponentType(T::ClassName(), &CreateComponentOf<T>);
+}
+
+// One editable member of a component class.
+struct ComponentProperty {
+  std::string typeName;    // a converter type name ("float", "Color", ...)
+  std::string memberName;  // as listed (leading spaces are part of the name)
+  uint32_t memberOffset;   // byte offset from the start of the component
+  uint32_t memberSize;     // bytes (the converter's element size)
+};
+
+struct ComponentPropertyIndexEntry {
+  char className[52];
+  const ComponentProperty* properties;
+  uint32_t count;
+};
+
+constexpr int kComponentPropertyClasses = 13;
+// The thirteen classes in their fixed order; each entry's properties are
+// filled when the class's owner calls SetComponentProperties.
+extern ComponentPropertyIndexEntry ComponentPropertyIndex[kComponentPropertyClasses];
+
+// Copies of the class's descriptors in table order, or an empty vector.
+std::vector<ComponentProperty> GetComponentProperties(std::string className);
+
+// Installs the descriptor array of one class of the index (the array must live
+// until exit). Returns false for a class that is not in the index.
+bool SetComponentProperties(const std::string& className, const ComponentProperty* properties, uint32_t count);
+
+// Offset of a member inside a component class, for descriptor tables.
+#define COMPONENT_MEMBER_OFFSET(Class, member) \
+  static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&(reinterpret_cast<Class*>(uintptr_t(1024))->member)) - 1024u)

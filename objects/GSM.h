@@ -1,0 +1,27 @@
+#pragma once
+
+#include <vector>
+
+#include "objects/ISingleton.h"
+
+class BaseState;
+
+// The stack of game states, bottom first; the top state is the active level.
+class GSM : public ISingleton {
+ public:
+  static GSM* GetInstance();
+  ~GSM() override;
+
+  void PushState(BaseState* state) { mStates.push_back(state); }
+  // The top state, or null when the stack is empty.
+  BaseState* GetTopState() const { return mStates.empty() ? nullptr : mStates.back(); }
+  // Draws the top state and presents the frame.
+  void Draw();
+  // Shuts the state down (deleting it) and removes every occurrence from the stack.
+  void RemoveState(BaseState* state);
+  BaseState* GetPreviousState();
+
+  std::vector<BaseState*> mStates;
+
+  GSM() = default;  // tests may own a stack of their own
+};

@@ -1,0 +1,255 @@
+#include "objects/GUIViewModel.h"
+
+#include <cstring>
+#include <sstream>
+#include <vector>
+
+#include "core/MathHelpers.h"
+#include "objects/Color.h"
+#include "objects/GVM_AssetHandles.h"
+#include "objects/Point3.h"
+#include "objects/QuarnString.h"
+#include "platform/dxmath/DirectXMath.h"
+
+bool LastConversionSucceeded = true;
+
+namespace {
+
+template <class T>
+std::string NumberText(T v) {
+  std::ostringstream out;
+  out << v;
+  return out.str();
+}
+
+// Stream extraction: leading blanks skipped, stops at the first character that
+// cannot continue the number; nothing read gives 0 and a failed conversion.
+template <class T>
+T ReadNumber(const std::string& text) {
+  std::istringstream in(text);
+  T v{};
+  if (!(in >> v)) {
+    LastConversionSucceeded = false;
+    return T{};
+  }
+  return v;
+}
+
+std::string JoinList(const float* values, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) {
+    if (i) out += ", ";
+    out += NumberText(values[i]);
+  }
+  return out;
+}
+
+// Reads a list of n floats into `out`. "0" alone gives `zero`. A wrong number
+// of parts fails; a part that does not begin with a number gives 0.
+bool ReadList(const std::string& text, int n, const float* zero, float* out) {
+  if (text == "0") {
+    std::memcpy(out, zero, sizeof(float) * n);
+    return true;
+  }
+  std::vector<std::string> parts;
+  size_t start = 0;
+  while (true) {
+    size_t comma = text.find(',', start);
+    if (comma == std::string::npos) {
+      if (start < text.size()) parts.push_back(text.substr(start));
+      break;
+    }
+    parts.push_back(text.substr(start, comma - start));
+    start = comma + 1;
+  }
+  if (static_cast<int>(parts.size()) != n) {
+    LastConversionSucceeded = false;
+    return false;
+  }
+  for (int i = 0; i < n; ++i) {
+    std::string part = parts[i];
+    TrimRight(part);
+    TrimLeft(part);
+    std::istringstream in(part);
+    float v = 0.0f;
+    if (!(in >> v)) v = 0.0f;
+    out[i] = v;
+  }
+  return true;
+}
+
+using TypeMVC::GUIView::GUIViewModel;
+
+template <class T>
+class ScalarModel : public GUIViewModel {
+ public:
+  ScalarModel(const char* name) : GUIViewModel(name, sizeof(T)) {}
+  std::string ToString(const void* value) override {
+    LastConversionSucceeded = true;
+    return NumberText(*static_cast<const T*>(value));
+  }
+  void* FromString(std::string text) override {
+    LastConversionSucceeded = true;
+    return new T(ReadNumber<T>(text));
+  }
+  void Delete(void* value) override { delete static_cast<T*>(value); }
+};
+
+// A value of n floats written and read as a list.
+template <class T, int N>
+class ListModel : public GUIViewModel {
+ public:
+  ListModel(const char* name, T zero) : GUIViewModel(name, sizeof(T)), mZero(zero) {}
+  std::string ToString(const void* value) override {
+    LastConversionSucceeded = true;
+    return JoinList(reinterpret_cast<const float*>(value), N);
+  }
+  void* FromString(std::string text) override {
+    LastConversionSucceeded = true;
+    T v = mZero;
+    if (!ReadList(text, N, reinterpret_cast<const float*>(&mZero), reinterpret_cast<float*>(&v))) return nullptr;
+    return new T(v);
+  }
+  void Delete(void* value) override { delete static_cast<T*>(value); }
+
+ private:
+  T mZero;
+};
+
+}  // namespace
+
+namespace TypeMVC {
+namespace GUIView {
+
+class GVM_float : public ScalarModel<float> {
+ public:
+  GVM_float() : ScalarModel("float") {}
+};
+class GVM_int : public ScalarModel<int32_t> {
+ public:
+  GVM_int() : ScalarModel("int") {}
+};
+class GVM_unsigned : public ScalarModel<uint32_t> {
+ public:
+  GVM_unsigned() : ScalarModel("unsigned") {}
+};
+class GVM_double : public ScalarModel<double> {
+ public:
+  GVM_double() : ScalarModel("double") {}
+};
+class GVM_short : public ScalarModel<int16_t> {
+ public:
+  GVM_short() : ScalarModel("short") {}
+};
+
+class GVM_char : public GUIViewModel {
+ public:
+  GVM_char() : GUIViewModel("char", sizeof(char)) {}
+  std::string ToString(const void* value) override {
+    LastConversionSucceeded = true;
+    return std::string(1, *static_cast<const char*>(value));
+  }
+  void* FromString(std::string text) override {
+    LastConversionSucceeded = true;
+    std::istringstream in(text);
+    char c = 0;
+    if (!(in >> c)) {
+      LastConversionSucceeded = false;
+      c = 0;
+    }
+    return new char(c);
+  }
+  void Delete(void* value) override { delete static_cast<char*>(value); }
+};
+
+class GVM_bool : public GUIViewModel {
+ public:
+  GVM_bool() : GUIViewModel("bool", sizeof(bool)) {}
+  std::string ToString(const void* value) override {
+    LastConversionSucceeded = true;
+    return *static_cast<const bool*>(value) ? "1" : "0";
+  }
+  void* FromString(std::string text) override {
+    LastConversionSucceeded = true;
+    return new bool(text != "0");
+  }
+  void Delete(void* value) override { delete static_cast<bool*>(value); }
+};
+
+class GVM_XMFLOAT2 : public ListModel<XMFLOAT2, 2> {
+ public:
+  GVM_XMFLOAT2() : ListModel("XMFLOAT2", XMFLOAT2(0, 0)) {}
+};
+class GVM_XMFLOAT3 : public ListModel<XMFLOAT3, 3> {
+ public:
+  GVM_XMFLOAT3() : ListModel("XMFLOAT3", XMFLOAT3(0, 0, 0)) {}
+};
+class GVM_XMFLOAT4 : public ListModel<XMFLOAT4, 4> {
+ public:
+  GVM_XMFLOAT4() : ListModel("XMFLOAT4", XMFLOAT4(0, 0, 0, 0)) {}
+};
+class GVM_XMVECTOR : public ListModel<XMVECTOR, 4> {
+ public:
+  GVM_XMVECTOR() : ListModel("XMVECTOR", XMVectorZero()) {}
+};
+class GVM_Color : public ListModel<Color, 4> {
+ public:
+  GVM_Color() : ListModel("Color", Color(0, 0, 0, 1)) {}
+};
+// Three components are written and read; the fourth float becomes 1.
+class GVM_Point3 : public ListModel<Point3, 3> {
+ public:
+  GVM_Point3() : ListModel("Point3", Point3(0, 0, 0, 1)) {}
+};
+
+class GVM_QuarnString : public GUIViewModel {
+ public:
+  GVM_QuarnString() : GUIViewModel("QuarnString", sizeof(QuarnString)) {}
+  std::string ToString(const void* value) override {
+    LastConversionSucceeded = true;
+    return static_cast<const QuarnString*>(value)->Str();
+  }
+  void* FromString(std::string text) override {
+    LastConversionSucceeded = true;
+    QuarnString* s = new QuarnString();
+    s->Assign(text.c_str(), static_cast<uint32_t>(std::strlen(text.c_str())));
+    return s;
+  }
+  void Delete(void* value) override { delete static_cast<QuarnString*>(value); }
+  bool AssignTo(void* field, const void* value) override {
+    *static_cast<QuarnString*>(field) = *static_cast<const QuarnString*>(value);
+    return true;
+  }
+};
+
+}  // namespace GUIView
+}  // namespace TypeMVC
+
+std::map<std::string, GUIViewModel*>& GetViewModelRegistry() {
+  static std::map<std::string, GUIViewModel*> registry;
+  static bool built = false;
+  if (!built) {
+    built = true;
+    using namespace TypeMVC::GUIView;
+    GUIViewModel* models[] = {new GVM_float(),    new GVM_int(),          new GVM_unsigned(), new GVM_char(),
+                              new GVM_double(),   new GVM_short(),        new GVM_XMFLOAT2(), new GVM_XMFLOAT3(),
+                              new GVM_XMFLOAT4(), new GVM_Point3(),       new GVM_QuarnString(), new GVM_bool(),
+                              new GVM_XMVECTOR(), new GVM_Color(),        NewMeshHandleModel(),
+                              NewSoundHandleModel(), NewTexture2DHandleModel()};
+    for (GUIViewModel* m : models) registry.emplace(m->typeName, m);
+  }
+  return registry;
+}
+
+GUIViewModel* FindViewModel(std::string typeName) {
+  auto& registry = GetViewModelRegistry();
+  auto it = registry.find(typeName);
+  return it == registry.end() ? nullptr : it->second;
+}
+
+std::string ColorToText(float r, float g, float b, float a) {
+  const float v[4] = {r, g, b, a};
+  return JoinList(v, 4);
+}
+
+std::string UnsignedToString(uint32_t value) { return NumberText(value); }

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+// Outcome of the latest conversion: set true when a conversion starts,
+// false when its parser meets text it cannot use.
+extern bool LastConversionSucceeded;
+
+namespace TypeMVC {
+namespace GUIView {
+
+// Converts between one value of a named type and its text.
+class GUIViewModel {
+ public:
+  GUIViewModel(std::string type, uint32_t size) : typeName(std::move(type)), elementSize(size) {}
+  GUIViewModel(const GUIViewModel&) = delete;
+  GUIViewModel& operator=(const GUIViewModel&) = delete;
+
+  virtual std::string ToString(const void* value) = 0;
+  // A newly allocated value (the caller owns it; release it with Delete), or
+  // null when a vector parser fails.
+  virtual void* FromString(std::string text) = 0;
+  // Gives back a value made by FromString.
+  virtual void Delete(void* value) = 0;
+  // Assigns a value made by FromString to a live object of the type at
+  // `field` when the type owns memory (strings, handles); false for plain
+  // values, which are copied byte for byte.
+  virtual bool AssignTo(void* field, const void* value) {
+    (void)field;
+    (void)value;
+    return false;
+  }
+
+  std::string typeName;
+  uint32_t elementSize;
+
+ protected:
+  ~GUIViewModel() = default;  // converters live until exit
+};
+
+}  // namespace GUIView
+}  // namespace TypeMVC
+
+using GUIViewModel = TypeMVC::GUIView::GUIViewModel;
+
+// The converters by type name, built on first request.
+std::map<std::string, GUIViewModel*>& GetViewModelRegistry();
+// The converter registered under exactly that name, or null.
+GUIViewModel* FindViewModel(std::string typeName);
+
+// "r, g, b, a" with the default number text.
+std::string ColorToText(float r, float g, float b, float a);
+std::string UnsignedToString(uint32_t value);

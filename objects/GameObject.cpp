@@ -1,0 +1,262 @@
+#include "objects/GameObject.h"
+
+#include "core/Log.h"
+#include "objects/BaseState.h"
+#include "objects/CTransform.h"
+#include "objects/GSM.h"
+#include "objects/ObjectFactory.h"
+#include "objects/QuarnException.h"
+#include "physics/CollisionData.h"
+
+unsigned GameObject::sNextID = 0;
+
+GameObject::GameObject() = default;
+
+GameObject::GameObject(const std::string& name, BaseState* state, bool managed) {
+  isManaged = managed;
+  mName = name;
+  mState = state;
+  AddTransform();
+  mMarkedForDestroy = false;
+  if (!managed && state) state->AddObject(this, false);
+  mParent = nullptr;
+  mID = sNextID++;
+}
+
+GameObject::GameObject(const GameObject& source, BaseState* state) {
+  mState = state;
+  mMarkedForDestroy = false;
+  AddTransform();
+  {
+    // A dormant copy of the source, outside any level, whose components this
+    // object then receives.
+    GameObject dormant;
+    try {
+      dormant.CopyComponentsFrom(&source);
+      ObjectFactory::GetInstance()->CopyObjectInto(dormant, this, source.mName);
+    } catch (const std::exception& e) {
+      Log(3, std::string("ERROR occurred during prefab instantiation: ") + e.what());
+    }
+    for (Component* c : dormant.mComponents) {
+      c->Free();
+      delete c;
+    }
+    dormant.mComponents.clear();
+    dormant.mComponentLookupTable.clear();
+    dormant.transform = nullptr;
+  }
+  mName = source.mName;
+  isManaged = source.isManaged;
+  if (state) state->AddObject(this, isManaged);
+  mID = sNextID++;
+  for (Component* c : mComponents) c->gameObject = this;
+  mParent = source.mParent;
+}
+
+GameObject::~GameObject() = default;
+
+std::string GameObject::SetName(std::string s) {
+  mName = std::move(s);
+  return mName;
+}
+
+void GameObject::SetFlag(std::string f) { mFlags[f] = true; }
+void GameObject::ClearFlag(std::string f) { mFlags.erase(f); }
+bool GameObject::GetFlag(std::string f) { return mFlags.count(f) != 0; }
+
+bool GameObject::HasComponentByName(std::string name) { return mComponentLookupTable.count(name) != 0; }
+
+Component* GameObject::GetComponentByName(std::string name) { return FindComponent(name, true); }
+
+static void LogRejected(const std::string& className) {
+  Log(0, "GameObject rejects new component " + className + " - No Duplicate Components Allowed");
+}
+
+Component* GameObject::AddComponentByName(std::string name) {
+  if (HasComponentByName(name)) {
+    LogRejected(name);
+    return nullptr;
+  }
+  Component* c = ObjectFactory::GetInstance()->CreateComponent(name);
+  if (!c) return nullptr;
+  return AddComponent(c, true, name);
+}
+
+Component* GameObject::RequireComponentByName(std::string name) {
+  auto it = mComponentLookupTable.find(name);
+  if (it != mComponentLookupTable.end()) return it->second;
+  return AddComponentByName(name);
+}
+
+GameObject* GameObject::Duplicate() { return ObjectFactory::GetInstance()->CloneGameObject(this, mState); }
+
+Component* GameObject::FindComponent(const std::string& name, bool logIfMissing) {
+  auto it = mComponentLookupTable.find(name);
+  if (it != mComponentLookupTable.end()) return it->second;
+  if (logIfMissing) Log(3, "Could not find component to get");
+  return nullptr;
+}
+
+void LogMissingComponent(const std::string& typeName) { Log(0, "GameObject has no component of type " + typeName); }
+
+Component* GameObject::AddComponent(Component* component, bool initialise, const std::string& className) {
+  if (mComponentLookupTable.count(className)) {
+    LogRejected(className);
+    return nullptr;
+  }
+  RegisterComponent(component, className);
+  if (initialise) {
+    component->SetDefaults();
+    component->Initialize();
+  }
+  if (mState) mState->mObjectsAdded = true;
+  return component;
+}
+
+void GameObject::RegisterComponent(Component* component, const std::string& className) {
+  component->gameObject = this;
+  component->myType = className;
+  mComponents.push_back(component);
+  mComponentLookupTable[className] = component;
+  if (mState) mState->AddToPropertyTable(className, component);
+}
+
+void GameObject::AddTransform() {
+  CTransform* t = new CTransform();
+  if (AddComponent(t, true, GetTypeName<CTransform>()))
+    transform = t;
+  else
+    delete t;
+}
+
+void GameObject::RemoveComponent(Component* component) {
+  if (mComponents.empty()) return;
+  for (auto it = mComponents.begin(); it != mComponents.end(); ++it) {
+    if (*it == component) {
+      mComponents.erase(it);
+      break;
+    }
+  }
+  for (auto it = mComponentLookupTable.begin(); it != mComponentLookupTable.end(); ++it) {
+    if (it->second == component) {
+      mComponentLookupTable.erase(it);
+      break;
+    }
+  }
+  if (transform == component) transform = nullptr;
+}
+
+void GameObject::ReleaseComponents() {
+  // The components are entered in this object's own level, so they are queued
+  // there; an object outside any level queues them on the active level.
+  BaseState* state = mState ? mState : GSM::GetInstance()->GetTopState();
+  while (!mComponents.empty()) {
+    Component* c = mComponents.front();
+    GameObject* owner = c->gameObject ? c->gameObject : this;
+    owner->RemoveComponent(c);
+    if (owner != this) RemoveComponent(c);  // never loop on a component another object claims
+    if (state) {
+      state->QueueComponentRemoval(c);
+    } else {
+      c->Free();
+      delete c;
+    }
+  }
+}
+
+void GameObject::InitializeComponents() {
+  size_t count = mComponents.size();
+  for (size_t i = 0; i < mComponents.size(); ++i) {
+    Component* c = mComponents[i];
+    c->gameObject = this;
+    c->Initialize();
+    if (mComponents.size() != count) break;
+  }
+}
+
+void GameObject::CopyComponentsFrom(const GameObject* source) {
+  mName = source->mName;
+  isManaged = source->isManaged;
+  std::vector<Component*> sourceComponents = source->mComponents;
+  for (Component* c : sourceComponents) {
+    if (c->myType.empty()) {
+      Log(3, "Component on " + mName + " does not have it's typename set! New object will not be valid.");
+      continue;
+    }
+    if (transform && c->myType == GetTypeName<CTransform>()) {
+      transform->CopyFrom(*static_cast<CTransform*>(c));
+      transform->gameObject = this;
+    } else {
+      Component* copy = c->Clone();
+      if (copy && !AddComponent(copy, false, c->myType)) delete copy;
+    }
+  }
+  transform = nullptr;
+  for (Component* c : mComponents)
+    if (c->myType == GetTypeName<CTransform>()) {
+      transform = static_cast<CTransform*>(c);
+      break;
+    }
+  if (!transform) throw QuarnException("CTransform not found for new object: ", true);
+}
+
+void GameObject::Update() {
+  size_t count = mComponents.size();
+  for (size_t i = 0; i < mComponents.size(); ++i) {
+    Component* c = mComponents[i];
+    GameObject* owner = c->gameObject;
+    bool stateActive = !owner || !owner->mState || owner->mState->active;
+    if (c->enabled && c->myType != "CTransform" && stateActive) c->Update();
+    if (mComponents.size() != count) break;
+  }
+}
+
+void GameObject::BroadcastCollision(CollisionData data) {
+  size_t count = mComponents.size();
+  for (size_t i = 0; i < mComponents.size(); ++i) {
+    mComponents[i]->OnCollisionEnter(data);
+    if (mComponents.size() != count) break;
+  }
+}
+
+void GameObject::DispatchMouseEnter(GameObject* obj) {
+  size_t count = mComponents.size();
+  for (size_t i = 0; i < mComponents.size(); ++i) {
+    mComponents[i]->OnMouseEnter(obj);
+    if (mComponents.size() != count) break;
+  }
+}
+
+void Destroy(GameObject* c) {
+  if (!c) {
+    Log(3, "Game object to destroy not found");
+    return;
+  }
+  if (c->isManaged) {
+    if (!c->m_alive) {
+      Log(3, "ERROR: Freed or Invalid Game Object attempted to be deleted");
+      return;
+    }
+    c->mMarkedForDestroy = true;
+    return;
+  }
+  // Unmanaged: its components go to the removal queue now; the object itself
+  // is deleted by the level's next flush, so a component destroying its own
+  // object mid-update never runs on freed memory.
+  if (c->mMarkedForDestroy) return;
+  c->mMarkedForDestroy = true;
+  if (!c->mState) {
+    // Outside any level (a dormant copy): no table lists its components.
+    while (!c->mComponents.empty()) {
+      Component* comp = c->mComponents.front();
+      c->RemoveComponent(comp);
+      comp->Free();
+      delete comp;
+    }
+    delete c;
+    return;
+  }
+  c->ReleaseComponents();
+  c->mState->RemoveUnmanagedObject(c);
+  c->mState->QueueUnmanagedDelete(c);
+}

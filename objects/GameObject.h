@@ -1,0 +1,100 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "objects/Component.h"
+#include "objects/IRegisterable.h"
+#include "objects/SlotTable.h"
+
+class BaseState;
+class CTransform;
+
+// The class name a component class answers to (its static ClassName()).
+template <class T>
+std::string GetTypeName() {
+  return T::ClassName();
+}
+
+// A named bag of components: one CTransform and at most one component of every
+// other class, found by class name.
+class GameObject : public IRegisterable, public pvx::ISlottable {
+ public:
+  // Used by the map and prefab readers: no transform, no id, no state.
+  GameObject();
+  // Used by the slot table and the factory: transform added, next id taken.
+  GameObject(const std::string& name, BaseState* state, bool managed);
+  // The copy constructor: a copy of source's components, registered with state.
+  GameObject(const GameObject& source, BaseState* state);
+  GameObject(const GameObject&) = delete;
+  GameObject& operator=(const GameObject&) = delete;
+  // Frees the object's own containers, not its components (released before).
+  ~GameObject() override;
+
+  std::string GetName() const { return mName; }
+  std::string SetName(std::string s);
+  unsigned GetID() { return mID; }
+  void SetFlag(std::string f);
+  void ClearFlag(std::string f);
+  bool GetFlag(std::string f);
+  bool HasComponentByName(std::string name);
+  Component* GetComponentByName(std::string name);
+  Component* AddComponentByName(std::string name);
+  Component* RequireComponentByName(std::string name);
+  GameObject* Duplicate();
+
+  Component* FindComponent(const std::string& name, bool logIfMissing);
+  // Takes over `component` under `className`; null (and the component is not
+  // taken over) when the object already has one of that class.
+  Component* AddComponent(Component* component, bool initialise, const std::string& className);
+  void RegisterComponent(Component* component, const std::string& className);
+  void AddTransform();
+  void RemoveComponent(Component* component);
+  // Takes every component off and queues it for freeing at the level's next flush.
+  void ReleaseComponents();
+  void InitializeComponents();
+  void CopyComponentsFrom(const GameObject* source);
+  void Update();
+  void BroadcastCollision(CollisionData data);
+  void DispatchMouseEnter(GameObject* obj);
+
+  template <class T>
+  T* GetComponent();
+  template <class T>
+  T* AddComponent() {
+    return static_cast<T*>(AddComponent(new T(), true, GetTypeName<T>()));
+  }
+
+  // Process-wide id counter (ids start at 0).
+  static unsigned sNextID;
+
+  GameObject* mParent = nullptr;
+  bool isManaged = true;
+  BaseState* mState = nullptr;
+  unsigned mID = 4294967295u;
+  std::map<std::string, bool> mFlags;
+  std::string mName = "UNSETEMPTYGAMEOBJECT";
+  bool mMarkedForDestroy = false;
+  std::map<std::string, Component*> mComponentLookupTable;
+  std::vector<Component*> mComponents;
+  CTransform* transform = nullptr;
+
+ private:
+  friend class boost::serialization::access;
+};
+
+void LogMissingComponent(const std::string& typeName);
+
+template <class T>
+T* GameObject::GetComponent() {
+  std::string name = GetTypeName<T>();
+  auto it = mComponentLookupTable.find(name);
+  if (it != mComponentLookupTable.end()) return static_cast<T*>(it->second);
+  LogMissingComponent(name);
+  return nullptr;
+}
+
+// Marks a managed object for deletion at its level's next flush; an unmanaged
+// object loses its components and is deleted at its level's next flush.
+void Destroy(GameObject* c);

@@ -1,0 +1,7 @@
+#pragma once
+
+#include "objects/IRegisterable.h"
+
+// Marker base of the engine singletons: each is created by its static
+// GetInstance on first use and lives until the process exits.
+class ISingleton : public IRegisterable {};

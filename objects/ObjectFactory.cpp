@@ -1,0 +1,106 @@
+#include "objects/ObjectFactory.h"
+
+#include <cstring>
+#include <stdexcept>
+
+#include "core/Log.h"
+#include "objects/BaseState.h"
+#include "objects/CTransform.h"
+#include "objects/ComponentRegistry.h"
+#include "objects/GSM.h"
+#include "objects/GUIViewModel.h"
+#include "objects/GameObject.h"
+
+namespace {
+BaseState* ActiveStateOrThrow() {
+  BaseState* state = GSM::GetInstance()->GetTopState();
+  if (!state) throw std::runtime_error("No active state");
+  return state;
+}
+}  // namespace
+
+ObjectFactory* ObjectFactory::GetInstance() {
+  static ObjectFactory* instance = new ObjectFactory();
+  return instance;
+}
+
+GameObject* ObjectFactory::CreateGameObject(std::string name) {
+  BaseState* state = ActiveStateOrThrow();
+  state->mObjectsAdded = true;
+  GameObject* obj = state->mManagedObjects.Create(state, true, name);
+  state->AddObject(obj, true);
+  return obj;
+}
+
+GameObject* ObjectFactory::Instantiate(std::string prefabName) {
+  GameObject* obj = CreateGameObject(prefabName);
+  Prefab* prefab = mFindPrefab ? mFindPrefab(prefabName) : nullptr;
+  ApplyPrefab(prefab, obj);
+  return obj;
+}
+
+GameObject* ObjectFactory::InstantiatePrefab(std::string prefabName) { return Instantiate(prefabName); }
+
+void ObjectFactory::ApplyPrefab(Prefab* prefab, GameObject* obj) {
+  if (!prefab || !mApplyPrefab) {
+    Log(3, "Could not find Prefab to Instantiate");
+    return;
+  }
+  mApplyPrefab(prefab, obj);
+}
+
+Component* ObjectFactory::CreateComponent(std::string className) { return ComponentRegistry::Create(className); }
+
+Component* ObjectFactory::CreateComponent(std::string className, bool copy, const PropertyRecord& source) {
+  Component* c = ComponentRegistry::Create(className);
+  if (!c || !copy) return c;
+  for (const ComponentProperty& prop : GetComponentProperties(className)) {
+    const std::string* text = nullptr;
+    for (const auto& pair : source.values)
+      if (pair.first == prop.memberName) {
+        text = &pair.second;
+        break;
+      }
+    if (!text) continue;
+    GUIViewModel* vm = FindViewModel(prop.typeName);
+    if (!vm) continue;
+    void* value = vm->FromString(*text);
+    if (!value) continue;
+    // Values that own memory (strings, handles) are assigned through their
+    // type by the converter; plain values are copied byte for byte.
+    char* field = reinterpret_cast<char*>(c) + prop.memberOffset;
+    if (!vm->AssignTo(field, value)) std::memcpy(field, value, prop.memberSize);
+    vm->Delete(value);
+  }
+  return c;
+}
+
+GameObject* ObjectFactory::CloneGameObject(GameObject* source, BaseState* target) {
+  if (!target) target = ActiveStateOrThrow();
+  target->mObjectsAdded = true;
+  if (source->isManaged) return target->mManagedObjects.CreateCopy(*source, target);
+  return new GameObject(*source, target);
+}
+
+void ObjectFactory::CopyObjectInto(const GameObject& dormant, GameObject* target, const std::string& name) {
+  try {
+    for (Component* c : dormant.mComponents) {
+      if (target->transform && c->myType == GetTypeName<CTransform>()) {
+        target->transform->CopyFrom(*static_cast<CTransform*>(c));
+        target->transform->gameObject = target;
+        continue;
+      }
+      Component* copy = c->Clone();
+      if (copy && !target->AddComponent(copy, false, c->myType)) delete copy;
+    }
+    target->SetName(name);
+    target->InitializeComponents();
+  } catch (const std::exception& e) {
+    Log(3, std::string("ERROR occurred during prefab instantiation: ") + e.what());
+  }
+}
+
+void ObjectFactory::SetPrefabHooks(PrefabFinder finder, PrefabApplier applier) {
+  mFindPrefab = finder;
+  mApplyPrefab = applier;
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "objects/ISingleton.h"
+
+class BaseState;
+class Component;
+class GameObject;
+class Prefab;
+
+// The one place where game objects and components are made at run time.
+class ObjectFactory : public ISingleton {
+ public:
+  static ObjectFactory* GetInstance();
+
+  // A new managed object of that name in the active state, filled from the
+  // prefab of that name; never null. Throws std::runtime_error("No active state").
+  GameObject* Instantiate(std::string prefabName);
+  GameObject* InstantiatePrefab(std::string prefabName);
+  // Null prefab: logs "Could not find Prefab to Instantiate" and returns.
+  void ApplyPrefab(Prefab* prefab, GameObject* obj);
+  // A new, only constructed component of that class, or null.
+  Component* CreateComponent(std::string className);
+  // The same, and with `copy` set each descriptor's member is set from the
+  // first (member name, value text) pair of `source` that names it.
+  struct PropertyRecord {
+    std::string typeName;
+    std::vector<std::pair<std::string, std::string>> values;
+  };
+  Component* CreateComponent(std::string className, bool copy, const PropertyRecord& source);
+  // A new managed object in the active state. Throws std::runtime_error("No active state").
+  GameObject* CreateGameObject(std::string name);
+  // A copy of source in target (null: the active state); managed sources are
+  // copied into the slot table, unmanaged ones onto the heap.
+  GameObject* CloneGameObject(GameObject* source, BaseState* target);
+
+  // Gives `target` copies of `dormant`'s components (the transform copied, the
+  // others cloned), names it `name` and initialises every component; a standard
+  // exception on the way is logged and the object keeps what it received.
+  void CopyObjectInto(const GameObject& dormant, GameObject* target, const std::string& name);
+
+  // Prefabs live in the persistence layer, which plugs in here: how a prefab is
+  // found by name and how one is applied to an object.
+  using PrefabFinder = Prefab* (*)(const std::string& name);
+  using PrefabApplier = void (*)(Prefab* prefab, GameObject* obj);
+  void SetPrefabHooks(PrefabFinder finder, PrefabApplier applier);
+
+  PrefabFinder mFindPrefab = nullptr;
+  PrefabApplier mApplyPrefab = nullptr;
+};

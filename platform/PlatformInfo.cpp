@@ -1,2 +1,0 @@
-// placeholder, replaced by the Win32 stand-in
-namespace brivel { int PlatformPlaceholder() { return 0; } }

@@ -1,0 +1,951 @@
+#include "platform/d3d11/Effect.h"
+
+#include "core/Log.h"
+#include "platform/d3d11/GLDevice.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <regex>
+#include <sstream>
+
+namespace d3d11
+{
+
+namespace
+{
+struct TypeInfo
+{
+  D3DX11_EFFECT_VARIABLE_KIND kind;
+  UINT components;  // per element for scalars/vectors; rows (= columns) for matrices
+  char base;        // 'f' float, 'i' int, 'u' unsigned, 'b' bool, 's' sampler
+};
+
+bool Describe(GLenum type, TypeInfo* t)
+{
+  switch (type)
+  {
+  case GL_FLOAT: *t = {D3DX11_EFFECT_VARIABLE_SCALAR, 1, 'f'}; return true;
+  case GL_FLOAT_VEC2: *t = {D3DX11_EFFECT_VARIABLE_VECTOR, 2, 'f'}; return true;
+  case GL_FLOAT_VEC3: *t = {D3DX11_EFFECT_VARIABLE_VECTOR, 3, 'f'}; return true;
+  case GL_FLOAT_VEC4: *t = {D3DX11_EFFECT_VARIABLE_VECTOR, 4, 'f'}; return true;
+  case GL_INT: *t = {D3DX11_EFFECT_VARIABLE_SCALAR, 1, 'i'}; return true;
+  case GL_INT_VEC2: *t = {D3DX11_EFFECT_VARIABLE_VECTOR, 2, 'i'}; return true;
+  case GL_INT_VEC3: *t = {D3DX11_EFFECT_VARIABLE_VECTOR, 3, 'i'}; return true;
+  case GL_INT_VEC4: *t = {D3DX11_EFFECT_VARIABLE_VECTOR, 4, 'i'}; return true;
+  case GL_UNSIGNED_INT: *t = {D3DX11_EFFECT_VARIABLE_SCALAR, 1, 'u'}; return true;
+  case GL_UNSIGNED_INT_VEC2: *t = {D3DX11_EFFECT_VARIABLE_VECTOR, 2, 'u'}; return true;
+  case GL_UNSIGNED_INT_VEC3: *t = {D3DX11_EFFECT_VARIABLE_VECTOR, 3, 'u'}; return true;
+  case GL_UNSIGNED_INT_VEC4: *t = {D3DX11_EFFECT_VARIABLE_VECTOR, 4, 'u'}; return true;
+  case GL_BOOL: *t = {D3DX11_EFFECT_VARIABLE_SCALAR, 1, 'b'}; return true;
+  case GL_BOOL_VEC2: *t = {D3DX11_EFFECT_VARIABLE_VECTOR, 2, 'b'}; return true;
+  case GL_BOOL_VEC3: *t = {D3DX11_EFFECT_VARIABLE_VECTOR, 3, 'b'}; return true;
+  case GL_BOOL_VEC4: *t = {D3DX11_EFFECT_VARIABLE_VECTOR, 4, 'b'}; return true;
+  case GL_FLOAT_MAT2: *t = {D3DX11_EFFECT_VARIABLE_MATRIX, 2, 'f'}; return true;
+  case GL_FLOAT_MAT3: *t = {D3DX11_EFFECT_VARIABLE_MATRIX, 3, 'f'}; return true;
+  case GL_FLOAT_MAT4: *t = {D3DX11_EFFECT_VARIABLE_MATRIX, 4, 'f'}; return true;
+  case GL_SAMPLER_2D: *t = {D3DX11_EFFECT_VARIABLE_SHADER_RESOURCE, 1, 's'}; return true;
+  default: return false;
+  }
+}
+
+bool TypeFromName(const std::string& name, GLenum* type)
+{
+  static const std::pair<const char*, GLenum> table[] = {
+      {"float", GL_FLOAT},        {"vec2", GL_FLOAT_VEC2},        {"vec3", GL_FLOAT_VEC3},
+      {"vec4", GL_FLOAT_VEC4},    {"int", GL_INT},                {"ivec2", GL_INT_VEC2},
+      {"ivec3", GL_INT_VEC3},     {"ivec4", GL_INT_VEC4},         {"uint", GL_UNSIGNED_INT},
+      {"uvec2", GL_UNSIGNED_INT_VEC2}, {"uvec3", GL_UNSIGNED_INT_VEC3}, {"uvec4", GL_UNSIGNED_INT_VEC4},
+      {"bool", GL_BOOL},          {"bvec2", GL_BOOL_VEC2},        {"bvec3", GL_BOOL_VEC3},
+      {"bvec4", GL_BOOL_VEC4},    {"mat2", GL_FLOAT_MAT2},        {"mat3", GL_FLOAT_MAT3},
+      {"mat4", GL_FLOAT_MAT4}};
+  for (const auto& [text, value] : table)
+    if (name == text)
+    {
+      *type = value;
+      return true;
+    }
+  return false;
+}
+
+// Bytes of one element in the std140-like value layout.
+UINT ElementBytes(const TypeInfo& t)
+{
+  return t.kind == D3DX11_EFFECT_VARIABLE_MATRIX ? t.components * 16 : t.components * 4;
+}
+
+std::string StripArray(const std::string& name)
+{
+  if (name.size() > 3 && name.compare(name.size() - 3, 3, "[0]") == 0)
+    return name.substr(0, name.size() - 3);
+  return name;
+}
+
+std::string TopLevel(const std::string& name)
+{
+  return name.substr(0, name.find_first_of(".["));
+}
+
+// GL log lines "0:12(5): error: text" become file-line messages.
+void AddLog(const std::string& log, bool failed, const std::string& where, std::vector<fx::Message>& messages)
+{
+  static const std::regex located(R"(^\s*\d+:(\d+)\(\d+\):\s*(error|warning)\s*:?\s*(.*)$)");
+  std::istringstream in(log);
+  std::string line;
+  while (std::getline(in, line))
+  {
+    if (line.find_first_not_of(" \t\r") == std::string::npos)
+      continue;
+    std::smatch m;
+    if (std::regex_match(line, m, located))
+      messages.push_back({std::stoi(m[1]), m[2] == "error", where + m[3].str()});
+    else
+      messages.push_back({0, failed, where + line});
+  }
+}
+
+GLenum AddressMode(fx::SamplerSpec::Address a)
+{
+  switch (a)
+  {
+  case fx::SamplerSpec::Wrap: return GL_REPEAT;
+  case fx::SamplerSpec::Mirror: return GL_MIRRORED_REPEAT;
+  default: return GL_CLAMP_TO_EDGE;
+  }
+}
+}  // namespace
+
+// ---------------------------------------------------------------- compiling
+bool CompileStage(const fx::EffectSource& source, const fx::Stage& stage, GLuint* shader,
+                  std::vector<fx::Message>& messages)
+{
+  std::string text = source.AssembleStage(stage);
+  GLuint made = glCreateShader(stage.vertex ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER);
+  const char* str = text.c_str();
+  glShaderSource(made, 1, &str, nullptr);
+  glCompileShader(made);
+  GLint ok = GL_FALSE, length = 0;
+  glGetShaderiv(made, GL_COMPILE_STATUS, &ok);
+  glGetShaderiv(made, GL_INFO_LOG_LENGTH, &length);
+  if (length > 1)
+  {
+    std::string log(static_cast<size_t>(length), '\0');
+    glGetShaderInfoLog(made, length, nullptr, log.data());
+    log.resize(std::strlen(log.c_str()));
+    AddLog(log, ok != GL_TRUE, "stage " + stage.name + ": ", messages);
+  }
+  if (ok != GL_TRUE)
+  {
+    glDeleteShader(made);
+    messages.push_back({stage.source.firstLine - 1, true, "stage " + stage.name + " does not compile"});
+    return false;
+  }
+  *shader = made;
+  return true;
+}
+
+bool LinkProgram(GLuint vertex, GLuint fragment, GLuint* program, const std::string& passName,
+                 std::vector<fx::Message>& messages)
+{
+  GLuint made = glCreateProgram();
+  glAttachShader(made, vertex);
+  glAttachShader(made, fragment);
+  glLinkProgram(made);
+  glDetachShader(made, vertex);
+  glDetachShader(made, fragment);
+  GLint ok = GL_FALSE, length = 0;
+  glGetProgramiv(made, GL_LINK_STATUS, &ok);
+  glGetProgramiv(made, GL_INFO_LOG_LENGTH, &length);
+  if (length > 1)
+  {
+    std::string log(static_cast<size_t>(length), '\0');
+    glGetProgramInfoLog(made, length, nullptr, log.data());
+    log.resize(std::strlen(log.c_str()));
+    AddLog(log, ok != GL_TRUE, "pass " + passName + ": ", messages);
+  }
+  if (ok != GL_TRUE)
+  {
+    glDeleteProgram(made);
+    messages.push_back({0, true, "pass " + passName + " does not link"});
+    return false;
+  }
+  *program = made;
+  return true;
+}
+
+// ------------------------------------------------------------------- effect
+Effect::Effect(GLDevice* device) : mDevice(device)
+{
+  mDevice->AddRef();
+}
+
+Effect::~Effect()
+{
+  mDevice->MakeCurrent();
+  for (EffectVariableData& v : mVariables)
+    ReleaseCOM(v.resource);
+  for (EffectBlock& b : mBlocks)
+    glDeleteBuffers(1, &b.buffer);
+  if (!mSamplerObjects.empty())
+    glDeleteSamplers(static_cast<GLsizei>(mSamplerObjects.size()), mSamplerObjects.data());
+  mTechniques.clear();
+  mDevice->Release();
+}
+
+int Effect::FindVariable(const std::string& name) const
+{
+  for (size_t i = 0; i < mVariables.size(); ++i)
+    if (mVariables[i].name == name)
+      return static_cast<int>(i);
+  return -1;
+}
+
+int Effect::FindBlock(const std::string& name) const
+{
+  for (size_t i = 0; i < mBlocks.size(); ++i)
+    if (mBlocks[i].name == name)
+      return static_cast<int>(i);
+  return -1;
+}
+
+bool Effect::Build(const fx::EffectSource& source, std::vector<fx::Message>& messages)
+{
+  mDevice->MakeCurrent();
+  // Texture slots follow the order the file declares its samplers in.
+  std::vector<std::string> slots = source.TextureSlots();
+  for (size_t i = 0; i < slots.size(); ++i)
+  {
+    EffectVariableData v;
+    v.name = slots[i];
+    v.kind = D3DX11_EFFECT_VARIABLE_SHADER_RESOURCE;
+    v.glType = GL_SAMPLER_2D;
+    v.slot = static_cast<int>(i);
+    mVariables.push_back(v);
+  }
+  std::map<std::string, GLuint> shaders;
+  bool ok = true;
+  for (const fx::TechniqueSpec& t : source.techniques)
+  {
+    auto technique = std::make_unique<EffectTechnique>(this, t.name);
+    for (const fx::PassSpec& p : t.passes)
+    {
+      auto pass = std::make_unique<EffectPass>(this, p);
+      ok = BuildPass(source, *pass, shaders, messages) && ok;
+      technique->mPasses.push_back(std::move(pass));
+    }
+    mTechniques.push_back(std::move(technique));
+  }
+  for (auto& [name, shader] : shaders)
+    glDeleteShader(shader);
+  if (!ok)
+    return false;
+
+  // Declared uniforms GL dropped as unused stay variables: writes are kept
+  // and simply never reach a program.
+  for (const fx::DeclaredUniform& u : source.DeclaredUniforms())
+  {
+    GLenum type = 0;
+    if (FindVariable(u.name) >= 0 || !TypeFromName(u.type, &type))
+      continue;
+    TypeInfo t{};
+    Describe(type, &t);
+    EffectVariableData d;
+    d.name = u.name;
+    d.kind = t.kind;
+    d.glType = type;
+    d.elements = u.arraySize > 1 ? static_cast<UINT>(u.arraySize) : 0;
+    UINT element = ElementBytes(t);
+    UINT stride = t.kind == D3DX11_EFFECT_VARIABLE_MATRIX ? element : std::max(element, 16u);
+    d.size = d.elements ? stride * d.elements : element;
+    d.value.assign(d.size, 0);
+    mVariables.push_back(d);
+  }
+
+  // One sampler object per texture slot, as the file's @sampler lines say.
+  for (const EffectVariableData& v : mVariables)
+  {
+    if (v.slot < 0)
+      continue;
+    if (mSamplerObjects.size() <= static_cast<size_t>(v.slot))
+      mSamplerObjects.resize(static_cast<size_t>(v.slot) + 1, 0);
+    fx::SamplerSpec spec;
+    if (const fx::SamplerSpec* given = source.FindSampler(v.name))
+      spec = *given;
+    GLuint sampler = 0;
+    glGenSamplers(1, &sampler);
+    GLint filter = spec.pointFilter ? GL_NEAREST : GL_LINEAR;
+    glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, filter);
+    glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, filter);
+    glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, static_cast<GLint>(AddressMode(spec.address)));
+    glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, static_cast<GLint>(AddressMode(spec.address)));
+    mSamplerObjects[static_cast<size_t>(v.slot)] = sampler;
+  }
+  for (EffectBlock& b : mBlocks)
+    glGenBuffers(1, &b.buffer);
+  for (size_t i = 0; i < mVariables.size(); ++i)
+    mVariableObjects.push_back(std::make_unique<EffectVariable>(this, static_cast<int>(i)));
+  return true;
+}
+
+bool Effect::BuildPass(const fx::EffectSource& source, EffectPass& pass, std::map<std::string, GLuint>& shaders,
+                       std::vector<fx::Message>& messages)
+{
+  GLuint stages[2] = {0, 0};
+  const std::string names[2] = {pass.mSpec.vertex, pass.mSpec.fragment};
+  for (int i = 0; i < 2; ++i)
+  {
+    auto found = shaders.find(names[i]);
+    if (found != shaders.end())
+    {
+      stages[i] = found->second;
+      continue;
+    }
+    const fx::Stage* stage = source.FindStage(names[i]);
+    if (!stage || !CompileStage(source, *stage, &stages[i], messages))
+      return false;
+    shaders[names[i]] = stages[i];
+  }
+  GLuint program = 0;
+  if (!LinkProgram(stages[0], stages[1], &program, pass.mSpec.name, messages))
+    return false;
+  pass.mProgram = std::make_shared<GLProgram>();
+  pass.mProgram->device = mDevice;
+  pass.mProgram->name = program;
+  Reflect(pass, messages);
+  return true;
+}
+
+void Effect::Reflect(EffectPass& pass, std::vector<fx::Message>& messages)
+{
+  GLuint program = pass.mProgram->name;
+  GLint count = 0;
+  // Vertex inputs: the pass's input signature, one name a line.
+  glGetProgramiv(program, GL_ACTIVE_ATTRIBUTES, &count);
+  for (GLint i = 0; i < count; ++i)
+  {
+    char name[256];
+    GLint size = 0;
+    GLenum type = 0;
+    glGetActiveAttrib(program, static_cast<GLuint>(i), sizeof name, nullptr, &size, &type, name);
+    if (std::strncmp(name, "gl_", 3) == 0)
+      continue;
+    pass.mProgram->inputs.push_back(name);
+    pass.mSignature += std::string(name) + "\n";
+  }
+
+  glUseProgram(program);
+  glGetProgramiv(program, GL_ACTIVE_UNIFORMS, &count);
+  for (GLint i = 0; i < count; ++i)
+  {
+    char raw[256];
+    GLint size = 0;
+    GLenum type = 0;
+    GLuint index = static_cast<GLuint>(i);
+    glGetActiveUniform(program, index, sizeof raw, nullptr, &size, &type, raw);
+    GLint blockIndex = -1, offset = 0, arrayStride = 0, matrixStride = 0, rowMajor = 0;
+    glGetActiveUniformsiv(program, 1, &index, GL_UNIFORM_BLOCK_INDEX, &blockIndex);
+    glGetActiveUniformsiv(program, 1, &index, GL_UNIFORM_OFFSET, &offset);
+    glGetActiveUniformsiv(program, 1, &index, GL_UNIFORM_ARRAY_STRIDE, &arrayStride);
+    glGetActiveUniformsiv(program, 1, &index, GL_UNIFORM_MATRIX_STRIDE, &matrixStride);
+    glGetActiveUniformsiv(program, 1, &index, GL_UNIFORM_IS_ROW_MAJOR, &rowMajor);
+    std::string reflected = StripArray(raw);
+    std::string name = TopLevel(reflected);
+    TypeInfo t{};
+    bool known = Describe(type, &t);
+
+    if (blockIndex < 0)
+    {
+      if (!known || reflected != name)
+      {
+        messages.push_back({0, false, "uniform \"" + std::string(raw) +
+                                          "\" is not reachable from the engine (declare structs and arrays of "
+                                          "them inside a uniform block)"});
+        continue;
+      }
+      int v = FindVariable(name);
+      if (v < 0)
+      {
+        EffectVariableData d;
+        d.name = name;
+        d.kind = t.kind;
+        d.glType = type;
+        d.elements = size > 1 ? static_cast<UINT>(size) : 0;
+        UINT element = ElementBytes(t);
+        UINT stride = t.kind == D3DX11_EFFECT_VARIABLE_MATRIX ? element : std::max(element, 16u);
+        d.size = size > 1 ? stride * static_cast<UINT>(size) : element;
+        d.value.assign(d.size, 0);
+        if (d.kind == D3DX11_EFFECT_VARIABLE_SHADER_RESOURCE)
+        {
+          // A sampler the declaration scan missed takes the next free slot.
+          int next = 0;
+          for (const EffectVariableData& other : mVariables)
+            next = std::max(next, other.slot + 1);
+          d.slot = next;
+        }
+        mVariables.push_back(d);
+        v = static_cast<int>(mVariables.size()) - 1;
+      }
+      else if (mVariables[static_cast<size_t>(v)].glType != type)
+      {
+        messages.push_back({0, false, "uniform \"" + name + "\" has different types in different passes"});
+        continue;
+      }
+      GLint location = glGetUniformLocation(program, raw);
+      EffectVariableData& d = mVariables[static_cast<size_t>(v)];
+      if (d.kind == D3DX11_EFFECT_VARIABLE_SHADER_RESOURCE)
+      {
+        glUniform1i(location, d.slot);
+        pass.mSamplers.push_back(v);
+      }
+      else
+        pass.mUniforms.push_back({v, location, UINT_MAX});
+      continue;
+    }
+
+    // A member of a uniform block: its bytes live in the effect's copy of the block.
+    char blockName[256];
+    glGetActiveUniformBlockName(program, static_cast<GLuint>(blockIndex), sizeof blockName, nullptr, blockName);
+    GLint blockSize = 0;
+    glGetActiveUniformBlockiv(program, static_cast<GLuint>(blockIndex), GL_UNIFORM_BLOCK_DATA_SIZE, &blockSize);
+    int b = FindBlock(blockName);
+    if (b < 0)
+    {
+      mBlocks.push_back({blockName, {}, 0, true});
+      b = static_cast<int>(mBlocks.size()) - 1;
+    }
+    EffectBlock& block = mBlocks[static_cast<size_t>(b)];
+    if (block.data.size() < static_cast<size_t>(blockSize))
+      block.data.resize(static_cast<size_t>(blockSize), 0);
+    glUniformBlockBinding(program, static_cast<GLuint>(blockIndex), static_cast<GLuint>(b));
+    if (std::find(pass.mBlocks.begin(), pass.mBlocks.end(), b) == pass.mBlocks.end())
+      pass.mBlocks.push_back(b);
+
+    UINT extent = known && t.kind == D3DX11_EFFECT_VARIABLE_MATRIX
+                      ? t.components * static_cast<UINT>(matrixStride)
+                      : (known ? t.components * 4u : 16u);
+    if (size > 1)
+      extent += static_cast<UINT>(arrayStride) * static_cast<UINT>(size - 1);
+    UINT start = static_cast<UINT>(offset);
+    int v = FindVariable(name);
+    if (v < 0)
+    {
+      EffectVariableData d;
+      d.name = name;
+      d.block = b;
+      d.blockOffset = start;
+      d.size = extent;
+      bool plain = known && reflected == name && t.kind != D3DX11_EFFECT_VARIABLE_SHADER_RESOURCE;
+      d.kind = plain ? t.kind : D3DX11_EFFECT_VARIABLE_RAW;
+      d.glType = plain ? type : 0;
+      d.elements = plain && size > 1 ? static_cast<UINT>(size) : 0;
+      d.rowMajor = rowMajor != 0;
+      d.matrixStride = matrixStride > 0 ? static_cast<UINT>(matrixStride) : 16u;
+      mVariables.push_back(d);
+    }
+    else
+    {
+      // Members of an array of structs arrive one by one: widen the range.
+      EffectVariableData& d = mVariables[static_cast<size_t>(v)];
+      if (d.block != b)
+        continue;
+      UINT end = std::max(d.blockOffset + d.size, start + extent);
+      d.blockOffset = std::min(d.blockOffset, start);
+      d.size = end - d.blockOffset;
+      if (reflected != name)
+      {
+        d.kind = D3DX11_EFFECT_VARIABLE_RAW;
+        d.glType = 0;
+      }
+    }
+  }
+  glUseProgram(0);
+}
+
+HRESULT Effect::QueryInterface(REFIID riid, void** object)
+{
+  if (!object)
+    return E_POINTER;
+  if (riid == IID_IUnknown)
+  {
+    AddRef();
+    *object = static_cast<ID3DX11Effect*>(this);
+    return S_OK;
+  }
+  *object = nullptr;
+  return E_NOINTERFACE;
+}
+
+HRESULT Effect::GetDesc(D3DX11_EFFECT_DESC* desc)
+{
+  if (!desc)
+    return E_INVALIDARG;
+  *desc = {};
+  desc->ConstantBuffers = static_cast<UINT>(mBlocks.size());
+  desc->GlobalVariables = static_cast<UINT>(mVariables.size());
+  desc->Techniques = static_cast<UINT>(mTechniques.size());
+  return S_OK;
+}
+
+HRESULT Effect::GetDevice(ID3D11Device** device)
+{
+  if (!device)
+    return E_INVALIDARG;
+  mDevice->AddRef();
+  *device = mDevice;
+  return S_OK;
+}
+
+ID3DX11EffectVariable* Effect::GetVariableByName(LPCSTR name)
+{
+  int v = name ? FindVariable(name) : -1;
+  if (v < 0)
+    return EffectVariable::Invalid()->AsVariable();
+  return mVariableObjects[static_cast<size_t>(v)]->AsVariable();
+}
+
+ID3DX11EffectVariable* Effect::GetVariableByIndex(UINT index)
+{
+  if (index >= mVariableObjects.size())
+    return EffectVariable::Invalid()->AsVariable();
+  return mVariableObjects[index]->AsVariable();
+}
+
+ID3DX11EffectTechnique* Effect::GetTechniqueByIndex(UINT index)
+{
+  if (index >= mTechniques.size())
+    return EffectTechnique::Invalid();
+  return mTechniques[index].get();
+}
+
+ID3DX11EffectTechnique* Effect::GetTechniqueByName(LPCSTR name)
+{
+  for (auto& t : mTechniques)
+    if (name && t->mName == name)
+      return t.get();
+  return EffectTechnique::Invalid();
+}
+
+// --------------------------------------------------------------- techniques
+EffectTechnique* EffectTechnique::Invalid()
+{
+  static EffectTechnique invalid(nullptr, "");
+  return &invalid;
+}
+
+HRESULT EffectTechnique::GetDesc(D3DX11_TECHNIQUE_DESC* desc)
+{
+  if (!desc)
+    return E_INVALIDARG;
+  *desc = {};
+  if (!mEffect)
+    return E_FAIL;
+  desc->Name = mName.c_str();
+  desc->Passes = static_cast<UINT>(mPasses.size());
+  return S_OK;
+}
+
+ID3DX11EffectPass* EffectTechnique::GetPassByIndex(UINT index)
+{
+  if (index >= mPasses.size())
+    return EffectPass::Invalid();
+  return mPasses[index].get();
+}
+
+ID3DX11EffectPass* EffectTechnique::GetPassByName(LPCSTR name)
+{
+  for (auto& p : mPasses)
+    if (name && p->mSpec.name == name)
+      return p.get();
+  return EffectPass::Invalid();
+}
+
+// -------------------------------------------------------------------- passes
+EffectPass* EffectPass::Invalid()
+{
+  static EffectPass invalid(nullptr, fx::PassSpec{});
+  return &invalid;
+}
+
+HRESULT EffectPass::GetDesc(D3DX11_PASS_DESC* desc)
+{
+  if (!desc)
+    return E_INVALIDARG;
+  *desc = {};
+  if (!mEffect)
+    return E_FAIL;
+  desc->Name = mSpec.name.c_str();
+  desc->pIAInputSignature = reinterpret_cast<const BYTE*>(mSignature.c_str());
+  // An effect without vertex inputs still hands out a non-empty signature.
+  desc->IAInputSignatureSize = mSignature.empty() ? 1 : mSignature.size();
+  desc->SampleMask = 0xFFFFFFFF;
+  return S_OK;
+}
+
+namespace
+{
+void Upload(const EffectVariableData& d, GLint location)
+{
+  TypeInfo t{};
+  if (!Describe(d.glType, &t) || location < 0)
+    return;
+  GLsizei count = d.elements ? static_cast<GLsizei>(d.elements) : 1;
+  UINT element = ElementBytes(t);
+  UINT stride = d.elements ? d.size / d.elements : element;
+  if (t.kind == D3DX11_EFFECT_VARIABLE_MATRIX)
+  {
+    // Rows of four floats to N x N rows, handed over row-major.
+    std::vector<float> m;
+    for (GLsizei e = 0; e < count; ++e)
+      for (UINT r = 0; r < t.components; ++r)
+        for (UINT c = 0; c < t.components; ++c)
+        {
+          float f = 0;
+          std::memcpy(&f, d.value.data() + e * stride + r * 16 + c * 4, 4);
+          m.push_back(f);
+        }
+    if (t.components == 2)
+      glUniformMatrix2fv(location, count, GL_TRUE, m.data());
+    else if (t.components == 3)
+      glUniformMatrix3fv(location, count, GL_TRUE, m.data());
+    else
+      glUniformMatrix4fv(location, count, GL_TRUE, m.data());
+    return;
+  }
+  std::vector<std::uint8_t> tight;
+  for (GLsizei e = 0; e < count; ++e)
+    tight.insert(tight.end(), d.value.begin() + e * stride, d.value.begin() + e * stride + element);
+  const void* p = tight.data();
+  switch (t.base)
+  {
+  case 'f':
+  {
+    const GLfloat* f = static_cast<const GLfloat*>(p);
+    if (t.components == 1) glUniform1fv(location, count, f);
+    else if (t.components == 2) glUniform2fv(location, count, f);
+    else if (t.components == 3) glUniform3fv(location, count, f);
+    else glUniform4fv(location, count, f);
+    break;
+  }
+  case 'u':
+  {
+    const GLuint* u = static_cast<const GLuint*>(p);
+    if (t.components == 1) glUniform1uiv(location, count, u);
+    else if (t.components == 2) glUniform2uiv(location, count, u);
+    else if (t.components == 3) glUniform3uiv(location, count, u);
+    else glUniform4uiv(location, count, u);
+    break;
+  }
+  default:
+  {
+    const GLint* i = static_cast<const GLint*>(p);
+    if (t.components == 1) glUniform1iv(location, count, i);
+    else if (t.components == 2) glUniform2iv(location, count, i);
+    else if (t.components == 3) glUniform3iv(location, count, i);
+    else glUniform4iv(location, count, i);
+    break;
+  }
+  }
+}
+}  // namespace
+
+HRESULT EffectPass::Apply(UINT flags, ID3D11DeviceContext* context)
+{
+  (void)flags;
+  auto* gl = dynamic_cast<GLContext*>(context);
+  if (!mEffect || !mProgram || !gl)
+    return E_FAIL;
+  gl->UseProgram(mProgram);
+  for (PassUniform& u : mUniforms)
+  {
+    const EffectVariableData& d = mEffect->mVariables[static_cast<size_t>(u.variable)];
+    if (u.uploaded == d.generation)
+      continue;
+    Upload(d, u.location);
+    u.uploaded = d.generation;
+  }
+  for (int b : mBlocks)
+  {
+    EffectBlock& block = mEffect->mBlocks[static_cast<size_t>(b)];
+    if (block.dirty)
+    {
+      glBindBuffer(GL_UNIFORM_BUFFER, block.buffer);
+      glBufferData(GL_UNIFORM_BUFFER, static_cast<GLsizeiptr>(block.data.size()), block.data.data(),
+                   GL_DYNAMIC_DRAW);
+      glBindBuffer(GL_UNIFORM_BUFFER, 0);
+      block.dirty = false;
+    }
+    glBindBufferBase(GL_UNIFORM_BUFFER, static_cast<GLuint>(b), block.buffer);
+  }
+  for (int s : mSamplers)
+  {
+    const EffectVariableData& d = mEffect->mVariables[static_cast<size_t>(s)];
+    GLuint sampler = static_cast<size_t>(d.slot) < mEffect->mSamplerObjects.size()
+                         ? mEffect->mSamplerObjects[static_cast<size_t>(d.slot)]
+                         : 0;
+    gl->SetTextureSlot(static_cast<UINT>(d.slot), d.resource, sampler);
+  }
+  int cull = mSpec.cull == fx::PassSpec::CullNone ? 0 : mSpec.cull == fx::PassSpec::CullBack ? 1 : 2;
+  gl->SetRasterState(cull, mSpec.wireframe);
+  if (mSpec.blend != fx::PassSpec::BlendKeep)
+    gl->SetPassBlend(mSpec.blend == fx::PassSpec::BlendOff ? 0 : mSpec.blend == fx::PassSpec::BlendAlpha ? 1 : 2);
+  if (mSpec.depth != fx::PassSpec::DepthKeep)
+    gl->SetPassDepth(mSpec.depth == fx::PassSpec::DepthOn ? 0 : mSpec.depth == fx::PassSpec::DepthOff ? 1 : 2);
+  return S_OK;
+}
+
+// ----------------------------------------------------------------- variables
+EffectVariable* EffectVariable::Invalid()
+{
+  static EffectVariable invalid(nullptr, -1);
+  return &invalid;
+}
+
+EffectVariableData* EffectVariable::Data()
+{
+  if (!mEffect || mIndex < 0)
+    return nullptr;
+  return &mEffect->mVariables[static_cast<size_t>(mIndex)];
+}
+
+BOOL EffectVariable::IsValid()
+{
+  return Data() ? TRUE : FALSE;
+}
+
+HRESULT EffectVariable::GetDesc(D3DX11_EFFECT_VARIABLE_DESC* desc)
+{
+  if (!desc)
+    return E_INVALIDARG;
+  *desc = {};
+  EffectVariableData* d = Data();
+  if (!d)
+    return E_FAIL;
+  desc->Name = d->name.c_str();
+  desc->Kind = d->kind;
+  desc->Elements = d->elements;
+  desc->SizeInBytes = d->size;
+  return S_OK;
+}
+
+ID3DX11EffectScalarVariable* EffectVariable::AsScalar()
+{
+  EffectVariableData* d = Data();
+  return d && d->kind == D3DX11_EFFECT_VARIABLE_SCALAR ? this : Invalid();
+}
+
+ID3DX11EffectVectorVariable* EffectVariable::AsVector()
+{
+  EffectVariableData* d = Data();
+  return d && d->kind == D3DX11_EFFECT_VARIABLE_VECTOR ? this : Invalid();
+}
+
+ID3DX11EffectMatrixVariable* EffectVariable::AsMatrix()
+{
+  EffectVariableData* d = Data();
+  return d && d->kind == D3DX11_EFFECT_VARIABLE_MATRIX ? this : Invalid();
+}
+
+ID3DX11EffectShaderResourceVariable* EffectVariable::AsShaderResource()
+{
+  EffectVariableData* d = Data();
+  return d && d->kind == D3DX11_EFFECT_VARIABLE_SHADER_RESOURCE ? this : Invalid();
+}
+
+HRESULT EffectVariable::SetRawValue(const void* data, UINT byteOffset, UINT byteCount)
+{
+  EffectVariableData* d = Data();
+  if (!d || d->kind == D3DX11_EFFECT_VARIABLE_SHADER_RESOURCE)
+    return E_FAIL;
+  if (!data || static_cast<std::uint64_t>(byteOffset) + byteCount > d->size)
+    return E_INVALIDARG;
+  if (d->block >= 0)
+  {
+    EffectBlock& block = mEffect->mBlocks[static_cast<size_t>(d->block)];
+    std::memcpy(block.data.data() + d->blockOffset + byteOffset, data, byteCount);
+    block.dirty = true;
+  }
+  else
+  {
+    std::memcpy(d->value.data() + byteOffset, data, byteCount);
+    ++d->generation;
+  }
+  return S_OK;
+}
+
+HRESULT EffectVariable::GetRawValue(void* data, UINT byteOffset, UINT byteCount)
+{
+  EffectVariableData* d = Data();
+  if (!d || d->kind == D3DX11_EFFECT_VARIABLE_SHADER_RESOURCE)
+    return E_FAIL;
+  if (!data || static_cast<std::uint64_t>(byteOffset) + byteCount > d->size)
+    return E_INVALIDARG;
+  if (d->block >= 0)
+    std::memcpy(data, mEffect->mBlocks[static_cast<size_t>(d->block)].data.data() + d->blockOffset + byteOffset,
+                byteCount);
+  else
+    std::memcpy(data, d->value.data() + byteOffset, byteCount);
+  return S_OK;
+}
+
+HRESULT EffectVariable::WriteComponents(const void* values, bool fromFloat, UINT count)
+{
+  EffectVariableData* d = Data();
+  TypeInfo t{};
+  if (!d || !values || !Describe(d->glType, &t) || t.kind == D3DX11_EFFECT_VARIABLE_MATRIX ||
+      t.kind == D3DX11_EFFECT_VARIABLE_SHADER_RESOURCE)
+    return E_FAIL;
+  UINT n = std::min(count, t.components);
+  std::uint8_t bytes[16] = {};
+  for (UINT i = 0; i < n; ++i)
+  {
+    float f = 0;
+    int k = 0;
+    if (fromFloat)
+      std::memcpy(&f, static_cast<const std::uint8_t*>(values) + i * 4, 4);
+    else
+      std::memcpy(&k, static_cast<const std::uint8_t*>(values) + i * 4, 4);
+    if (t.base == 'f')
+    {
+      float out = fromFloat ? f : static_cast<float>(k);
+      std::memcpy(bytes + i * 4, &out, 4);
+    }
+    else
+    {
+      int out = fromFloat ? static_cast<int>(f) : k;
+      if (t.base == 'b')
+        out = out != 0;
+      std::memcpy(bytes + i * 4, &out, 4);
+    }
+  }
+  return SetRawValue(bytes, 0, n * 4);
+}
+
+HRESULT EffectVariable::ReadComponents(void* values, bool toFloat, UINT count)
+{
+  EffectVariableData* d = Data();
+  TypeInfo t{};
+  if (!d || !values || !Describe(d->glType, &t) || t.kind == D3DX11_EFFECT_VARIABLE_MATRIX ||
+      t.kind == D3DX11_EFFECT_VARIABLE_SHADER_RESOURCE)
+    return E_FAIL;
+  UINT n = std::min(count, t.components);
+  std::uint8_t bytes[16] = {};
+  HRESULT hr = GetRawValue(bytes, 0, n * 4);
+  if (FAILED(hr))
+    return hr;
+  for (UINT i = 0; i < n; ++i)
+  {
+    float f = 0;
+    int k = 0;
+    std::memcpy(&f, bytes + i * 4, 4);
+    std::memcpy(&k, bytes + i * 4, 4);
+    if (toFloat)
+    {
+      float out = t.base == 'f' ? f : static_cast<float>(k);
+      std::memcpy(static_cast<std::uint8_t*>(values) + i * 4, &out, 4);
+    }
+    else
+    {
+      int out = t.base == 'f' ? static_cast<int>(f) : k;
+      std::memcpy(static_cast<std::uint8_t*>(values) + i * 4, &out, 4);
+    }
+  }
+  return S_OK;
+}
+
+HRESULT EffectVariable::SetFloat(float value) { return WriteComponents(&value, true, 1); }
+HRESULT EffectVariable::GetFloat(float* value) { return ReadComponents(value, true, 1); }
+HRESULT EffectVariable::SetInt(int value) { return WriteComponents(&value, false, 1); }
+HRESULT EffectVariable::GetInt(int* value) { return ReadComponents(value, false, 1); }
+HRESULT EffectVariable::SetBool(BOOL value)
+{
+  int v = value ? 1 : 0;
+  return WriteComponents(&v, false, 1);
+}
+HRESULT EffectVariable::SetFloatVector(const float* values) { return WriteComponents(values, true, 4); }
+HRESULT EffectVariable::GetFloatVector(float* values) { return ReadComponents(values, true, 4); }
+HRESULT EffectVariable::SetIntVector(const int* values) { return WriteComponents(values, false, 4); }
+
+HRESULT EffectVariable::SetMatrix(const float* values)
+{
+  EffectVariableData* d = Data();
+  TypeInfo t{};
+  if (!d || !values || !Describe(d->glType, &t) || t.kind != D3DX11_EFFECT_VARIABLE_MATRIX)
+    return E_FAIL;
+  // Row r of an N x N matrix goes to r * stride; a column-major block member
+  // takes the transpose so GLSL sees the same matrix.
+  UINT n = t.components;
+  UINT stride = d->block >= 0 ? d->matrixStride : 16;
+  bool transpose = d->block >= 0 && !d->rowMajor;
+  std::vector<std::uint8_t> bytes(n * stride, 0);
+  for (UINT r = 0; r < n; ++r)
+    for (UINT c = 0; c < n; ++c)
+    {
+      float f = transpose ? values[c * 4 + r] : values[r * 4 + c];
+      std::memcpy(bytes.data() + r * stride + c * 4, &f, 4);
+    }
+  return SetRawValue(bytes.data(), 0, static_cast<UINT>(bytes.size()));
+}
+
+HRESULT EffectVariable::GetMatrix(float* values)
+{
+  EffectVariableData* d = Data();
+  TypeInfo t{};
+  if (!d || !values || !Describe(d->glType, &t) || t.kind != D3DX11_EFFECT_VARIABLE_MATRIX)
+    return E_FAIL;
+  UINT n = t.components;
+  UINT stride = d->block >= 0 ? d->matrixStride : 16;
+  bool transpose = d->block >= 0 && !d->rowMajor;
+  std::vector<std::uint8_t> bytes(n * stride, 0);
+  HRESULT hr = GetRawValue(bytes.data(), 0, static_cast<UINT>(bytes.size()));
+  if (FAILED(hr))
+    return hr;
+  for (int i = 0; i < 16; ++i)
+    values[i] = (i % 5 == 0) ? 1.0f : 0.0f;
+  for (UINT r = 0; r < n; ++r)
+    for (UINT c = 0; c < n; ++c)
+    {
+      float f = 0;
+      std::memcpy(&f, bytes.data() + r * stride + c * 4, 4);
+      values[transpose ? c * 4 + r : r * 4 + c] = f;
+    }
+  return S_OK;
+}
+
+HRESULT EffectVariable::SetMatrixTranspose(const float* values)
+{
+  if (!values)
+    return E_FAIL;
+  float t[16];
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c)
+      t[r * 4 + c] = values[c * 4 + r];
+  return SetMatrix(t);
+}
+
+HRESULT EffectVariable::SetResource(ID3D11ShaderResourceView* view)
+{
+  EffectVariableData* d = Data();
+  if (!d || d->kind != D3DX11_EFFECT_VARIABLE_SHADER_RESOURCE)
+    return E_FAIL;
+  if (view)
+    view->AddRef();
+  ReleaseCOM(d->resource);
+  d->resource = view;
+  return S_OK;
+}
+
+HRESULT EffectVariable::GetResource(ID3D11ShaderResourceView** view)
+{
+  EffectVariableData* d = Data();
+  if (!view)
+    return E_INVALIDARG;
+  *view = nullptr;
+  if (!d || d->kind != D3DX11_EFFECT_VARIABLE_SHADER_RESOURCE)
+    return E_FAIL;
+  *view = d->resource;
+  if (*view)
+    (*view)->AddRef();
+  return S_OK;
+}
+
+}  // namespace d3d11

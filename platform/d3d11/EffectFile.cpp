@@ -1,0 +1,327 @@
+#include "platform/d3d11/EffectFile.h"
+
+#include <algorithm>
+#include <cctype>
+#include <regex>
+#include <set>
+#include <sstream>
+
+namespace fx
+{
+
+namespace
+{
+std::string Trim(const std::string& s)
+{
+  size_t b = s.find_first_not_of(" \t\r");
+  if (b == std::string::npos)
+    return "";
+  size_t e = s.find_last_not_of(" \t\r");
+  return s.substr(b, e - b + 1);
+}
+
+std::vector<std::string> Words(const std::string& s)
+{
+  std::istringstream in(s);
+  std::vector<std::string> words;
+  std::string w;
+  while (in >> w)
+  {
+    if (w.rfind("//", 0) == 0)
+      break;
+    words.push_back(w);
+  }
+  return words;
+}
+
+bool IsName(const std::string& s)
+{
+  if (s.empty() || !(std::isalpha(static_cast<unsigned char>(s[0])) || s[0] == '_'))
+    return false;
+  for (char c : s)
+    if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_'))
+      return false;
+  return true;
+}
+
+struct Parser
+{
+  EffectSource& fx;
+  SourceBlock* open = nullptr;  // the GLSL section lines go to
+
+  void Error(int line, const std::string& text) { fx.messages.push_back({line, true, text}); }
+  void Warning(int line, const std::string& text) { fx.messages.push_back({line, false, text}); }
+
+  void Directive(int line, const std::vector<std::string>& w)
+  {
+    const std::string& d = w[0];
+    open = nullptr;
+    if (d == "@shared")
+    {
+      if (w.size() != 1)
+        Error(line, "@shared takes no name");
+      fx.shared.push_back({"", line + 1});
+      open = &fx.shared.back();
+    }
+    else if (d == "@vertex" || d == "@fragment")
+    {
+      if (w.size() != 2 || !IsName(w[1]))
+      {
+        Error(line, d + " needs one stage name");
+        return;
+      }
+      if (fx.FindStage(w[1]))
+        Error(line, "stage \"" + w[1] + "\" is defined twice");
+      fx.stages.push_back({w[1], d == "@vertex", {"", line + 1}});
+      open = &fx.stages.back().source;
+    }
+    else if (d == "@technique")
+    {
+      if (w.size() != 2 || !IsName(w[1]))
+      {
+        Error(line, "@technique needs one name");
+        return;
+      }
+      fx.techniques.push_back({w[1], {}});
+    }
+    else if (d == "@pass")
+      Pass(line, w);
+    else if (d == "@sampler")
+      Sampler(line, w);
+    else
+      Error(line, "unknown directive \"" + d + "\"");
+  }
+
+  void Pass(int line, const std::vector<std::string>& w)
+  {
+    if (fx.techniques.empty())
+    {
+      Error(line, "@pass outside a technique");
+      return;
+    }
+    if (w.size() < 2 || !IsName(w[1]))
+    {
+      Error(line, "@pass needs a name");
+      return;
+    }
+    PassSpec pass;
+    pass.name = w[1];
+    pass.line = line;
+    for (size_t i = 2; i < w.size(); ++i)
+    {
+      size_t eq = w[i].find('=');
+      std::string key = w[i].substr(0, eq);
+      std::string value = eq == std::string::npos ? "" : w[i].substr(eq + 1);
+      if (key == "vertex")
+        pass.vertex = value;
+      else if (key == "fragment")
+        pass.fragment = value;
+      else if (key == "cull" && (value == "none" || value == "back" || value == "front"))
+        pass.cull = value == "none" ? PassSpec::CullNone : value == "back" ? PassSpec::CullBack : PassSpec::CullFront;
+      else if (key == "fill" && (value == "solid" || value == "wireframe"))
+        pass.wireframe = value == "wireframe";
+      else if (key == "blend" && (value == "off" || value == "alpha" || value == "additive"))
+        pass.blend = value == "off" ? PassSpec::BlendOff
+                     : value == "alpha" ? PassSpec::BlendAlpha
+                                        : PassSpec::BlendAdditive;
+      else if (key == "depth" && (value == "on" || value == "off" || value == "read"))
+        pass.depth = value == "on" ? PassSpec::DepthOn : value == "off" ? PassSpec::DepthOff : PassSpec::DepthRead;
+      else
+        Error(line, "unknown pass setting \"" + w[i] + "\"");
+    }
+    if (pass.vertex.empty() || pass.fragment.empty())
+      Error(line, "pass \"" + pass.name + "\" needs vertex= and fragment=");
+    fx.techniques.back().passes.push_back(pass);
+  }
+
+  void Sampler(int line, const std::vector<std::string>& w)
+  {
+    if (w.size() < 2 || !IsName(w[1]))
+    {
+      Error(line, "@sampler needs the name of a sampler2D");
+      return;
+    }
+    SamplerSpec s;
+    s.name = w[1];
+    for (size_t i = 2; i < w.size(); ++i)
+    {
+      if (w[i] == "filter=linear" || w[i] == "filter=point")
+        s.pointFilter = w[i] == "filter=point";
+      else if (w[i] == "address=wrap")
+        s.address = SamplerSpec::Wrap;
+      else if (w[i] == "address=clamp")
+        s.address = SamplerSpec::Clamp;
+      else if (w[i] == "address=mirror")
+        s.address = SamplerSpec::Mirror;
+      else
+        Error(line, "unknown sampler setting \"" + w[i] + "\"");
+    }
+    fx.samplers.push_back(s);
+  }
+
+  void Check()
+  {
+    if (fx.techniques.empty())
+      Error(0, "the effect has no technique");
+    std::set<std::string> used;
+    for (const TechniqueSpec& t : fx.techniques)
+    {
+      if (t.passes.empty())
+        Error(0, "technique \"" + t.name + "\" has no pass");
+      for (const PassSpec& p : t.passes)
+      {
+        const Stage* v = fx.FindStage(p.vertex);
+        const Stage* f = fx.FindStage(p.fragment);
+        if (!p.vertex.empty() && (!v || !v->vertex))
+          Error(p.line, "pass \"" + p.name + "\": no vertex stage \"" + p.vertex + "\"");
+        if (!p.fragment.empty() && (!f || f->vertex))
+          Error(p.line, "pass \"" + p.name + "\": no fragment stage \"" + p.fragment + "\"");
+        used.insert(p.vertex);
+        used.insert(p.fragment);
+      }
+    }
+    for (const Stage& s : fx.stages)
+      if (!used.count(s.name))
+        Warning(s.source.firstLine - 1, "stage \"" + s.name + "\" is used by no pass");
+    std::vector<std::string> slots = fx.TextureSlots();
+    for (const SamplerSpec& s : fx.samplers)
+      if (std::find(slots.begin(), slots.end(), s.name) == slots.end())
+        Warning(0, "@sampler \"" + s.name + "\" names no sampler2D uniform");
+  }
+};
+}  // namespace
+
+bool EffectSource::HasErrors() const
+{
+  for (const Message& m : messages)
+    if (m.error)
+      return true;
+  return false;
+}
+
+const Stage* EffectSource::FindStage(const std::string& name) const
+{
+  for (const Stage& s : stages)
+    if (s.name == name)
+      return &s;
+  return nullptr;
+}
+
+const SamplerSpec* EffectSource::FindSampler(const std::string& name) const
+{
+  for (const SamplerSpec& s : samplers)
+    if (s.name == name)
+      return &s;
+  return nullptr;
+}
+
+std::string EffectSource::AssembleStage(const Stage& stage) const
+{
+  std::string out = "#version 330 core\n";
+  for (const SourceBlock& b : shared)
+    out += "#line " + std::to_string(b.firstLine) + "\n" + b.text;
+  if (stage.vertex)
+    out += "#define main brivel_stage_main\n";
+  out += "#line " + std::to_string(stage.source.firstLine) + "\n" + stage.source.text;
+  if (stage.vertex)
+  {
+    // Direct3D clip space to GL's: depth 0..1 becomes -1..1, and rows are
+    // stored top first, so y turns over.
+    out +=
+        "\n#undef main\n"
+        "void main()\n"
+        "{\n"
+        "  brivel_stage_main();\n"
+        "  gl_Position.y = -gl_Position.y;\n"
+        "  gl_Position.z = 2.0 * gl_Position.z - gl_Position.w;\n"
+        "}\n";
+  }
+  return out;
+}
+
+std::string EffectSource::MessagesText() const
+{
+  std::string out;
+  for (const Message& m : messages)
+    out += fileName + "(" + std::to_string(m.line) + "): " + (m.error ? "error: " : "warning: ") + m.text + "\n";
+  return out;
+}
+
+std::vector<std::string> EffectSource::TextureSlots() const
+{
+  static const std::regex sampler(R"(\buniform\s+(?:(?:lowp|mediump|highp)\s+)?sampler2D\s+([A-Za-z_][A-Za-z0-9_]*))");
+  std::vector<std::string> names;
+  auto scan = [&](const std::string& text) {
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), sampler); it != std::sregex_iterator(); ++it)
+    {
+      std::string name = (*it)[1];
+      if (std::find(names.begin(), names.end(), name) == names.end())
+        names.push_back(name);
+    }
+  };
+  for (const SourceBlock& b : shared)
+    scan(b.text);
+  for (const Stage& s : stages)
+    scan(s.source.text);
+  return names;
+}
+
+std::vector<DeclaredUniform> EffectSource::DeclaredUniforms() const
+{
+  static const std::regex plain(
+      R"(\buniform\s+(?:(?:lowp|mediump|highp)\s+)?(float|vec[234]|int|ivec[234]|uint|uvec[234]|bool|bvec[234]|mat[234])\s+)"
+      R"(([A-Za-z_][A-Za-z0-9_]*)\s*(?:\[\s*([0-9]+)\s*\])?\s*;)");
+  std::vector<DeclaredUniform> found;
+  auto scan = [&](const std::string& text) {
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), plain); it != std::sregex_iterator(); ++it)
+    {
+      DeclaredUniform u{(*it)[1], (*it)[2], (*it)[3].matched ? std::stoi((*it)[3]) : 0};
+      bool known = false;
+      for (const DeclaredUniform& other : found)
+        known = known || other.name == u.name;
+      if (!known)
+        found.push_back(u);
+    }
+  };
+  for (const SourceBlock& b : shared)
+    scan(b.text);
+  for (const Stage& s : stages)
+    scan(s.source.text);
+  return found;
+}
+
+EffectSource ParseEffect(const std::string& text, const std::string& fileName)
+{
+  EffectSource fx;
+  fx.fileName = fileName;
+  // Sections are kept in vectors: reserve so open pointers stay valid.
+  size_t lines = static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
+  fx.shared.reserve(lines);
+  fx.stages.reserve(lines);
+  Parser parser{fx};
+  std::istringstream in(text);
+  std::string line;
+  int number = 0;
+  while (std::getline(in, line))
+  {
+    ++number;
+    std::string trimmed = Trim(line);
+    if (!trimmed.empty() && trimmed[0] == '@')
+    {
+      parser.Directive(number, Words(trimmed));
+      continue;
+    }
+    if (parser.open)
+    {
+      parser.open->text += line;
+      parser.open->text += '\n';
+      continue;
+    }
+    if (!trimmed.empty() && trimmed.rfind("//", 0) != 0)
+      parser.Error(number, "text outside a GLSL section");
+  }
+  parser.Check();
+  return fx;
+}
+
+}  // namespace fx

@@ -1,0 +1,633 @@
+#include "platform/d3d11/GLDevice.h"
+
+#include <cstring>
+
+namespace d3d11
+{
+
+namespace
+{
+template <typename T>
+void Hold(T*& slot, T* value)
+{
+  if (slot == value)
+    return;
+  if (value)
+    value->AddRef();
+  if (slot)
+    slot->Release();
+  slot = value;
+}
+
+GLenum Compare(D3D11_COMPARISON_FUNC f)
+{
+  switch (f)
+  {
+  case D3D11_COMPARISON_NEVER: return GL_NEVER;
+  case D3D11_COMPARISON_LESS: return GL_LESS;
+  case D3D11_COMPARISON_EQUAL: return GL_EQUAL;
+  case D3D11_COMPARISON_LESS_EQUAL: return GL_LEQUAL;
+  case D3D11_COMPARISON_GREATER: return GL_GREATER;
+  case D3D11_COMPARISON_NOT_EQUAL: return GL_NOTEQUAL;
+  case D3D11_COMPARISON_GREATER_EQUAL: return GL_GEQUAL;
+  default: return GL_ALWAYS;
+  }
+}
+
+GLenum StencilOp(D3D11_STENCIL_OP op)
+{
+  switch (op)
+  {
+  case D3D11_STENCIL_OP_ZERO: return GL_ZERO;
+  case D3D11_STENCIL_OP_REPLACE: return GL_REPLACE;
+  case D3D11_STENCIL_OP_INCR_SAT: return GL_INCR;
+  case D3D11_STENCIL_OP_DECR_SAT: return GL_DECR;
+  case D3D11_STENCIL_OP_INVERT: return GL_INVERT;
+  case D3D11_STENCIL_OP_INCR: return GL_INCR_WRAP;
+  case D3D11_STENCIL_OP_DECR: return GL_DECR_WRAP;
+  default: return GL_KEEP;
+  }
+}
+
+GLenum BlendFactor(D3D11_BLEND b)
+{
+  switch (b)
+  {
+  case D3D11_BLEND_ZERO: return GL_ZERO;
+  case D3D11_BLEND_ONE: return GL_ONE;
+  case D3D11_BLEND_SRC_COLOR: return GL_SRC_COLOR;
+  case D3D11_BLEND_INV_SRC_COLOR: return GL_ONE_MINUS_SRC_COLOR;
+  case D3D11_BLEND_SRC_ALPHA: return GL_SRC_ALPHA;
+  case D3D11_BLEND_INV_SRC_ALPHA: return GL_ONE_MINUS_SRC_ALPHA;
+  case D3D11_BLEND_DEST_ALPHA: return GL_DST_ALPHA;
+  case D3D11_BLEND_INV_DEST_ALPHA: return GL_ONE_MINUS_DST_ALPHA;
+  case D3D11_BLEND_DEST_COLOR: return GL_DST_COLOR;
+  case D3D11_BLEND_INV_DEST_COLOR: return GL_ONE_MINUS_DST_COLOR;
+  case D3D11_BLEND_SRC_ALPHA_SAT: return GL_SRC_ALPHA_SATURATE;
+  case D3D11_BLEND_BLEND_FACTOR: return GL_CONSTANT_COLOR;
+  case D3D11_BLEND_INV_BLEND_FACTOR: return GL_ONE_MINUS_CONSTANT_COLOR;
+  default: return GL_ONE;
+  }
+}
+
+GLenum BlendOp(D3D11_BLEND_OP op)
+{
+  switch (op)
+  {
+  case D3D11_BLEND_OP_SUBTRACT: return GL_FUNC_SUBTRACT;
+  case D3D11_BLEND_OP_REV_SUBTRACT: return GL_FUNC_REVERSE_SUBTRACT;
+  case D3D11_BLEND_OP_MIN: return GL_MIN;
+  case D3D11_BLEND_OP_MAX: return GL_MAX;
+  default: return GL_FUNC_ADD;
+  }
+}
+
+GLenum Topology(D3D11_PRIMITIVE_TOPOLOGY t)
+{
+  switch (t)
+  {
+  case D3D11_PRIMITIVE_TOPOLOGY_POINTLIST: return GL_POINTS;
+  case D3D11_PRIMITIVE_TOPOLOGY_LINELIST: return GL_LINES;
+  case D3D11_PRIMITIVE_TOPOLOGY_LINESTRIP: return GL_LINE_STRIP;
+  case D3D11_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP: return GL_TRIANGLE_STRIP;
+  default: return GL_TRIANGLES;
+  }
+}
+}  // namespace
+
+GLContext::GLContext(GLDevice* device) : mDevice(device) {}
+
+GLContext::~GLContext() = default;
+
+void GLContext::CreateGLObjects()
+{
+  glGenVertexArrays(1, &mVertexArray);
+  glBindVertexArray(mVertexArray);
+  glGenFramebuffers(1, &mDrawFramebuffer);
+  glGenFramebuffers(1, &mScratchFramebuffer);
+  glBindFramebuffer(GL_FRAMEBUFFER, mDrawFramebuffer);
+  // With rows stored top first, Direct3D's clockwise front faces are GL's
+  // counter-clockwise ones.
+  glFrontFace(GL_CCW);
+  ClearState();
+}
+
+void GLContext::DeleteGLObjects()
+{
+  ClearState();
+  glDeleteFramebuffers(1, &mDrawFramebuffer);
+  glDeleteFramebuffers(1, &mScratchFramebuffer);
+  glDeleteVertexArrays(1, &mVertexArray);
+}
+
+HRESULT GLContext::QueryInterface(REFIID riid, void** object)
+{
+  if (!object)
+    return E_POINTER;
+  if (riid == IID_IUnknown || riid == IID_ID3D11DeviceContext)
+  {
+    AddRef();
+    *object = static_cast<ID3D11DeviceContext*>(this);
+    return S_OK;
+  }
+  *object = nullptr;
+  return E_NOINTERFACE;
+}
+
+ULONG GLContext::AddRef()
+{
+  return mDevice->AddRef();
+}
+
+ULONG GLContext::Release()
+{
+  return mDevice->Release();
+}
+
+void GLContext::GetDevice(ID3D11Device** device)
+{
+  if (!device)
+    return;
+  mDevice->AddRef();
+  *device = mDevice;
+}
+
+// ------------------------------------------------------------------ clears
+GLuint GLContext::ScratchFramebuffer(GLTexture2D* texture, bool asDepth)
+{
+  glBindFramebuffer(GL_FRAMEBUFFER, mScratchFramebuffer);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, asDepth ? 0 : texture->mName, 0);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, 0, 0);
+  if (asDepth)
+  {
+    GLenum attachment =
+        texture->mFormat.format == GL_DEPTH_STENCIL ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT;
+    glFramebufferTexture2D(GL_FRAMEBUFFER, attachment, GL_TEXTURE_2D, texture->mName, 0);
+    glDrawBuffer(GL_NONE);
+    glReadBuffer(GL_NONE);
+  }
+  else
+  {
+    glDrawBuffer(GL_COLOR_ATTACHMENT0);
+    glReadBuffer(GL_COLOR_ATTACHMENT0);
+  }
+  return mScratchFramebuffer;
+}
+
+void GLContext::ClearRenderTargetView(ID3D11RenderTargetView* view, const FLOAT colorRGBA[4])
+{
+  GLTexture2D* texture = TextureOf(view);
+  if (!texture || !colorRGBA)
+    return;
+  mDevice->MakeCurrent();
+  ScratchFramebuffer(texture, false);
+  glDisable(GL_SCISSOR_TEST);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glClearBufferfv(GL_COLOR, 0, colorRGBA);
+  RestoreFramebuffer();
+  ApplyBlend();
+}
+
+void GLContext::ClearDepthStencilView(ID3D11DepthStencilView* view, UINT clearFlags, FLOAT depth, UINT8 stencil)
+{
+  GLTexture2D* texture = TextureOf(view);
+  if (!texture)
+    return;
+  mDevice->MakeCurrent();
+  ScratchFramebuffer(texture, true);
+  glDisable(GL_SCISSOR_TEST);
+  glDepthMask(GL_TRUE);
+  glStencilMask(0xFF);
+  bool hasStencil = texture->mFormat.format == GL_DEPTH_STENCIL;
+  if ((clearFlags & D3D11_CLEAR_DEPTH) && (clearFlags & D3D11_CLEAR_STENCIL) && hasStencil)
+    glClearBufferfi(GL_DEPTH_STENCIL, 0, depth, stencil);
+  else if (clearFlags & D3D11_CLEAR_DEPTH)
+    glClearBufferfv(GL_DEPTH, 0, &depth);
+  else if ((clearFlags & D3D11_CLEAR_STENCIL) && hasStencil)
+  {
+    GLint s = stencil;
+    glClearBufferiv(GL_STENCIL, 0, &s);
+  }
+  RestoreFramebuffer();
+  ApplyDepthStencil();
+}
+
+// ------------------------------------------------------------ output merger
+void GLContext::RestoreFramebuffer()
+{
+  glBindFramebuffer(GL_FRAMEBUFFER, mDrawFramebuffer);
+  if (GLTexture2D* texture = TextureOf(mTarget))
+  {
+    (void)texture;
+    glDrawBuffer(GL_COLOR_ATTACHMENT0);
+  }
+  else
+    glDrawBuffer(GL_NONE);
+  glReadBuffer(GL_NONE);
+}
+
+void GLContext::AttachTargets()
+{
+  glBindFramebuffer(GL_FRAMEBUFFER, mDrawFramebuffer);
+  GLTexture2D* color = TextureOf(mTarget);
+  GLTexture2D* depth = TextureOf(mDepthTarget);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color ? color->mName : 0, 0);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, 0, 0);
+  if (depth)
+  {
+    GLenum attachment = depth->mFormat.format == GL_DEPTH_STENCIL ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT;
+    glFramebufferTexture2D(GL_FRAMEBUFFER, attachment, GL_TEXTURE_2D, depth->mName, 0);
+  }
+  RestoreFramebuffer();
+}
+
+void GLContext::OMSetRenderTargets(UINT numViews, ID3D11RenderTargetView* const* views, ID3D11DepthStencilView* depth)
+{
+  mDevice->MakeCurrent();
+  ID3D11RenderTargetView* first = (numViews > 0 && views) ? views[0] : nullptr;
+  Hold(mTarget, first);
+  Hold(mDepthTarget, depth);
+  AttachTargets();
+}
+
+void GLContext::OMGetRenderTargets(UINT numViews, ID3D11RenderTargetView** views, ID3D11DepthStencilView** depth)
+{
+  for (UINT i = 0; views && i < numViews; ++i)
+  {
+    views[i] = i == 0 ? mTarget : nullptr;
+    if (views[i])
+      views[i]->AddRef();
+  }
+  if (depth)
+  {
+    *depth = mDepthTarget;
+    if (*depth)
+      (*depth)->AddRef();
+  }
+}
+
+void GLContext::ApplyDepthStencil()
+{
+  D3D11_DEPTH_STENCIL_DESC d{};
+  if (mDepthState)
+    d = mDepthState->mDesc;
+  else
+  {
+    d.DepthEnable = TRUE;
+    d.DepthWriteMask = D3D11_DEPTH_WRITE_MASK_ALL;
+    d.DepthFunc = D3D11_COMPARISON_LESS;
+  }
+  if (d.DepthEnable)
+  {
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(Compare(d.DepthFunc));
+    glDepthMask(d.DepthWriteMask == D3D11_DEPTH_WRITE_MASK_ALL ? GL_TRUE : GL_FALSE);
+  }
+  else
+  {
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+  }
+  if (d.StencilEnable)
+  {
+    glEnable(GL_STENCIL_TEST);
+    const D3D11_DEPTH_STENCILOP_DESC* faces[2] = {&d.FrontFace, &d.BackFace};
+    const GLenum glFaces[2] = {GL_FRONT, GL_BACK};
+    for (int i = 0; i < 2; ++i)
+    {
+      glStencilFuncSeparate(glFaces[i], Compare(faces[i]->StencilFunc), static_cast<GLint>(mStencilRef),
+                            d.StencilReadMask);
+      glStencilOpSeparate(glFaces[i], StencilOp(faces[i]->StencilFailOp), StencilOp(faces[i]->StencilDepthFailOp),
+                          StencilOp(faces[i]->StencilPassOp));
+    }
+    glStencilMask(d.StencilWriteMask);
+  }
+  else
+    glDisable(GL_STENCIL_TEST);
+}
+
+void GLContext::OMSetDepthStencilState(ID3D11DepthStencilState* state, UINT stencilRef)
+{
+  mDevice->MakeCurrent();
+  GLDepthStencilState* gl = dynamic_cast<GLDepthStencilState*>(state);
+  Hold(mDepthState, gl);
+  mStencilRef = stencilRef;
+  ApplyDepthStencil();
+}
+
+void GLContext::ApplyBlend()
+{
+  D3D11_RENDER_TARGET_BLEND_DESC b{};
+  b.RenderTargetWriteMask = D3D11_COLOR_WRITE_ENABLE_ALL;
+  if (mBlendState)
+    b = mBlendState->mDesc.RenderTarget[0];
+  if (b.BlendEnable)
+  {
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(BlendFactor(b.SrcBlend), BlendFactor(b.DestBlend), BlendFactor(b.SrcBlendAlpha),
+                        BlendFactor(b.DestBlendAlpha));
+    glBlendEquationSeparate(BlendOp(b.BlendOp), BlendOp(b.BlendOpAlpha));
+  }
+  else
+    glDisable(GL_BLEND);
+  glBlendColor(mBlendFactor[0], mBlendFactor[1], mBlendFactor[2], mBlendFactor[3]);
+  UINT8 m = b.RenderTargetWriteMask;
+  glColorMask((m & 1) ? GL_TRUE : GL_FALSE, (m & 2) ? GL_TRUE : GL_FALSE, (m & 4) ? GL_TRUE : GL_FALSE,
+              (m & 8) ? GL_TRUE : GL_FALSE);
+}
+
+void GLContext::OMSetBlendState(ID3D11BlendState* state, const FLOAT blendFactor[4], UINT sampleMask)
+{
+  (void)sampleMask;
+  mDevice->MakeCurrent();
+  GLBlendState* gl = dynamic_cast<GLBlendState*>(state);
+  Hold(mBlendState, gl);
+  for (int i = 0; i < 4; ++i)
+    mBlendFactor[i] = blendFactor ? blendFactor[i] : 1.0f;
+  ApplyBlend();
+}
+
+void GLContext::SetPassBlend(int blend)
+{
+  if (blend == 0)
+  {
+    glDisable(GL_BLEND);
+    return;
+  }
+  glEnable(GL_BLEND);
+  if (blend == 1)
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ZERO);
+  else
+    glBlendFuncSeparate(GL_ONE, GL_ONE, GL_ONE, GL_ONE);
+  glBlendEquation(GL_FUNC_ADD);
+}
+
+void GLContext::SetPassDepth(int depth)
+{
+  if (depth == 1)
+  {
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    return;
+  }
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LESS);
+  glDepthMask(depth == 0 ? GL_TRUE : GL_FALSE);
+}
+
+void GLContext::SetRasterState(int cull, bool wireframe)
+{
+  if (cull == 0)
+    glDisable(GL_CULL_FACE);
+  else
+  {
+    glEnable(GL_CULL_FACE);
+    glCullFace(cull == 1 ? GL_BACK : GL_FRONT);
+  }
+  glPolygonMode(GL_FRONT_AND_BACK, wireframe ? GL_LINE : GL_FILL);
+}
+
+// --------------------------------------------------------------- rasterizer
+void GLContext::ApplyViewport()
+{
+  if (!mHasViewport)
+    return;
+  // Rows are stored top first, so Direct3D's top-left origin maps unchanged.
+  glViewport(static_cast<GLint>(mViewport.TopLeftX), static_cast<GLint>(mViewport.TopLeftY),
+             static_cast<GLsizei>(mViewport.Width), static_cast<GLsizei>(mViewport.Height));
+  glDepthRange(mViewport.MinDepth, mViewport.MaxDepth);
+}
+
+void GLContext::RSSetViewports(UINT numViewports, const D3D11_VIEWPORT* viewports)
+{
+  mDevice->MakeCurrent();
+  if (numViewports == 0 || !viewports)
+  {
+    mHasViewport = false;
+    return;
+  }
+  mViewport = viewports[0];
+  mHasViewport = true;
+  ApplyViewport();
+}
+
+void GLContext::RSGetViewports(UINT* numViewports, D3D11_VIEWPORT* viewports)
+{
+  if (!numViewports)
+    return;
+  if (viewports && *numViewports > 0 && mHasViewport)
+    viewports[0] = mViewport;
+  *numViewports = mHasViewport ? 1 : 0;
+}
+
+// -------------------------------------------------------- input assembler
+void GLContext::IASetInputLayout(ID3D11InputLayout* layout)
+{
+  Hold(mLayout, dynamic_cast<GLInputLayout*>(layout));
+}
+
+void GLContext::IASetPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY topology)
+{
+  mTopology = topology;
+}
+
+void GLContext::IAGetPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY* topology)
+{
+  if (topology)
+    *topology = mTopology;
+}
+
+void GLContext::IASetVertexBuffers(UINT startSlot, UINT numBuffers, ID3D11Buffer* const* buffers, const UINT* strides,
+                                   const UINT* offsets)
+{
+  for (UINT i = 0; i < numBuffers && startSlot + i < kVertexSlots; ++i)
+  {
+    UINT slot = startSlot + i;
+    Hold(mVertexBuffers[slot], buffers ? dynamic_cast<GLBuffer*>(buffers[i]) : nullptr);
+    mStrides[slot] = strides ? strides[i] : 0;
+    mOffsets[slot] = offsets ? offsets[i] : 0;
+  }
+}
+
+void GLContext::IASetIndexBuffer(ID3D11Buffer* buffer, DXGI_FORMAT format, UINT offset)
+{
+  Hold(mIndexBuffer, dynamic_cast<GLBuffer*>(buffer));
+  mIndexFormat = format == DXGI_FORMAT_R16_UINT ? DXGI_FORMAT_R16_UINT : DXGI_FORMAT_R32_UINT;
+  mIndexOffset = offset;
+}
+
+// ------------------------------------------------------------------ textures
+void GLContext::SetTextureSlot(UINT slot, ID3D11ShaderResourceView* view, GLuint sampler)
+{
+  if (slot >= kSlots)
+    return;
+  Hold(mSlots[slot], view);
+  GLTexture2D* texture = TextureOf(view);
+  glActiveTexture(GL_TEXTURE0 + slot);
+  glBindTexture(GL_TEXTURE_2D, texture ? texture->mName : 0);
+  glBindSampler(slot, sampler);
+  glActiveTexture(GL_TEXTURE0);
+}
+
+void GLContext::PSSetShaderResources(UINT startSlot, UINT numViews, ID3D11ShaderResourceView* const* views)
+{
+  mDevice->MakeCurrent();
+  for (UINT i = 0; i < numViews && startSlot + i < kSlots; ++i)
+  {
+    UINT slot = startSlot + i;
+    ID3D11ShaderResourceView* view = views ? views[i] : nullptr;
+    Hold(mSlots[slot], view);
+    GLTexture2D* texture = TextureOf(view);
+    glActiveTexture(GL_TEXTURE0 + slot);
+    glBindTexture(GL_TEXTURE_2D, texture ? texture->mName : 0);
+  }
+  glActiveTexture(GL_TEXTURE0);
+}
+
+void GLContext::UseProgram(std::shared_ptr<GLProgram> program)
+{
+  mDevice->MakeCurrent();
+  mProgram = std::move(program);
+  glUseProgram(mProgram ? mProgram->name : 0);
+}
+
+// --------------------------------------------------------------------- draw
+bool GLContext::PrepareDraw()
+{
+  if (!mProgram || !mLayout)
+    return false;
+  mDevice->MakeCurrent();
+  glBindVertexArray(mVertexArray);
+  for (GLint location : mEnabledAttributes)
+    glDisableVertexAttribArray(static_cast<GLuint>(location));
+  mEnabledAttributes.clear();
+  for (const LayoutElement& e : mLayout->mElements)
+  {
+    GLint location = mProgram->AttributeLocation(e.attribute);
+    GLBuffer* buffer = mVertexBuffers[e.slot];
+    if (location < 0 || !buffer)
+      continue;
+    glBindBuffer(GL_ARRAY_BUFFER, buffer->mName);
+    uintptr_t offset = mOffsets[e.slot] + e.offset;
+    glVertexAttribPointer(static_cast<GLuint>(location), e.components, e.type, GL_FALSE,
+                          static_cast<GLsizei>(mStrides[e.slot]), reinterpret_cast<const void*>(offset));
+    glEnableVertexAttribArray(static_cast<GLuint>(location));
+    mEnabledAttributes.push_back(location);
+  }
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+  return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+}
+
+void GLContext::Draw(UINT vertexCount, UINT startVertex)
+{
+  if (vertexCount == 0 || !PrepareDraw())
+    return;
+  glDrawArrays(Topology(mTopology), static_cast<GLint>(startVertex), static_cast<GLsizei>(vertexCount));
+  ++mDrawCount;
+}
+
+void GLContext::DrawIndexed(UINT indexCount, UINT startIndex, INT baseVertex)
+{
+  if (indexCount == 0 || !mIndexBuffer || !PrepareDraw())
+    return;
+  UINT size = mIndexFormat == DXGI_FORMAT_R16_UINT ? 2 : 4;
+  // Indices past the end of the buffer would read outside it: draw nothing.
+  if (mIndexOffset + (static_cast<std::uint64_t>(startIndex) + indexCount) * size > mIndexBuffer->mDesc.ByteWidth)
+    return;
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mIndexBuffer->mName);
+  uintptr_t offset = mIndexOffset + static_cast<uintptr_t>(startIndex) * size;
+  glDrawElementsBaseVertex(Topology(mTopology), static_cast<GLsizei>(indexCount),
+                           size == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT, reinterpret_cast<const void*>(offset),
+                           baseVertex);
+  ++mDrawCount;
+}
+
+// ---------------------------------------------------------------------- map
+HRESULT GLContext::Map(ID3D11Resource* resource, UINT subresource, D3D11_MAP mapType, UINT mapFlags,
+                       D3D11_MAPPED_SUBRESOURCE* mapped)
+{
+  (void)mapFlags;
+  if (mapped)
+    *mapped = {};
+  GLBuffer* buffer = dynamic_cast<GLBuffer*>(resource);
+  if (!buffer || subresource != 0 || !mapped)
+    return E_INVALIDARG;
+  if (buffer->mDesc.Usage != D3D11_USAGE_DYNAMIC ||
+      (mapType != D3D11_MAP_WRITE_DISCARD && mapType != D3D11_MAP_WRITE_NO_OVERWRITE))
+    return E_INVALIDARG;
+  if (buffer->mMapped)
+    return E_FAIL;
+  buffer->mMapped = true;
+  mapped->pData = buffer->mShadow.data();
+  mapped->RowPitch = buffer->mDesc.ByteWidth;
+  mapped->DepthPitch = buffer->mDesc.ByteWidth;
+  return S_OK;
+}
+
+void GLContext::Unmap(ID3D11Resource* resource, UINT subresource)
+{
+  GLBuffer* buffer = dynamic_cast<GLBuffer*>(resource);
+  if (!buffer || subresource != 0 || !buffer->mMapped)
+    return;
+  buffer->mMapped = false;
+  mDevice->MakeCurrent();
+  glBindBuffer(GL_COPY_WRITE_BUFFER, buffer->mName);
+  // A fresh store each time: the GPU may still read the old one.
+  glBufferData(GL_COPY_WRITE_BUFFER, buffer->mDesc.ByteWidth, buffer->mShadow.data(), GL_STREAM_DRAW);
+  glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
+}
+
+// -------------------------------------------------------------------- state
+void GLContext::ClearState()
+{
+  mDevice->MakeCurrent();
+  Hold(mTarget, static_cast<ID3D11RenderTargetView*>(nullptr));
+  Hold(mDepthTarget, static_cast<ID3D11DepthStencilView*>(nullptr));
+  Hold(mDepthState, static_cast<GLDepthStencilState*>(nullptr));
+  Hold(mBlendState, static_cast<GLBlendState*>(nullptr));
+  Hold(mLayout, static_cast<GLInputLayout*>(nullptr));
+  for (auto& b : mVertexBuffers)
+    Hold(b, static_cast<GLBuffer*>(nullptr));
+  Hold(mIndexBuffer, static_cast<GLBuffer*>(nullptr));
+  for (UINT i = 0; i < kSlots; ++i)
+    SetTextureSlot(i, nullptr, 0);
+  mStencilRef = 0;
+  for (float& f : mBlendFactor)
+    f = 1.0f;
+  mHasViewport = false;
+  mTopology = D3D11_PRIMITIVE_TOPOLOGY_UNDEFINED;
+  UseProgram(nullptr);
+  AttachTargets();
+  ApplyDepthStencil();
+  ApplyBlend();
+  SetRasterState(1, false);
+}
+
+void GLContext::Flush()
+{
+  mDevice->MakeCurrent();
+  glFlush();
+}
+
+HRESULT GLContext::ReadTexturePixels(ID3D11Texture2D* texture, std::vector<std::uint8_t>& rgba, UINT* width,
+                                     UINT* height)
+{
+  GLTexture2D* gl = dynamic_cast<GLTexture2D*>(texture);
+  if (!gl || gl->mFormat.depth)
+    return E_INVALIDARG;
+  mDevice->MakeCurrent();
+  UINT w = gl->mDesc.Width, h = gl->mDesc.Height;
+  rgba.assign(static_cast<size_t>(w) * h * 4, 0);
+  ScratchFramebuffer(gl, false);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  // Rows are stored top first already.
+  glReadPixels(0, 0, static_cast<GLsizei>(w), static_cast<GLsizei>(h), GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+  RestoreFramebuffer();
+  if (width)
+    *width = w;
+  if (height)
+    *height = h;
+  return S_OK;
+}
+
+}  // namespace d3d11

@@ -1,0 +1,148 @@
+#pragma once
+// The device, its immediate context and the DXGI objects (layer-internal).
+
+#include "platform/d3d11/GLObjects.h"
+
+#include <array>
+
+namespace d3d11
+{
+
+class GLContext final : public ID3D11DeviceContext
+{
+public:
+  explicit GLContext(GLDevice* device);
+  ~GLContext() override;
+  // The immediate context lives as long as its device: references go there.
+  HRESULT QueryInterface(REFIID riid, void** object) override;
+  ULONG AddRef() override;
+  ULONG Release() override;
+  void GetDevice(ID3D11Device** device) override;
+
+  void ClearRenderTargetView(ID3D11RenderTargetView* view, const FLOAT colorRGBA[4]) override;
+  void ClearDepthStencilView(ID3D11DepthStencilView* view, UINT clearFlags, FLOAT depth, UINT8 stencil) override;
+  void OMSetRenderTargets(UINT numViews, ID3D11RenderTargetView* const* views, ID3D11DepthStencilView* depth) override;
+  void OMGetRenderTargets(UINT numViews, ID3D11RenderTargetView** views, ID3D11DepthStencilView** depth) override;
+  void OMSetDepthStencilState(ID3D11DepthStencilState* state, UINT stencilRef) override;
+  void OMSetBlendState(ID3D11BlendState* state, const FLOAT blendFactor[4], UINT sampleMask) override;
+  void RSSetViewports(UINT numViewports, const D3D11_VIEWPORT* viewports) override;
+  void RSGetViewports(UINT* numViewports, D3D11_VIEWPORT* viewports) override;
+  void IASetInputLayout(ID3D11InputLayout* layout) override;
+  void IASetPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY topology) override;
+  void IAGetPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY* topology) override;
+  void IASetVertexBuffers(UINT startSlot, UINT numBuffers, ID3D11Buffer* const* buffers, const UINT* strides,
+                          const UINT* offsets) override;
+  void IASetIndexBuffer(ID3D11Buffer* buffer, DXGI_FORMAT format, UINT offset) override;
+  void PSSetShaderResources(UINT startSlot, UINT numViews, ID3D11ShaderResourceView* const* views) override;
+  void Draw(UINT vertexCount, UINT startVertex) override;
+  void DrawIndexed(UINT indexCount, UINT startIndex, INT baseVertex) override;
+  HRESULT Map(ID3D11Resource* resource, UINT subresource, D3D11_MAP mapType, UINT mapFlags,
+              D3D11_MAPPED_SUBRESOURCE* mapped) override;
+  void Unmap(ID3D11Resource* resource, UINT subresource) override;
+  void ClearState() override;
+  void Flush() override;
+  HRESULT ReadTexturePixels(ID3D11Texture2D* texture, std::vector<std::uint8_t>& rgba, UINT* width,
+                            UINT* height) override;
+  UINT GetDrawCount() override { return mDrawCount; }
+
+  // ---- used by effect passes ----
+  void UseProgram(std::shared_ptr<GLProgram> program);
+  // Binds a view (or nothing) and a sampler object to a texture slot.
+  void SetTextureSlot(UINT slot, ID3D11ShaderResourceView* view, GLuint sampler);
+  void SetRasterState(int cull, bool wireframe);
+  // Pass-named states: blend 0 off, 1 alpha, 2 additive; depth 0 on, 1 off, 2 read-only.
+  void SetPassBlend(int blend);
+  void SetPassDepth(int depth);
+
+  // ---- used by the swap chain ----
+  // Re-binds the context's draw framebuffer after someone else used GL.
+  void RestoreFramebuffer();
+  void CreateGLObjects();
+  void DeleteGLObjects();
+
+  static constexpr UINT kSlots = 16;
+  static constexpr UINT kVertexSlots = 4;
+
+private:
+  bool PrepareDraw();
+  void ApplyDepthStencil();
+  void ApplyBlend();
+  void ApplyViewport();
+  void AttachTargets();
+  GLuint ScratchFramebuffer(GLTexture2D* texture, bool asDepth);
+
+  GLDevice* mDevice;
+  GLuint mVertexArray = 0;
+  GLuint mDrawFramebuffer = 0;
+  GLuint mScratchFramebuffer = 0;
+  UINT mDrawCount = 0;
+
+  ID3D11RenderTargetView* mTarget = nullptr;
+  ID3D11DepthStencilView* mDepthTarget = nullptr;
+  GLDepthStencilState* mDepthState = nullptr;
+  UINT mStencilRef = 0;
+  GLBlendState* mBlendState = nullptr;
+  FLOAT mBlendFactor[4] = {1, 1, 1, 1};
+  D3D11_VIEWPORT mViewport{};
+  bool mHasViewport = false;
+  GLInputLayout* mLayout = nullptr;
+  D3D11_PRIMITIVE_TOPOLOGY mTopology = D3D11_PRIMITIVE_TOPOLOGY_UNDEFINED;
+  std::array<GLBuffer*, kVertexSlots> mVertexBuffers{};
+  std::array<UINT, kVertexSlots> mStrides{};
+  std::array<UINT, kVertexSlots> mOffsets{};
+  GLBuffer* mIndexBuffer = nullptr;
+  DXGI_FORMAT mIndexFormat = DXGI_FORMAT_R32_UINT;
+  UINT mIndexOffset = 0;
+  std::array<ID3D11ShaderResourceView*, kSlots> mSlots{};
+  std::shared_ptr<GLProgram> mProgram;
+  std::vector<GLint> mEnabledAttributes;
+};
+
+class GLDevice final : public RefCounted<ID3D11Device>
+{
+public:
+  GLDevice();
+  ~GLDevice() override;
+  // Opens the hidden window and the GL context; false (with a log line) when GL 3.3 core is not available.
+  bool Start(D3D_FEATURE_LEVEL level);
+
+  HRESULT QueryInterface(REFIID riid, void** object) override;
+  HRESULT CreateBuffer(const D3D11_BUFFER_DESC* desc, const D3D11_SUBRESOURCE_DATA* initialData,
+                       ID3D11Buffer** buffer) override;
+  HRESULT CreateTexture2D(const D3D11_TEXTURE2D_DESC* desc, const D3D11_SUBRESOURCE_DATA* initialData,
+                          ID3D11Texture2D** texture) override;
+  HRESULT CreateRenderTargetView(ID3D11Resource* resource, const D3D11_RENDER_TARGET_VIEW_DESC* desc,
+                                 ID3D11RenderTargetView** view) override;
+  HRESULT CreateDepthStencilView(ID3D11Resource* resource, const D3D11_DEPTH_STENCIL_VIEW_DESC* desc,
+                                 ID3D11DepthStencilView** view) override;
+  HRESULT CreateShaderResourceView(ID3D11Resource* resource, const D3D11_SHADER_RESOURCE_VIEW_DESC* desc,
+                                   ID3D11ShaderResourceView** view) override;
+  HRESULT CreateDepthStencilState(const D3D11_DEPTH_STENCIL_DESC* desc, ID3D11DepthStencilState** state) override;
+  HRESULT CreateBlendState(const D3D11_BLEND_DESC* desc, ID3D11BlendState** state) override;
+  HRESULT CreateInputLayout(const D3D11_INPUT_ELEMENT_DESC* elements, UINT numElements, const void* signature,
+                            SIZE_T signatureLength, ID3D11InputLayout** layout) override;
+  HRESULT CheckMultisampleQualityLevels(DXGI_FORMAT format, UINT sampleCount, UINT* numQualityLevels) override;
+  void GetImmediateContext(ID3D11DeviceContext** context) override;
+  D3D_FEATURE_LEVEL GetFeatureLevel() override { return mFeatureLevel; }
+
+  // Makes the GL context current (on the presenting window once there is one).
+  void MakeCurrent();
+  // The window GL draws through; null puts the context back on the hidden window.
+  bool BindWindow(SDL_Window* window);
+  SDL_Window* PresentWindow() const { return mWindow; }
+  GLContext* Context() { return mContext.get(); }
+  GLint MaxTextureSize() const { return mMaxTextureSize; }
+
+private:
+  SDL_Window* mHiddenWindow = nullptr;
+  SDL_Window* mWindow = nullptr;
+  void* mGLContext = nullptr;
+  D3D_FEATURE_LEVEL mFeatureLevel = D3D_FEATURE_LEVEL_11_0;
+  GLint mMaxTextureSize = 0;
+  std::unique_ptr<GLContext> mContext;
+};
+
+// The device behind an interface pointer made here (null otherwise).
+GLDevice* DeviceOf(ID3D11Device* device);
+
+}  // namespace d3d11

@@ -1,0 +1,852 @@
+// Windows, window classes, the thread message queue and display modes over SDL2.
+// A window's size here is its client size: the window manager draws the frame
+// outside it, so AdjustWindowRect leaves a rectangle unchanged.
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <string>
+
+#include "platform/win32/Win32.h"
+
+struct HWND__
+{
+  SDL_Window* sdl = nullptr;
+  std::uint32_t sdlId = 0;
+  WNDPROC proc = nullptr;
+  DWORD style = 0;
+  DWORD exStyle = 0;
+  int lastWidth = -1;   // client size of the last size message sent
+  int lastHeight = -1;
+  bool minimized = false;
+};
+
+namespace
+{
+struct WindowSystem
+{
+  std::map<std::wstring, WNDCLASSEXW> classes;
+  std::map<std::wstring, std::wstring> classNames;  // keeps class-name storage alive
+  std::map<std::uint32_t, HWND> windows;             // by SDL window id
+  HWND firstWindow = nullptr;
+  HWND activeWindow = nullptr;
+  HWND focusWindow = nullptr;
+  int cursorCount = 0;
+  bool videoReady = false;
+  bool videoFailed = false;
+  bool messageBoxesSuppressed = false;
+  bool framesRead = false;
+  long framesUntilClose = -1;  // negative: never
+  bool displayModeSet = false;
+  DEVMODEW displayMode{};
+  ATOM nextAtom = 1;
+  std::mutex queueMutex;
+  std::deque<MSG> queue;
+};
+
+WindowSystem& System()
+{
+  static WindowSystem* system = new WindowSystem;
+  return *system;
+}
+
+std::string ToUtf8(LPCWSTR text)
+{
+  std::string out;
+  if (text == nullptr)
+    return out;
+  for (; *text != 0; ++text)
+  {
+    auto c = static_cast<std::uint32_t>(*text);
+    if (c < 0x80)
+      out += static_cast<char>(c);
+    else if (c < 0x800)
+    {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    else if (c < 0x10000)
+    {
+      out += static_cast<char>(0xE0 | (c >> 12));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    else
+    {
+      out += static_cast<char>(0xF0 | (c >> 18));
+      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+bool HasDisplay()
+{
+  const char* x11 = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  return (x11 != nullptr && *x11 != 0) || (wayland != nullptr && *wayland != 0);
+}
+
+void ChooseHeadlessDrivers()
+{
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+  SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+}
+
+HWND FindWindow(std::uint32_t sdlId)
+{
+  auto it = System().windows.find(sdlId);
+  return it == System().windows.end() ? nullptr : it->second;
+}
+
+bool IsLive(HWND hwnd)
+{
+  if (hwnd == nullptr)
+    return false;
+  for (const auto& [id, window] : System().windows)
+    if (window == hwnd)
+      return true;
+  return false;
+}
+
+void Enqueue(const MSG& msg)
+{
+  WindowSystem& s = System();
+  std::lock_guard lock(s.queueMutex);
+  // Mouse moves coalesce into the latest one, as on Windows.
+  if (msg.message == WM_MOUSEMOVE && !s.queue.empty() && s.queue.back().message == WM_MOUSEMOVE &&
+      s.queue.back().hwnd == msg.hwnd)
+  {
+    s.queue.back() = msg;
+    return;
+  }
+  s.queue.push_back(msg);
+}
+
+void Enqueue(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+  MSG msg{};
+  msg.hwnd = hwnd;
+  msg.message = message;
+  msg.wParam = wParam;
+  msg.lParam = lParam;
+  msg.time = timeGetTime();
+  Enqueue(msg);
+}
+
+WPARAM MouseKeyFlags(std::uint32_t buttons)
+{
+  WPARAM flags = 0;
+  if (buttons & SDL_BUTTON_LMASK)
+    flags |= MK_LBUTTON;
+  if (buttons & SDL_BUTTON_RMASK)
+    flags |= MK_RBUTTON;
+  if (buttons & SDL_BUTTON_MMASK)
+    flags |= MK_MBUTTON;
+  SDL_Keymod mod = SDL_GetModState();
+  if (mod & KMOD_SHIFT)
+    flags |= MK_SHIFT;
+  if (mod & KMOD_CTRL)
+    flags |= MK_CONTROL;
+  return flags;
+}
+
+void SendSize(HWND hwnd, WPARAM kind, int width, int height)
+{
+  if (kind != SIZE_MINIMIZED)
+  {
+    hwnd->lastWidth = width;
+    hwnd->lastHeight = height;
+  }
+  SendMessageW(hwnd, WM_SIZE, kind, MAKELPARAM(static_cast<unsigned>(width), static_cast<unsigned>(height)));
+}
+
+void TranslateWindowEvent(const SDL_WindowEvent& e)
+{
+  WindowSystem& s = System();
+  HWND hwnd = FindWindow(e.windowID);
+  if (hwnd == nullptr)
+    return;
+  switch (e.event)
+  {
+    case SDL_WINDOWEVENT_CLOSE:
+      Enqueue(hwnd, WM_CLOSE, 0, 0);
+      break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+      if (e.data1 == hwnd->lastWidth && e.data2 == hwnd->lastHeight)
+        break;
+      hwnd->lastWidth = e.data1;
+      hwnd->lastHeight = e.data2;
+      Enqueue(hwnd, WM_SIZE, SIZE_RESTORED,
+              MAKELPARAM(static_cast<unsigned>(e.data1), static_cast<unsigned>(e.data2)));
+      break;
+    case SDL_WINDOWEVENT_MINIMIZED:
+      if (!hwnd->minimized)
+      {
+        hwnd->minimized = true;
+        Enqueue(hwnd, WM_SIZE, SIZE_MINIMIZED, 0);
+      }
+      break;
+    case SDL_WINDOWEVENT_MAXIMIZED:
+    case SDL_WINDOWEVENT_RESTORED:
+    {
+      hwnd->minimized = false;
+      int w = 0, h = 0;
+      SDL_GetWindowSize(hwnd->sdl, &w, &h);
+      hwnd->lastWidth = w;
+      hwnd->lastHeight = h;
+      Enqueue(hwnd, WM_SIZE, e.event == SDL_WINDOWEVENT_MAXIMIZED ? SIZE_MAXIMIZED : SIZE_RESTORED,
+              MAKELPARAM(static_cast<unsigned>(w), static_cast<unsigned>(h)));
+      break;
+    }
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+      if (s.activeWindow != hwnd)
+      {
+        s.activeWindow = hwnd;
+        Enqueue(hwnd, WM_ACTIVATE, WA_ACTIVE, 0);
+      }
+      if (s.focusWindow != hwnd)
+      {
+        s.focusWindow = hwnd;
+        Enqueue(hwnd, WM_SETFOCUS, 0, 0);
+      }
+      break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+      if (s.activeWindow == hwnd)
+      {
+        s.activeWindow = nullptr;
+        Enqueue(hwnd, WM_ACTIVATE, WA_INACTIVE, 0);
+      }
+      if (s.focusWindow == hwnd)
+      {
+        s.focusWindow = nullptr;
+        Enqueue(hwnd, WM_KILLFOCUS, 0, 0);
+      }
+      break;
+    case SDL_WINDOWEVENT_LEAVE:
+      Enqueue(hwnd, WM_MOUSELEAVE, 0, 0);
+      break;
+    default:
+      break;
+  }
+}
+
+void TranslateButton(const SDL_MouseButtonEvent& e)
+{
+  HWND hwnd = FindWindow(e.windowID);
+  if (hwnd == nullptr)
+    return;
+  const bool down = e.type == SDL_MOUSEBUTTONDOWN;
+  UINT message = 0;
+  switch (e.button)
+  {
+    case SDL_BUTTON_LEFT: message = down ? WM_LBUTTONDOWN : WM_LBUTTONUP; break;
+    case SDL_BUTTON_RIGHT: message = down ? WM_RBUTTONDOWN : WM_RBUTTONUP; break;
+    case SDL_BUTTON_MIDDLE: message = down ? WM_MBUTTONDOWN : WM_MBUTTONUP; break;
+    default: return;
+  }
+  Enqueue(hwnd, message, MouseKeyFlags(SDL_GetMouseState(nullptr, nullptr)),
+          MAKELPARAM(static_cast<unsigned>(e.x), static_cast<unsigned>(e.y)));
+}
+
+void TranslateWheel(const SDL_MouseWheelEvent& e)
+{
+  HWND hwnd = FindWindow(e.windowID);
+  if (hwnd == nullptr || e.y == 0)
+    return;
+  int delta = e.y * WHEEL_DELTA;
+  if (e.direction == SDL_MOUSEWHEEL_FLIPPED)
+    delta = -delta;
+  int screenX = 0, screenY = 0;
+  SDL_GetGlobalMouseState(&screenX, &screenY);
+  WPARAM wParam = (MouseKeyFlags(SDL_GetMouseState(nullptr, nullptr)) & 0xFFFF) |
+                  (static_cast<WPARAM>(static_cast<WORD>(static_cast<short>(delta))) << 16);
+  Enqueue(hwnd, WM_MOUSEWHEEL, wParam,
+          MAKELPARAM(static_cast<unsigned>(screenX), static_cast<unsigned>(screenY)));
+}
+
+// BRIVEL_FRAMES=N: the close message arrives once N frames have run, as if
+// the user closed the window.
+void CountFrame()
+{
+  WindowSystem& s = System();
+  if (!s.framesRead)
+  {
+    s.framesRead = true;
+    if (const char* text = std::getenv("BRIVEL_FRAMES"))
+    {
+      char* end = nullptr;
+      long frames = std::strtol(text, &end, 10);
+      if (end != text && frames >= 0)
+        s.framesUntilClose = frames;
+    }
+  }
+  if (s.framesUntilClose < 0)
+    return;
+  if (s.framesUntilClose-- > 0)
+    return;
+  if (s.firstWindow != nullptr && IsLive(s.firstWindow))
+  {
+    SDL_Event event{};
+    event.type = SDL_WINDOWEVENT;
+    event.window.event = SDL_WINDOWEVENT_CLOSE;
+    event.window.windowID = s.firstWindow->sdlId;
+    event.window.timestamp = SDL_GetTicks();
+    SDL_PushEvent(&event);
+  }
+  else
+    PostQuitMessage(0);  // no window to close: the run still ends
+}
+
+void PumpSDL()
+{
+  if (!System().videoReady)
+    return;
+  SDL_Event event;
+  while (SDL_PollEvent(&event))
+    win32::TranslateSDLEvent(&event);
+}
+
+void ApplyStyle(HWND hwnd)
+{
+  const bool bordered = (hwnd->style & WS_CAPTION) != 0 && (hwnd->style & WS_POPUP) == 0;
+  SDL_SetWindowBordered(hwnd->sdl, bordered ? SDL_TRUE : SDL_FALSE);
+  SDL_SetWindowResizable(hwnd->sdl, (hwnd->style & WS_THICKFRAME) ? SDL_TRUE : SDL_FALSE);
+  if (hwnd->style & WS_VISIBLE)
+    SDL_ShowWindow(hwnd->sdl);
+}
+
+// Full-screen windows take the display mode set last; windows whose style is
+// not a pop-up stay windowed.
+void ApplyDisplayMode()
+{
+  WindowSystem& s = System();
+  for (const auto& [id, hwnd] : s.windows)
+  {
+    const bool wantFullscreen = s.displayModeSet && (hwnd->style & WS_POPUP) != 0;
+    const bool isFullscreen = (SDL_GetWindowFlags(hwnd->sdl) & SDL_WINDOW_FULLSCREEN) != 0;
+    if (wantFullscreen)
+    {
+      SDL_DisplayMode wanted{};
+      wanted.w = static_cast<int>(s.displayMode.dmPelsWidth);
+      wanted.h = static_cast<int>(s.displayMode.dmPelsHeight);
+      SDL_DisplayMode closest{};
+      if (SDL_GetClosestDisplayMode(0, &wanted, &closest) != nullptr)
+        SDL_SetWindowDisplayMode(hwnd->sdl, &closest);
+      if (!isFullscreen)
+        SDL_SetWindowFullscreen(hwnd->sdl, SDL_WINDOW_FULLSCREEN);
+    }
+    else if (isFullscreen)
+      SDL_SetWindowFullscreen(hwnd->sdl, 0);
+  }
+}
+}  // namespace
+
+// ------------------------------------------------------------------ extensions
+bool win32::EnsureVideo()
+{
+  WindowSystem& s = System();
+  if (s.videoReady)
+    return true;
+  if (s.videoFailed)
+    return false;
+  // Ctrl+C ends the process; SDL should not turn it into a quit event.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  if (!HasDisplay())
+    ChooseHeadlessDrivers();
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+  {
+    std::fprintf(stderr, "Video start-up failed (%s); using the offscreen driver\n", SDL_GetError());
+    ChooseHeadlessDrivers();
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+    {
+      std::fprintf(stderr, "Offscreen video start-up failed: %s\n", SDL_GetError());
+      s.videoFailed = true;
+      return false;
+    }
+  }
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver != nullptr && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0))
+    SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+  s.videoReady = true;
+  return true;
+}
+
+bool win32::IsHeadless()
+{
+  if (!System().videoReady)
+    return !HasDisplay();
+  const char* driver = SDL_GetCurrentVideoDriver();
+  return driver == nullptr || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0;
+}
+
+SDL_Window* win32::GetSDLWindow(HWND hwnd) { return IsLive(hwnd) ? hwnd->sdl : nullptr; }
+
+void win32::SetMessageBoxesSuppressed(bool suppressed) { System().messageBoxesSuppressed = suppressed; }
+
+void win32::SetFramesUntilClose(long frames)
+{
+  System().framesRead = true;
+  System().framesUntilClose = frames;
+}
+
+void win32::TranslateSDLEvent(const void* sdlEvent)
+{
+  const auto& event = *static_cast<const SDL_Event*>(sdlEvent);
+  switch (event.type)
+  {
+    case SDL_WINDOWEVENT:
+      TranslateWindowEvent(event.window);
+      break;
+    case SDL_MOUSEMOTION:
+      if (HWND hwnd = FindWindow(event.motion.windowID))
+        Enqueue(hwnd, WM_MOUSEMOVE, MouseKeyFlags(event.motion.state),
+                MAKELPARAM(static_cast<unsigned>(event.motion.x), static_cast<unsigned>(event.motion.y)));
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      TranslateButton(event.button);
+      break;
+    case SDL_MOUSEWHEEL:
+      TranslateWheel(event.wheel);
+      break;
+    default:
+      // Keys, pads and the rest are read as states, not messages.
+      break;
+  }
+}
+
+void win32::ClearMessageQueue()
+{
+  std::lock_guard lock(System().queueMutex);
+  System().queue.clear();
+}
+
+std::size_t win32::QueuedMessageCount()
+{
+  std::lock_guard lock(System().queueMutex);
+  return System().queue.size();
+}
+
+// -------------------------------------------------------------- window class
+HINSTANCE GetModuleHandleW(LPCWSTR)
+{
+  static int module = 0;
+  return reinterpret_cast<HINSTANCE>(&module);
+}
+
+HICON LoadIconW(HINSTANCE, LPCWSTR name) { return reinterpret_cast<HICON>(const_cast<wchar_t*>(name)); }
+
+HCURSOR LoadCursorW(HINSTANCE, LPCWSTR name)
+{
+  return reinterpret_cast<HCURSOR>(const_cast<wchar_t*>(name));
+}
+
+HGDIOBJ GetStockObject(int object) { return reinterpret_cast<HGDIOBJ>(static_cast<std::intptr_t>(object + 1)); }
+
+ATOM RegisterClassExW(const WNDCLASSEXW* windowClass)
+{
+  if (windowClass == nullptr || windowClass->lpszClassName == nullptr || windowClass->lpfnWndProc == nullptr)
+    return 0;
+  WindowSystem& s = System();
+  std::wstring name = windowClass->lpszClassName;
+  if (s.classes.count(name) != 0)
+    return 0;
+  WNDCLASSEXW copy = *windowClass;
+  s.classNames[name] = name;
+  copy.lpszClassName = s.classNames[name].c_str();
+  s.classes[name] = copy;
+  return s.nextAtom++;
+}
+
+// ------------------------------------------------------------------- windows
+HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y,
+                     int width, int height, HWND, HMENU, HINSTANCE, LPVOID)
+{
+  WindowSystem& s = System();
+  if (className == nullptr)
+    return nullptr;
+  auto cls = s.classes.find(className);
+  if (cls == s.classes.end() || !win32::EnsureVideo())
+    return nullptr;
+  // The renderer creates an OpenGL 3.3 core context on this window.
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+  Uint32 flags = SDL_WINDOW_HIDDEN;
+  if (style & WS_THICKFRAME)
+    flags |= SDL_WINDOW_RESIZABLE;
+  if ((style & WS_POPUP) || !(style & WS_CAPTION))
+    flags |= SDL_WINDOW_BORDERLESS;
+  if (width <= 0)
+    width = 1;
+  if (height <= 0)
+    height = 1;
+  const std::string title = ToUtf8(windowName);
+  SDL_Window* sdl = SDL_CreateWindow(title.c_str(), x, y, width, height, flags | SDL_WINDOW_OPENGL);
+  if (sdl == nullptr)
+  {
+    std::fprintf(stderr, "OpenGL window not available (%s); creating a plain window\n", SDL_GetError());
+    sdl = SDL_CreateWindow(title.c_str(), x, y, width, height, flags);
+  }
+  if (sdl == nullptr)
+  {
+    std::fprintf(stderr, "Window creation failed: %s\n", SDL_GetError());
+    return nullptr;
+  }
+  auto* hwnd = new HWND__;
+  hwnd->sdl = sdl;
+  hwnd->sdlId = SDL_GetWindowID(sdl);
+  hwnd->proc = cls->second.lpfnWndProc;
+  hwnd->style = style;
+  hwnd->exStyle = exStyle;
+  s.windows[hwnd->sdlId] = hwnd;
+  if (s.firstWindow == nullptr)
+    s.firstWindow = hwnd;
+  SendMessageW(hwnd, WM_CREATE, 0, 0);
+  int w = 0, h = 0;
+  SDL_GetWindowSize(sdl, &w, &h);
+  SendSize(hwnd, SIZE_RESTORED, w, h);
+  if (style & WS_VISIBLE)
+    SDL_ShowWindow(sdl);
+  return hwnd;
+}
+
+BOOL DestroyWindow(HWND hwnd)
+{
+  WindowSystem& s = System();
+  if (!IsLive(hwnd))
+    return FALSE;
+  SendMessageW(hwnd, WM_DESTROY, 0, 0);
+  s.windows.erase(hwnd->sdlId);
+  if (s.activeWindow == hwnd)
+    s.activeWindow = nullptr;
+  if (s.focusWindow == hwnd)
+    s.focusWindow = nullptr;
+  if (s.firstWindow == hwnd)
+    s.firstWindow = nullptr;
+  SDL_DestroyWindow(hwnd->sdl);
+  delete hwnd;
+  return TRUE;
+}
+
+BOOL IsWindow(HWND hwnd) { return IsLive(hwnd) ? TRUE : FALSE; }
+
+BOOL ShowWindow(HWND hwnd, int command)
+{
+  if (!IsLive(hwnd))
+    return FALSE;
+  const BOOL wasVisible = (hwnd->style & WS_VISIBLE) ? TRUE : FALSE;
+  switch (command)
+  {
+    case SW_HIDE:
+      hwnd->style &= ~WS_VISIBLE;
+      SDL_HideWindow(hwnd->sdl);
+      break;
+    case SW_MINIMIZE:
+      SDL_MinimizeWindow(hwnd->sdl);
+      if (!hwnd->minimized)
+      {
+        hwnd->minimized = true;
+        SendSize(hwnd, SIZE_MINIMIZED, 0, 0);
+      }
+      break;
+    case SW_RESTORE:
+    {
+      SDL_RestoreWindow(hwnd->sdl);
+      hwnd->style |= WS_VISIBLE;
+      SDL_ShowWindow(hwnd->sdl);
+      if (hwnd->minimized)
+      {
+        hwnd->minimized = false;
+        int w = 0, h = 0;
+        SDL_GetWindowSize(hwnd->sdl, &w, &h);
+        SendSize(hwnd, SIZE_RESTORED, w, h);
+      }
+      break;
+    }
+    default:
+      hwnd->style |= WS_VISIBLE;
+      SDL_ShowWindow(hwnd->sdl);
+      break;
+  }
+  return wasVisible;
+}
+
+BOOL UpdateWindow(HWND hwnd) { return IsLive(hwnd) ? TRUE : FALSE; }
+
+BOOL SetForegroundWindow(HWND hwnd)
+{
+  WindowSystem& s = System();
+  if (!IsLive(hwnd))
+    return FALSE;
+  SDL_RaiseWindow(hwnd->sdl);
+  if (s.activeWindow != hwnd)
+  {
+    HWND previous = s.activeWindow;
+    s.activeWindow = hwnd;
+    if (IsLive(previous))
+      SendMessageW(previous, WM_ACTIVATE, WA_INACTIVE, 0);
+    SendMessageW(hwnd, WM_ACTIVATE, WA_ACTIVE, 0);
+  }
+  return TRUE;
+}
+
+HWND SetFocus(HWND hwnd)
+{
+  WindowSystem& s = System();
+  HWND previous = s.focusWindow;
+  if (hwnd != nullptr && !IsLive(hwnd))
+    return nullptr;
+  if (previous == hwnd)
+    return previous;
+  s.focusWindow = hwnd;
+  if (IsLive(previous))
+    SendMessageW(previous, WM_KILLFOCUS, 0, 0);
+  if (hwnd != nullptr)
+    SendMessageW(hwnd, WM_SETFOCUS, 0, 0);
+  return previous;
+}
+
+HWND GetFocus() { return System().focusWindow; }
+
+int ShowCursor(BOOL show)
+{
+  WindowSystem& s = System();
+  s.cursorCount += show ? 1 : -1;
+  if (s.videoReady)
+    SDL_ShowCursor(s.cursorCount >= 0 ? SDL_ENABLE : SDL_DISABLE);
+  return s.cursorCount;
+}
+
+LONG_PTR SetWindowLongPtrW(HWND hwnd, int index, LONG_PTR value)
+{
+  if (!IsLive(hwnd))
+    return 0;
+  LONG_PTR previous = 0;
+  if (index == GWL_STYLE)
+  {
+    previous = hwnd->style;
+    hwnd->style = static_cast<DWORD>(value);
+    ApplyStyle(hwnd);
+  }
+  else if (index == GWL_EXSTYLE)
+  {
+    previous = hwnd->exStyle;
+    hwnd->exStyle = static_cast<DWORD>(value);
+  }
+  return previous;
+}
+
+LONG_PTR GetWindowLongPtrW(HWND hwnd, int index)
+{
+  if (!IsLive(hwnd))
+    return 0;
+  if (index == GWL_STYLE)
+    return hwnd->style;
+  if (index == GWL_EXSTYLE)
+    return hwnd->exStyle;
+  return 0;
+}
+
+BOOL SetWindowPos(HWND hwnd, HWND, int x, int y, int cx, int cy, UINT flags)
+{
+  if (!IsLive(hwnd))
+    return FALSE;
+  if (!(flags & SWP_NOMOVE))
+    SDL_SetWindowPosition(hwnd->sdl, x, y);
+  if (!(flags & SWP_NOSIZE))
+  {
+    cx = cx > 0 ? cx : 1;
+    cy = cy > 0 ? cy : 1;
+    SDL_SetWindowSize(hwnd->sdl, cx, cy);
+    int w = 0, h = 0;
+    SDL_GetWindowSize(hwnd->sdl, &w, &h);
+    if (w != hwnd->lastWidth || h != hwnd->lastHeight)
+      SendSize(hwnd, SIZE_RESTORED, w, h);
+  }
+  if (flags & SWP_SHOWWINDOW)
+    ShowWindow(hwnd, SW_SHOW);
+  return TRUE;
+}
+
+BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL)
+{
+  return SetWindowPos(hwnd, nullptr, x, y, width, height, SWP_NOZORDER);
+}
+
+BOOL AdjustWindowRect(RECT* rect, DWORD, BOOL) { return rect != nullptr ? TRUE : FALSE; }
+
+BOOL GetWindowRect(HWND hwnd, RECT* rect)
+{
+  if (!IsLive(hwnd) || rect == nullptr)
+    return FALSE;
+  int x = 0, y = 0, w = 0, h = 0;
+  SDL_GetWindowPosition(hwnd->sdl, &x, &y);
+  SDL_GetWindowSize(hwnd->sdl, &w, &h);
+  int top = 0, left = 0, bottom = 0, right = 0;
+  if (SDL_GetWindowBordersSize(hwnd->sdl, &top, &left, &bottom, &right) != 0)
+    top = left = bottom = right = 0;
+  *rect = RECT{x - left, y - top, x + w + right, y + h + bottom};
+  return TRUE;
+}
+
+BOOL GetClientRect(HWND hwnd, RECT* rect)
+{
+  if (!IsLive(hwnd) || rect == nullptr)
+    return FALSE;
+  int w = 0, h = 0;
+  SDL_GetWindowSize(hwnd->sdl, &w, &h);
+  *rect = RECT{0, 0, w, h};
+  return TRUE;
+}
+
+BOOL GetCursorPos(POINT* point)
+{
+  if (point == nullptr)
+    return FALSE;
+  int x = 0, y = 0;
+  if (System().videoReady)
+    SDL_GetGlobalMouseState(&x, &y);
+  *point = POINT{x, y};
+  return TRUE;
+}
+
+BOOL PtInRect(const RECT* rect, POINT point)
+{
+  return rect != nullptr && point.x >= rect->left && point.x < rect->right && point.y >= rect->top &&
+                 point.y < rect->bottom
+             ? TRUE
+             : FALSE;
+}
+
+BOOL ScreenToClient(HWND hwnd, POINT* point)
+{
+  if (!IsLive(hwnd) || point == nullptr)
+    return FALSE;
+  int x = 0, y = 0;
+  SDL_GetWindowPosition(hwnd->sdl, &x, &y);
+  point->x -= x;
+  point->y -= y;
+  return TRUE;
+}
+
+int GetSystemMetrics(int index)
+{
+  SDL_DisplayMode mode{};
+  const bool known = win32::EnsureVideo() && SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.w > 0 && mode.h > 0;
+  // Without any display information a common desktop size stands in.
+  if (index == SM_CXSCREEN)
+    return known ? mode.w : 1920;
+  if (index == SM_CYSCREEN)
+    return known ? mode.h : 1080;
+  return 0;
+}
+
+LONG ChangeDisplaySettingsW(DEVMODEW* mode, DWORD)
+{
+  WindowSystem& s = System();
+  if (mode == nullptr)
+    s.displayModeSet = false;
+  else
+  {
+    if ((mode->dmFields & (DM_PELSWIDTH | DM_PELSHEIGHT)) != (DM_PELSWIDTH | DM_PELSHEIGHT))
+      return DISP_CHANGE_FAILED;
+    s.displayMode = *mode;
+    s.displayModeSet = true;
+  }
+  if (s.videoReady)
+    ApplyDisplayMode();
+  return DISP_CHANGE_SUCCESSFUL;
+}
+
+// ------------------------------------------------------------ message queue
+BOOL PeekMessageW(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT removeFlags)
+{
+  CountFrame();
+  PumpSDL();
+  WindowSystem& s = System();
+  std::lock_guard lock(s.queueMutex);
+  for (auto it = s.queue.begin(); it != s.queue.end(); ++it)
+  {
+    if (hwnd != nullptr && it->hwnd != hwnd)
+      continue;
+    if ((filterMin != 0 || filterMax != 0) && (it->message < filterMin || it->message > filterMax))
+      continue;
+    *msg = *it;
+    if (removeFlags & PM_REMOVE)
+      s.queue.erase(it);
+    return TRUE;
+  }
+  return FALSE;
+}
+
+BOOL TranslateMessage(const MSG*) { return FALSE; }
+
+LRESULT DispatchMessageW(const MSG* msg)
+{
+  if (msg == nullptr || !IsLive(msg->hwnd))
+    return 0;
+  return msg->hwnd->proc(msg->hwnd, msg->message, msg->wParam, msg->lParam);
+}
+
+BOOL PostMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+  Enqueue(hwnd, message, wParam, lParam);
+  return TRUE;
+}
+
+LRESULT SendMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+  if (!IsLive(hwnd) || hwnd->proc == nullptr)
+    return 0;
+  return hwnd->proc(hwnd, message, wParam, lParam);
+}
+
+void PostQuitMessage(int exitCode)
+{
+  Enqueue(nullptr, WM_QUIT, static_cast<WPARAM>(exitCode), 0);
+}
+
+LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM, LPARAM)
+{
+  if (message == WM_CLOSE)
+    DestroyWindow(hwnd);
+  return 0;
+}
+
+// -------------------------------------------------------- console and boxes
+BOOL AllocConsole() { return TRUE; }
+
+int MessageBoxA(HWND hwnd, const char* text, const char* caption, UINT type)
+{
+  WindowSystem& s = System();
+  const char* title = caption != nullptr ? caption : "Error";
+  const char* body = text != nullptr ? text : "";
+  // A run without a display, or a test, must never wait for a click.
+  if (s.messageBoxesSuppressed || !win32::EnsureVideo() || win32::IsHeadless())
+  {
+    std::fprintf(stderr, "%s: %s\n", title, body);
+    return IDOK;
+  }
+  const UINT icon = type & 0xF0;
+  Uint32 flags = icon == MB_ICONERROR     ? SDL_MESSAGEBOX_ERROR
+                 : icon == MB_ICONWARNING ? SDL_MESSAGEBOX_WARNING
+                                          : SDL_MESSAGEBOX_INFORMATION;
+  if (SDL_ShowSimpleMessageBox(flags, title, body, win32::GetSDLWindow(hwnd)) != 0)
+    std::fprintf(stderr, "%s: %s\n", title, body);
+  return IDOK;
+}
+
+int MessageBoxW(HWND hwnd, LPCWSTR text, LPCWSTR caption, UINT type)
+{
+  return MessageBoxA(hwnd, ToUtf8(text).c_str(), ToUtf8(caption).c_str(), type);
+}

@@ -1,0 +1,151 @@
+#include "render/Shader.h"
+
+#include "core/Log.h"
+#include "platform/d3d11/D3DX11.h"
+#include "platform/d3d11/D3DX11Effect.h"
+#include "platform/d3d11/DxErr.h"
+#include "platform/win32/Win32.h"
+#include "render/Renderer.h"
+
+namespace
+{
+std::string Narrow(const std::wstring& path)
+{
+    return path.empty() ? std::string() : d3d11::NarrowPath(path.c_str());
+}
+
+// The compiler's messages as text, without the closing zero byte.
+std::string BlobText(ID3D10Blob* blob)
+{
+    const char* text = static_cast<const char*>(blob->GetBufferPointer());
+    std::string result(text, blob->GetBufferSize());
+    while (!result.empty() && result.back() == '\0')
+        result.pop_back();
+    return result;
+}
+
+ID3DX11EffectVariable* FindVariable(ID3DX11Effect* fx, const char* name)
+{
+    if (!fx || !name)
+        return nullptr;
+    ID3DX11EffectVariable* variable = fx->GetVariableByName(name);
+    return variable && variable->IsValid() ? variable : nullptr;
+}
+} // namespace
+
+Shader::Shader(const std::wstring& filePath) : Asset(std::string(), TypeShader), mFilePath(filePath)
+{
+    LoadEffect(filePath);
+    mShaderAttributes.clear();
+    SetDefaultAttributes();
+}
+
+Shader::~Shader()
+{
+    ReleaseCOM(mFX);
+    mTechnique = nullptr;
+}
+
+void Shader::LoadEffect(const std::wstring& filePath)
+{
+    ReleaseCOM(mFX);
+    mTechnique = nullptr;
+
+    ID3D10Blob* compiledShader = nullptr;
+    ID3D10Blob* compilationMsgs = nullptr;
+    const HRESULT hr = D3DX11CompileFromFile(filePath.c_str(), nullptr, nullptr, nullptr, "fx_5_0", 0, 0, nullptr,
+                                             &compiledShader, &compilationMsgs, nullptr);
+    if (compilationMsgs)
+    {
+        // Warnings included: an effect that compiles with warnings is still used.
+        const std::string messages = BlobText(compilationMsgs);
+        Log(FAILED(hr) ? 3 : 2, messages);
+        MessageBoxA(nullptr, messages.c_str(), nullptr, MB_OK);
+        ReleaseCOM(compilationMsgs);
+    }
+    if (FAILED(hr))
+        DXTrace("Shader", __LINE__, hr, "D3DX11CompileFromFile", TRUE);
+
+    if (compiledShader)
+    {
+        const HRESULT created = D3DX11CreateEffectFromMemory(compiledShader->GetBufferPointer(),
+                                                             compiledShader->GetBufferSize(), 0,
+                                                             Renderer::getInstance()->GetD3D11Device(), &mFX);
+        if (FAILED(created))
+        {
+            DXTrace("Shader", __LINE__, created,
+                    "D3DX11CreateEffectFromMemory(compiledShader->GetBufferPointer(), compiledShader->GetBufferSize(), "
+                    "0, Renderer::getInstance()->GetD3D11Device(), &mFX)",
+                    TRUE);
+            ReleaseCOM(mFX);
+        }
+        ReleaseCOM(compiledShader);
+    }
+
+    if (!mFX)
+    {
+        // Said once here; every later write and draw through this shader is skipped quietly.
+        const std::string file = filePath.empty() ? std::string("(no file found)") : Narrow(filePath);
+        Log(3, "Shader: the effect \"" + file + "\" could not be made; nothing is drawn with it");
+        return;
+    }
+    mTechnique = mFX->GetTechniqueByIndex(0);
+}
+
+std::vector<ShaderAttribute> Shader::DefaultAttributes()
+{
+    return {{4, "ShaderNode"}, {2, "diffuseTexture"}, {1, "tintColor"}, {3, "uvTransform"}};
+}
+
+void Shader::SetDefaultAttributes()
+{
+    for (const ShaderAttribute& attribute : DefaultAttributes())
+        mShaderAttributes.push_back(attribute);
+}
+
+bool Shader::SetMatrix(const char* name, const float* matrix4x4)
+{
+    ID3DX11EffectVariable* variable = FindVariable(mFX, name);
+    if (!variable || !matrix4x4)
+        return false;
+    ID3DX11EffectMatrixVariable* matrix = variable->AsMatrix();
+    return matrix && SUCCEEDED(matrix->SetMatrix(matrix4x4));
+}
+
+bool Shader::SetRawValue(const char* name, const void* data, unsigned byteCount)
+{
+    ID3DX11EffectVariable* variable = FindVariable(mFX, name);
+    return variable && data && SUCCEEDED(variable->SetRawValue(data, 0, byteCount));
+}
+
+bool Shader::SetResource(const char* name, ID3D11ShaderResourceView* view)
+{
+    ID3DX11EffectVariable* variable = FindVariable(mFX, name);
+    if (!variable)
+        return false;
+    ID3DX11EffectShaderResourceVariable* resource = variable->AsShaderResource();
+    return resource && SUCCEEDED(resource->SetResource(view));
+}
+
+unsigned Shader::GetPassCount() const
+{
+    if (!mFX || !mTechnique || !mTechnique->IsValid())
+        return 0;
+    D3DX11_TECHNIQUE_DESC desc{};
+    if (FAILED(mTechnique->GetDesc(&desc)))
+        return 0;
+    return desc.Passes;
+}
+
+void Shader::DrawPasses(ID3D11DeviceContext* context, const std::function<void()>& draw)
+{
+    const unsigned passes = GetPassCount();
+    for (unsigned p = 0; p < passes; ++p)
+    {
+        ID3DX11EffectPass* pass = mTechnique->GetPassByIndex(p);
+        if (!pass || !pass->IsValid() || FAILED(pass->Apply(0, context)))
+            continue;
+        if (draw)
+            draw();
+    }
+}

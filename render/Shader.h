@@ -1,0 +1,53 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "services/Asset.h"
+
+class ID3D11DeviceContext;
+class ID3D11ShaderResourceView;
+class ID3DX11Effect;
+class ID3DX11EffectTechnique;
+
+// Which attribute node a material needs and the effect variable that node feeds.
+struct ShaderAttribute
+{
+    int type; // a MaterialNodeType
+    std::string name;
+};
+
+// One compiled effect file. A file that is missing or does not compile leaves
+// the shader without an effect: every write and draw through it is skipped.
+class Shader : public Asset
+{
+public:
+    explicit Shader(const std::wstring& filePath);
+    ~Shader() override;
+
+    Shader(const Shader&) = delete;
+    Shader& operator=(const Shader&) = delete;
+
+    void LoadEffect(const std::wstring& filePath);
+    void SetDefaultAttributes();
+    // The list every shader carries, whatever its file declares.
+    static std::vector<ShaderAttribute> DefaultAttributes();
+
+    bool HasEffect() const { return mFX != nullptr; }
+
+    // Variable writes by name; a name the effect does not declare is ignored.
+    // Each returns false when nothing was written.
+    bool SetMatrix(const char* name, const float* matrix4x4);
+    bool SetRawValue(const char* name, const void* data, unsigned byteCount);
+    bool SetResource(const char* name, ID3D11ShaderResourceView* view);
+
+    // Technique 0: its pass count, and each pass applied in order with draw() after it.
+    unsigned GetPassCount() const;
+    void DrawPasses(ID3D11DeviceContext* context, const std::function<void()>& draw);
+
+    std::vector<ShaderAttribute> mShaderAttributes;
+    std::wstring mFilePath;
+    ID3DX11Effect* mFX = nullptr;
+    ID3DX11EffectTechnique* mTechnique = nullptr;
+};

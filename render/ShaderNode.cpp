@@ -1,0 +1,37 @@
+#include "render/ShaderNode.h"
+
+#include "render/Shader.h"
+#include "services/AssetManager.h"
+
+namespace
+{
+const std::string kDefaultEffect = "QuarnColor.fx";
+}
+
+ShaderNode::ShaderNode() : mShaderName(kDefaultEffect), mCurrentShader(kDefaultEffect)
+{
+    mNodeType = NodeShader;
+    mAttribName = "ShaderNode";
+}
+
+void ShaderNode::Apply(Shader*)
+{
+    if (mShader && mShaderName.Str() != mCurrentShader.Str())
+        SetShader(mShaderName);
+}
+
+MatAttribNode* ShaderNode::Clone() const
+{
+    ShaderNode* node = new ShaderNode(*this);
+    node->SetShader(node->mShaderName);
+    return node;
+}
+
+void ShaderNode::SetShader(const QuarnString& fileName)
+{
+    const std::string name = fileName.Str(); // fileName may be one of our own members
+    mCurrentShader.FromStr(name);
+    // Shaders are never unloaded (the loader keeps a use), so the pointer outlives the handle.
+    AssetHandle<Shader> handle = AssetManager::GetInstance()->GetShader(name);
+    mShader = handle.Get();
+}

@@ -1,0 +1,3 @@
+#include "script/ScriptExtensions.h"
+
+void ScriptExtensions::BroadcastMessageToAll(std::string) {}

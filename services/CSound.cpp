@@ -1,0 +1,127 @@
+#include "services/CSound.h"
+
+#include "core/Log.h"
+#include "objects/ComponentRegistry.h"
+#include "objects/GSM.h"
+#include "objects/GameObject.h"
+#include "services/AssetManager.h"
+#include "services/AudioManager.h"
+
+#include <iterator>
+
+CSound::CSound() = default;
+
+// The handle gives its use back when it is destroyed.
+CSound::~CSound() = default;
+
+// A loaded isPlaying never starts a sound; only Play does.
+void CSound::Initialize() { isPlaying = false; }
+
+void CSound::SetDefaults() {
+    isMusic = false;
+    Volume = 1.0f;
+    LoopCount = 0;
+    myType = ClassName();
+}
+
+void CSound::Update() {}
+
+float CSound::ComputeLateVolume() const {
+    float volume = Volume * AudioManager::GetInstance()->EffectiveVolume(isMusic);
+    BaseState* top = GSM::GetInstance()->GetTopState();
+    BaseState* mine = gameObject ? gameObject->mState : nullptr;
+    if (!top || top != mine) volume *= kBackgroundFactor;
+    return volume;
+}
+
+void CSound::LateUpdate() {
+    if (Sound* sound = mSound.Get()) FMOD_Channel_SetVolume(sound->mChannel, ComputeLateVolume());
+}
+
+void CSound::Free() {
+    if (mSound.mId != 0) AssetManager::GetInstance()->Release(mSound);
+}
+
+Component* CSound::Clone() {
+    auto* copy = new CSound();
+    copy->SetDefaults();
+    copy->CopyFrom(*this);
+    return copy;
+}
+
+void CSound::CopyFrom(const CSound& other) {
+    mSound = other.mSound;
+    Volume = other.Volume;
+    LoopCount = other.LoopCount;
+    isPlaying = other.isPlaying;
+    isMusic = other.isMusic;
+    enabled = other.enabled;
+    myType = other.myType;
+}
+
+void CSound::Play() {
+    if (isPlaying) return;
+    if (Sound* sound = mSound.Get()) {
+        FMOD_SYSTEM* system = AudioManager::GetInstance()->mSystem;
+        FMOD_System_PlaySound(system, FMOD_CHANNEL_FREE, sound->mFmodSound, 1, &sound->mChannel);
+        FMOD_Channel_SetLoopCount(sound->mChannel, LoopCount);
+        float volume = (Volume > 0.0f && Volume <= 1.0f) ? Volume : sound->mDefaultVolume;
+        FMOD_Channel_SetVolume(sound->mChannel, volume);
+        FMOD_Channel_SetPaused(sound->mChannel, 0);
+    }
+    isPlaying = true;
+}
+
+void CSound::Stop() {
+    if (!isPlaying) return;
+    if (Sound* sound = mSound.Get()) FMOD_Channel_Stop(sound->mChannel);
+    isPlaying = false;
+}
+
+void CSound::Pause() {
+    if (!isPlaying) return;
+    if (Sound* sound = mSound.Get()) {
+        FMOD_BOOL paused = 0;
+        FMOD_Channel_GetPaused(sound->mChannel, &paused);
+        FMOD_Channel_SetPaused(sound->mChannel, 1);
+    }
+    isPlaying = false;
+}
+
+void CSound::UnPause() {
+    if (isPlaying) return;
+    if (Sound* sound = mSound.Get()) {
+        FMOD_BOOL paused = 0;
+        FMOD_Channel_GetPaused(sound->mChannel, &paused);
+        FMOD_Channel_SetPaused(sound->mChannel, 0);
+    }
+    isPlaying = true;
+}
+
+void CSound::SetSound(const std::string& soundFile) {
+    if (soundFile == mSound.GetName()) return;
+    if (isPlaying) {
+        if (Sound* sound = mSound.Get()) FMOD_Channel_Stop(sound->mChannel);
+        isPlaying = false;
+    }
+    AssetManager* assets = AssetManager::GetInstance();
+    if (mSound.mId != 0) assets->Release(mSound);
+    mSound = assets->GetSound(soundFile);
+    if (Sound* sound = mSound.Get(); sound && !sound->mFmodSound) {
+        Log(3, "Sound " + soundFile + " could not be loaded; it stays silent");
+    }
+}
+
+void CSound::SetIsMusic(bool music) { isMusic = music; }
+
+bool CSound::GetIsPlaying() { return isPlaying; }
+
+void RegisterCSound() {
+    RegisterComponentClass<CSound>();
+    static const ComponentProperty kProperties[] = {
+        {"float", "Volume", COMPONENT_MEMBER_OFFSET(CSound, Volume), sizeof(float)},
+        {"int", "LoopCount", COMPONENT_MEMBER_OFFSET(CSound, LoopCount), sizeof(int)},
+        {"bool", "isMusic", COMPONENT_MEMBER_OFFSET(CSound, isMusic), sizeof(bool)},
+    };
+    SetComponentProperties(CSound::ClassName(), kProperties, static_cast<uint32_t>(std::size(kProperties)));
+}

@@ -1,0 +1,140 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+#include "core/Config.h"
+#include "core/Log.h"
+
+namespace
+{
+namespace fs = std::filesystem;
+
+struct ConfigCase
+{
+  const char* name;
+  std::string text;
+  std::string startMap;
+  bool console;
+  bool fullscreen;
+  bool prefabs;
+  int width;
+  int height;
+  std::string extra;
+};
+
+class ConfigTest : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    ResetConfigToDefaults();
+    ResetLogForTests();
+    dir = fs::temp_directory_path() / ("brivel_config_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+  }
+  void TearDown() override
+  {
+    ResetConfigToDefaults();
+    fs::remove_all(dir);
+  }
+  std::string Write(const std::string& text)
+  {
+    const fs::path file = dir / "Config.ini";
+    std::ofstream(file, std::ios::binary) << text;
+    return file.string();
+  }
+  fs::path dir;
+};
+
+const std::string kLongLabel(255, 'L');
+
+const ConfigCase kCases[] = {
+    {"all seven values", "Map:\tLevel1.xml\nConsole:\t1\nFull:\t1\nPrefabs:\t1\nW:\t1280\nH:\t720\nX:\tnone\n",
+     "Level1.xml", true, true, true, 1280, 720, "none"},
+    {"word true stops the reading", "Map:\tA.xml\nConsole:\ttrue\nFull:\t1\nPrefabs:\t1\nW:\t8\nH:\t9\nX:\ty\n",
+     "A.xml", false, false, false, 0, 0, ""},
+    {"bool other than 0 or 1 stops the reading", "Map:\tA\nConsole:\t2\nFull:\t1\n", "A", false, false, false, 0,
+     0, ""},
+    {"a blank cuts the map name", "Map:\tMy Map.xml\nConsole:\t1\nFull:\t0\nPrefabs:\t0\nW:\t10\nH:\t20\nX:\tz\n",
+     "My", true, false, false, 10, 20, "z"},
+    {"fewer values keep defaults", "Map:\tB\nConsole:\t1\nFull:\t1\n", "B", true, true, false, 0, 0, ""},
+    {"signed integers", "Map:\tB\nConsole:\t0\nFull:\t0\nPrefabs:\t0\nW:\t+64\nH:\t-3\nX:\tq\n", "B", false, false,
+     false, 64, -3, "q"},
+    {"letters for a number stop the reading", "Map:\tB\nConsole:\t1\nFull:\t0\nPrefabs:\t1\nW:\tabc\nH:\t5\nX:\tq\n",
+     "B", true, false, true, 0, 0, ""},
+    {"labels may hold anything but a TAB", "a b c\tM\n#!?\t1\n\t1\nxx\t0\n \t3\n  \t4\n=\te\n", "M", true, true,
+     false, 3, 4, "e"},
+    // 256 characters (line break and label) without a TAB: the next value is
+    // read from inside the label text.
+    {"over-long label", "Map:\tA\n" + kLongLabel + "1\t0\n", "A", true, false, false, 0, 0, ""},
+};
+
+TEST_F(ConfigTest, ReadsValuesByTheFileRules)
+{
+  for (const ConfigCase& c : kCases)
+  {
+    SCOPED_TRACE(c.name);
+    ResetConfigToDefaults();
+    ReadConfigFrom(Write(c.text));
+    EXPECT_EQ(gStartMap, c.startMap);
+    EXPECT_EQ(gConsoleEnabled, c.console);
+    EXPECT_EQ(gFullscreen, c.fullscreen);
+    EXPECT_EQ(gLoadPrefabsAtStart, c.prefabs);
+    EXPECT_EQ(gConfigWidth, c.width);
+    EXPECT_EQ(gConfigHeight, c.height);
+    EXPECT_EQ(gConfigExtra, c.extra);
+  }
+}
+
+TEST_F(ConfigTest, MissingAndUnreadableFilesLogAndKeepValues)
+{
+  // The console flag is set by hand so the messages reach the history.
+  struct
+  {
+    const char* name;
+    std::string path;
+    const char* message;
+    int level;
+  } cases[] = {
+      {"missing", (dir / "nothing.ini").string(), "Config not found, did not load", 0},
+      {"a directory", dir.string(), "ERROR: Problem loading Config", 3},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    ResetLogForTests();
+    gConsoleEnabled = true;
+    gConfigWidth = 77;
+    ReadConfigFrom(c.path);
+    EXPECT_EQ(gConfigWidth, 77);
+    auto history = GetLogHistory();
+    ASSERT_EQ(history.size(), 1u);
+    EXPECT_NE(history[0].line.find(c.message), std::string::npos) << history[0].line;
+    EXPECT_EQ(history[0].level, c.level);
+  }
+}
+
+TEST_F(ConfigTest, MissingFileWritesNothingWhileConsoleIsOff)
+{
+  ReadConfigFrom((dir / "nothing.ini").string());
+  EXPECT_TRUE(GetLogHistory().empty());
+  EXPECT_FALSE(gConsoleEnabled);
+  EXPECT_EQ(gStartMap, "");
+}
+
+TEST(SampleConfig, HoldsTheSampleGameSettings)
+{
+  ResetConfigToDefaults();
+  ReadConfigFrom(std::string(BRIVEL_SOURCE_DIR) + "/Config.ini");
+  EXPECT_FALSE(gStartMap.empty());
+  EXPECT_TRUE(gConsoleEnabled);
+  EXPECT_FALSE(gFullscreen);
+  EXPECT_FALSE(gLoadPrefabsAtStart);
+  EXPECT_EQ(gConfigWidth, 1280);
+  EXPECT_EQ(gConfigHeight, 720);
+  ResetConfigToDefaults();
+}
+}  // namespace

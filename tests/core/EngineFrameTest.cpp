@@ -1,0 +1,52 @@
+#include <gtest/gtest.h>
+
+#include "core/Config.h"
+#include "core/DeferredCallQueue.h"
+#include "core/Engine.h"
+#include "core/FrameController.h"
+#include "core/TaskManager.h"
+#include "objects/BaseState.h"
+#include "objects/GSM.h"
+#include "platform/win32/Win32.h"
+
+namespace
+{
+void SetFlag(void* flag) { *static_cast<bool*>(flag) = true; }
+
+// Start-up in the build directory (no Config.ini values, no input file, no
+// start map), then one frame that removes the quit message.
+TEST(EngineFrame, StartUpThenAQuitFrameStillRunsToItsEnd)
+{
+  ResetConfigToDefaults();
+  gConfigWidth = 640;
+  gConfigHeight = 360;
+  ::testing::internal::CaptureStdout();
+  Engine* engine = Engine::GetInstance();
+  const std::size_t statesBefore = GSM::GetInstance()->mStates.size();
+  engine->Initialize();
+  const std::string startUp = ::testing::internal::GetCapturedStdout();
+
+  EXPECT_NE(startUp.find(" ######  ######  ### #"), std::string::npos);  // the banner
+  EXPECT_TRUE(engine->mIsRunning);
+  EXPECT_FLOAT_EQ(engine->mAspectRatio, 16.0f / 9.0f);
+  EXPECT_EQ(engine->mWidth, 640u);
+  EXPECT_NE(engine->mHwnd, nullptr);
+  ASSERT_NE(engine->mFrameController, nullptr);
+  EXPECT_TRUE(engine->mFrameController->mFrameCap);
+  EXPECT_EQ(engine->mFrameController->mTargetFps, 60.0f);
+  EXPECT_NE(engine->mPhysicEngine, nullptr);
+  EXPECT_TRUE(TaskManager::GetInstance()->IsIdle());
+  ASSERT_EQ(GSM::GetInstance()->mStates.size(), statesBefore + 1);  // the empty first state
+  EXPECT_TRUE(GSM::GetInstance()->GetTopState()->active);
+
+  win32::ClearMessageQueue();
+  PostQuitMessage(0);
+  bool deferredRan = false;
+  DeferredCallQueue::Post(new DeferredCallRecord{DeferredCallQueue::KindCall, &deferredRan, &SetFlag});
+  engine->RunFrame();
+  EXPECT_FALSE(engine->mIsRunning);
+  EXPECT_TRUE(deferredRan);
+  EXPECT_GE(engine->mFrameController->mDeltaTime, 1.0f / 60.0f);  // the frame was timed to its cap
+  ResetConfigToDefaults();
+}
+}  // namespace

@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/Config.h"
+#include "core/Log.h"
+#include "objects/SlotTable.h"
+
+namespace {
+
+struct Item : pvx::ISlottable {
+  Item(const std::string& n, BaseState*, bool) : name(n) { ++alive; }
+  Item(const Item& src, BaseState*) : name(src.name + "-copy") { ++alive; }
+  ~Item() override { --alive; }
+  std::string name;
+  static int alive;
+};
+int Item::alive = 0;
+
+using Table = pvx::SlotTable<Item>;
+
+void ExpectCountMatchesSet(const Table& t) { EXPECT_EQ(t.m_numOfObjects, t.m_allocated.size()); }
+
+TEST(SlotTable, ReleasedStorageIsReusedLastInFirstOut) {
+  Table t;
+  Item* a = t.Create(nullptr, true, "a");
+  Item* b = t.Create(nullptr, true, "b");
+  Item* c = t.Create(nullptr, true, "c");
+  struct {
+    Item* obj;
+    int slot;
+  } fresh[] = {{a, 0}, {b, 1}, {c, 2}};
+  for (auto& f : fresh) {
+    EXPECT_EQ(f.obj->m_slotIndex, f.slot);
+    EXPECT_EQ(f.obj->m_reuseCount, 1u);
+    EXPECT_TRUE(f.obj->m_alive);
+  }
+  EXPECT_EQ(t.Release(a), 0);
+  EXPECT_EQ(t.Release(c), 0);
+  ExpectCountMatchesSet(t);
+
+  Item* d = t.Create(nullptr, true, "d");  // takes C's storage and slot (released last)
+  EXPECT_EQ(d, c);
+  EXPECT_EQ(d->m_slotIndex, 2);
+  EXPECT_EQ(d->m_reuseCount, 2u);
+  EXPECT_EQ(d->name, "d");
+  Item* e = t.Create(nullptr, true, "e");  // then A's
+  EXPECT_EQ(e, a);
+  EXPECT_EQ(e->m_slotIndex, 0);
+  EXPECT_EQ(t.m_objectList.size(), 3u);
+  EXPECT_EQ(t.Count(), 3u);
+  ExpectCountMatchesSet(t);
+}
+
+TEST(SlotTable, InsertAndReleaseResults) {
+  Table t;
+  Item* outside = new Item("outside", nullptr, true);
+  EXPECT_EQ(t.Insert(outside), 0);
+  EXPECT_EQ(outside->m_slotIndex, 0);
+  EXPECT_EQ(outside->m_reuseCount, 1u);
+  EXPECT_EQ(t.Insert(outside), 2);  // already live
+  EXPECT_EQ(t.m_objectList.size(), 1u);
+
+  EXPECT_EQ(t.Release(outside), 0);
+  EXPECT_EQ(t.Release(outside), 1);  // not live any more: nothing changes
+  EXPECT_EQ(t.m_freeList.size(), 1u);
+  EXPECT_EQ(t.Count(), 0u);
+  ExpectCountMatchesSet(t);
+
+  Item* reused = t.Create(nullptr, true, "reused");  // storage of the inserted object
+  EXPECT_EQ(reused, outside);
+  EXPECT_EQ(reused->m_reuseCount, 2u);
+}
+
+TEST(SlotTable, CreateCopyUsesTheCopyConstructorAndReleaseAllEndsEverything) {
+  int before = Item::alive;
+  {
+    Table t;
+    Item* a = t.Create(nullptr, true, "a");
+    Item* copy = t.CreateCopy(*a, nullptr);
+    EXPECT_EQ(copy->name, "a-copy");
+    EXPECT_TRUE(t.IsLive(copy));
+    t.ReleaseAll();
+    EXPECT_EQ(Item::alive, before);
+    EXPECT_EQ(t.Count(), 0u);
+    t.Create(nullptr, true, "b");
+  }
+  EXPECT_EQ(Item::alive, before);  // the table's destructor ends what is live
+}
+
+TEST(SlotTable, DeletingALiveObjectDirectlyIsLoggedAndForgotten) {
+  gConsoleEnabled = true;
+  ResetLogForTests();
+  Table t;
+  Item* a = t.Create(nullptr, true, "a");
+  Item* b = t.Create(nullptr, true, "b");
+  delete a;  // not through the table
+  bool logged = false;
+  for (const LogRecord& r : GetLogHistory())
+    if (r.level == 4 && r.line.find("Cannot explicitly destroy ISlottable") != std::string::npos) logged = true;
+  EXPECT_TRUE(logged);
+  EXPECT_FALSE(t.IsLive(a));
+  EXPECT_EQ(t.Count(), 1u);
+  ExpectCountMatchesSet(t);
+  EXPECT_EQ(t.m_objectList[0], nullptr);  // the slot is never handed out again
+  EXPECT_EQ(t.Release(b), 0);
+  EXPECT_EQ(t.Create(nullptr, true, "c"), b);
+}
+
+}  // namespace

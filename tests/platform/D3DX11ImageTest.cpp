@@ -1,0 +1,129 @@
+// Image information and textures from image files, good and broken.
+
+#include "platform/d3d11/D3DX11.h"
+
+#include <gtest/gtest.h>
+#include <stb_image_write.h>
+
+#include <fstream>
+#include <vector>
+
+namespace
+{
+std::string FixturePath(const std::string& name)
+{
+  return std::string(BRIVEL_BINARY_DIR) + "/image_fixtures_" + name;
+}
+
+std::vector<unsigned char> Pixels(int w, int h)
+{
+  std::vector<unsigned char> p(static_cast<size_t>(w) * h * 4);
+  for (size_t i = 0; i < p.size(); ++i)
+    p[i] = static_cast<unsigned char>(i * 37);
+  return p;
+}
+
+// Writes one small image of each format with its own size.
+struct Fixture
+{
+  const char* name;
+  int w, h;
+  D3DX11_IMAGE_FILE_FORMAT format;
+};
+const Fixture kFixtures[] = {
+    {"a.png", 3, 2, D3DX11_IFF_PNG},
+    {"b.bmp", 5, 4, D3DX11_IFF_BMP},
+    {"c.tga", 7, 1, D3DX11_IFF_TGA},
+    {"d.jpg", 2, 9, D3DX11_IFF_JPG},
+};
+
+void WriteFixtures()
+{
+  for (const Fixture& f : kFixtures)
+  {
+    std::string path = FixturePath(f.name);
+    std::vector<unsigned char> p = Pixels(f.w, f.h);
+    std::string n = f.name;
+    if (n.ends_with(".png"))
+      stbi_write_png(path.c_str(), f.w, f.h, 4, p.data(), f.w * 4);
+    else if (n.ends_with(".bmp"))
+      stbi_write_bmp(path.c_str(), f.w, f.h, 4, p.data());
+    else if (n.ends_with(".tga"))
+      stbi_write_tga(path.c_str(), f.w, f.h, 4, p.data());
+    else
+      stbi_write_jpg(path.c_str(), f.w, f.h, 4, p.data(), 90);
+  }
+}
+
+std::vector<char> ReadBytes(const std::string& path)
+{
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<char>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void WriteBytes(const std::string& path, const std::vector<char>& bytes)
+{
+  std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+}  // namespace
+
+TEST(D3DX11Image, InfoGivesTheSizeOfEveryFormat)
+{
+  WriteFixtures();
+  for (const Fixture& f : kFixtures)
+  {
+    D3DX11_IMAGE_INFO info{};
+    HRESULT reported = E_FAIL;
+    EXPECT_EQ(D3DX11GetImageInfoFromFile(FixturePath(f.name).c_str(), nullptr, &info, &reported), S_OK) << f.name;
+    EXPECT_EQ(reported, S_OK);
+    EXPECT_EQ(info.Width, static_cast<UINT>(f.w)) << f.name;
+    EXPECT_EQ(info.Height, static_cast<UINT>(f.h)) << f.name;
+    EXPECT_EQ(info.ImageFileFormat, f.format) << f.name;
+    // The engine widens paths byte by byte; the wide form finds the same file.
+    std::string narrow = FixturePath(f.name);
+    std::wstring wide(narrow.begin(), narrow.end());
+    D3DX11_IMAGE_INFO wideInfo{};
+    EXPECT_EQ(D3DX11GetImageInfoFromFileW(wide.c_str(), nullptr, &wideInfo, nullptr), S_OK);
+    EXPECT_EQ(wideInfo.Width, info.Width);
+  }
+}
+
+TEST(D3DX11Image, BrokenFilesFailWithACode)
+{
+  WriteFixtures();
+  std::vector<char> png = ReadBytes(FixturePath("a.png"));
+  ASSERT_GT(png.size(), 60u);
+  WriteBytes(FixturePath("empty.png"), {});
+  WriteBytes(FixturePath("truncated.png"), std::vector<char>(png.begin(), png.begin() + 40));
+  std::vector<char> corrupt = png;
+  for (size_t i = 33; i < corrupt.size() - 12; ++i)
+    corrupt[i] = static_cast<char>(0x5A);
+  WriteBytes(FixturePath("corrupt.png"), corrupt);
+  WriteBytes(FixturePath("text.png"), std::vector<char>{'h', 'e', 'l', 'l', 'o'});
+  std::vector<char> bmp = ReadBytes(FixturePath("b.bmp"));
+  WriteBytes(FixturePath("truncated.bmp"), std::vector<char>(bmp.begin(), bmp.begin() + 20));
+  // A header claiming a huge image must be refused before anything is decoded.
+  std::vector<unsigned char> row(16385 * 4, 255);
+  stbi_write_png(FixturePath("wide.png").c_str(), 16385, 1, 4, row.data(), 16385 * 4);
+
+  struct Case
+  {
+    const char* name;
+    HRESULT expected;
+  };
+  const Case cases[] = {
+      {"missing.png", D3D11_ERROR_FILE_NOT_FOUND}, {"empty.png", D3DX11_ERR_INVALID_DATA},
+      {"truncated.png", D3DX11_ERR_INVALID_DATA},  {"corrupt.png", D3DX11_ERR_INVALID_DATA},
+      {"text.png", D3DX11_ERR_INVALID_DATA},       {"truncated.bmp", D3DX11_ERR_INVALID_DATA},
+      {"wide.png", E_INVALIDARG},
+  };
+  for (const Case& c : cases)
+  {
+    D3DX11_IMAGE_INFO info{};
+    info.Width = 99;
+    EXPECT_EQ(D3DX11GetImageInfoFromFile(FixturePath(c.name).c_str(), nullptr, &info, nullptr), c.expected) << c.name;
+    EXPECT_EQ(info.Width, 99u) << c.name << ": a failed read leaves the record alone";
+  }
+  D3DX11_IMAGE_INFO info{};
+  EXPECT_EQ(D3DX11GetImageInfoFromFile(static_cast<LPCSTR>(nullptr), nullptr, &info, nullptr), E_INVALIDARG);
+}

@@ -1,0 +1,197 @@
+#include "InputTestSupport.h"
+
+#include "objects/QuarnException.h"
+#include "services/RawGamepad.h"
+#include "services/RawPC.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include <unistd.h>
+
+namespace {
+
+using Code = InputManager::INPUT_CODE;
+
+TEST_F(InputFixture, GoodFileDeclaresPlayersAndBindings) {
+    Load("# players of the test\n"
+         "\n"
+         "Player: 0\n" +
+         NameLine("Ctrl", 17, 0) + NameLine("Jump", 32, 4096) +
+         "Player: 1\n" + NameLine("Jump", 0, 4096) + "\tMoveX  Key: 37 Gamepad: 32769 trailing words\n");
+    InputManager::Player* zero = input->players[0];
+    ASSERT_NE(zero, nullptr);
+    EXPECT_EQ(zero->mIndex, 0);
+    EXPECT_EQ(zero->currentInputSourceNum.to_ulong(), 1u) << "player 0 is keyboard only";
+    ASSERT_EQ(zero->input.size(), 1u);
+    EXPECT_NE(dynamic_cast<InputManager::RawPC*>(zero->input.front()), nullptr);
+    const auto& ctrl = zero->nameMap.at("Ctrl");
+    EXPECT_EQ(ctrl.kb_key.kb_code, 17);
+    EXPECT_EQ(ctrl.kb_key.gb_code, 0);
+    EXPECT_EQ(ctrl.gp_button.kb_code, 0);
+    EXPECT_EQ(ctrl.gp_button.gb_code, 0);
+    EXPECT_EQ(zero->rawFrameInputMap.count(Code{17, 0}), 1u);
+    EXPECT_EQ(zero->rawFrameInputMap.count(Code{0, 4096}), 1u);
+
+    InputManager::Player* one = input->players[1];
+    ASSERT_NE(one, nullptr);
+    EXPECT_EQ(one->currentInputSourceNum.to_ulong(), 3u);
+    auto* pad = dynamic_cast<InputManager::RawGamepad*>(one->input.back());
+    ASSERT_NE(pad, nullptr);
+    EXPECT_EQ(pad->mControllerIndex, 0);
+    EXPECT_FALSE(pad->mConnected);
+    EXPECT_EQ(one->nameMap.at("MoveX").gp_button.gb_code, 0x8001);
+    EXPECT_EQ(one->nameMap.at("MoveX").kb_key.kb_code, 37);
+    for (int p = 2; p < InputManager::kMaxPlayers; ++p) EXPECT_EQ(input->players[p], nullptr);
+}
+
+TEST_F(InputFixture, PlayerLinesThatDeclareNothing) {
+    Load("#Player: 1\n"   // a comment, whatever follows the #
+         "Player: 12\n"   // out of range: ignored
+         "Player: -1\n"   // likewise
+         "Player: 3\n" +
+         NameLine("A", 65, 0) +
+         "Player: 42\n" + // ignored: the names below still belong to player 3
+         NameLine("B", 66, 0));
+    EXPECT_EQ(input->players[1], nullptr);
+    ASSERT_NE(input->players[3], nullptr);
+    EXPECT_EQ(input->players[3]->nameMap.size(), 2u);
+    int players = 0;
+    for (auto* p : input->players) players += p != nullptr;
+    EXPECT_EQ(players, 1);
+}
+
+TEST_F(InputFixture, TheEighthCharacterOfAPlayerLineIsSkipped) {
+    Load("Player:12\n" + NameLine("A", 65, 0));
+    EXPECT_EQ(input->players[1], nullptr);
+    EXPECT_NE(input->players[2], nullptr);
+}
+
+TEST_F(InputFixture, NameBeforeAnyPlayerThrows) {
+    try {
+        Load("Player: 10\n" + NameLine("Jump", 32, 0));
+        FAIL() << "no exception";
+    } catch (const QuarnException& e) {
+        EXPECT_STREQ(e.what(), "InputManager::Load - No player specified before name map value was set");
+    }
+}
+
+TEST_F(InputFixture, DuplicatePlayerThrowsAndKeepsTheFirst) {
+    Load("Player: 4\n" + NameLine("A", 65, 0));
+    InputManager::Player* first = input->players[4];
+    try {
+        Load("Player: 4\n");
+        FAIL() << "no exception";
+    } catch (const QuarnException& e) {
+        EXPECT_STREQ(e.what(), "Duplicate Player Added");
+    }
+    EXPECT_EQ(input->players[4], first);
+}
+
+TEST_F(InputFixture, DuplicateNameKeepsTheFirstBinding) {
+    Load("Player: 0\n" + NameLine("Jump", 32, 0) + NameLine("Jump", 87, 0));
+    EXPECT_EQ(CountLogLines("Input name exists - did not add"), 1);
+    EXPECT_EQ(input->players[0]->nameMap.at("Jump").kb_key.kb_code, 32);
+    EXPECT_EQ(input->players[0]->rawFrameInputMap.count(Code{87, 0}), 0u);
+}
+
+TEST_F(InputFixture, BrokenLinesAreLoggedWithTheirNumberAndSkipped) {
+    struct Row {
+        std::string line;
+        std::string problem;
+    };
+    const Row rows[] = {
+        {"Jump", "too short"},
+        {"Jump  Key:", "too short"},
+        {"Jump  Key: 32", "too short"},
+        {"Jump  Key: 32 Gamepad:", "too short"},
+        {"Jump  Key: 32 Gamepad:   ", "too short"},
+        {"Jump  Key: ab Gamepad: 0", "not a number"},
+        {"Jump  Key: 32 Gamepad: x1", "not a number"},
+        {"Jump  Key: -3 Gamepad: 0", "not a number"},
+        {"Jump  Key: 99999999999 Gamepad: 0", "code out of range"},
+        {"   ", "too short"},
+        {"Player:", "too short"},
+        {"Player: two", "not a number"},
+    };
+    for (const Row& r : rows) {
+        ResetLogForTests();
+        input = std::make_unique<InputManager>();
+        input->mIsActive = true;
+        Load("Player: 0\n" + NameLine("Fire", 70, 0) + r.line + "\n" + NameLine("Dash", 68, 0));
+        EXPECT_EQ(CountLogLines("ConfigInput.ini line 3: " + r.problem), 1) << r.line;
+        EXPECT_EQ(input->players[0]->nameMap.size(), 2u) << "the lines around it are read: " << r.line;
+        EXPECT_EQ(input->players[0]->nameMap.count("Jump"), 0u) << r.line;
+    }
+}
+
+TEST_F(InputFixture, WindowsLineEndsAreAccepted) {
+    Load("Player: 0\r\n\r\n# note\r\n" "Fire  Key: 70 Gamepad: 0\r\n");
+    ASSERT_NE(input->players[0], nullptr);
+    EXPECT_EQ(input->players[0]->nameMap.at("Fire").kb_key.kb_code, 70);
+    EXPECT_EQ(CountLogLines("line"), 0);
+}
+
+// Load reads the file in the working directory.
+class SettingsFileTest : public InputFixture {
+protected:
+    void SetUp() override {
+        InputFixture::SetUp();
+        previous = std::filesystem::current_path();
+        dir = std::filesystem::temp_directory_path() / ("brivel_input_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir);
+        std::filesystem::current_path(dir);
+    }
+    void TearDown() override {
+        std::filesystem::current_path(previous);
+        std::filesystem::remove_all(dir);
+        InputFixture::TearDown();
+    }
+    std::filesystem::path previous, dir;
+};
+
+TEST_F(SettingsFileTest, MissingFileLeavesNoPlayers) {
+    input->Load();
+    EXPECT_EQ(CountLogLines("ERROR: ConfigInput.ini not found, not loading any input settings"), 1);
+    for (auto* p : input->players) EXPECT_EQ(p, nullptr);
+    EXPECT_EQ(input->GetValue(0, "Ctrl"), 0.0f);
+    EXPECT_EQ(CountLogLines("Player does not exist"), 1);
+}
+
+TEST_F(SettingsFileTest, SampleGameFileDefinesWhatTheEngineAsks) {
+    std::filesystem::copy_file(std::filesystem::path(BRIVEL_SOURCE_DIR) / "ConfigInput.ini", dir / "ConfigInput.ini");
+    ASSERT_NO_THROW(input->Load());
+    EXPECT_EQ(CountLogLines("ConfigInput.ini"), 0) << "no line of the sample file is broken";
+    InputManager::Player* zero = input->players[0];
+    ASSERT_NE(zero, nullptr);
+    const std::pair<const char*, int> engineNames[] = {{"Ctrl", 17}, {"Alt", 18}, {"Del", 46}, {"MouseLClick", 1}};
+    for (const auto& [name, code] : engineNames) {
+        ASSERT_EQ(zero->nameMap.count(name), 1u) << name;
+        EXPECT_EQ(zero->nameMap.at(name).kb_key.kb_code, code) << name;
+    }
+    int padPlayers = 0;
+    for (int p = 1; p < InputManager::kMaxPlayers; ++p) padPlayers += input->players[p] != nullptr;
+    EXPECT_GE(padPlayers, 1);
+}
+
+// The game itself, headless, reads the sample file and names its players.
+TEST_F(SettingsFileTest, EngineStartsWithTheSampleFileAndLogsItsPlayers) {
+    namespace fs = std::filesystem;
+    if (!fs::exists(BRIVEL_EXE)) GTEST_SKIP() << "brivel is not built in this build directory";
+    const fs::path source = BRIVEL_SOURCE_DIR;
+    for (const char* file : {"Config.ini", "ConfigInput.ini"}) fs::copy(source / file, dir / file);
+    fs::copy(source / "Assets", dir / "Assets", fs::copy_options::recursive);
+    const std::string command = "cd '" + dir.string() + "' && env -u DISPLAY -u WAYLAND_DISPLAY BRIVEL_FRAMES=10 '" +
+                                BRIVEL_EXE + "' > run.log 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::ifstream in(dir / "run.log");
+    const std::string output((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(output.find("] Input player 0: keyboard, "), std::string::npos) << output;
+    EXPECT_NE(output.find("] Input player 1: keyboard and pad 0, "), std::string::npos) << output;
+    EXPECT_EQ(output.find("ConfigInput.ini line"), std::string::npos) << output;
+    EXPECT_EQ(output.find("FMOD error"), std::string::npos) << output;
+}
+
+} // namespace

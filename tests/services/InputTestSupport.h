@@ -1,0 +1,55 @@
+#pragma once
+// Shared set-up for the input tests: keys and pads injected through the
+// platform layers, the log captured, a manager owned by the test.
+#include "core/Config.h"
+#include "core/Log.h"
+#include "platform/input/KeyState.h"
+#include "platform/xinput/XInput.h"
+#include "services/InputManager.h"
+#include "services/Player.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <sstream>
+#include <string>
+
+// A name line as ConfigInput.ini lays it out: the name, 6 label characters,
+// the key code, 9 label characters, the pad code.
+inline std::string NameLine(const std::string& name, long kb, long pad) {
+    return name + "  Key: " + std::to_string(kb) + " Gamepad: " + std::to_string(pad) + "\n";
+}
+
+inline int CountLogLines(const std::string& text) {
+    auto history = GetLogHistory();
+    return static_cast<int>(std::count_if(history.begin(), history.end(), [&](const LogRecord& r) {
+        return r.line.find(text) != std::string::npos;
+    }));
+}
+
+class InputFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        brivel::input::SetKeyBackend(&keys);
+        brivel::xinput::SetPadBackend(&pads);
+        gConsoleEnabled = true;
+        ResetLogForTests();
+        input = std::make_unique<InputManager>();
+        input->mIsActive = true;
+    }
+    void TearDown() override {
+        input.reset();
+        brivel::input::SetKeyBackend(nullptr);
+        brivel::xinput::SetPadBackend(nullptr);
+        ResetLogForTests();
+    }
+    void Load(const std::string& text) {
+        std::istringstream in(text);
+        input->LoadFrom(in);
+    }
+
+    brivel::input::InjectedKeys keys;
+    brivel::xinput::InjectedPads pads;
+    std::unique_ptr<InputManager> input;
+};
