@@ -645,8 +645,14 @@ void Renderer::DrawDebug()
         debug->DrawPasses(mImmediateContext, [&] { record.mesh->Draw(mImmediateContext); });
     }
 
-    // The pass above left the depth test off behind SetBlendMode's back: bind
-    // the states of the tracked mode again so the next renderer gets its own.
+    // The pass above left the depth test off behind SetBlendMode's back.
+    RestoreTrackedStates();
+}
+
+void Renderer::RestoreTrackedStates()
+{
+    // Binds the states of the tracked mode again, so a renderer whose mode is
+    // unchanged (SetBlendMode returns early) still draws with its own states.
     const int tracked = mBlendMode;
     mBlendMode = -1;
     SetBlendMode(tracked);
@@ -728,6 +734,8 @@ void Renderer::PostProcess()
     // The camera textures are render targets again next frame.
     std::vector<ID3D11ShaderResourceView*> none(views.size(), nullptr);
     mImmediateContext->PSSetShaderResources(0, count, none.data());
+    // The composite's pass may bind blend and depth states of its own.
+    RestoreTrackedStates();
 }
 
 void Renderer::UpdatePostProcessMatrix()

@@ -84,7 +84,7 @@ public:
     // the active camera or linger in the frame's list.
     void ForgetCamera(CCamera* camera);
 
-    // Pieces of the passes above that need no device, shared with the tests.
+    // Steps of the passes above that need no device, shared with the tests.
     // Moves at most 166 lines (498 vertices) from `lines` into the emptied
     // mesh as degenerate triangles; the rest of the queue is dropped.
     static void FillDebugMesh(Mesh& mesh, std::deque<DebugLine>& lines);
@@ -136,6 +136,7 @@ public:
     int mBlendMode = 0;
 
 private:
+    void RestoreTrackedStates();
     void ReleaseViews();
     void ClearDepth();
     void ClearTarget(ID3D11RenderTargetView* view, const float rgba[4]);

@@ -52,4 +52,4 @@ void main()
 @sampler gCamera7 filter=linear address=clamp
 
 @technique Composite
-@pass P0 vertex=VS fragment=PS cull=none fill=solid blend=off depth=off
+@pass P0 vertex=VS fragment=PS cull=none fill=solid

@@ -25,12 +25,7 @@ enum D3DX11_IMAGE_FILE_FORMAT : UINT
   D3DX11_IFF_BMP = 0,
   D3DX11_IFF_JPG = 1,
   D3DX11_IFF_PNG = 3,
-  D3DX11_IFF_TGA = 100,  // not among the original formats; ours
-};
-
-enum D3D11_RESOURCE_MISC_FLAG_ : UINT
-{
-  D3D11_RESOURCE_MISC_NONE = 0,
+  D3DX11_IFF_TGA = 100,  // a code of our own
 };
 
 struct D3DX11_IMAGE_INFO

@@ -104,12 +104,12 @@ void AddLog(const std::string& log, bool failed, const std::string& where, std::
   }
 }
 
-GLenum AddressMode(fx::SamplerSpec::Address a)
+GLenum AddressMode(fx::SamplerInfo::Address a)
 {
   switch (a)
   {
-  case fx::SamplerSpec::Wrap: return GL_REPEAT;
-  case fx::SamplerSpec::Mirror: return GL_MIRRORED_REPEAT;
+  case fx::SamplerInfo::Wrap: return GL_REPEAT;
+  case fx::SamplerInfo::Mirror: return GL_MIRRORED_REPEAT;
   default: return GL_CLAMP_TO_EDGE;
   }
 }
@@ -224,10 +224,10 @@ bool Effect::Build(const fx::EffectSource& source, std::vector<fx::Message>& mes
   }
   std::map<std::string, GLuint> shaders;
   bool ok = true;
-  for (const fx::TechniqueSpec& t : source.techniques)
+  for (const fx::TechniqueInfo& t : source.techniques)
   {
     auto technique = std::make_unique<EffectTechnique>(this, t.name);
-    for (const fx::PassSpec& p : t.passes)
+    for (const fx::PassInfo& p : t.passes)
     {
       auto pass = std::make_unique<EffectPass>(this, p);
       ok = BuildPass(source, *pass, shaders, messages) && ok;
@@ -268,16 +268,16 @@ bool Effect::Build(const fx::EffectSource& source, std::vector<fx::Message>& mes
       continue;
     if (mSamplerObjects.size() <= static_cast<size_t>(v.slot))
       mSamplerObjects.resize(static_cast<size_t>(v.slot) + 1, 0);
-    fx::SamplerSpec spec;
-    if (const fx::SamplerSpec* given = source.FindSampler(v.name))
-      spec = *given;
+    fx::SamplerInfo settings;
+    if (const fx::SamplerInfo* given = source.FindSampler(v.name))
+      settings = *given;
     GLuint sampler = 0;
     glGenSamplers(1, &sampler);
-    GLint filter = spec.pointFilter ? GL_NEAREST : GL_LINEAR;
+    GLint filter = settings.pointFilter ? GL_NEAREST : GL_LINEAR;
     glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, filter);
     glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, filter);
-    glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, static_cast<GLint>(AddressMode(spec.address)));
-    glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, static_cast<GLint>(AddressMode(spec.address)));
+    glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, static_cast<GLint>(AddressMode(settings.address)));
+    glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, static_cast<GLint>(AddressMode(settings.address)));
     mSamplerObjects[static_cast<size_t>(v.slot)] = sampler;
   }
   for (EffectBlock& b : mBlocks)
@@ -291,7 +291,7 @@ bool Effect::BuildPass(const fx::EffectSource& source, EffectPass& pass, std::ma
                        std::vector<fx::Message>& messages)
 {
   GLuint stages[2] = {0, 0};
-  const std::string names[2] = {pass.mSpec.vertex, pass.mSpec.fragment};
+  const std::string names[2] = {pass.mInfo.vertex, pass.mInfo.fragment};
   for (int i = 0; i < 2; ++i)
   {
     auto found = shaders.find(names[i]);
@@ -306,7 +306,7 @@ bool Effect::BuildPass(const fx::EffectSource& source, EffectPass& pass, std::ma
     shaders[names[i]] = stages[i];
   }
   GLuint program = 0;
-  if (!LinkProgram(stages[0], stages[1], &program, pass.mSpec.name, messages))
+  if (!LinkProgram(stages[0], stages[1], &program, pass.mInfo.name, messages))
     return false;
   pass.mProgram = std::make_shared<GLProgram>();
   pass.mProgram->device = mDevice;
@@ -554,7 +554,7 @@ ID3DX11EffectPass* EffectTechnique::GetPassByIndex(UINT index)
 ID3DX11EffectPass* EffectTechnique::GetPassByName(LPCSTR name)
 {
   for (auto& p : mPasses)
-    if (name && p->mSpec.name == name)
+    if (name && p->mInfo.name == name)
       return p.get();
   return EffectPass::Invalid();
 }
@@ -562,7 +562,7 @@ ID3DX11EffectPass* EffectTechnique::GetPassByName(LPCSTR name)
 // -------------------------------------------------------------------- passes
 EffectPass* EffectPass::Invalid()
 {
-  static EffectPass invalid(nullptr, fx::PassSpec{});
+  static EffectPass invalid(nullptr, fx::PassInfo{});
   return &invalid;
 }
 
@@ -573,7 +573,7 @@ HRESULT EffectPass::GetDesc(D3DX11_PASS_DESC* desc)
   *desc = {};
   if (!mEffect)
     return E_FAIL;
-  desc->Name = mSpec.name.c_str();
+  desc->Name = mInfo.name.c_str();
   desc->pIAInputSignature = reinterpret_cast<const BYTE*>(mSignature.c_str());
   // An effect without vertex inputs still hands out a non-empty signature.
   desc->IAInputSignatureSize = mSignature.empty() ? 1 : mSignature.size();
@@ -684,12 +684,12 @@ HRESULT EffectPass::Apply(UINT flags, ID3D11DeviceContext* context)
                          : 0;
     gl->SetTextureSlot(static_cast<UINT>(d.slot), d.resource, sampler);
   }
-  int cull = mSpec.cull == fx::PassSpec::CullNone ? 0 : mSpec.cull == fx::PassSpec::CullBack ? 1 : 2;
-  gl->SetRasterState(cull, mSpec.wireframe);
-  if (mSpec.blend != fx::PassSpec::BlendKeep)
-    gl->SetPassBlend(mSpec.blend == fx::PassSpec::BlendOff ? 0 : mSpec.blend == fx::PassSpec::BlendAlpha ? 1 : 2);
-  if (mSpec.depth != fx::PassSpec::DepthKeep)
-    gl->SetPassDepth(mSpec.depth == fx::PassSpec::DepthOn ? 0 : mSpec.depth == fx::PassSpec::DepthOff ? 1 : 2);
+  int cull = mInfo.cull == fx::PassInfo::CullNone ? 0 : mInfo.cull == fx::PassInfo::CullBack ? 1 : 2;
+  gl->SetRasterState(cull, mInfo.wireframe);
+  if (mInfo.blend != fx::PassInfo::BlendKeep)
+    gl->SetPassBlend(mInfo.blend == fx::PassInfo::BlendOff ? 0 : mInfo.blend == fx::PassInfo::BlendAlpha ? 1 : 2);
+  if (mInfo.depth != fx::PassInfo::DepthKeep)
+    gl->SetPassDepth(mInfo.depth == fx::PassInfo::DepthOn ? 0 : mInfo.depth == fx::PassInfo::DepthOff ? 1 : 2);
   return S_OK;
 }
 

@@ -92,14 +92,14 @@ struct PassUniform
 class EffectPass final : public ID3DX11EffectPass
 {
 public:
-  EffectPass(Effect* effect, fx::PassSpec spec) : mEffect(effect), mSpec(std::move(spec)) {}
+  EffectPass(Effect* effect, fx::PassInfo settings) : mEffect(effect), mInfo(std::move(settings)) {}
   BOOL IsValid() override { return mEffect != nullptr; }
   HRESULT GetDesc(D3DX11_PASS_DESC* desc) override;
   HRESULT Apply(UINT flags, ID3D11DeviceContext* context) override;
   static EffectPass* Invalid();
 
   Effect* mEffect;
-  fx::PassSpec mSpec;
+  fx::PassInfo mInfo;
   std::shared_ptr<GLProgram> mProgram;
   std::vector<PassUniform> mUniforms;
   std::vector<int> mBlocks;    // effect blocks the program reads

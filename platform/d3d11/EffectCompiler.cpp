@@ -46,8 +46,8 @@ std::string BaseName(const std::string& path)
 void CheckWithGL(fx::EffectSource& source)
 {
   std::map<std::string, GLuint> shaders;
-  for (const fx::TechniqueSpec& t : source.techniques)
-    for (const fx::PassSpec& p : t.passes)
+  for (const fx::TechniqueInfo& t : source.techniques)
+    for (const fx::PassInfo& p : t.passes)
     {
       GLuint stages[2] = {0, 0};
       const std::string names[2] = {p.vertex, p.fragment};

@@ -104,7 +104,7 @@ struct Parser
       Error(line, "@pass needs a name");
       return;
     }
-    PassSpec pass;
+    PassInfo pass;
     pass.name = w[1];
     pass.line = line;
     for (size_t i = 2; i < w.size(); ++i)
@@ -117,15 +117,15 @@ struct Parser
       else if (key == "fragment")
         pass.fragment = value;
       else if (key == "cull" && (value == "none" || value == "back" || value == "front"))
-        pass.cull = value == "none" ? PassSpec::CullNone : value == "back" ? PassSpec::CullBack : PassSpec::CullFront;
+        pass.cull = value == "none" ? PassInfo::CullNone : value == "back" ? PassInfo::CullBack : PassInfo::CullFront;
       else if (key == "fill" && (value == "solid" || value == "wireframe"))
         pass.wireframe = value == "wireframe";
       else if (key == "blend" && (value == "off" || value == "alpha" || value == "additive"))
-        pass.blend = value == "off" ? PassSpec::BlendOff
-                     : value == "alpha" ? PassSpec::BlendAlpha
-                                        : PassSpec::BlendAdditive;
+        pass.blend = value == "off" ? PassInfo::BlendOff
+                     : value == "alpha" ? PassInfo::BlendAlpha
+                                        : PassInfo::BlendAdditive;
       else if (key == "depth" && (value == "on" || value == "off" || value == "read"))
-        pass.depth = value == "on" ? PassSpec::DepthOn : value == "off" ? PassSpec::DepthOff : PassSpec::DepthRead;
+        pass.depth = value == "on" ? PassInfo::DepthOn : value == "off" ? PassInfo::DepthOff : PassInfo::DepthRead;
       else
         Error(line, "unknown pass setting \"" + w[i] + "\"");
     }
@@ -141,18 +141,18 @@ struct Parser
       Error(line, "@sampler needs the name of a sampler2D");
       return;
     }
-    SamplerSpec s;
+    SamplerInfo s;
     s.name = w[1];
     for (size_t i = 2; i < w.size(); ++i)
     {
       if (w[i] == "filter=linear" || w[i] == "filter=point")
         s.pointFilter = w[i] == "filter=point";
       else if (w[i] == "address=wrap")
-        s.address = SamplerSpec::Wrap;
+        s.address = SamplerInfo::Wrap;
       else if (w[i] == "address=clamp")
-        s.address = SamplerSpec::Clamp;
+        s.address = SamplerInfo::Clamp;
       else if (w[i] == "address=mirror")
-        s.address = SamplerSpec::Mirror;
+        s.address = SamplerInfo::Mirror;
       else
         Error(line, "unknown sampler setting \"" + w[i] + "\"");
     }
@@ -164,11 +164,11 @@ struct Parser
     if (fx.techniques.empty())
       Error(0, "the effect has no technique");
     std::set<std::string> used;
-    for (const TechniqueSpec& t : fx.techniques)
+    for (const TechniqueInfo& t : fx.techniques)
     {
       if (t.passes.empty())
         Error(0, "technique \"" + t.name + "\" has no pass");
-      for (const PassSpec& p : t.passes)
+      for (const PassInfo& p : t.passes)
       {
         const Stage* v = fx.FindStage(p.vertex);
         const Stage* f = fx.FindStage(p.fragment);
@@ -184,7 +184,7 @@ struct Parser
       if (!used.count(s.name))
         Warning(s.source.firstLine - 1, "stage \"" + s.name + "\" is used by no pass");
     std::vector<std::string> slots = fx.TextureSlots();
-    for (const SamplerSpec& s : fx.samplers)
+    for (const SamplerInfo& s : fx.samplers)
       if (std::find(slots.begin(), slots.end(), s.name) == slots.end())
         Warning(0, "@sampler \"" + s.name + "\" names no sampler2D uniform");
   }
@@ -207,9 +207,9 @@ const Stage* EffectSource::FindStage(const std::string& name) const
   return nullptr;
 }
 
-const SamplerSpec* EffectSource::FindSampler(const std::string& name) const
+const SamplerInfo* EffectSource::FindSampler(const std::string& name) const
 {
-  for (const SamplerSpec& s : samplers)
+  for (const SamplerInfo& s : samplers)
     if (s.name == name)
       return &s;
   return nullptr;

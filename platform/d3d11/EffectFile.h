@@ -41,14 +41,14 @@ struct Stage
   SourceBlock source;
 };
 
-struct SamplerSpec
+struct SamplerInfo
 {
   std::string name;
   bool pointFilter = false;
   enum Address { Clamp, Wrap, Mirror } address = Clamp;
 };
 
-struct PassSpec
+struct PassInfo
 {
   std::string name;
   std::string vertex;
@@ -60,10 +60,10 @@ struct PassSpec
   int line = 0;
 };
 
-struct TechniqueSpec
+struct TechniqueInfo
 {
   std::string name;
-  std::vector<PassSpec> passes;
+  std::vector<PassInfo> passes;
 };
 
 struct Message
@@ -85,13 +85,13 @@ struct EffectSource
   std::string fileName;
   std::vector<SourceBlock> shared;
   std::vector<Stage> stages;
-  std::vector<SamplerSpec> samplers;
-  std::vector<TechniqueSpec> techniques;
+  std::vector<SamplerInfo> samplers;
+  std::vector<TechniqueInfo> techniques;
   std::vector<Message> messages;
 
   bool HasErrors() const;
   const Stage* FindStage(const std::string& name) const;
-  const SamplerSpec* FindSampler(const std::string& name) const;
+  const SamplerInfo* FindSampler(const std::string& name) const;
   // The full GLSL of one stage: version line, shared blocks and the stage,
   // with #line marks so GL's messages carry the file's line numbers.
   std::string AssembleStage(const Stage& stage) const;

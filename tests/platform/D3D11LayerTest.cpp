@@ -350,6 +350,51 @@ TEST_F(D3D11Layer, ReleaseCountsReferences)
   EXPECT_EQ(sDevice->CreateTexture2D(&td, nullptr, &texture), E_INVALIDARG) << "larger than GL allows";
 }
 
+TEST_F(D3D11Layer, TexturesFromImageFilesKeepTheirTopRowFirst)
+{
+  std::string monster = std::string(BRIVEL_SOURCE_DIR) + "/Assets/Textures/Monster.png";
+  std::wstring wide(monster.begin(), monster.end());
+  ID3D11ShaderResourceView* view = nullptr;
+  HRESULT reported = E_FAIL;
+  ASSERT_EQ(D3DX11CreateShaderResourceViewFromFileW(sDevice, wide.c_str(), nullptr, nullptr, &view, &reported), S_OK);
+  EXPECT_EQ(reported, S_OK);
+  Own(view);
+  ID3D11Resource* resource = nullptr;
+  view->GetResource(&resource);
+  auto* texture = static_cast<ID3D11Texture2D*>(resource);
+  D3D11_TEXTURE2D_DESC desc{};
+  texture->GetDesc(&desc);
+  EXPECT_EQ(desc.Width, 64u);
+  EXPECT_EQ(desc.Height, 64u);
+  std::vector<std::uint8_t> px;
+  UINT w = 0, h = 0;
+  ASSERT_EQ(sContext->ReadTexturePixels(texture, px, &w, &h), S_OK);
+  texture->Release();
+  // The fallback image's top-left checker square is magenta, the one below it dark.
+  ExpectNear(At(px, w, 1, 1), {255, 0, 255, 255}, "top left");
+  ExpectNear(At(px, w, 1, 9), {60, 0, 60, 255}, "second square down");
+
+  struct Case
+  {
+    std::string path;
+    HRESULT expected;
+  };
+  const Case cases[] = {
+      {"no/such/image.png", D3D11_ERROR_FILE_NOT_FOUND},
+      {std::string(BRIVEL_SOURCE_DIR) + "/Assets/Shaders/debug.fx", D3DX11_ERR_INVALID_DATA},
+  };
+  for (const Case& c : cases)
+  {
+    view = reinterpret_cast<ID3D11ShaderResourceView*>(1);
+    EXPECT_EQ(D3DX11CreateShaderResourceViewFromFile(sDevice, c.path.c_str(), nullptr, nullptr, &view, nullptr),
+              c.expected)
+        << c.path;
+    EXPECT_EQ(view, nullptr);
+  }
+  EXPECT_EQ(D3DX11CreateShaderResourceViewFromFile(nullptr, monster.c_str(), nullptr, nullptr, &view, nullptr),
+            E_INVALIDARG);
+}
+
 TEST_F(D3D11Layer, EffectVariablesOfTheDefaultEffect)
 {
   ID3DX11Effect* fx = LoadEffect(std::string(BRIVEL_SOURCE_DIR) + "/Assets/Shaders/QuarnColor.fx");
@@ -454,6 +499,13 @@ TEST_F(D3D11Layer, GlslErrorsComeBackWithFileLines)
   std::string text = static_cast<const char*>(errors->GetBufferPointer());
   errors->Release();
   EXPECT_NE(text.find("broken_glsl.fx(3): error"), std::string::npos) << text;
+
+  // Code that did not come from the compiler, or no device, is refused.
+  const char garbage[] = "not compiled code";
+  ID3DX11Effect* fx = reinterpret_cast<ID3DX11Effect*>(1);
+  EXPECT_EQ(D3DX11CreateEffectFromMemory(garbage, sizeof garbage, 0, sDevice, &fx), D3DX11_ERR_INVALID_DATA);
+  EXPECT_EQ(fx, nullptr);
+  EXPECT_EQ(D3DX11CreateEffectFromMemory(garbage, sizeof garbage, 0, nullptr, &fx), E_INVALIDARG);
 }
 
 TEST_F(D3D11Layer, ClearAndTrianglesReadBackTopRowFirst)

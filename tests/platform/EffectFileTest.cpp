@@ -47,19 +47,19 @@ TEST(EffectFile, ParsesStagesTechniquesPassesAndStates)
   EXPECT_EQ(fx.stages[0].source.firstLine, 6);
   ASSERT_EQ(fx.techniques.size(), 1u);
   ASSERT_EQ(fx.techniques[0].passes.size(), 2u);
-  const fx::PassSpec& p0 = fx.techniques[0].passes[0];
-  EXPECT_EQ(p0.cull, fx::PassSpec::CullNone);
+  const fx::PassInfo& p0 = fx.techniques[0].passes[0];
+  EXPECT_EQ(p0.cull, fx::PassInfo::CullNone);
   EXPECT_TRUE(p0.wireframe);
-  EXPECT_EQ(p0.blend, fx::PassSpec::BlendAdditive);
-  EXPECT_EQ(p0.depth, fx::PassSpec::DepthOff);
-  const fx::PassSpec& p1 = fx.techniques[0].passes[1];
-  EXPECT_EQ(p1.cull, fx::PassSpec::CullBack);
+  EXPECT_EQ(p0.blend, fx::PassInfo::BlendAdditive);
+  EXPECT_EQ(p0.depth, fx::PassInfo::DepthOff);
+  const fx::PassInfo& p1 = fx.techniques[0].passes[1];
+  EXPECT_EQ(p1.cull, fx::PassInfo::CullBack);
   EXPECT_FALSE(p1.wireframe);
-  EXPECT_EQ(p1.blend, fx::PassSpec::BlendKeep);
-  EXPECT_EQ(p1.depth, fx::PassSpec::DepthKeep);
+  EXPECT_EQ(p1.blend, fx::PassInfo::BlendKeep);
+  EXPECT_EQ(p1.depth, fx::PassInfo::DepthKeep);
   ASSERT_NE(fx.FindSampler("first"), nullptr);
   EXPECT_TRUE(fx.FindSampler("first")->pointFilter);
-  EXPECT_EQ(fx.FindSampler("first")->address, fx::SamplerSpec::Wrap);
+  EXPECT_EQ(fx.FindSampler("first")->address, fx::SamplerInfo::Wrap);
   // Texture slots follow declaration order in the file.
   EXPECT_EQ(fx.TextureSlots(), (std::vector<std::string>{"second", "first"}));
 }

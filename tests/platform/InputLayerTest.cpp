@@ -103,9 +103,48 @@ TEST(PadLayer, InjectedPadsByUserIndex) {
     brivel::xinput::SetPadBackend(nullptr);
 }
 
-TEST(PadLayer, NoPadsOnAHeadlessMachine) {
+// The SDL path, with a virtual game controller plugged in and out.
+TEST(PadLayer, SdlControllerPluggedInReadAndPulledOut) {
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
     XINPUT_STATE state;
-    EXPECT_EQ(XInputGetState(0, &state), XINPUT_ERROR_DEVICE_NOT_CONNECTED);
+    std::uint32_t index = 0; // the first free user index (a real pad may hold one)
+    while (index < XINPUT_MAX_USERS && XInputGetState(index, &state) == XINPUT_ERROR_SUCCESS) ++index;
+    ASSERT_LT(index, XINPUT_MAX_USERS);
+
+    SDL_VirtualJoystickDesc desc{};
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+    desc.name = "Brivel test pad";
+    const int device = SDL_JoystickAttachVirtualEx(&desc);
+    ASSERT_GE(device, 0) << SDL_GetError();
+    ASSERT_EQ(XInputGetState(index, &state), XINPUT_ERROR_SUCCESS);
+    EXPECT_EQ(state.Gamepad.wButtons, 0);
+    const std::uint32_t packet = state.dwPacketNumber;
+
+    SDL_Joystick* stick = SDL_JoystickFromInstanceID(SDL_JoystickGetDeviceInstanceID(device));
+    ASSERT_NE(stick, nullptr);
+    SDL_JoystickSetVirtualButton(stick, SDL_CONTROLLER_BUTTON_A, 1);
+    SDL_JoystickSetVirtualButton(stick, SDL_CONTROLLER_BUTTON_DPAD_LEFT, 1);
+    SDL_JoystickSetVirtualButton(stick, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, 1);
+    SDL_JoystickSetVirtualAxis(stick, SDL_CONTROLLER_AXIS_LEFTX, 12000);
+    SDL_JoystickSetVirtualAxis(stick, SDL_CONTROLLER_AXIS_LEFTY, -32768); // SDL: pushed up
+    SDL_JoystickSetVirtualAxis(stick, SDL_CONTROLLER_AXIS_RIGHTY, 20000); // SDL: pulled down
+    SDL_JoystickSetVirtualAxis(stick, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767);
+    SDL_GameControllerUpdate();
+    ASSERT_EQ(XInputGetState(index, &state), XINPUT_ERROR_SUCCESS);
+    EXPECT_EQ(state.Gamepad.wButtons,
+              XINPUT_GAMEPAD_A | XINPUT_GAMEPAD_DPAD_LEFT | XINPUT_GAMEPAD_RIGHT_SHOULDER);
+    EXPECT_EQ(state.Gamepad.sThumbLX, 12000);
+    EXPECT_EQ(state.Gamepad.sThumbLY, 32767);
+    EXPECT_EQ(state.Gamepad.sThumbRY, -20000);
+    EXPECT_EQ(state.Gamepad.bRightTrigger, 255);
+    EXPECT_NE(state.dwPacketNumber, packet);
+
+    SDL_JoystickDetachVirtual(device);
+    SDL_GameControllerUpdate();
+    EXPECT_EQ(XInputGetState(index, &state), XINPUT_ERROR_DEVICE_NOT_CONNECTED);
 }
 
 } // namespace

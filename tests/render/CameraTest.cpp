@@ -34,10 +34,9 @@ struct CameraRig
     }
     ~CameraRig()
     {
-        object.RemoveComponent(camera);
-        delete camera;
-        object.RemoveComponent(object.transform);
-        delete object.transform;
+        for (Component* c : object.mComponents)
+            delete c;
+        object.mComponents.clear();
     }
 };
 

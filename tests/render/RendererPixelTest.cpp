@@ -19,6 +19,7 @@
 #include "platform/win32/Win32.h"
 #include "render/CCamera.h"
 #include "render/CLight.h"
+#include "render/CMeshRenderer.h"
 #include "render/Renderer.h"
 #include "render/Shader.h"
 #include "services/AssetManager.h"
@@ -183,6 +184,103 @@ TEST_F(RendererPixelTest, ClearColourInsideTheResolutionAndBlackLetterBars)
     // Leaving the stack frees the camera, and the renderer forgets it.
     GSM::GetInstance()->RemoveState(state);
     EXPECT_EQ(renderer->GetActiveCamera(), nullptr);
+}
+
+TEST_F(RendererPixelTest, ResizeCentresTheViewportAndRebuildsCameraTextures)
+{
+    Renderer* renderer = Renderer::getInstance();
+    Engine* engine = Engine::GetInstance();
+    BlankState* below = new BlankState();
+    BlankState* top = new BlankState();
+    GSM::GetInstance()->PushState(below);
+    GSM::GetInstance()->PushState(top);
+    CCamera* cameras[2] = {new CCamera(), new CCamera()};
+    BlankState* states[2] = {below, top};
+    for (int i = 0; i < 2; ++i)
+    {
+        GameObject* object = new GameObject("camera", states[i], false);
+        object->AddComponent(cameras[i], true, "CCamera");
+        cameras[i]->mFoVmodifier = 2.0f;  // the resize recomputes the projection from it
+        states[i]->Update();
+    }
+
+    struct Case
+    {
+        unsigned ww, wh;
+        float left, top;
+        unsigned textureWidth, textureHeight;
+    };
+    const Case cases[] = {
+        {960, 450, 80, 0, 880, 450},   // wider window: pillar bars, texture widened by one bar
+        {800, 450, 0, 0, 800, 450},    // exact: the texture is the resolution
+        {800, 600, 0, 75, 800, 525},   // taller window: letter bars
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.ww << "x" << c.wh);
+        engine->WindowWidth = c.ww;
+        engine->WindowHeight = c.wh;
+        renderer->OnResize();
+        EXPECT_EQ(renderer->mViewport.TopLeftX, c.left);
+        EXPECT_EQ(renderer->mViewport.TopLeftY, c.top);
+        EXPECT_EQ(renderer->mViewport.Width, 800.0f);
+        EXPECT_EQ(renderer->mViewport.Height, 450.0f);
+        for (CCamera* camera : cameras)
+        {
+            EXPECT_EQ(camera->mNearWindowHeight, 4.0f);
+            ASSERT_NE(camera->mCamTargetTexture, nullptr);
+            D3D11_TEXTURE2D_DESC desc{};
+            camera->mCamTargetTexture->GetDesc(&desc);
+            EXPECT_EQ(desc.Width, c.textureWidth);
+            EXPECT_EQ(desc.Height, c.textureHeight);
+        }
+    }
+
+    GSM::GetInstance()->RemoveState(top);
+    GSM::GetInstance()->RemoveState(below);
+    renderer->OnResize();
+}
+
+TEST_F(RendererPixelTest, HalfAlphaSpriteBlendsOverTheClearColourEveryFrame)
+{
+    // The composite pass binds states of its own; a sprite whose blend mode
+    // never changes must still blend in every later frame.
+    Renderer* renderer = Renderer::getInstance();
+    BlankState* state = new BlankState();
+    state->active = true;
+    GSM::GetInstance()->PushState(state);
+
+    GameObject* cameraObject = new GameObject("camera", state, false);
+    cameraObject->transform->position = XMFLOAT3(0, 0, -10);
+    CCamera* camera = new CCamera();
+    cameraObject->AddComponent(camera, true, "CCamera");
+    camera->DispatchClickMessages = false;  // black clear colour by default
+
+    GameObject* sprite = new GameObject("sprite", state, false);
+    sprite->transform->scale = XMFLOAT3(6, 6, 1);
+    CMeshRenderer* meshRenderer = new CMeshRenderer();
+    sprite->AddComponent(meshRenderer, true, "CMeshRenderer");
+    state->Update();  // adopts the new objects
+
+    // Frame drawn fully opaque, then two at half alpha over black.
+    renderer->mActiveCamera = nullptr;
+    renderer->SetBlendMode(1);
+    renderer->SetBlendMode(0);
+    Pixel frames[3];
+    const float alphas[3] = {1.0f, 0.5f, 0.5f};
+    for (int i = 0; i < 3; ++i)
+    {
+        meshRenderer->mMaterial.SetColorAlpha(alphas[i]);
+        state->Draw();
+        ReadBack();
+        frames[i] = At(400, 300);
+        if (i == 2) SavePNG("renderer_alpha_sprite.png");
+    }
+    ASSERT_GT(frames[0].g, 100);  // the sprite covers the centre
+    ExpectPixel(frames[1], {frames[0].r / 2, frames[0].g / 2, frames[0].b / 2}, "first half-alpha frame");
+    ExpectPixel(frames[2], frames[1], "the frame after");
+
+    GSM::GetInstance()->RemoveState(state);
 }
 
 TEST_F(RendererPixelTest, LightBlockReachesTheEffectWhole)

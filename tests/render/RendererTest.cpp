@@ -480,7 +480,6 @@ TEST(RendererCulling, CircleTestAtTheExactReachAndFarToNearOrder)
     CCamera* camera = cameraObject.Add(new CCamera(), "CCamera");
     camera->mAspect = 2.0f;
     camera->mFoVmodifier = 1.0f;  // R = max(3, 6) = 6
-    const float R = 6.0f;
 
     struct RendererCase
     {
@@ -507,7 +506,6 @@ TEST(RendererCulling, CircleTestAtTheExactReachAndFarToNearOrder)
         renderer->enabled = c.enabled;
         r.mMeshRenderers.push_back(renderer);
     }
-    (void)R;
     r.CullAndQueue(camera);
 
     std::vector<unsigned> order;

@@ -16,7 +16,9 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -418,6 +420,13 @@ void PlayUntilEnded(const char* label) {
     EXPECT_NE(FMOD_System_CreateSound(system, SoundPath("Missing.ogg").c_str(), FMOD_LOOP_NORMAL, nullptr, &missing),
               FMOD_OK);
     EXPECT_EQ(missing, nullptr);
+
+    const std::string junk = ::testing::TempDir() + "brivel_not_a_sound.ogg";
+    std::ofstream(junk) << "these bytes are not an Ogg stream";
+    FMOD_SOUND* undecodable = reinterpret_cast<FMOD_SOUND*>(1);
+    EXPECT_EQ(FMOD_System_CreateSound(system, junk.c_str(), FMOD_LOOP_NORMAL, nullptr, &undecodable), FMOD_ERR_FORMAT);
+    EXPECT_EQ(undecodable, nullptr);
+    std::remove(junk.c_str());
 
     FMOD_SOUND* sound = nullptr;
     ASSERT_EQ(FMOD_System_CreateSound(system, SoundPath("Jump.ogg").c_str(), FMOD_LOOP_NORMAL | FMOD_2D, nullptr,
