@@ -6,12 +6,12 @@ set -euo pipefail
 PACKAGES=(
   build-essential g++ cmake ninja-build pkg-config git
   libsdl2-dev libsdl2-mixer-dev
-  libgl-dev libgl1-mesa-dri libegl-mesa0 libglx-mesa0
+  libgl-dev libegl-dev libgl1-mesa-dri libegl-mesa0 libglx-mesa0
   libstb-dev
   angelscript-dev
   libboost-serialization-dev libboost-filesystem-dev libboost-system-dev
   juce-modules-source
-  libfreetype-dev libfontconfig1-dev libx11-dev libxext-dev libxrandr-dev
+  libfreetype-dev libpng-dev libjpeg-dev zlib1g-dev libfontconfig1-dev libx11-dev libxext-dev libxrandr-dev
   libxinerama-dev libxcursor-dev libxcomposite-dev libasound2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
 )
