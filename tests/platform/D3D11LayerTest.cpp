@@ -1,5 +1,6 @@
 // The Direct3D-shaped layer on OpenGL, drawn headless and read back.
 
+#include "TestScratch.h"
 #include "platform/d3d11/D3D11.h"
 #include "platform/d3d11/D3DX11.h"
 #include "platform/d3d11/D3DX11Effect.h"
@@ -59,7 +60,7 @@ const char* kFlatEffect =
 
 std::string WriteText(const std::string& name, const std::string& text)
 {
-  std::string path = std::string(BRIVEL_BINARY_DIR) + "/" + name;
+  std::string path = TestScratchDir() + "/" + name;
   std::ofstream(path) << text;
   return path;
 }

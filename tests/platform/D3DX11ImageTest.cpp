@@ -1,5 +1,6 @@
 // Image information and textures from image files, good and broken.
 
+#include "TestScratch.h"
 #include "platform/d3d11/D3DX11.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +13,7 @@ namespace
 {
 std::string FixturePath(const std::string& name)
 {
-  return std::string(BRIVEL_BINARY_DIR) + "/image_fixtures_" + name;
+  return TestScratchDir() + "/image_fixtures_" + name;
 }
 
 std::vector<unsigned char> Pixels(int w, int h)

@@ -1,5 +1,6 @@
 // The effect file format: parsing, its messages and the GLSL it assembles.
 
+#include "TestScratch.h"
 #include "platform/d3d11/D3DX11.h"
 #include "platform/d3d11/EffectFile.h"
 
@@ -150,7 +151,7 @@ TEST(EffectFile, SampleGameEffectsParseCleanly)
 TEST(EffectFile, CompileWithoutContextChecksTheFormatAndReportsMessages)
 {
   // No GL context is current in this test: only the format is checked.
-  std::string dir = std::string(BRIVEL_BINARY_DIR) + "/";
+  std::string dir = TestScratchDir() + "/";
   std::string good = dir + "compile_good.fx";
   std::string bad = dir + "compile_bad.fx";
   std::ofstream(good) << kMinimal << "@vertex Spare\nvoid main(){}\n";

@@ -1,3 +1,4 @@
+#include "TestScratch.h"
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -73,14 +74,19 @@ class ShaderTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        gConsoleEnabled = true;
+        mConsoleWas = gConsoleEnabled;
+        gConsoleEnabled = true; // the log keeps its history only while the console is on
         ResetLogForTests();
         win32::SetMessageBoxesSuppressed(true);
-        mDir = fs::path(BRIVEL_BINARY_DIR) / "shader-test-files";
+        mDir = fs::path(TestScratchDir()) / "shader-test-files";
         fs::create_directories(mDir);
     }
 
-    void TearDown() override { ResetLogForTests(); }
+    void TearDown() override
+    {
+        ResetLogForTests();
+        gConsoleEnabled = mConsoleWas;
+    }
 
     std::wstring Write(const std::string& name, const std::string& text)
     {
@@ -90,6 +96,7 @@ protected:
     }
 
     fs::path mDir;
+    bool mConsoleWas = false;
 };
 
 void ExpectDefaultAttributes(const Shader& shader)
