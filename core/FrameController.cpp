@@ -1,10 +1,14 @@
 #include "core/FrameController.h"
 
+#include <cmath>
+
 #include "platform/win32/Win32.h"
 
 namespace
 {
-double MonotonicClock(void*) { return MonotonicMilliseconds(); }
+// Whole milliseconds, as the 1 ms multimedia timer reads, but on a 64-bit
+// monotonic clock that never wraps (the 32-bit timer wraps after 49.7 days).
+double MonotonicClock(void*) { return std::floor(MonotonicMilliseconds()); }
 }  // namespace
 
 FrameController* FrameController::GetInstance()

@@ -7,7 +7,8 @@
 class FrameController : public ISingleton
 {
 public:
-  // A millisecond clock; the engine uses the monotonic platform clock.
+  // A millisecond clock; the engine reads whole milliseconds of the monotonic
+  // platform clock, which never wraps.
   using TimeSource = double (*)(void* context);
 
   static FrameController* GetInstance();

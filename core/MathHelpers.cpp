@@ -37,14 +37,16 @@ XMFLOAT4X4& Matrix4Multiply(const XMFLOAT4X4& a, XMFLOAT4X4& result, const XMFLO
 XMFLOAT4X4& Matrix4Inverse(const XMFLOAT4X4& m, XMFLOAT4X4& result) {
   double w[4][4], inv[4][4];
   double largest = 0.0;
+  bool finite = true;  // a NaN or infinite element has no inverse to give
   for (int r = 0; r < 4; ++r)
     for (int c = 0; c < 4; ++c) {
       w[r][c] = m.m[r][c];
       inv[r][c] = (r == c) ? 1.0 : 0.0;
+      finite = finite && std::isfinite(w[r][c]);
       largest = std::fmax(largest, std::fabs(w[r][c]));
     }
   const double tiny = largest * 1e-12;
-  bool singular = !(largest > 0.0) || !std::isfinite(largest);
+  bool singular = !finite || !(largest > 0.0);
   for (int c = 0; c < 4 && !singular; ++c) {
     int p = c;
     for (int j = c + 1; j < 4; ++j)

@@ -91,10 +91,17 @@ void BaseState::GatherRenderersAndLights() {
   } catch (const std::exception& e) {
     std::cout << "No mesh renderers found for this frame [" << e.what() << "]" << std::endl;
   }
+  // Unmanaged objects' renderers are not re-entered when the table is rebuilt,
+  // so they are gathered from their objects as well; one that the table already
+  // listed is not added twice (an additive sprite would be drawn twice as bright).
+  const size_t fromTable = renderer->mMeshRenderers.size();
   for (GameObject* obj : mUnmanagedObjects) {
     auto it = obj->mComponentLookupTable.find("CMeshRenderer");
-    if (it != obj->mComponentLookupTable.end())
-      renderer->mMeshRenderers.push_back(static_cast<CMeshRenderer*>(it->second));
+    if (it == obj->mComponentLookupTable.end()) continue;
+    auto* mesh = static_cast<CMeshRenderer*>(it->second);
+    auto tableEnd = renderer->mMeshRenderers.begin() + static_cast<std::ptrdiff_t>(fromTable);
+    if (std::find(renderer->mMeshRenderers.begin(), tableEnd, mesh) == tableEnd)
+      renderer->mMeshRenderers.push_back(mesh);
   }
 }
 
@@ -169,16 +176,7 @@ void BaseState::RemoveFromPropertyTable() {
   std::vector<Component*> queue;
   queue.swap(mComponentRemovalQueue);
   for (Component* c : queue) {
-    bool found = false;
-    for (auto& entry : mPropertyTable) {
-      auto& list = entry.second;
-      auto end = std::remove(list.begin(), list.end(), c);
-      if (end != list.end()) {
-        found = true;
-        list.erase(end, list.end());
-      }
-    }
-    if (!found) {
+    if (!EraseFromPropertyTable(c)) {
       std::string owner = c->gameObject ? c->gameObject->mName : std::string();
       Log(0, "WARNING: Component: [" + c->myType + ", " + owner + "] not found in property table");
     }
@@ -186,6 +184,19 @@ void BaseState::RemoveFromPropertyTable() {
     delete c;
     mObjectsRemoved = true;
   }
+}
+
+bool BaseState::EraseFromPropertyTable(Component* component) {
+  bool found = false;
+  for (auto& entry : mPropertyTable) {
+    auto& list = entry.second;
+    auto end = std::remove(list.begin(), list.end(), component);
+    if (end != list.end()) {
+      found = true;
+      list.erase(end, list.end());
+    }
+  }
+  return found;
 }
 
 void BaseState::AddToPropertyTable(const std::string& className, Component* component) {

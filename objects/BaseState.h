@@ -33,6 +33,8 @@ class BaseState {
   void FlushDeleteQueue();
   // Frees the queued components.
   void RemoveFromPropertyTable();
+  // Takes a component out of every list of the table; false when none held it.
+  bool EraseFromPropertyTable(Component* component);
   void AddToPropertyTable(const std::string& className, Component* component);
   void RebuildPropertyTable();
   // True and the class's components when the class is in the table.

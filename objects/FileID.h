@@ -11,7 +11,7 @@ class FileID {
  public:
   FileID() = default;
   // Throws FileIDException(path + " could not be found!") when the path does
-  // not name a readable regular file.
+  // not name an existing regular file.
   explicit FileID(std::string path);
 
   bool operator==(const FileID& o) const {

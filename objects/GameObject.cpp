@@ -53,7 +53,21 @@ GameObject::GameObject(const GameObject& source, BaseState* state) {
   mParent = source.mParent;
 }
 
-GameObject::~GameObject() = default;
+GameObject::~GameObject() {
+  // Deleted directly while live in its table (a programming error the slot
+  // table logs): the components go with the object, so its level keeps no
+  // pointers to them or to it.
+  if (!m_alive) return;
+  for (Component* c : mComponents) {
+    if (mState) mState->EraseFromPropertyTable(c);
+    c->Free();
+    delete c;
+  }
+  mComponents.clear();
+  mComponentLookupTable.clear();
+  transform = nullptr;
+  if (mState) std::erase(mState->mCreatedThisFrame, this);
+}
 
 std::string GameObject::SetName(std::string s) {
   mName = std::move(s);
@@ -78,7 +92,11 @@ Component* GameObject::AddComponentByName(std::string name) {
     return nullptr;
   }
   Component* c = ObjectFactory::GetInstance()->CreateComponent(name);
-  if (!c) return nullptr;
+  if (!c) {
+    // The registry stays silent; a misspelt name from a script should not.
+    Log(3, "Unknown component class " + name + " - nothing added");
+    return nullptr;
+  }
   return AddComponent(c, true, name);
 }
 

@@ -29,7 +29,8 @@ class GameObject : public IRegisterable, public pvx::ISlottable {
   GameObject(const GameObject& source, BaseState* state);
   GameObject(const GameObject&) = delete;
   GameObject& operator=(const GameObject&) = delete;
-  // Frees the object's own containers, not its components (released before).
+  // Frees the object's own containers, not its components (released before);
+  // only a live object deleted behind its table's back frees them too.
   ~GameObject() override;
 
   std::string GetName() const { return mName; }

@@ -66,6 +66,10 @@ Component* ObjectFactory::CreateComponent(std::string className, bool copy, cons
     if (!vm) continue;
     void* value = vm->FromString(*text);
     if (!value) continue;
+    if (!LastConversionSucceeded) {  // unreadable text leaves the member as constructed
+      vm->Delete(value);
+      continue;
+    }
     // Values that own memory (strings, handles) are assigned through their
     // type by the converter; plain values are copied byte for byte.
     char* field = reinterpret_cast<char*>(c) + prop.memberOffset;

@@ -1,7 +1,7 @@
 #include "persistence/StateSerializer.h"
 
-#include <exception>
 #include <filesystem>
+#include <system_error>
 
 #include "core/EngineLock.h"
 #include "core/Log.h"
@@ -10,17 +10,11 @@ bool StateSerializer::LoadState(bool, std::string fileName)
 {
   ScopedEngineLock lock(2);
   Log(1, "Loading new state from " + fileName + " ...");
-  try
+  // A name the file system cannot look up (empty, too long) counts as absent.
+  std::error_code error;
+  if (!std::filesystem::exists(fileName, error))
   {
-    if (!std::filesystem::exists(fileName))
-    {
-      Log(0, fileName + " not found, did not load");
-      return false;
-    }
-  }
-  catch (const std::exception& e)
-  {
-    Log(3, std::string("ERROR occurred during loading: ") + e.what());
+    Log(0, fileName + " not found, did not load");
     return false;
   }
   // Reading the archive arrives with map loading; the current state stays.

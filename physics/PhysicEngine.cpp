@@ -8,4 +8,10 @@ PhysicEngine* PhysicEngine::GetInstance()
 
 bool PhysicEngine::Update() { return false; }
 
-GameObject* PhysicEngine::PickObject(FXMVECTOR, FXMVECTOR) { return nullptr; }
+GameObject* PhysicEngine::PickObject(FXMVECTOR origin, FXMVECTOR offset)
+{
+  XMStoreFloat4(&mLastPickOrigin, origin);
+  XMStoreFloat4(&mLastPickOffset, offset);
+  ++mPickCount;
+  return mPickAnswerForTests;
+}

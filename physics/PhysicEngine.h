@@ -16,4 +16,11 @@ public:
   bool Update();
   // The object under origin + offset (x and y), or null.
   GameObject* PickObject(FXMVECTOR origin, FXMVECTOR offset);
+
+  // Test seam while the physics is a stand-in: the object every pick answers
+  // (null: nothing is picked), and what the last pick was asked.
+  GameObject* mPickAnswerForTests = nullptr;
+  XMFLOAT4 mLastPickOrigin{0.0f, 0.0f, 0.0f, 0.0f};
+  XMFLOAT4 mLastPickOffset{0.0f, 0.0f, 0.0f, 0.0f};
+  int mPickCount = 0;
 };

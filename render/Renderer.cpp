@@ -451,10 +451,12 @@ void Renderer::DrawScene()
             std::vector<Component*>& components = renderer->gameObject->mComponents;
             for (size_t i = 0; i < components.size(); ++i) components[i]->Draw();
 
-            renderer->UpdateShaderVariables(camera);
-
+            // An empty material is rebuilt before anything asks it for its shader:
+            // that question alone would add a lone shader node and keep it unbuilt.
             Material& material = renderer->mMaterial;
             if (material.mMaterialData.mAttributes.empty()) material.RebuildAttributes();
+            renderer->UpdateShaderVariables(camera);
+
             Shader* shader = material.GetShader();
             for (MatAttribNode* node : material.mMaterialData.mAttributes) node->Apply(shader);
 

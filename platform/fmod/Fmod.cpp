@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -231,7 +232,8 @@ FMOD_RESULT FMOD_System_CreateSound(FMOD_SYSTEM* system, const char* nameOrData,
     if (!system || !sound) return FMOD_ERR_INVALID_PARAM;
     *sound = nullptr;
     if (!system->initialized) return FMOD_ERR_UNINITIALIZED;
-    if (!nameOrData || !*nameOrData) return FMOD_ERR_FILE_NOTFOUND;
+    // A missing file and one that will not decode are told apart, as FMOD does.
+    if (!nameOrData || !*nameOrData || !std::ifstream(nameOrData).good()) return FMOD_ERR_FILE_NOTFOUND;
     void* data = system->backend->LoadSound(nameOrData);
     if (!data) return FMOD_ERR_FORMAT;
     auto* created = new FMOD_SOUND{system, data, mode, nameOrData};

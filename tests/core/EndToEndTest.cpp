@@ -67,6 +67,15 @@ TEST_F(EndToEndTest, SampleGameRunsHeadlessAndClosesCleanly)
   EXPECT_EQ(run.exitCode, 0) << run.output;
   EXPECT_NE(run.output.find(kBannerLine), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("Initializing TaskManager...\nNumber of cores found: "), std::string::npos);
+  // The device is up (headless Mesa) before the asset manager starts; the frames then run with it.
+  const size_t device = run.output.find(
+      "Direct3D was Initialized correctly!\nQuarn Engine ready to render kickass graphics\n");
+  EXPECT_NE(device, std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("Direct3D Feature Level "), std::string::npos) << run.output;
+  const size_t assets = run.output.find("Asset Manager Initialized\n");
+  EXPECT_NE(assets, std::string::npos) << run.output;
+  EXPECT_GT(assets, device);
+  EXPECT_EQ(run.output.find("no Direct3D device"), std::string::npos) << run.output;
   EXPECT_TRUE(std::regex_search(run.output, kLogLine)) << run.output;
   // The start map of the sample is looked for (and is not there yet).
   EXPECT_NE(run.output.find("] Loading new state from "), std::string::npos) << run.output;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "core/Config.h"
 #include "core/DeferredCallQueue.h"
 #include "core/Engine.h"
@@ -46,7 +48,17 @@ TEST(EngineFrame, StartUpThenAQuitFrameStillRunsToItsEnd)
   engine->RunFrame();
   EXPECT_FALSE(engine->mIsRunning);
   EXPECT_TRUE(deferredRan);
-  EXPECT_GE(engine->mFrameController->mDeltaTime, 1.0f / 60.0f);  // the frame was timed to its cap
+  // Timed to its cap on a clock of whole milliseconds: 17 ms or more.
+  const float deltaMs = engine->mFrameController->mDeltaTime * 1000.0f;
+  EXPECT_GE(deltaMs, 16.99f);
+  EXPECT_NEAR(deltaMs, std::round(deltaMs), 1e-3f);
+
+  // Leave the singletons as other tests expect them.
+  GSM::GetInstance()->RemoveState(GSM::GetInstance()->GetTopState());
+  DestroyWindow(engine->mHwnd);
+  engine->mHwnd = nullptr;
+  engine->mRenderer = nullptr;  // its window is gone
+  win32::ClearMessageQueue();
   ResetConfigToDefaults();
 }
 }  // namespace

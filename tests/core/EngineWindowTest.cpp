@@ -7,9 +7,12 @@
 
 #include "core/Engine.h"
 #include "persistence/ISerializeable.h"
+#include "platform/fmod/RecordingBackend.h"
 #include "platform/input/KeyState.h"
 #include "platform/win32/Win32.h"
+#include "services/AudioManager.h"
 #include "services/InputManager.h"
+#include "services/Sound.h"
 
 namespace
 {
@@ -177,6 +180,147 @@ TEST_F(GameWindowTest, FullScreenWindowMinimisesOnFocusLossAndReturnsOnFocusGain
   EXPECT_EQ(GetWindowLongPtrW(engine->mHwnd, GWL_STYLE), static_cast<LONG_PTR>(WS_OVERLAPPEDWINDOW | WS_VISIBLE));
   EXPECT_EQ(engine->WindowWidth, 640u);
   EXPECT_EQ(engine->ResolutionHeight, 360u);
+}
+
+bool IsSdlFullScreen(HWND hwnd)
+{
+  return (SDL_GetWindowFlags(win32::GetSDLWindow(hwnd)) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
+TEST_F(GameWindowTest, CreationInFullScreenIsCompletedByTheFocusMessage)
+{
+  Engine::GetInstance()->mIsFullscreen = true;
+  Engine* engine = CreateGameWindow(640, 360);
+  ASSERT_NE(engine->mHwnd, nullptr);
+  EXPECT_TRUE(engine->mIsFullscreen);
+  EXPECT_TRUE(GetWindowLongPtrW(engine->mHwnd, GWL_STYLE) & WS_POPUP);
+  EXPECT_TRUE(IsSdlFullScreen(engine->mHwnd));
+  EXPECT_EQ(engine->mDisplayMode.dmPelsWidth, 640u);
+  EXPECT_EQ(engine->mDisplayMode.dmBitsPerPel, 32u);
+  EXPECT_EQ(engine->mDisplayMode.dmFields, DM_BITSPERPEL | DM_PELSWIDTH | DM_PELSHEIGHT);
+}
+
+TEST_F(GameWindowTest, EveryWayOutOfFullScreenRestoresTheDesktopMode)
+{
+  Engine* engine = CreateGameWindow(640, 360);
+  ASSERT_NE(engine->mHwnd, nullptr);
+  struct
+  {
+    const char* name;
+    UINT message;
+    WPARAM wParam;
+  } cases[] = {
+      {"close", WM_CLOSE, 0},
+      {"destroy", WM_DESTROY, 0},
+      {"minimised", WM_SIZE, SIZE_MINIMIZED},
+      {"focus lost", WM_KILLFOCUS, 0},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    ShowWindow(engine->mHwnd, SW_RESTORE);
+    engine->mIsMinimized = false;
+    engine->mWidth = 640;
+    engine->mHeight = 360;
+    engine->SetFullscreen(true);
+    ASSERT_TRUE(IsSdlFullScreen(engine->mHwnd));
+    WndProc(engine->mHwnd, c.message, c.wParam, 0);
+    EXPECT_FALSE(IsSdlFullScreen(engine->mHwnd));
+    EXPECT_TRUE(engine->mIsFullscreen);  // the wish stays for the next focus gain
+    win32::ClearMessageQueue();
+  }
+  engine->SetFullscreen(false);
+}
+
+TEST(EngineMessages, MouseMessagesReachTheInputManagersMouse)
+{
+  InputManager* input = InputManager::GetInstance();
+  const InputManager::MouseState savedMouse = input->mMouse;
+  const bool savedActive = input->mIsActive;
+  input->mIsActive = true;
+  input->mMouse.cursorInside = 1;
+  // Applied in order; each row gives the mouse state after its message.
+  struct
+  {
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+    int x, y, buttons, wheelDelta, inside;
+  } steps[] = {
+      {WM_MOUSEMOVE, 0, MAKELPARAM(12, 34), 12, 34, 0, 0, 1},
+      {WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(12, 34), 12, 34, 1, 0, 1},
+      {WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(12, 34), 12, 34, 5, 0, 1},
+      {WM_MBUTTONDOWN, MK_MBUTTON, MAKELPARAM(12, 34), 12, 34, 7, 0, 1},
+      {WM_LBUTTONUP, 0, MAKELPARAM(12, 34), 12, 34, 6, 0, 1},
+      {WM_RBUTTONUP, 0, MAKELPARAM(12, 34), 12, 34, 2, 0, 1},
+      {WM_MBUTTONUP, 0, MAKELPARAM(12, 34), 12, 34, 0, 0, 1},
+      {WM_MOUSEWHEEL, static_cast<WPARAM>(WHEEL_DELTA) << 16, MAKELPARAM(100, 200), 12, 34, 0, WHEEL_DELTA, 1},
+      {WM_MOUSELEAVE, 0, 0, 12, 34, 0, WHEEL_DELTA, 0},
+  };
+  Engine engine = MakeEngine();
+  for (const auto& step : steps)
+  {
+    SCOPED_TRACE(::testing::Message() << "message 0x" << std::hex << step.message);
+    engine.HandleMessage(nullptr, step.message, step.wParam, step.lParam);
+    EXPECT_EQ(input->mMouse.x, step.x);
+    EXPECT_EQ(input->mMouse.y, step.y);
+    EXPECT_EQ(input->mMouse.buttons, step.buttons);
+    EXPECT_EQ(input->mMouse.wheelDelta, step.wheelDelta);
+    EXPECT_EQ(input->mMouse.cursorInside, step.inside);
+  }
+  input->mMouse = savedMouse;
+  input->mIsActive = savedActive;
+}
+
+// The audio singleton on a recording backend with one sound playing.
+class EngineAudioTest : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    audio = AudioManager::GetInstance();
+    audio->ResetForTests();
+    recording = brivel::fmod::RecordingBackend::Install();
+    audio->Init();
+    sound = audio->CreateSound(std::string(BRIVEL_SOURCE_DIR) + "/Assets/Sounds/Jump.ogg", 1.0f);
+    FMOD_System_PlaySound(audio->mSystem, FMOD_CHANNEL_FREE, sound->mFmodSound, 0, &sound->mChannel);
+  }
+  void TearDown() override
+  {
+    audio->ResetForTests();
+    brivel::fmod::SetBackendFactory({});
+    delete sound;
+  }
+  AudioManager* audio = nullptr;
+  std::shared_ptr<brivel::fmod::Recording> recording;
+  Sound* sound = nullptr;
+};
+
+TEST_F(EngineAudioTest, MinimiseAndFocusMessagesPauseAndResumeTheSounds)
+{
+  struct
+  {
+    const char* name;
+    UINT message;
+    WPARAM wParam;
+    std::size_t pauses, resumes;
+  } steps[] = {
+      {"minimised", WM_SIZE, SIZE_MINIMIZED, 1, 0},
+      {"minimised again", WM_SIZE, SIZE_MINIMIZED, 0, 0},
+      {"restored", WM_SIZE, SIZE_RESTORED, 0, 0},
+      {"minimised after restore", WM_SIZE, SIZE_MINIMIZED, 1, 0},
+      {"focus gained", WM_SETFOCUS, 0, 0, 1},
+      {"focus lost", WM_KILLFOCUS, 0, 1, 0},
+  };
+  Engine engine = MakeEngine();
+  for (const auto& step : steps)
+  {
+    SCOPED_TRACE(step.name);
+    recording->Clear();
+    engine.HandleMessage(nullptr, step.message, step.wParam, MAKELPARAM(800, 450));
+    EXPECT_EQ(recording->Ops("pause").size(), step.pauses);
+    EXPECT_EQ(recording->Ops("resume").size(), step.resumes);
+  }
 }
 
 TEST(EngineCtrlAltDel, CounterRule)

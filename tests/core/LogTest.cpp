@@ -99,21 +99,23 @@ TEST_F(LogTest, RepeatComparisonIgnoresTheLevel)
 
 TEST_F(LogTest, ConsoleCommandsEchoThenReply)
 {
+  const char* const report = "\nDumping objects ->\nObject dump complete.\n\n";
   struct
   {
     const char* command;
     Lines written;
     std::vector<int> levels;
+    const char* printed;  // also on standard output, outside the history
   } cases[] = {
-      {"!ux sucks", {"ux sucks", "I agree"}, {1, 3}},
-      {"!trebin sucks", {"trebin sucks", "I disagree wholeheartedly"}, {1, 3}},
-      {"!oru sucks", {"oru sucks", "Basic Physics Programmer"}, {1, 3}},
-      {"!DebugOn", {"DebugOn", "Debug draw enabled"}, {1, 2}},
-      {"!DebugOff", {"DebugOff", "Debug draw disabled"}, {1, 2}},
-      {"!DumpMem", {"DumpMem"}, {1}},
-      {"!DebugOn ", {"DebugOn "}, {1}},
-      {"!debugon", {"debugon"}, {1}},
-      {"!", {""}, {1}},
+      {"!ux sucks", {"ux sucks", "I agree"}, {1, 3}, ""},
+      {"!trebin sucks", {"trebin sucks", "I disagree wholeheartedly"}, {1, 3}, ""},
+      {"!oru sucks", {"oru sucks", "Basic Physics Programmer"}, {1, 3}, ""},
+      {"!DebugOn", {"DebugOn", "Debug draw enabled"}, {1, 2}, ""},
+      {"!DebugOff", {"DebugOff", "Debug draw disabled"}, {1, 2}, ""},
+      {"!DumpMem", {"DumpMem"}, {1}, report},
+      {"!DebugOn ", {"DebugOn "}, {1}, ""},
+      {"!debugon", {"debugon"}, {1}, ""},
+      {"!", {""}, {1}, ""},
   };
   for (const auto& c : cases)
   {
@@ -121,9 +123,10 @@ TEST_F(LogTest, ConsoleCommandsEchoThenReply)
     ResetLogForTests();
     ::testing::internal::CaptureStdout();
     Log(0, c.command);
-    ::testing::internal::GetCapturedStdout();
+    const std::string out = ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(Messages(), c.written);
     EXPECT_EQ(Levels(), c.levels);
+    EXPECT_NE(out.find(c.printed), std::string::npos) << out;
   }
 }
 

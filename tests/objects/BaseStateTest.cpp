@@ -4,6 +4,7 @@
 #include "objects/CTransform.h"
 #include "objects/ObjectHelper.h"
 #include "render/CCamera.h"
+#include "render/CFontRenderer.h"
 #include "render/CLight.h"
 #include "render/CMeshRenderer.h"
 #include "render/Renderer.h"
@@ -126,6 +127,9 @@ TEST_F(BaseStateTest, GatheringHandsTheRendererAtMostAHundredLights) {
 }
 
 TEST_F(BaseStateTest, GatheringOrdersMeshThenFontRenderersThenUnmanagedOnes) {
+  GameObject* first = Make("first");
+  auto* font = new CFontRenderer();
+  first->AddComponent(font, false, "CFontRenderer");
   GameObject* a = Make("a");
   auto* mesh = new CMeshRenderer();
   a->AddComponent(mesh, false, "CMeshRenderer");
@@ -134,8 +138,16 @@ TEST_F(BaseStateTest, GatheringOrdersMeshThenFontRenderersThenUnmanagedOnes) {
   loose->AddComponent(looseMesh, false, "CMeshRenderer");
   state->Update();  // adopts the unmanaged object
   state->GatherRenderersAndLights();
-  // The unmanaged renderer is in the table and is appended once more for its object.
-  EXPECT_EQ(Renderer::getInstance()->mMeshRenderers, (std::vector<CMeshRenderer*>{mesh, looseMesh, looseMesh}));
+  // Every mesh renderer of the table comes before every font renderer; the
+  // unmanaged renderer is already in the table, so it is gathered only once.
+  EXPECT_EQ(Renderer::getInstance()->mMeshRenderers, (std::vector<CMeshRenderer*>{mesh, looseMesh, font}));
+
+  // After a rebuild the table no longer lists unmanaged components: the
+  // renderer then comes from its object, after the table's renderers.
+  Renderer::getInstance()->mMeshRenderers.clear();
+  state->RebuildPropertyTable();
+  state->GatherRenderersAndLights();
+  EXPECT_EQ(Renderer::getInstance()->mMeshRenderers, (std::vector<CMeshRenderer*>{mesh, font, looseMesh}));
 }
 
 TEST_F(BaseStateTest, CamerasAreOrderedByIndexThenObjectIdAndTheFirstBecomesActive) {

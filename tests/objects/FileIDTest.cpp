@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "objects/FileID.h"
@@ -26,14 +27,19 @@ class FileIDTest : public ::testing::Test {
 TEST_F(FileIDTest, SameFileThroughTwoPathsHasOneIdentity) {
   FileID direct((dir / "one.txt").string());
   FileID roundabout((dir / "sub" / ".." / "." / "one.txt").string());
+  fs::create_symlink(dir / "one.txt", dir / "sub" / "link.txt");
+  FileID linked((dir / "sub" / "link.txt").string());
   FileID other((dir / "two.txt").string());
   EXPECT_EQ(direct, roundabout);
+  EXPECT_EQ(direct, linked);
   EXPECT_NE(direct, other);
   EXPECT_EQ(roundabout.path, (dir / "sub" / ".." / "." / "one.txt").string());
 }
 
 TEST_F(FileIDTest, MissingFilesAndFoldersThrowWithThePath) {
-  const std::string paths[] = {(dir / "missing.txt").string(), dir.string()};
+  // A pipe is no file either, and must not block the caller waiting for a writer.
+  ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+  const std::string paths[] = {(dir / "missing.txt").string(), dir.string(), (dir / "pipe").string()};
   for (const std::string& p : paths) {
     try {
       FileID id(p);

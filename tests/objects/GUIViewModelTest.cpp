@@ -68,12 +68,15 @@ TEST(GUIViewModel, TextFormsBothWays) {
       {"float", " 2.000", "2", true},
       {"float", "3.14159265", "3.14159", true},
       {"float", "abc", "0", false},
+      {"float", "-0.5xyz", "-0.5", true},
+      {"double", "2.5e-3", "0.0025", true},
       {"double", "1e20", "1e+20", true},
       {"int", "12abc", "12", true},
       {"int", "abc", "0", false},
       {"int", "", "0", false},
       {"int", "-42", "-42", true},
       {"unsigned", "4000000000", "4000000000", true},
+      {"unsigned", "none", "0", false},
       {"short", "-7", "-7", true},
       {"short", "x", "0", false},
       {"char", "  q", "q", true},
@@ -85,9 +88,14 @@ TEST(GUIViewModel, TextFormsBothWays) {
       {"XMFLOAT3", "1,,2", "1, 0, 2", true},
       {"XMFLOAT3", "1, 2", "<null>", false},
       {"XMFLOAT3", "0", "0, 0, 0", true},
+      {"XMFLOAT3", " 1 ,\t2 , 3 ", "1, 2, 3", true},
       {"XMFLOAT2", "1, 2,", "1, 2", true},
       {"XMFLOAT2", "abc, 2", "0, 2", true},
       {"XMFLOAT2", "", "<null>", false},
+      {"XMFLOAT2", ",", "<null>", false},
+      {"XMFLOAT4", "1, 2, 3", "<null>", false},
+      {"XMVECTOR", "1.5, -2, 0, 8", "1.5, -2, 0, 8", true},
+      {"XMVECTOR", "1, 2, 3, 4, 5", "<null>", false},
       {"XMFLOAT4", "1, 2, 3, 4", "1, 2, 3, 4", true},
       {"XMVECTOR", "0", "0, 0, 0, 0", true},
       {"Color", "0", "0, 0, 0, 1", true},
@@ -111,10 +119,22 @@ TEST(GUIViewModel, VectorValuesCarryTheirHiddenComponents) {
   ASSERT_NE(p, nullptr);
   EXPECT_EQ(p->w, 1.0f);
   point->Delete(p);
+  auto* zero = static_cast<Point3*>(point->FromString("0"));
+  ASSERT_NE(zero, nullptr);
+  EXPECT_EQ(zero->x, 0.0f);
+  EXPECT_EQ(zero->w, 1.0f);
+  point->Delete(zero);
   Point3 written(1, 2, 3, 7);
   EXPECT_EQ(point->ToString(&written), "1, 2, 3");
   EXPECT_EQ(ColorToText(1, 0.5f, 0, 1), "1, 0.5, 0, 1");
   EXPECT_EQ(UnsignedToString(4294967295u), "4294967295");
+
+  // A char text with nothing but blanks reads as the zero character and fails.
+  GUIViewModel* ch = FindViewModel("char");
+  auto* c = static_cast<char*>(ch->FromString(" \t"));
+  EXPECT_FALSE(LastConversionSucceeded);
+  EXPECT_EQ(*c, '\0');
+  ch->Delete(c);
 }
 
 TEST(GUIViewModel, StringValuesAreAssignedWithTheirOwnBuffer) {

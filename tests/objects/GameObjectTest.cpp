@@ -72,7 +72,10 @@ TEST_F(GameObjectTest, LookUpAddRequireAndRemoveByClassName) {
   }
   EXPECT_EQ(obj->AddComponentByName("NoSuchClass"), nullptr);
   EXPECT_EQ(obj->AddComponentByName("probecomponent"), nullptr);  // case matters
+  EXPECT_EQ(obj->RequireComponentByName("NoSuchClass"), nullptr);
   EXPECT_EQ(obj->mComponents.size(), 3u);
+  EXPECT_EQ(CountLogged("Unknown component class NoSuchClass - nothing added"), 2);
+  EXPECT_EQ(CountLogged("Unknown component class probecomponent - nothing added"), 1);
 
   obj->RemoveComponent(probe);
   EXPECT_FALSE(obj->HasComponentByName("ProbeComponent"));
@@ -225,6 +228,29 @@ TEST_F(GameObjectTest, CopyComponentsFromClonesAndNeedsATransform) {
   for (Component* c : empty.mComponents) delete c;
   noTransform.mComponents.clear();
   empty.mComponents.clear();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GameObjectTest, DeletingALiveObjectDirectlyLogsAndTakesItsComponentsAlong) {
+  GameObject* keep = Make("keep");
+  GameObject* obj = Make("obj");
+  obj->AddComponentByName("ProbeComponent");
+  int freedBefore = *ProbeComponent::freedCounter();
+  delete obj;  // not through the table: logged, never thrown
+  EXPECT_EQ(CountLogged("Cannot explicitly destroy ISlottable"), 1);
+  EXPECT_EQ(*ProbeComponent::freedCounter(), freedBefore + 1);
+  EXPECT_EQ(state->mManagedObjects.Count(), 1u);
+  std::vector<Component*> listed;
+  ASSERT_TRUE(state->GetComponentsOfType("ProbeComponent", listed));
+  EXPECT_TRUE(listed.empty());
+  ASSERT_TRUE(state->GetComponentsOfType("CTransform", listed));
+  EXPECT_EQ(listed, (std::vector<Component*>{keep->transform}));
+  state->Update();  // the level carries on with what is left
+  state->LateUpdate();
+  EXPECT_TRUE(state->mManagedObjects.IsLive(keep));
 }
 
 }  // namespace

@@ -90,4 +90,59 @@ TEST(DirectXMath, LeftHandedProjections) {
   ExpectVec(XMVector3Transform(XMVectorSet(0, 0, 0, 0), view), 0, 0, 10, 1);
 }
 
+void ExpectMatrixNear(const XMMATRIX& a, const XMMATRIX& b, float eps = 1e-5f) {
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c) EXPECT_NEAR(a(r, c), b(r, c), eps) << r << "," << c;
+}
+
+TEST(DirectXMath, AxisRotationsAgreeWithTheElementaryOnes) {
+  struct {
+    const char* name;
+    XMVECTOR axis;
+    float angle;
+    XMMATRIX expected;
+  } table[] = {
+      {"x", XMVectorSet(1, 0, 0, 0), 0.6f, XMMatrixRotationX(0.6f)},
+      {"y", XMVectorSet(0, 1, 0, 0), -1.2f, XMMatrixRotationY(-1.2f)},
+      {"z, not unit length", XMVectorSet(0, 0, 5, 0), 2.0f, XMMatrixRotationZ(2.0f)},
+      {"-z", XMVectorSet(0, 0, -1, 0), 0.4f, XMMatrixRotationZ(-0.4f)},
+  };
+  for (auto& row : table) {
+    SCOPED_TRACE(row.name);
+    ExpectMatrixNear(XMMatrixRotationAxis(row.axis, row.angle), row.expected);
+  }
+  // A turn about the diagonal cycles the axes: x -> y -> z -> x.
+  XMMATRIX cycle = XMMatrixRotationAxis(XMVectorSet(1, 1, 1, 0), 2.0f * XM_PI / 3.0f);
+  ExpectVec(XMVector3TransformNormal(XMVectorSet(1, 0, 0, 0), cycle), 0, 1, 0, 0);
+  ExpectVec(XMVector3TransformNormal(XMVectorSet(0, 1, 0, 0), cycle), 0, 0, 1, 0);
+  // Roll about Z first, then pitch about X, then yaw about Y.
+  ExpectMatrixNear(XMMatrixRotationRollPitchYaw(0.3f, -0.8f, 1.3f),
+                   XMMatrixRotationZ(1.3f) * XMMatrixRotationX(0.3f) * XMMatrixRotationY(-0.8f));
+}
+
+TEST(DirectXMath, OffCenterProjectionAndViewAreLeftHanded) {
+  XMMATRIX ortho = XMMatrixOrthographicOffCenterLH(-100, 300, -50, 150, 2, 10);
+  ExpectVec(XMVector3TransformCoord(XMVectorSet(-100, -50, 2, 0), ortho), -1, -1, 0, 1);
+  ExpectVec(XMVector3TransformCoord(XMVectorSet(300, 150, 10, 0), ortho), 1, 1, 1, 1);
+  ExpectVec(XMVector3TransformCoord(XMVectorSet(100, 50, 6, 0), ortho), 0, 0, 0.5f, 1);
+
+  // Looking along +X with +Y up, the right-hand side of the view is -Z.
+  XMMATRIX view = XMMatrixLookAtLH(XMVectorSet(0, 0, 0, 0), XMVectorSet(1, 0, 0, 0), XMVectorSet(0, 1, 0, 0));
+  ExpectVec(XMVector3Transform(XMVectorSet(0, 0, -1, 0), view), 1, 0, 0, 1);
+  ExpectVec(XMVector3Transform(XMVectorSet(5, 0, 0, 0), view), 0, 0, 5, 1);
+  ExpectVec(XMVector3Transform(XMVectorSet(0, 2, 0, 0), view), 0, 2, 0, 1);
+  ExpectMatrixNear(XMMatrixLookToLH(XMVectorSet(3, 4, 5, 0), XMVectorSet(0, 0, 2, 0), XMVectorSet(0, 1, 0, 0)),
+                   XMMatrixTranslation(-3, -4, -5));
+}
+
+TEST(DirectXMath, SingularInverseHasZeroDeterminantAndNonFiniteElements) {
+  XMVECTOR det;
+  XMMATRIX inv = XMMatrixInverse(&det, XMMatrixScaling(1, 0, 1));
+  EXPECT_EQ(det.f[0], 0.0f);
+  bool nonFinite = false;
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c) nonFinite |= !std::isfinite(inv(r, c));
+  EXPECT_TRUE(nonFinite);
+}
+
 }  // namespace

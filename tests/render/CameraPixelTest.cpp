@@ -25,14 +25,12 @@
 #include "render/CMeshRenderer.h"
 #include "render/DebugLine.h"
 #include "render/Renderer.h"
+#include "render/Shader.h"
+#include "platform/d3d11/D3DX11Effect.h"
 #include "services/AssetManager.h"
+#include "PixelTestRenderer.h"
 
 namespace {
-
-LRESULT PixelWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    return DefWindowProcW(hwnd, message, wParam, lParam);
-}
 
 struct Pixel
 {
@@ -44,8 +42,7 @@ struct Pixel
 class CameraPixelTest : public ::testing::Test
 {
 protected:
-    static constexpr unsigned kWindowWidth = 800, kWindowHeight = 600;
-    static constexpr unsigned kResolutionWidth = 800, kResolutionHeight = 450;
+    static constexpr unsigned kWindowWidth = pixeltest::kWindowWidth, kWindowHeight = pixeltest::kWindowHeight;
 
     static void SetUpTestSuite()
     {
@@ -53,32 +50,9 @@ protected:
         sOldDirectory = getcwd(cwd, sizeof(cwd)) ? cwd : "";
         ASSERT_EQ(chdir(BRIVEL_SOURCE_DIR), 0); // assets are found from the game's root
 
-        Renderer* renderer = Renderer::getInstance();
-        if (renderer->HasDevice())
-            return; // another suite of this program already opened the window
-        win32::EnsureVideo();
-        win32::SetMessageBoxesSuppressed(true);
-        WNDCLASSEXW windowClass{};
-        windowClass.cbSize = sizeof(WNDCLASSEXW);
-        windowClass.lpfnWndProc = &PixelWindowProc;
-        windowClass.hInstance = GetModuleHandleW(nullptr);
-        windowClass.lpszClassName = L"CameraPixelTest";
-        RegisterClassExW(&windowClass);
-        HWND hwnd = CreateWindowExW(0, L"CameraPixelTest", L"CameraPixelTest", WS_OVERLAPPEDWINDOW, 0, 0, kWindowWidth,
-                                    kWindowHeight, nullptr, nullptr, windowClass.hInstance, nullptr);
-        ASSERT_NE(hwnd, nullptr);
-
-        Engine* engine = Engine::GetInstance();
-        engine->mHwnd = hwnd;
-        engine->WindowWidth = kWindowWidth;
-        engine->WindowHeight = kWindowHeight;
-        engine->ResolutionWidth = kResolutionWidth;
-        engine->ResolutionHeight = kResolutionHeight;
-        engine->mAspectRatio = 16.0f / 9.0f;
-        engine->mIsFullscreen = false;
-        engine->mRenderer = renderer;
-        renderer->Init(hwnd);
-        AssetManager::GetInstance()->Init();
+        // The one window and device of the program, with a fresh asset registry
+        // whatever ran before.
+        pixeltest::PreparePixelRenderer();
     }
 
     static void TearDownTestSuite()
@@ -211,6 +185,16 @@ TEST_F(CameraPixelTest, TwoCamerasAreCompositedInsideTheLetterbox)
     EXPECT_EQ(desc.Height, 525u);
     EXPECT_EQ(desc.Format, DXGI_FORMAT_R32G32B32A32_FLOAT);
 
+    // Gathered in mCamIndex order: index 0 draws first and takes composite slot 0.
+    Renderer* renderer = Renderer::getInstance();
+    state->Update();
+    state->GatherCameras();
+    const std::vector<ID3D11ShaderResourceView*> views = renderer->CollectCameraViews();
+    ASSERT_EQ(views.size(), 2u);
+    EXPECT_EQ(views[0], first->mShaderResourceView);
+    EXPECT_EQ(views[1], second->mShaderResourceView);
+    renderer->mCameras.clear();
+
     DrawAndRead("camera_two_cameras.png");
     ASSERT_EQ(Renderer::getInstance()->mCameras.size(), 0u); // forgotten after the frame
     ExpectPixel(At(PxX(-3), PxY(0)), {255, 0, 127}, "red sprite over the second camera's clear");
@@ -325,6 +309,65 @@ TEST_F(CameraPixelTest, DebugLinesAfterDebugOn)
     ExpectPixel(At(PxX(-5), 199), kBlack, "no line after DebugOff");
     ExpectPixel(At(PxX(1), 199), kBlue, "the sprite again");
     EXPECT_FALSE(either(At(PxX(0.5f), 299), At(PxX(0.5f), 300), {255, 255, 255})) << "no axes";
+}
+
+// The per-renderer variables as the effect receives them: world, world x
+// view-projection, the inverse transpose without translation, and the eye.
+// Text is moved by its anchor first. The mesh renderer switches the blend mode
+// here; the font renderer leaves that to its Draw.
+TEST_F(CameraPixelTest, RendererVariablesReachTheEffect)
+{
+    CCamera* camera = AddCamera({1, 2, -10}, 0);
+    camera->UpdateViewMatrix();
+    const XMMATRIX viewProj = [&] {
+        const XMFLOAT4X4 vp = camera->GetViewProj();
+        return XMLoadFloat4x4(&vp);
+    }();
+    CMeshRenderer* sprite = AddSprite({3, -1, 4}, 2, {1, 1, 1, 1}, 1);
+    CFontRenderer* font = new CFontRenderer();
+    MakeObject("text", {-2, 5, 1}, {2, 2, 1})->AddComponent(font, true, "CFontRenderer");
+    font->anchor_Point = {0.5f, -1.0f, 0.0f};
+    font->blendState = 1;
+
+    struct Case { CMeshRenderer* renderer; XMMATRIX world; int blendAfter; } cases[] = {
+        {sprite, XMMatrixScaling(2, 2, 1) * XMMatrixTranslation(3, -1, 4), 1},
+        {font, XMMatrixTranslation(0.5f, -1, 0) * XMMatrixScaling(2, 2, 1) * XMMatrixTranslation(-2, 5, 1), 0},
+    };
+    Renderer* renderer = Renderer::getInstance();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.renderer->myType);
+        c.renderer->gameObject->transform->Update();
+        renderer->SetBlendMode(0);
+        c.renderer->UpdateShaderVariables(camera);
+        EXPECT_EQ(renderer->mBlendMode, c.blendAfter);
+
+        Shader* shader = c.renderer->mMaterial.GetShader();
+        ASSERT_TRUE(shader && shader->HasEffect());
+        auto read = [&](const char* name) {
+            XMFLOAT4X4 m{};
+            EXPECT_TRUE(SUCCEEDED(shader->mFX->GetVariableByName(name)->GetRawValue(&m, 0, sizeof(m)))) << name;
+            return m;
+        };
+        XMFLOAT4X4 world, wvp, invT;
+        XMStoreFloat4x4(&world, c.world);
+        XMStoreFloat4x4(&wvp, c.world * viewProj);
+        XMMATRIX linear = c.world;
+        linear.r[3] = XMVectorSet(0, 0, 0, 1);
+        XMStoreFloat4x4(&invT, XMMatrixTranspose(XMMatrixInverse(nullptr, linear)));
+        const XMFLOAT4X4 got[3] = {read("gWorld"), read("gWorldViewProj"), read("gWorldInvTranspose")};
+        const XMFLOAT4X4 want[3] = {world, wvp, invT};
+        for (int k = 0; k < 3; ++k)
+            for (int r = 0; r < 4; ++r)
+                for (int col = 0; col < 4; ++col)
+                    EXPECT_NEAR(got[k].m[r][col], want[k].m[r][col], 1e-5f) << k << ": " << r << "," << col;
+
+        float eye[3] = {};
+        EXPECT_TRUE(SUCCEEDED(shader->mFX->GetVariableByName("gEyePosW")->GetRawValue(eye, 0, sizeof(eye))));
+        EXPECT_FLOAT_EQ(eye[0], 1.0f);
+        EXPECT_FLOAT_EQ(eye[1], 2.0f);
+        EXPECT_FLOAT_EQ(eye[2], -10.0f);
+    }
+    renderer->SetBlendMode(0);
 }
 
 } // namespace

@@ -1,12 +1,20 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sstream>
+#include <vector>
 
 #include "core/Engine.h"
+#include "objects/BlankState.h"
 #include "objects/CTransform.h"
+#include "objects/GSM.h"
 #include "objects/GameObject.h"
+#include "physics/PhysicEngine.h"
+#include "platform/input/KeyState.h"
 #include "render/CCamera.h"
 #include "render/Renderer.h"
+#include "services/InputManager.h"
+#include "services/Player.h"
 
 namespace {
 
@@ -318,6 +326,171 @@ TEST_F(CameraTest, FreedCameraIsNoLongerActive)
     EXPECT_EQ(renderer->GetActiveCamera(), nullptr);
     EXPECT_TRUE(renderer->mCameras.empty());
     renderer->mActiveCamera = previous;
+}
+
+// The camera of a state that leaves the stack goes with it: the renderer must
+// not keep it as the active camera either.
+TEST_F(CameraTest, CameraOfARemovedStateIsNoLongerActive)
+{
+    Renderer* renderer = Renderer::getInstance();
+    CCamera* previous = renderer->mActiveCamera;
+    BlankState* state = new BlankState();
+    GSM::GetInstance()->PushState(state);
+    GameObject* object = new GameObject("camera", state, false);
+    CCamera* camera = new CCamera();
+    object->AddComponent(camera, true, "CCamera");
+    state->Update(); // adopts the object
+    renderer->mActiveCamera = camera;
+    renderer->mCameras.push_back(camera);
+
+    GSM::GetInstance()->RemoveState(state);
+    EXPECT_EQ(renderer->GetActiveCamera(), nullptr);
+    EXPECT_TRUE(renderer->mCameras.empty());
+    renderer->mActiveCamera = previous;
+}
+
+// Counts the mouse notifications an object's component receives.
+class MouseProbe : public Component
+{
+public:
+    void SetDefaults() override {}
+    void Update() override {}
+    void Free() override {}
+    Component* Clone() override { return new MouseProbe(); }
+    void OnMouseEnter(GameObject* obj) override
+    {
+        ++enters;
+        lastArgument = obj;
+    }
+    void OnMouseClick(GameObject* obj) override
+    {
+        ++clicks;
+        lastArgument = obj;
+    }
+
+    int enters = 0;
+    int clicks = 0;
+    GameObject* lastArgument = nullptr;
+};
+
+// Picking through the camera's Update: the physics stand-in answers a chosen
+// object, keys are injected and the shared input manager gets a player 0 of
+// its own for the test (restored afterwards).
+class CameraPickTest : public CameraTest
+{
+protected:
+    void SetUp() override
+    {
+        CameraTest::SetUp();
+        InputManager* input = InputManager::GetInstance();
+        savedPlayers.swap(input->players);
+        input->players.assign(InputManager::kMaxPlayers, nullptr);
+        savedMouse = input->mMouse;
+        savedActive = input->mIsActive;
+        input->mIsActive = true;
+        std::istringstream settings("Player: 0\nMouseLClick  Key: 1 Gamepad: 0\n");
+        input->LoadFrom(settings);
+        brivel::input::SetKeyBackend(&keys);
+
+        target.AddComponent(probeA, false, "MouseProbeA");
+        target.AddComponent(probeB, false, "MouseProbeB");
+        rig.camera->RenderToTexture = false; // no texture work in these updates
+        rig.camera->mRenderTargetApplied = false;
+    }
+    void TearDown() override
+    {
+        PhysicEngine* physics = PhysicEngine::GetInstance();
+        physics->mPickAnswerForTests = nullptr;
+        InputManager* input = InputManager::GetInstance();
+        brivel::input::SetKeyBackend(nullptr);
+        for (auto*& player : input->players) {
+            delete player;
+            player = nullptr;
+        }
+        input->players.swap(savedPlayers);
+        input->mMouse = savedMouse;
+        input->mIsActive = savedActive;
+        for (Component* c : target.mComponents)
+            delete c;
+        target.mComponents.clear();
+        target.mComponentLookupTable.clear();
+        CameraTest::TearDown();
+    }
+
+    // One frame: the button state, the input update, the camera update.
+    void Frame(bool buttonDown)
+    {
+        buttonDown ? keys.Press(brivel::input::kVkLButton) : keys.Release(brivel::input::kVkLButton);
+        InputManager::GetInstance()->Update();
+        rig.camera->Update();
+    }
+
+    CameraRig rig{{3.0f, 4.0f, -10.0f}};
+    GameObject target{"target", nullptr, false};
+    MouseProbe* probeA = new MouseProbe();
+    MouseProbe* probeB = new MouseProbe();
+    brivel::input::InjectedKeys keys;
+    std::vector<InputManager::Player*> savedPlayers;
+    InputManager::MouseState savedMouse;
+    bool savedActive = false;
+};
+
+// Enter goes out every update an object is under the mouse; the click only on
+// the frame the button is triggered, to every component of the object.
+TEST_F(CameraPickTest, EnterEveryUpdateClickOnlyWhenTriggered)
+{
+    PhysicEngine::GetInstance()->mPickAnswerForTests = &target;
+    struct Step { bool down; int clicks; } steps[] = {
+        {false, 0}, {true, 1}, {true, 1}, {true, 1}, {false, 1}, {true, 2},
+    };
+    int frame = 0;
+    for (const Step& s : steps) {
+        Frame(s.down);
+        ++frame;
+        for (MouseProbe* probe : {probeA, probeB}) {
+            EXPECT_EQ(probe->enters, frame) << "frame " << frame;
+            EXPECT_EQ(probe->clicks, s.clicks) << "frame " << frame;
+        }
+    }
+    EXPECT_EQ(probeA->lastArgument, &rig.object); // the camera's own object
+}
+
+// The pick is asked from the camera's local position along the view direction
+// of the mouse pixel, with w = 1 on both.
+TEST_F(CameraPickTest, PickStartsAtTheCameraAlongTheMouseDirection)
+{
+    PhysicEngine* physics = PhysicEngine::GetInstance();
+    InputManager* input = InputManager::GetInstance();
+    input->mMouse.x = 960; // three quarters across a 1280 x 720 window
+    input->mMouse.y = 180; // a quarter down
+    Frame(false);
+
+    EXPECT_FLOAT_EQ(physics->mLastPickOrigin.x, 3.0f);
+    EXPECT_FLOAT_EQ(physics->mLastPickOrigin.y, 4.0f);
+    EXPECT_FLOAT_EQ(physics->mLastPickOrigin.z, -10.0f);
+    EXPECT_FLOAT_EQ(physics->mLastPickOrigin.w, 1.0f);
+    EXPECT_NEAR(physics->mLastPickOffset.x, 4.0f, kEps);  // half of the 8-unit half width
+    EXPECT_NEAR(physics->mLastPickOffset.y, 2.25f, kEps); // half of the 4.5-unit half height
+    EXPECT_FLOAT_EQ(physics->mLastPickOffset.z, 0.0f);
+    EXPECT_FLOAT_EQ(physics->mLastPickOffset.w, 1.0f);
+}
+
+// Nothing picked: nothing is sent, even on a click. Dispatch off: the physics
+// is not even asked.
+TEST_F(CameraPickTest, NoPickOrNoDispatchSendsNothing)
+{
+    PhysicEngine* physics = PhysicEngine::GetInstance();
+    Frame(false);
+    Frame(true);
+    EXPECT_EQ(probeA->enters + probeA->clicks, 0);
+
+    physics->mPickAnswerForTests = &target;
+    rig.camera->DispatchClickMessages = false;
+    const int asked = physics->mPickCount;
+    Frame(false);
+    Frame(true);
+    EXPECT_EQ(physics->mPickCount, asked);
+    EXPECT_EQ(probeA->enters + probeA->clicks, 0);
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "render/DiffuseMat.h"
 #include "render/Material.h"
 #include "render/MeshTestDevice.h"
+#include "render/ScopedAssetRegistry.h"
 #include "render/Shader.h"
 #include "render/ShaderNode.h"
 #include "render/TextureNode.h"
@@ -56,7 +57,7 @@ void ExpectDefaultLayout(Material& material)
     EXPECT_NE(dynamic_cast<UVTransformNode*>(nodes[3]), nullptr);
 }
 
-// Every test starts with an empty asset registry. The device-backed tests run
+// Every test runs on an empty asset registry of its own. The device-backed tests run
 // from the source folder so "QuarnColor.fx" and "Monster.png" resolve.
 class MaterialTest : public ::testing::Test
 {
@@ -65,12 +66,12 @@ protected:
     {
         win32::SetMessageBoxesSuppressed(true);
         mSavedDir = fs::current_path();
-        AssetManager::GetInstance()->ResetForTests();
+        mRegistry.emplace();
     }
 
     void TearDown() override
     {
-        AssetManager::GetInstance()->ResetForTests();
+        mRegistry.reset(); // the test's textures go before the device they were made on
         fs::current_path(mSavedDir);
     }
 
@@ -84,6 +85,7 @@ protected:
 
     fs::path mSavedDir;
     std::optional<MeshTestDevice> mDevice;
+    std::optional<ScopedAssetRegistry> mRegistry;
 };
 } // namespace
 

@@ -9,6 +9,7 @@
 #include "objects/CTransform.h"
 #include "objects/ComponentRegistry.h"
 #include "objects/GameObject.h"
+#include "objects/GUIViewModel.h"
 #include "render/CBackground.h"
 #include "render/CCamera.h"
 #include "render/CFontRenderer.h"
@@ -160,24 +161,29 @@ TEST(MeshRendererTest, CloneCopiesBlendStateAndEnabled)
     delete copy;
 }
 
-// Every render component is created by name and lists its editable members;
-// each descriptor reaches the member it names.
+// Every render component is created by name and lists its editable members
+// (type name, member name) in order; each descriptor's size is its converter's.
 TEST(MeshRendererTest, RenderComponentsAreRegisteredWithTheirDescriptors)
 {
+    using Members = std::vector<std::pair<std::string, std::string>>;
     struct Case
     {
         const char* name;
         void (*registrar)();
-        std::vector<std::string> members;
+        Members members;
     } cases[] = {
         {"CBackground", RegisterCBackground, {}},
         {"CCamera", RegisterCCamera,
-         {"mFoVmodifier", "mCamIndex", "mClearrFrameBuffer", "mClearDepthBuffer", "mActiveProj", "mClearColor",
-          "RenderToTexture", "DispatchClickMessages"}},
+         {{"float", "mFoVmodifier"}, {"int", "mCamIndex"}, {"bool", "mClearrFrameBuffer"},
+          {"bool", "mClearDepthBuffer"}, {"int", "mActiveProj"}, {"Color", "mClearColor"},
+          {"bool", "RenderToTexture"}, {"bool", "DispatchClickMessages"}}},
         {"CFontRenderer", RegisterCFontRenderer,
-         {"font_Color", "font_Size", "character_Spacing", "line_Spacing", "tab_Space", "anchor_Point", "text"}},
-        {"CLight", RegisterCLight, {"mAmbient", "mDiffuse", "mRange", "mSpot", "mAtt", "mLightType"}},
-        {"CMeshRenderer", RegisterCMeshRenderer, {"mMesh", "blendState"}},
+         {{"Color", "font_Color"}, {"float", "font_Size"}, {"float", "character_Spacing"},
+          {"float", "line_Spacing"}, {"int", "tab_Space"}, {"XMFLOAT3", "anchor_Point"}, {"QuarnString", "text"}}},
+        {"CLight", RegisterCLight,
+         {{"Color", "mAmbient"}, {"Color", "mDiffuse"}, {"float", "mRange"}, {"float", "mSpot"},
+          {"XMFLOAT3", "mAtt"}, {"int", "mLightType"}}},
+        {"CMeshRenderer", RegisterCMeshRenderer, {{"AssetHandleMesh", "mMesh"}, {"int", "blendState"}}},
     };
     for (const Case& c : cases) {
         Component* probe = ComponentRegistry::Create(c.name);
@@ -190,8 +196,13 @@ TEST(MeshRendererTest, RenderComponentsAreRegisteredWithTheirDescriptors)
 
         const std::vector<ComponentProperty> props = GetComponentProperties(c.name);
         ASSERT_EQ(props.size(), c.members.size()) << c.name;
-        for (size_t i = 0; i < props.size(); ++i)
-            EXPECT_EQ(props[i].memberName, c.members[i]) << c.name;
+        for (size_t i = 0; i < props.size(); ++i) {
+            EXPECT_EQ(props[i].typeName, c.members[i].first) << c.name;
+            EXPECT_EQ(props[i].memberName, c.members[i].second) << c.name;
+            const GUIViewModel* converter = FindViewModel(props[i].typeName);
+            ASSERT_NE(converter, nullptr) << props[i].typeName;
+            EXPECT_EQ(props[i].memberSize, converter->elementSize) << c.name << " " << props[i].memberName;
+        }
     }
 
     // Offsets address the members themselves.

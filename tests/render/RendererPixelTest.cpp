@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -20,17 +21,14 @@
 #include "render/CCamera.h"
 #include "render/CLight.h"
 #include "render/CMeshRenderer.h"
+#include "render/MatAttribNode.h"
 #include "render/Renderer.h"
+#include "render/PixelTestRenderer.h"
 #include "render/Shader.h"
 #include "services/AssetManager.h"
 
 namespace
 {
-
-LRESULT TestWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    return DefWindowProcW(hwnd, message, wParam, lParam);
-}
 
 struct Pixel
 {
@@ -41,8 +39,7 @@ struct Pixel
 class RendererPixelTest : public testing::Test
 {
 protected:
-    static constexpr unsigned kWindowWidth = 800, kWindowHeight = 600;
-    static constexpr unsigned kResolutionWidth = 800, kResolutionHeight = 450;
+    static constexpr unsigned kWindowWidth = pixeltest::kWindowWidth, kWindowHeight = pixeltest::kWindowHeight;
 
     static void SetUpTestSuite()
     {
@@ -50,36 +47,7 @@ protected:
         char cwd[4096];
         sOldDirectory = getcwd(cwd, sizeof(cwd)) ? cwd : "";
         ASSERT_EQ(chdir(BRIVEL_SOURCE_DIR), 0);
-
-        win32::EnsureVideo();
-        win32::SetMessageBoxesSuppressed(true);
-
-        WNDCLASSEXW windowClass{};
-        windowClass.cbSize = sizeof(WNDCLASSEXW);
-        windowClass.lpfnWndProc = &TestWindowProc;
-        windowClass.hInstance = GetModuleHandleW(nullptr);
-        windowClass.lpszClassName = L"RendererPixelTest";
-        RegisterClassExW(&windowClass);
-        HWND hwnd = CreateWindowExW(0, L"RendererPixelTest", L"RendererPixelTest", WS_OVERLAPPEDWINDOW, 0, 0,
-                                    kWindowWidth, kWindowHeight, nullptr, nullptr, windowClass.hInstance, nullptr);
-        ASSERT_NE(hwnd, nullptr);
-
-        Engine* engine = Engine::GetInstance();
-        engine->mHwnd = hwnd;
-        engine->WindowWidth = kWindowWidth;
-        engine->WindowHeight = kWindowHeight;
-        engine->ResolutionWidth = kResolutionWidth;
-        engine->ResolutionHeight = kResolutionHeight;
-        engine->mAspectRatio = 16.0f / 9.0f;
-        engine->mIsFullscreen = false;
-
-        // Effects looked up from another folder earlier in this process stay
-        // broken: start the asset registry afresh.
-        AssetManager::GetInstance()->ResetForTests();
-        Renderer* renderer = Renderer::getInstance();
-        engine->mRenderer = renderer;
-        renderer->Init(hwnd);
-        AssetManager::GetInstance()->Init();
+        pixeltest::PreparePixelRenderer();
     }
 
     static void TearDownTestSuite()
@@ -93,6 +61,22 @@ protected:
     void SetUp() override
     {
         if (!Renderer::getInstance()->HasDevice()) GTEST_SKIP() << "no OpenGL 3.3 device here";
+    }
+
+    void TearDown() override
+    {
+        Renderer* renderer = Renderer::getInstance();
+        renderer->mMeshRenderers.clear();
+        renderer->mLights.clear();
+        renderer->mCameras.clear();
+    }
+
+    // The state's frame, then the per-frame lists emptied as the present step does.
+    static void DrawFrame(BlankState* state)
+    {
+        state->Draw();
+        Renderer::getInstance()->mMeshRenderers.clear();
+        Renderer::getInstance()->mLights.clear();
     }
 
     // Reads the back buffer and keeps it for At().
@@ -116,6 +100,21 @@ protected:
 
     std::vector<std::uint8_t> mPixels;
     static inline std::string sOldDirectory;
+};
+
+// Records its object's name each time the scene pass calls Draw on it.
+class DrawProbe : public Component
+{
+public:
+    explicit DrawProbe(std::vector<std::string>* calls) : mCalls(calls) {}
+    void SetDefaults() override {}
+    void Update() override {}
+    void Free() override {}
+    Component* Clone() override { return new DrawProbe(mCalls); }
+    void Draw() override { mCalls->push_back(gameObject->mName); }
+
+private:
+    std::vector<std::string>* mCalls;
 };
 
 void ExpectPixel(const Pixel& got, const Pixel& want, const char* where)
@@ -142,7 +141,7 @@ TEST_F(RendererPixelTest, ClearColourInsideTheResolutionAndBlackLetterBars)
 
     // No camera has ever been seen: the frame is black.
     renderer->mActiveCamera = nullptr;
-    state->Draw();
+    DrawFrame(state);
     ReadBack();
     ExpectPixel(At(400, 300), {0, 0, 0}, "centre, no camera");
 
@@ -155,7 +154,7 @@ TEST_F(RendererPixelTest, ClearColourInsideTheResolutionAndBlackLetterBars)
     ASSERT_NE(camera->mCamRenderTargetView, nullptr);
     state->Update();  // adopts the new object
 
-    state->Draw();
+    DrawFrame(state);
     ReadBack();
     SavePNG("renderer_letterbox.png");
 
@@ -271,7 +270,7 @@ TEST_F(RendererPixelTest, HalfAlphaSpriteBlendsOverTheClearColourEveryFrame)
     for (int i = 0; i < 3; ++i)
     {
         meshRenderer->mMaterial.SetColorAlpha(alphas[i]);
-        state->Draw();
+        DrawFrame(state);
         ReadBack();
         frames[i] = At(400, 300);
         if (i == 2) SavePNG("renderer_alpha_sprite.png");
@@ -279,6 +278,229 @@ TEST_F(RendererPixelTest, HalfAlphaSpriteBlendsOverTheClearColourEveryFrame)
     ASSERT_GT(frames[0].g, 100);  // the sprite covers the centre
     ExpectPixel(frames[1], {frames[0].r / 2, frames[0].g / 2, frames[0].b / 2}, "first half-alpha frame");
     ExpectPixel(frames[2], frames[1], "the frame after");
+
+    GSM::GetInstance()->RemoveState(state);
+}
+
+TEST_F(RendererPixelTest, TexturedTintedQuadShowsEachTexelTimesTwiceTheTint)
+{
+    // A 2 x 2 image, top row first: red, green / blue, white. Drawn on a quad of
+    // 4 x 4 units (200 x 200 pixels around the centre) through "QuarnColor.fx":
+    // colour = texel x 2 x tint, with the global ambient (1, 1, 1) and no lights.
+    const std::vector<std::uint8_t> texels = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+    const std::string image = std::string(BRIVEL_BINARY_DIR) + "/renderer_quadrants.png";
+    ASSERT_TRUE(d3d11::WritePNG(image.c_str(), 2, 2, texels));
+
+    BlankState* state = new BlankState();
+    state->active = true;
+    GSM::GetInstance()->PushState(state);
+    GameObject* cameraObject = new GameObject("camera", state, false);
+    cameraObject->transform->position = XMFLOAT3(0, 0, -10);
+    CCamera* camera = new CCamera();
+    cameraObject->AddComponent(camera, true, "CCamera");
+    camera->DispatchClickMessages = false;
+    camera->mClearColor = Color(0.0f, 0.0f, 0.0f, 1.0f);
+
+    GameObject* sprite = new GameObject("sprite", state, false);
+    sprite->transform->scale = XMFLOAT3(4, 4, 1);
+    CMeshRenderer* meshRenderer = new CMeshRenderer();
+    sprite->AddComponent(meshRenderer, true, "CMeshRenderer");
+    meshRenderer->mMaterial.SetTexture(image);
+    Color tint(0.5f, 0.25f, 0.5f, 1.0f);  // x2: red and blue kept, green halved
+    meshRenderer->mMaterial.ForwardMessage("ChangeColor", &tint);
+    state->Update();
+
+    DrawFrame(state);
+    ReadBack();
+    SavePNG("renderer_textured_quad.png");
+
+    struct Point
+    {
+        unsigned x, y;
+        Pixel want;
+        const char* where;
+    };
+    const Point points[] = {
+        {350, 250, {255, 0, 0}, "top-left texel"},
+        {450, 250, {0, 128, 0}, "top-right texel, green halved"},
+        {350, 350, {0, 0, 255}, "bottom-left texel"},
+        {450, 350, {255, 128, 255}, "bottom-right texel"},
+        {280, 300, {0, 0, 0}, "left of the quad"},
+        {400, 420, {0, 0, 0}, "below the quad"},
+        {400, 40, {0, 0, 0}, "letter bar"},
+    };
+    for (const Point& p : points) ExpectPixel(At(p.x, p.y), p.want, p.where);
+
+    GSM::GetInstance()->RemoveState(state);
+}
+
+TEST_F(RendererPixelTest, StartUpRegistersTheEffectsFirstAndLeavesTheFrameStatesBound)
+{
+    // The standard start-up: the renderer's three effects, the default
+    // material's texture, then the built-ins.
+    AssetManager* assets = AssetManager::GetInstance();
+    const char* names[] = {"PostProcessShader.fx", "debug.fx", "QuarnColor.fx", "Monster.png", "Box.mesh", "Quad.mesh",
+                           "DebugMesh", "ParticleMesh", "TextMesh", "PPSQuad.mesh", "Diffuse.mat"};
+    for (size_t i = 0; i < std::size(names); ++i) EXPECT_EQ(assets->FindId(names[i]), static_cast<int>(i + 1)) << names[i];
+
+    Renderer* renderer = Renderer::getInstance();
+    Shader* effects[] = {renderer->mPostProcessShader.Get(), renderer->mDebugShader.Get(), renderer->mColorShader.Get()};
+    for (size_t i = 0; i < 3; ++i)
+    {
+        ASSERT_NE(effects[i], nullptr) << names[i];
+        EXPECT_EQ(effects[i]->mName, names[i]);
+        EXPECT_TRUE(effects[i]->HasEffect()) << names[i];
+    }
+    for (const char* variable : {"BlueCamValue", "RedCamValue"})
+    {
+        float value = 0.0f;
+        ASSERT_TRUE(SUCCEEDED(effects[0]->mFX->GetVariableByName(variable)->GetRawValue(&value, 0, 4)));
+        EXPECT_EQ(value, 1.0f) << variable;
+    }
+    EXPECT_NE(renderer->mInputLayout, nullptr);
+    EXPECT_EQ(renderer->mCurrentTopology, D3D11_PRIMITIVE_TOPOLOGY_TRIANGLELIST);
+    EXPECT_EQ(renderer->mFeatureLevel, D3D_FEATURE_LEVEL_11_0);
+    EXPECT_FALSE(renderer->mDebugDraw);
+    for (const void* state : {static_cast<const void*>(renderer->mAlphaBlendState),
+                              static_cast<const void*>(renderer->mAdditiveBlendState),
+                              static_cast<const void*>(renderer->mDepthEnabledState),
+                              static_cast<const void*>(renderer->mDepthDisabledState)})
+        EXPECT_NE(state, nullptr);
+
+    DXGI_SWAP_CHAIN_DESC desc{};
+    ASSERT_TRUE(SUCCEEDED(renderer->mSwapChain->GetDesc(&desc)));
+    EXPECT_EQ(desc.BufferCount, 1u);
+    EXPECT_EQ(desc.BufferDesc.Format, DXGI_FORMAT_R8G8B8A8_UNORM);
+    EXPECT_EQ(desc.BufferUsage, DXGI_USAGE_RENDER_TARGET_OUTPUT | DXGI_USAGE_SHADER_INPUT);
+    EXPECT_EQ(desc.BufferDesc.Width, kWindowWidth);  // resized to the window
+    EXPECT_EQ(desc.BufferDesc.Height, kWindowHeight);
+    EXPECT_TRUE(desc.Windowed);
+}
+
+TEST_F(RendererPixelTest, SkippedCamerasLeaveTheirTexturesBlack)
+{
+    // Two cameras composited: blue (index 0) and red (index 1). A disabled camera,
+    // or every camera of a state that is not active, adds nothing to the frame.
+    Renderer* renderer = Renderer::getInstance();
+    BlankState* state = new BlankState();
+    state->active = true;
+    GSM::GetInstance()->PushState(state);
+    CCamera* cameras[2] = {};
+    const Color clears[2] = {Color(0.0f, 0.0f, 0.8f, 1.0f), Color(0.8f, 0.0f, 0.0f, 1.0f)};
+    for (int i = 0; i < 2; ++i)
+    {
+        GameObject* object = new GameObject("camera", state, false);
+        object->transform->position = XMFLOAT3(0, 0, -10);
+        cameras[i] = new CCamera();
+        object->AddComponent(cameras[i], true, "CCamera");
+        cameras[i]->DispatchClickMessages = false;
+        cameras[i]->mCamIndex = i;
+        cameras[i]->mClearColor = clears[i];
+    }
+    state->Update();
+
+    struct Case
+    {
+        bool secondEnabled;
+        bool stateActive;
+        Pixel want;
+        CCamera* active;
+        const char* label;
+    };
+    const Case cases[] = {
+        {true, true, {204, 0, 204}, cameras[1], "both cameras"},
+        {false, true, {0, 0, 204}, cameras[0], "second camera disabled"},
+        {true, false, {0, 0, 0}, cameras[0], "state not active: the active camera stays the last drawn"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        cameras[1]->enabled = c.secondEnabled;
+        state->active = c.stateActive;
+        DrawFrame(state);
+        ReadBack();
+        ExpectPixel(At(400, 300), c.want, "centre");
+        ExpectPixel(At(400, 20), {0, 0, 0}, "letter bar");
+        EXPECT_EQ(renderer->GetActiveCamera(), c.active);
+        if (!c.secondEnabled)
+        {
+            std::vector<std::uint8_t> texels;
+            UINT w = 0, h = 0;
+            ASSERT_TRUE(SUCCEEDED(renderer->GetImmediateContext()->ReadTexturePixels(cameras[1]->mCamTargetTexture,
+                                                                                    texels, &w, &h)));
+            ASSERT_FALSE(texels.empty());
+            EXPECT_EQ(texels[(h / 2 * w + w / 2) * 4], 0) << "the disabled camera's texture is cleared black";
+        }
+    }
+
+    GSM::GetInstance()->RemoveState(state);
+}
+
+TEST_F(RendererPixelTest, ScenePassDrawsFarToNearThroughEveryPassAndRebuildsEmptyMaterials)
+{
+    // The renderer's own lists, filled here as a state's gathering would.
+    Renderer* renderer = Renderer::getInstance();
+    BlankState* state = new BlankState();
+    state->active = true;
+    GSM::GetInstance()->PushState(state);
+    GameObject* cameraObject = new GameObject("camera", state, false);
+    cameraObject->transform->position = XMFLOAT3(0, 0, -10);
+    CCamera* camera = new CCamera();
+    cameraObject->AddComponent(camera, true, "CCamera");
+    camera->DispatchClickMessages = false;
+
+    struct Sprite
+    {
+        const char* name;
+        float z;
+        bool probeEnabled;
+        bool emptyMaterial;
+        bool noMesh;
+    };
+    const Sprite sprites[] = {
+        {"nearA", 1.0f, false, false, false},  // a disabled component is still called
+        {"far", 5.0f, true, false, false},
+        {"nearB", 1.0f, true, true, false},    // drawn with a material rebuilt from its shader
+        {"meshless", 3.0f, true, false, true}, // skipped whole: nothing to draw
+    };
+    std::vector<std::string> calls;
+    std::vector<GameObject*> objects;
+    std::vector<CMeshRenderer*> renderers;
+    for (const Sprite& sprite : sprites)
+    {
+        GameObject* object = new GameObject(sprite.name, state, false);
+        object->transform->position = XMFLOAT3(0, 0, sprite.z);
+        CMeshRenderer* meshRenderer = new CMeshRenderer();
+        object->AddComponent(meshRenderer, true, "CMeshRenderer");
+        DrawProbe* probe = new DrawProbe(&calls);
+        object->AddComponent(probe, false, "DrawProbe");
+        probe->enabled = sprite.probeEnabled;
+        if (sprite.emptyMaterial) meshRenderer->mMaterial.mMaterialData.Clear();
+        if (sprite.noMesh) AssetManager::GetInstance()->Release(meshRenderer->mMesh);
+        object->transform->Update();
+        objects.push_back(object);
+        renderers.push_back(meshRenderer);
+    }
+    cameraObject->transform->Update();
+    state->Update();  // the camera takes its lens
+
+    renderer->mMeshRenderers = renderers;
+    renderer->mCameras = {camera};
+    renderer->mActiveCamera = camera;
+    const UINT before = renderer->GetImmediateContext()->GetDrawCount();
+    renderer->DrawFrame();
+    const UINT draws = renderer->GetImmediateContext()->GetDrawCount() - before;
+    renderer->mMeshRenderers.clear();
+
+    // Far (z 5) first, then the two at z 1 larger id first.
+    const bool bFirst = objects[2]->GetID() > objects[0]->GetID();
+    const std::vector<std::string> expected = {"far", bFirst ? "nearB" : "nearA", bFirst ? "nearA" : "nearB"};
+    EXPECT_EQ(calls, expected);
+    EXPECT_EQ(draws, 3 * renderer->mColorShader->GetPassCount() + renderer->mPostProcessShader->GetPassCount());
+    const auto& rebuilt = renderers[2]->mMaterial.mMaterialData.mAttributes;
+    ASSERT_EQ(rebuilt.size(), 4u);
+    EXPECT_EQ(rebuilt[1]->mAttribName, "diffuseTexture");
+    EXPECT_TRUE(renderer->mCameras.empty());
 
     GSM::GetInstance()->RemoveState(state);
 }

@@ -23,6 +23,7 @@
 #include "render/CMeshRenderer.h"
 #include "render/Mesh.h"
 #include "render/Renderer.h"
+#include "render/ScopedAssetRegistry.h"
 #include "services/AssetManager.h"
 
 namespace
@@ -191,8 +192,8 @@ TEST(RendererBlendMode, DebugPassLeavesTheTrackedStatesBound)
 {
     // The debug pass binds the depth-off state itself; afterwards the states of
     // the tracked mode must be bound again so an alpha renderer gets its depth test.
+    ScopedAssetRegistry registry;
     AssetManager* assets = AssetManager::GetInstance();
-    assets->ResetForTests();
     Mesh* debugMesh = new Mesh("DebugMesh", true);
     debugMesh->mAutoUnload = false;
     assets->AddAsset(debugMesh);
@@ -212,7 +213,6 @@ TEST(RendererBlendMode, DebugPassLeavesTheTrackedStatesBound)
     EXPECT_TRUE(s.r.mDebugLines.empty());
     EXPECT_EQ(debugMesh->mVertexCount, 3u);
     s.r.mCameras.clear();
-    assets->ResetForTests();
 }
 
 // ---------------------------------------------------------------------- lights

@@ -1,10 +1,12 @@
 #include "core/Config.h"
+#include "core/Engine.h"
 #include "core/Log.h"
 #include "objects/BlankState.h"
 #include "objects/ComponentRegistry.h"
 #include "objects/GSM.h"
 #include "objects/GameObject.h"
 #include "platform/fmod/RecordingBackend.h"
+#include "platform/win32/Win32.h"
 #include "services/AssetManager.h"
 #include "services/AudioExt.h"
 #include "services/AudioManager.h"
@@ -215,6 +217,34 @@ TEST_F(AudioFixture, LateUpdateVolumeFromGlobalsMutesAndState) {
     EXPECT_FLOAT_EQ(sound->ComputeLateVolume(), 0.2f) << "an empty stack counts as not on top";
 }
 
+// Through the levels' own late update: a sound whose level is pushed under a
+// new top level plays on at a fifth of its volume from the next frame.
+TEST_F(AudioFixture, LevelPushedUnderANewTopPlaysAtAFifth) {
+    BlankState above;
+    auto sound = MakeSound("Music.ogg");
+    object.isManaged = false;
+    object.RegisterComponent(sound.get(), CSound::ClassName());
+    level.AddObject(&object, false);
+    level.Update(); // the level takes the new object in
+    sound->Volume = 0.5f;
+    sound->Play();
+    struct Frame {
+        std::vector<BaseState*> stack;
+        float volume;
+    };
+    const Frame frames[] = {{{&level}, 0.5f}, {{&level, &above}, 0.1f}, {{&level}, 0.5f}};
+    for (const Frame& f : frames) {
+        GSM::GetInstance()->mStates = f.stack;
+        rec->Clear();
+        for (BaseState* state : GSM::GetInstance()->mStates) state->LateUpdate();
+        ASSERT_EQ(rec->Ops("volume").size(), 1u) << f.stack.size();
+        EXPECT_FLOAT_EQ(LastRecordedVolume(), f.volume) << f.stack.size();
+    }
+    object.RemoveComponent(sound.get());
+    level.EraseFromPropertyTable(sound.get());
+    level.RemoveUnmanagedObject(&object);
+}
+
 TEST_F(AudioFixture, PauseAllAndResumeAllReachEveryLatestChannel) {
     auto music = MakeSound("Music.ogg");
     auto jump = MakeSound("Jump.ogg");
@@ -231,6 +261,43 @@ TEST_F(AudioFixture, PauseAllAndResumeAllReachEveryLatestChannel) {
     EXPECT_EQ(rec->Ops("resume").size(), 2u);
     EXPECT_FALSE(ChannelPaused(*music));
     EXPECT_FALSE(ChannelPaused(*jump)) << "resumed too";
+    EXPECT_FALSE(jump->GetIsPlaying()) << "the component's own record is not touched";
+}
+
+// The game window's focus and minimise messages reach every sound's latest
+// channel; restoring the size alone resumes nothing, the focus does.
+TEST_F(AudioFixture, WindowMessagesPauseAndResumeEverySound) {
+    auto music = MakeSound("Music.ogg");
+    auto jump = MakeSound("Jump.ogg");
+    music->Play();
+    jump->Play();
+    jump->Pause(); // a script paused this one
+    Engine engine{};
+    engine.mAspectRatio = 16.0f / 9.0f;
+    struct Step {
+        const char* name;
+        UINT message;
+        WPARAM wParam;
+        size_t pauses, resumes;
+        bool paused; // both channels afterwards
+    };
+    const Step steps[] = {
+        {"focus lost", WM_KILLFOCUS, 0, 2, 0, true},
+        {"focus gained", WM_SETFOCUS, 0, 0, 2, false},
+        {"minimised", WM_SIZE, SIZE_MINIMIZED, 2, 0, true},
+        {"minimised again", WM_SIZE, SIZE_MINIMIZED, 0, 0, true},
+        {"restored", WM_SIZE, SIZE_RESTORED, 0, 0, true},
+        {"focus gained", WM_SETFOCUS, 0, 0, 2, false},
+    };
+    for (const Step& s : steps) {
+        rec->Clear();
+        engine.HandleMessage(nullptr, s.message, s.wParam, MAKELPARAM(640, 360));
+        EXPECT_EQ(rec->Ops("pause").size(), s.pauses) << s.name;
+        EXPECT_EQ(rec->Ops("resume").size(), s.resumes) << s.name;
+        EXPECT_EQ(ChannelPaused(*music), s.paused) << s.name;
+        EXPECT_EQ(ChannelPaused(*jump), s.paused) << s.name;
+    }
+    EXPECT_TRUE(music->GetIsPlaying());
     EXPECT_FALSE(jump->GetIsPlaying()) << "the component's own record is not touched";
 }
 
@@ -306,6 +373,13 @@ TEST_F(AudioFixture, SetSoundSameNameDoesNothingOtherNameStopsAndReleases) {
     EXPECT_EQ(rec->Sequence(), "halt free load") << "stopped, unloaded with its last use, next loaded";
     EXPECT_EQ(AssetManager::GetInstance()->FindId(SoundPath("Jump.ogg")), -1);
     EXPECT_EQ(sound->mSound.GetName(), SoundPath("Coin.ogg"));
+    EXPECT_EQ(audio->mSounds, (std::vector<Sound*>{sound->mSound.Get()})) << "the unloaded sound left the list";
+
+    rec->Clear();
+    sound->SetSound(SoundPath("Jump.ogg")); // asked again: decoded anew
+    EXPECT_EQ(rec->Sequence(), "free load");
+    ASSERT_NE(sound->mSound.Get(), nullptr);
+    EXPECT_NE(sound->mSound.Get()->mFmodSound, nullptr);
 }
 
 TEST_F(AudioFixture, MissingSoundIsLoggedAndStaysSilent) {
@@ -407,7 +481,7 @@ TEST(CSoundRegistration, CreatedByNameWithThreeProperties) {
 }
 
 // Through SDL2_mixer: a short sound really plays on the (dummy) output and ends.
-void PlayUntilEnded(const char* label) {
+void PlayUntilEnded(const char* label, const std::string& file = "Jump.ogg") {
     brivel::fmod::SetBackendFactory({});
     FMOD_SYSTEM* system = nullptr;
     ASSERT_EQ(FMOD_System_Create(&system), FMOD_OK);
@@ -417,8 +491,8 @@ void PlayUntilEnded(const char* label) {
     ASSERT_EQ(FMOD_System_Init(system, 8, FMOD_INIT_NORMAL, nullptr), FMOD_OK) << label;
 
     FMOD_SOUND* missing = reinterpret_cast<FMOD_SOUND*>(1);
-    EXPECT_NE(FMOD_System_CreateSound(system, SoundPath("Missing.ogg").c_str(), FMOD_LOOP_NORMAL, nullptr, &missing),
-              FMOD_OK);
+    EXPECT_EQ(FMOD_System_CreateSound(system, SoundPath("Missing.ogg").c_str(), FMOD_LOOP_NORMAL, nullptr, &missing),
+              FMOD_ERR_FILE_NOTFOUND);
     EXPECT_EQ(missing, nullptr);
 
     const std::string junk = ::testing::TempDir() + "brivel_not_a_sound.ogg";
@@ -429,9 +503,9 @@ void PlayUntilEnded(const char* label) {
     std::remove(junk.c_str());
 
     FMOD_SOUND* sound = nullptr;
-    ASSERT_EQ(FMOD_System_CreateSound(system, SoundPath("Jump.ogg").c_str(), FMOD_LOOP_NORMAL | FMOD_2D, nullptr,
-                                      &sound),
-              FMOD_OK);
+    ASSERT_EQ(FMOD_System_CreateSound(system, SoundPath(file).c_str(), FMOD_LOOP_NORMAL | FMOD_2D, nullptr, &sound),
+              FMOD_OK)
+        << file;
     FMOD_CHANNEL* channel = nullptr;
     ASSERT_EQ(FMOD_System_PlaySound(system, FMOD_CHANNEL_FREE, sound, 1, &channel), FMOD_OK);
     EXPECT_EQ(FMOD_Channel_SetLoopCount(channel, 0), FMOD_OK);
@@ -441,20 +515,23 @@ void PlayUntilEnded(const char* label) {
     ASSERT_EQ(FMOD_Channel_IsPlaying(channel, &playing), FMOD_OK);
     EXPECT_TRUE(playing);
 
-    // The sound lasts 0.18 s; allow far more before calling it stuck.
+    // The sounds last about 0.2 s; allow far more before calling one stuck.
     bool ended = false;
     for (int i = 0; i < 500 && !ended; ++i) {
         FMOD_System_Update(system);
         ended = FMOD_Channel_IsPlaying(channel, &playing) != FMOD_OK;
         if (!ended) SDL_Delay(10);
     }
-    EXPECT_TRUE(ended) << label;
+    EXPECT_TRUE(ended) << label << " " << file;
     EXPECT_EQ(FMOD_Channel_SetVolume(channel, 1.0f), FMOD_ERR_INVALID_HANDLE);
     EXPECT_EQ(FMOD_Sound_Release(sound), FMOD_OK);
     EXPECT_EQ(FMOD_System_Release(system), FMOD_OK);
 }
 
-TEST(MixerBackend, ASoundPlaysAndEnds) { PlayUntilEnded("configured driver"); }
+// Both formats the game ships: Ogg Vorbis and MP3.
+TEST(MixerBackend, ASoundPlaysAndEnds) {
+    for (const char* file : {"Jump.ogg", "Step.mp3"}) PlayUntilEnded("configured driver", file);
+}
 
 TEST(MixerBackend, AnUnusableDriverFallsBackToTheSilentOne) {
     const char* before = std::getenv("SDL_AUDIODRIVER");

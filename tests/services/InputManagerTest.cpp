@@ -1,8 +1,11 @@
 #include "InputTestSupport.h"
 
+#include "core/Engine.h"
 #include "platform/win32/Win32.h"
 #include "services/Input.h"
 #include "services/RawGamepad.h"
+
+#include <SDL.h>
 
 #include <cmath>
 #include <vector>
@@ -57,6 +60,24 @@ TEST_F(InputFixture, UnknownNameLogsAndAnswersZero) {
     EXPECT_EQ(CountLogLines("Could not find input name: Dash"), 1);
 }
 
+// A name whose keyboard or pad entry is gone from the raw map answers {0, 0}.
+TEST_F(InputFixture, NameWithoutItsRawEntryLogsAndAnswersZero) {
+    for (Code missing : {Code{65, 0}, Code{0, 4096}}) {
+        input = std::make_unique<InputManager>();
+        input->mIsActive = true;
+        ResetLogForTests();
+        Load("Player: 1\n" + NameLine("Jump", 65, 4096));
+        pads.Connect(0);
+        pads.SetButtons(0, 4096);
+        keys.Press(65);
+        input->Update();
+        input->players[1]->rawFrameInputMap.erase(missing);
+        EXPECT_EQ(input->GetValue(1, "Jump"), 0.0f) << missing.kb_code;
+        EXPECT_EQ(CountLogLines("ERROR: Could not map [Jump]->[input_code]->[value]"), 1) << missing.kb_code;
+        EXPECT_EQ(LogLevelOf("ERROR: Could not map [Jump]"), 3);
+    }
+}
+
 TEST_F(InputFixture, PlayerIndexOutsideTheTenSlots) {
     Load("Player: 0\n" + NameLine("Fire", 65, 0));
     keys.Press(65);
@@ -69,6 +90,8 @@ TEST_F(InputFixture, PlayerIndexOutsideTheTenSlots) {
         EXPECT_EQ(input->GetValue(index, "Fire"), 0.0f);
         EXPECT_EQ(CountLogLines("Failed to get player - index out of bounds"), 3) << int(index);
         EXPECT_EQ(CountLogLines("Player does not exist"), 3) << int(index);
+        EXPECT_EQ(LogLevelOf("Failed to get player - index out of bounds"), 3);
+        EXPECT_EQ(LogLevelOf("Player does not exist"), 3);
     }
     ResetLogForTests();
     EXPECT_EQ(input->GetValue(5, "Fire"), 0.0f); // empty slot
@@ -88,6 +111,22 @@ TEST_F(InputFixture, TenPlayersEachAnswerTheirOwnBinding) {
         for (int p = 0; p < 10; ++p) {
             EXPECT_EQ(input->GetHeld(static_cast<std::uint8_t>(p), "Fire"), p == pressed ? 1.0f : 0.0f)
                 << "player " << p << " key of player " << pressed;
+        }
+    }
+}
+
+// Players 1 to 9 read XInput user indices 0 to 8, each its own pad only.
+TEST_F(InputFixture, PadPlayersReadTheirOwnUserIndex) {
+    std::string file;
+    for (int p = 1; p < 10; ++p) file += "Player: " + std::to_string(p) + "\n" + NameLine("Jump", 0, 4096);
+    Load(file);
+    for (std::uint32_t pad = 0; pad < XINPUT_MAX_USERS; ++pad) pads.Connect(pad);
+    for (std::uint32_t pressed = 0; pressed < XINPUT_MAX_USERS; ++pressed) {
+        for (std::uint32_t pad = 0; pad < XINPUT_MAX_USERS; ++pad) pads.SetButtons(pad, pad == pressed ? 4096 : 0);
+        input->Update();
+        for (int p = 1; p < 10; ++p) {
+            EXPECT_EQ(input->GetValue(static_cast<std::uint8_t>(p), "Jump"), p == int(pressed) + 1 ? 1.0f : 0.0f)
+                << "player " << p << " pad " << pressed;
         }
     }
 }
@@ -148,6 +187,59 @@ TEST_F(InputFixture, MouseButtonBitsAndLeave) {
     input->mMouse.cursorInside = 1;
     input->mMouse.HandleMessage(WM_MOUSELEAVE, 0, 0);
     EXPECT_EQ(input->mMouse.cursorInside, 0);
+}
+
+// The game window hands its activation and mouse messages to the singleton.
+TEST(InputWindowMessages, EngineFeedsTheInputManager) {
+    InputManager* shared = InputManager::GetInstance();
+    const InputManager::MouseState savedMouse = shared->mMouse;
+    const bool wasActive = shared->mIsActive;
+    shared->mMouse = InputManager::MouseState();
+    shared->mMouse.owner = shared;
+    Engine engine{};
+    engine.mAspectRatio = 16.0f / 9.0f;
+
+    engine.HandleMessage(nullptr, WM_ACTIVATE, WA_ACTIVE, 0);
+    ASSERT_TRUE(shared->mIsActive);
+    struct Step {
+        UINT message;
+        WPARAM wParam;
+        LPARAM lParam;
+        int x, y;
+        std::uint8_t buttons;
+        int wheel;
+    };
+    const WPARAM wheelBack = static_cast<WPARAM>(static_cast<std::uint16_t>(-240)) << 16;
+    const Step steps[] = {
+        {WM_MOUSEMOVE, 0, MAKELPARAM(120, 45), 120, 45, 0, 0},
+        {WM_LBUTTONDOWN, 0, MAKELPARAM(120, 45), 120, 45, 1, 0},
+        {WM_RBUTTONDOWN, 0, 0, 120, 45, 5, 0},
+        {WM_MBUTTONDOWN, 0, 0, 120, 45, 7, 0},
+        {WM_LBUTTONUP, 0, 0, 120, 45, 6, 0},
+        {WM_RBUTTONUP, 0, 0, 120, 45, 2, 0},
+        {WM_MBUTTONUP, 0, 0, 120, 45, 0, 0},
+        {WM_MOUSEWHEEL, wheelBack, MAKELPARAM(700, 500), 120, 45, 0, -240},
+    };
+    for (const Step& s : steps) {
+        engine.HandleMessage(nullptr, s.message, s.wParam, s.lParam);
+        EXPECT_EQ(shared->GetMouseX(), s.x) << s.message;
+        EXPECT_EQ(shared->GetMouseY(), s.y) << s.message;
+        EXPECT_EQ(shared->mMouse.buttons, s.buttons) << s.message;
+        EXPECT_EQ(shared->GetMouseWheelDeltaY(), s.wheel) << s.message;
+    }
+    EXPECT_EQ(shared->mMouse.wheelPosY, 500);
+    shared->mMouse.cursorInside = 1;
+    engine.HandleMessage(nullptr, WM_MOUSELEAVE, 0, 0);
+    EXPECT_EQ(shared->mMouse.cursorInside, 0);
+
+    engine.HandleMessage(nullptr, WM_ACTIVATE, WA_INACTIVE, 0);
+    EXPECT_FALSE(shared->mIsActive);
+    engine.HandleMessage(nullptr, WM_LBUTTONDOWN, 0, 0);
+    EXPECT_EQ(shared->mMouse.buttons, 0) << "ignored while inactive";
+    EXPECT_EQ(shared->mMouse.x, 120);
+
+    shared->mMouse = savedMouse;
+    shared->mIsActive = wasActive;
 }
 
 TEST_F(InputFixture, InactiveWindowFreezesInputAndAnswersZero) {
@@ -287,11 +379,58 @@ TEST_F(InputFixture, PadUnpluggedAndPluggedLogsOnceEach) {
     input->Update();
     input->Update();
     EXPECT_EQ(CountLogLines("Please (re)connect controller 1!"), 1);
+    EXPECT_EQ(LogLevelOf("Please (re)connect controller 1!"), 3);
+    EXPECT_EQ(LogLevelOf("1 Controller Found!"), 2);
     EXPECT_EQ(input->GetHeld(2, "Jump"), 1.0f) << "raw values keep their last state";
 
     pads.Connect(1);
     input->Update();
     EXPECT_EQ(CountLogLines("1 Controller Found!"), 2);
+}
+
+// A pad plugged in and pulled out while the game runs, through SDL's
+// controllers (a virtual one) rather than injected states.
+TEST(InputPadHotPlug, SdlPadIsFoundReadAndLost) {
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
+    XINPUT_STATE state;
+    std::uint32_t index = 0; // the first free user index (a real pad may hold one)
+    while (index < XINPUT_MAX_USERS - 1 && XInputGetState(index, &state) == XINPUT_ERROR_SUCCESS) ++index;
+    ASSERT_EQ(XInputGetState(index, &state), XINPUT_ERROR_DEVICE_NOT_CONNECTED);
+    gConsoleEnabled = true;
+    ResetLogForTests();
+    InputManager input;
+    input.mIsActive = true;
+    std::istringstream file("Player: " + std::to_string(index + 1) + "\n" + NameLine("Jump", 0, XINPUT_GAMEPAD_A));
+    input.LoadFrom(file);
+    const auto player = static_cast<std::uint8_t>(index + 1);
+    const std::string id = std::to_string(index);
+    input.Update();
+
+    SDL_VirtualJoystickDesc desc{};
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+    desc.name = "Brivel hot-plug pad";
+    const int device = SDL_JoystickAttachVirtualEx(&desc);
+    ASSERT_GE(device, 0) << SDL_GetError();
+    input.Update();
+    EXPECT_EQ(CountLogLines(id + " Controller Found!"), 1);
+    // Open now that the pad layer holds it.
+    SDL_Joystick* stick = SDL_JoystickFromInstanceID(SDL_JoystickGetDeviceInstanceID(device));
+    ASSERT_NE(stick, nullptr);
+    SDL_JoystickSetVirtualButton(stick, SDL_CONTROLLER_BUTTON_A, 1);
+    SDL_GameControllerUpdate();
+    input.Update();
+    EXPECT_EQ(input.GetTriggered(player, "Jump"), 1.0f);
+
+    SDL_JoystickDetachVirtual(device);
+    SDL_GameControllerUpdate();
+    input.Update();
+    input.Update();
+    EXPECT_EQ(CountLogLines("Please (re)connect controller " + id + "!"), 1);
+    EXPECT_EQ(CountLogLines(id + " Controller Found!"), 1);
+    ResetLogForTests();
 }
 
 TEST_F(InputFixture, KeyboardPlayerVersusPadPlayer) {

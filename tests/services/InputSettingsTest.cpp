@@ -90,6 +90,23 @@ TEST_F(InputFixture, DuplicatePlayerThrowsAndKeepsTheFirst) {
     EXPECT_EQ(input->players[4], first);
 }
 
+// AddPlayer on its own: ten slots, nothing written outside them.
+TEST_F(InputFixture, AddPlayerFillsOnlyTheTenSlots) {
+    for (int index : {-1, 10, 255, 100000}) {
+        ResetLogForTests();
+        EXPECT_NO_THROW(input->AddPlayer(index, true)) << index;
+        EXPECT_EQ(CountLogLines("Failed to add player - index out of bounds"), 1) << index;
+    }
+    EXPECT_EQ(input->players.size(), 10u);
+    for (auto* p : input->players) EXPECT_EQ(p, nullptr);
+    input->AddPlayer(9, true);
+    ASSERT_NE(input->players[9], nullptr);
+    auto* pad = dynamic_cast<InputManager::RawGamepad*>(input->players[9]->input.back());
+    ASSERT_NE(pad, nullptr);
+    EXPECT_EQ(pad->mControllerIndex, 8);
+    EXPECT_THROW(input->AddPlayer(9, false), QuarnException);
+}
+
 TEST_F(InputFixture, DuplicateNameKeepsTheFirstBinding) {
     Load("Player: 0\n" + NameLine("Jump", 32, 0) + NameLine("Jump", 87, 0));
     EXPECT_EQ(CountLogLines("Input name exists - did not add"), 1);

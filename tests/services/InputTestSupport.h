@@ -28,6 +28,14 @@ inline int CountLogLines(const std::string& text) {
     }));
 }
 
+// Level of the first log line holding text; -1 when there is none.
+inline int LogLevelOf(const std::string& text) {
+    for (const LogRecord& r : GetLogHistory()) {
+        if (r.line.find(text) != std::string::npos) return r.level;
+    }
+    return -1;
+}
+
 class InputFixture : public ::testing::Test {
 protected:
     void SetUp() override {

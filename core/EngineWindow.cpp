@@ -1,0 +1,250 @@
+// The engine's game window: creation, the viewport, full screen and windowed
+// modes, the window messages and the Ctrl+Alt+Del rule.
+#include "core/Engine.h"
+
+#include "core/Log.h"
+#include "persistence/ISerializeable.h"
+#include "render/Renderer.h"
+#include "script/ScriptExtensions.h"
+#include "services/AudioManager.h"
+#include "services/InputManager.h"
+
+namespace
+{
+// A zeroed display mode of the given size at 32 bits per pixel.
+void FillDisplayMode(DEVMODEW& mode, std::uint32_t width, std::uint32_t height)
+{
+  mode = DEVMODEW{};
+  mode.dmSize = sizeof(DEVMODEW);
+  mode.dmPelsWidth = width;
+  mode.dmPelsHeight = height;
+  mode.dmBitsPerPel = 32;
+  mode.dmFields = DM_BITSPERPEL | DM_PELSWIDTH | DM_PELSHEIGHT;
+}
+
+void RestoreDesktopMode() { ChangeDisplaySettingsW(nullptr, 0); }
+
+bool IsMouseMessage(UINT message)
+{
+  switch (message)
+  {
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONUP:
+    case WM_MOUSEWHEEL:
+    case WM_MOUSELEAVE:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void OnSize(Engine& engine, WPARAM kind, LPARAM lParam)
+{
+  if (kind != SIZE_MINIMIZED)
+  {
+    engine.UpdateViewport(LOWORD(static_cast<UINT_PTR>(lParam)), HIWORD(static_cast<UINT_PTR>(lParam)));
+    // Before start-up has made the renderer there is nothing to resize.
+    if (engine.mRenderer != nullptr)
+      engine.mRenderer->OnResize();
+    engine.mIsMinimized = false;
+    return;
+  }
+  // Only the first of several minimise messages tells the game.
+  if (!engine.mIsMinimized)
+  {
+    RestoreDesktopMode();
+    ScriptExtensions::BroadcastMessageToAll("OnWindowMinimized");
+    AudioManager::GetInstance()->PauseAll();
+  }
+  engine.mIsMinimized = true;
+}
+
+void OnActivate(Engine& engine, WPARAM state)
+{
+  // A minimised activation carries a high word and counts as inactive.
+  const bool active = state == WA_ACTIVE || state == WA_CLICKACTIVE;
+  InputManager::GetInstance()->mIsActive = active;
+  if (active)
+    engine.mCtrlAltDelFrames = 0;
+}
+
+void OnSetFocus(Engine& engine)
+{
+  AudioManager::GetInstance()->ResumeAll();
+  if (engine.mIsFullscreen)
+    engine.SetFullscreen(true);
+}
+
+void OnKillFocus(Engine& engine, HWND hwnd)
+{
+  AudioManager::GetInstance()->PauseAll();
+  if (engine.mIsFullscreen)
+  {
+    RestoreDesktopMode();
+    ShowWindow(hwnd, SW_MINIMIZE);
+  }
+}
+}  // namespace
+
+// -------------------------------------------------------------------- window
+unsigned Engine::ClampToScreen(unsigned requested, int screenSize)
+{
+  const unsigned screen = screenSize > 0 ? static_cast<unsigned>(screenSize) : 0;
+  return requested > 0 && requested < screen ? requested : screen;
+}
+
+void Engine::CreateGameWindow()
+{
+  mInstance = GetModuleHandleW(nullptr);
+  mClassName = L"Brivel";
+  mWindowClass = WNDCLASSEXW{};
+  mWindowClass.cbSize = sizeof(WNDCLASSEXW);
+  mWindowClass.style = CS_HREDRAW | CS_VREDRAW | CS_OWNDC;
+  mWindowClass.lpfnWndProc = &WndProc;
+  mWindowClass.hInstance = mInstance;
+  mWindowClass.hIcon = LoadIconW(nullptr, IDI_WINLOGO);
+  mWindowClass.hIconSm = mWindowClass.hIcon;
+  mWindowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  mWindowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+  mWindowClass.lpszClassName = mClassName;
+  RegisterClassExW(&mWindowClass);
+
+  const int screenWidth = GetSystemMetrics(SM_CXSCREEN);
+  const int screenHeight = GetSystemMetrics(SM_CYSCREEN);
+  WindowWidth = ClampToScreen(WindowWidth, screenWidth);
+  WindowHeight = ClampToScreen(WindowHeight, screenHeight);
+  // The window is made one pixel smaller than the clamped size each way.
+  WindowWidth = WindowWidth > 0 ? WindowWidth - 1 : 0;
+  WindowHeight = WindowHeight > 0 ? WindowHeight - 1 : 0;
+
+  int x = 0, y = 0;
+  if (mIsFullscreen)
+  {
+    FillDisplayMode(mDisplayMode, WindowWidth, WindowHeight);
+    ChangeDisplaySettingsW(&mDisplayMode, 0);
+  }
+  else
+  {
+    x = (screenWidth - static_cast<int>(WindowWidth)) / 2;
+    y = (screenHeight - static_cast<int>(WindowHeight)) / 2;
+  }
+
+  mHwnd = CreateWindowExW(WS_EX_APPWINDOW, mClassName, mClassName, WS_OVERLAPPEDWINDOW, x, y,
+                          static_cast<int>(WindowWidth), static_cast<int>(WindowHeight), nullptr, nullptr,
+                          mInstance, nullptr);
+  if (mHwnd == nullptr)
+  {
+    Log(3, "ERROR: the game window could not be created");
+    return;
+  }
+  ShowWindow(mHwnd, SW_SHOW);
+  SetForegroundWindow(mHwnd);
+  SetFocus(mHwnd);  // in full screen the focus message switches the mode
+  ShowCursor(mIsFullscreen ? FALSE : TRUE);
+  UpdateWindow(mHwnd);
+}
+
+void Engine::UpdateViewport(unsigned width, unsigned height)
+{
+  WindowWidth = width;
+  if (height != 0)
+    WindowHeight = height;
+  ResolutionWidth = width;
+  ResolutionHeight = static_cast<std::uint32_t>(static_cast<float>(width) / mAspectRatio + 0.5f);
+  if (ResolutionHeight > WindowHeight)
+  {
+    ResolutionHeight = WindowHeight;
+    ResolutionWidth = static_cast<std::uint32_t>(static_cast<float>(WindowHeight) * mAspectRatio + 0.5f);
+  }
+}
+
+void Engine::SetFullscreen(bool on)
+{
+  mIsFullscreen = on;
+  if (on)
+  {
+    SetWindowLongPtrW(mHwnd, GWL_STYLE, WS_POPUP | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_SYSMENU);
+    SetWindowPos(mHwnd, nullptr, 0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN),
+                 SWP_SHOWWINDOW | SWP_FRAMECHANGED);
+    FillDisplayMode(mDisplayMode, mWidth, mHeight);
+    ChangeDisplaySettingsW(&mDisplayMode, 0);
+  }
+  else
+  {
+    RestoreDesktopMode();
+    SetWindowLongPtrW(mHwnd, GWL_STYLE, WS_VISIBLE | WS_OVERLAPPEDWINDOW);
+    RECT rect{0, 0, static_cast<LONG>(mWidth), static_cast<LONG>(mHeight)};
+    AdjustWindowRect(&rect, WS_OVERLAPPEDWINDOW, FALSE);
+    MoveWindow(mHwnd, 0, 0, rect.right - rect.left, rect.bottom - rect.top, TRUE);
+  }
+  UpdateViewport(mWidth, mHeight);
+  if (mRenderer != nullptr)
+    mRenderer->OnResize();
+}
+
+LRESULT Engine::HandleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+  switch (message)
+  {
+    case WM_SIZE:
+      OnSize(*this, wParam, lParam);
+      break;
+    case WM_ACTIVATE:
+      OnActivate(*this, wParam);
+      break;
+    case WM_SETFOCUS:
+      OnSetFocus(*this);
+      break;
+    case WM_KILLFOCUS:
+      OnKillFocus(*this, hwnd);
+      break;
+    default:
+      if (IsMouseMessage(message))
+        InputManager::GetInstance()->mMouse.HandleMessage(message, wParam, lParam);
+      break;
+  }
+  return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+// ------------------------------------------------------------ Ctrl+Alt+Del
+void Engine::ApplyCtrlAltDelRule()
+{
+  InputManager* input = InputManager::GetInstance();
+  const bool allHeld =
+      input->GetHeld(0, "Ctrl") != 0 && input->GetHeld(0, "Alt") != 0 && input->GetHeld(0, "Del") != 0;
+  if (StepCtrlAltDel(allHeld))
+    ShowWindow(mHwnd, SW_MINIMIZE);
+}
+
+bool Engine::StepCtrlAltDel(bool allHeld)
+{
+  if (allHeld && mCtrlAltDelFrames > 5)
+    return true;
+  ++mCtrlAltDelFrames;
+  return false;
+}
+
+// ------------------------------------------------------- window procedure
+LRESULT WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+  switch (message)
+  {
+    case WM_DESTROY:
+      RestoreDesktopMode();
+      PostQuitMessage(0);
+      return 0;
+    case WM_CLOSE:
+      // The window stays; the loop ends on the quit message.
+      RestoreDesktopMode();
+      ISerializeable::SaveAll();
+      PostQuitMessage(0);
+      return 0;
+    default:
+      return Engine::GetInstance()->HandleMessage(hwnd, message, wParam, lParam);
+  }
+}

@@ -1,0 +1,96 @@
+#pragma once
+// The one game window and device of a test program, shared by the suites that
+// read frames back (headless Mesa through SDL's offscreen driver): a 4:3 window
+// of 800 x 600 around the 16:9 resolution 800 x 450.
+//
+// PreparePixelRenderer opens the window and starts the renderer the first time;
+// every call then starts the asset registry afresh with the sample game's
+// effects and built-in meshes, because tests that ran from another folder may
+// have registered effects and textures that resolved to nothing. Call it from
+// a suite's SetUpTestSuite with the repository root as the working directory
+// and no state on the stack.
+
+#include "core/Engine.h"
+#include "objects/GSM.h"
+#include "platform/win32/Win32.h"
+#include "render/Renderer.h"
+#include "render/Shader.h"
+#include "services/AssetManager.h"
+
+namespace pixeltest
+{
+constexpr unsigned kWindowWidth = 800, kWindowHeight = 600;
+constexpr unsigned kResolutionWidth = 800, kResolutionHeight = 450;
+
+inline LRESULT WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+inline HWND OpenWindow()
+{
+    win32::EnsureVideo();
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof(WNDCLASSEXW);
+    windowClass.lpfnWndProc = &WindowProc;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = L"BrivelPixelTest";
+    RegisterClassExW(&windowClass);
+    return CreateWindowExW(0, L"BrivelPixelTest", L"BrivelPixelTest", WS_OVERLAPPEDWINDOW, 0, 0, kWindowWidth,
+                           kWindowHeight, nullptr, nullptr, windowClass.hInstance, nullptr);
+}
+
+// True when the renderer has a device and the registry holds the sample effects.
+inline bool PreparePixelRenderer()
+{
+    static bool sTried = false;
+    win32::SetMessageBoxesSuppressed(true);
+    Engine* engine = Engine::GetInstance();
+    Renderer* renderer = Renderer::getInstance();
+    AssetManager* assets = AssetManager::GetInstance();
+
+    engine->WindowWidth = kWindowWidth;
+    engine->WindowHeight = kWindowHeight;
+    engine->ResolutionWidth = kResolutionWidth;
+    engine->ResolutionHeight = kResolutionHeight;
+    engine->mAspectRatio = 16.0f / 9.0f;
+    engine->mIsFullscreen = false;
+    engine->mRenderer = renderer;
+
+    // Nothing of a previous frame may point into the registry about to go.
+    renderer->mMeshRenderers.clear();
+    renderer->mLights.clear();
+    renderer->mCameras.clear();
+    renderer->mDebugMeshes.clear();
+    renderer->mDebugLines.clear();
+    renderer->mActiveCamera = nullptr;
+    assets->ResetForTests();
+
+    if (!renderer->HasDevice())
+    {
+        if (sTried)
+            return false;
+        sTried = true;
+        HWND hwnd = OpenWindow();
+        if (!hwnd)
+            return false;
+        engine->mHwnd = hwnd;
+        renderer->Init(hwnd);
+    }
+    else
+    {
+        // The steps of start-up that take effects from the registry.
+        renderer->OnResize();
+        renderer->LoadEffects();
+        renderer->BuildInputLayout();
+        const float one = 1.0f;
+        if (Shader* post = renderer->mPostProcessShader.Get())
+        {
+            post->SetRawValue("BlueCamValue", &one, sizeof(one));
+            post->SetRawValue("RedCamValue", &one, sizeof(one));
+        }
+    }
+    assets->Init();
+    return renderer->HasDevice();
+}
+} // namespace pixeltest
