@@ -17,6 +17,12 @@ XMFLOAT4X4 MatrixInverseTranspose(const XMFLOAT4X4& source) {
   return out;
 }
 
+XMFLOAT4X4 Matrix4Identity() {
+  XMFLOAT4X4 m;
+  XMStoreFloat4x4(&m, XMMatrixIdentity());
+  return m;
+}
+
 XMFLOAT4X4& Matrix4Copy(XMFLOAT4X4& dst, const XMFLOAT4X4& src) {
   for (int r = 0; r < 4; ++r)
     for (int c = 0; c < 4; ++c) dst.m[r][c] = src.m[r][c];

@@ -7,6 +7,8 @@
 // The normal matrix of a world matrix: the transposed inverse of its 3x3 part
 // (the translation is dropped first).
 XMFLOAT4X4 MatrixInverseTranspose(const XMFLOAT4X4& source);
+// The identity matrix in stored form.
+XMFLOAT4X4 Matrix4Identity();
 // Copies the sixteen floats of src into dst; returns dst.
 XMFLOAT4X4& Matrix4Copy(XMFLOAT4X4& dst, const XMFLOAT4X4& src);
 // result = a x b in stored-element terms; result must be neither a nor b.

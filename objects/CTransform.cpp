@@ -113,8 +113,5 @@ void CTransform::CopyFrom(const CTransform& other) {
 }
 
 Component* CTransform::Clone() {
-  CTransform* copy = new CTransform();
-  copy->SetDefaults();
-  copy->CopyFrom(*this);
-  return copy;
+  return CloneComponent(*this);
 }

@@ -48,3 +48,12 @@ class Component : public IRegisterable {
  private:
   friend class boost::serialization::access;
 };
+
+// The usual Clone: a new T with its defaults, then the original's values.
+template <class T>
+Component* CloneComponent(const T& original) {
+  T* copy = new T();
+  copy->SetDefaults();
+  copy->CopyFrom(original);
+  return copy;
+}

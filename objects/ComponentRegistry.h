@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <new>
 #include <string>
@@ -70,6 +71,14 @@ std::vector<ComponentProperty> GetComponentProperties(std::string className);
 // Installs the descriptor array of one class of the index (the array must live
 // until exit). Returns false for a class that is not in the index.
 bool SetComponentProperties(const std::string& className, const ComponentProperty* properties, uint32_t count);
+
+// Registers T together with its descriptor table (which must live until exit),
+// counted from the array so the two cannot drift apart.
+template <class T, std::size_t N>
+void RegisterComponentClass(const ComponentProperty (&properties)[N]) {
+  RegisterComponentClass<T>();
+  SetComponentProperties(T::ClassName(), properties, static_cast<uint32_t>(N));
+}
 
 // Offset of a member inside a component class, for descriptor tables.
 #define COMPONENT_MEMBER_OFFSET(Class, member) \

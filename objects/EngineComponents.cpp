@@ -76,13 +76,12 @@ void RegisterComponentsInOrder(const std::vector<ComponentRegistrarEntry>& regis
 }
 
 void RegisterCTransform() {
-  RegisterComponentClass<CTransform>();
   static const ComponentProperty props[] = {
       {"XMFLOAT3", "position", COMPONENT_MEMBER_OFFSET(CTransform, position), sizeof(XMFLOAT3)},
       {"XMFLOAT3", "scale", COMPONENT_MEMBER_OFFSET(CTransform, scale), sizeof(XMFLOAT3)},
       {"XMFLOAT3", "rotation", COMPONENT_MEMBER_OFFSET(CTransform, rotation), sizeof(XMFLOAT3)},
   };
-  SetComponentProperties("CTransform", props, 3);
+  RegisterComponentClass<CTransform>(props);
 }
 
 void RegisterEngineComponents() {

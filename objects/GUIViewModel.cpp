@@ -80,10 +80,18 @@ bool ReadList(const std::string& text, int n, const float* zero, float* out) {
 
 using TypeMVC::GUIView::GUIViewModel;
 
+// A model whose values are T objects made with new by FromString.
 template <class T>
-class ScalarModel : public GUIViewModel {
+class ValueModel : public GUIViewModel {
  public:
-  ScalarModel(const char* name) : GUIViewModel(name, sizeof(T)) {}
+  ValueModel(const char* name) : GUIViewModel(name, sizeof(T)) {}
+  void Delete(void* value) override { delete static_cast<T*>(value); }
+};
+
+template <class T>
+class ScalarModel : public ValueModel<T> {
+ public:
+  ScalarModel(const char* name) : ValueModel<T>(name) {}
   std::string ToString(const void* value) override {
     LastConversionSucceeded = true;
     return NumberText(*static_cast<const T*>(value));
@@ -92,14 +100,13 @@ class ScalarModel : public GUIViewModel {
     LastConversionSucceeded = true;
     return new T(ReadNumber<T>(text));
   }
-  void Delete(void* value) override { delete static_cast<T*>(value); }
 };
 
 // A value of n floats written and read as a list.
 template <class T, int N>
-class ListModel : public GUIViewModel {
+class ListModel : public ValueModel<T> {
  public:
-  ListModel(const char* name, T zero) : GUIViewModel(name, sizeof(T)), mZero(zero) {}
+  ListModel(const char* name, T zero) : ValueModel<T>(name), mZero(zero) {}
   std::string ToString(const void* value) override {
     LastConversionSucceeded = true;
     return JoinList(reinterpret_cast<const float*>(value), N);
@@ -110,7 +117,6 @@ class ListModel : public GUIViewModel {
     if (!ReadList(text, N, reinterpret_cast<const float*>(&mZero), reinterpret_cast<float*>(&v))) return nullptr;
     return new T(v);
   }
-  void Delete(void* value) override { delete static_cast<T*>(value); }
 
  private:
   T mZero;
@@ -142,9 +148,9 @@ class GVM_short : public ScalarModel<int16_t> {
   GVM_short() : ScalarModel("short") {}
 };
 
-class GVM_char : public GUIViewModel {
+class GVM_char : public ValueModel<char> {
  public:
-  GVM_char() : GUIViewModel("char", sizeof(char)) {}
+  GVM_char() : ValueModel("char") {}
   std::string ToString(const void* value) override {
     LastConversionSucceeded = true;
     return std::string(1, *static_cast<const char*>(value));
@@ -159,12 +165,11 @@ class GVM_char : public GUIViewModel {
     }
     return new char(c);
   }
-  void Delete(void* value) override { delete static_cast<char*>(value); }
 };
 
-class GVM_bool : public GUIViewModel {
+class GVM_bool : public ValueModel<bool> {
  public:
-  GVM_bool() : GUIViewModel("bool", sizeof(bool)) {}
+  GVM_bool() : ValueModel("bool") {}
   std::string ToString(const void* value) override {
     LastConversionSucceeded = true;
     return *static_cast<const bool*>(value) ? "1" : "0";
@@ -173,7 +178,6 @@ class GVM_bool : public GUIViewModel {
     LastConversionSucceeded = true;
     return new bool(text != "0");
   }
-  void Delete(void* value) override { delete static_cast<bool*>(value); }
 };
 
 class GVM_XMFLOAT2 : public ListModel<XMFLOAT2, 2> {
@@ -202,9 +206,9 @@ class GVM_Point3 : public ListModel<Point3, 3> {
   GVM_Point3() : ListModel("Point3", Point3(0, 0, 0, 1)) {}
 };
 
-class GVM_QuarnString : public GUIViewModel {
+class GVM_QuarnString : public ValueModel<QuarnString> {
  public:
-  GVM_QuarnString() : GUIViewModel("QuarnString", sizeof(QuarnString)) {}
+  GVM_QuarnString() : ValueModel("QuarnString") {}
   std::string ToString(const void* value) override {
     LastConversionSucceeded = true;
     return static_cast<const QuarnString*>(value)->Str();
@@ -215,7 +219,6 @@ class GVM_QuarnString : public GUIViewModel {
     s->Assign(text.c_str(), static_cast<uint32_t>(std::strlen(text.c_str())));
     return s;
   }
-  void Delete(void* value) override { delete static_cast<QuarnString*>(value); }
   bool AssignTo(void* field, const void* value) override {
     *static_cast<QuarnString*>(field) = *static_cast<const QuarnString*>(value);
     return true;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/Engine.h"
+#include "core/MathHelpers.h"
 #include "objects/CTransform.h"
 #include "objects/ComponentRegistry.h"
 #include "objects/GameObject.h"
@@ -13,13 +14,6 @@
 #include "services/InputManager.h"
 
 namespace {
-
-XMFLOAT4X4 Identity()
-{
-    XMFLOAT4X4 m;
-    XMStoreFloat4x4(&m, XMMatrixIdentity());
-    return m;
-}
 
 float PlaneDistance(const XMFLOAT4& plane, const XMFLOAT3& p)
 {
@@ -57,7 +51,7 @@ XMFLOAT4 PlaneFromPoints(const XMFLOAT4& a, const XMFLOAT4& b, const XMFLOAT4& c
     return plane;
 }
 
-CCamera::CCamera() : mView(Identity()), mProj(Identity()) {}
+CCamera::CCamera() : mView(Matrix4Identity()), mProj(Matrix4Identity()) {}
 
 CCamera::~CCamera()
 {
@@ -129,10 +123,7 @@ void CCamera::Free() {}
 
 Component* CCamera::Clone()
 {
-    CCamera* copy = new CCamera();
-    copy->SetDefaults();
-    copy->CopyFrom(*this);
-    return copy;
+    return CloneComponent(*this);
 }
 
 void CCamera::CopyFrom(const CCamera& other)
@@ -179,7 +170,7 @@ void CCamera::UpdateProjection(float aspect)
         mFarWindowHeight = h;
         mNearZ = 1.0f;
         mFarZ = 1000.0f;
-        mProj = Identity();
+        mProj = Matrix4Identity();
         mProj.m[0][0] = 2.0f / (h * aspect);
         mProj.m[1][1] = 2.0f / h;
         mProj.m[2][2] = 1.0f / 999.0f;
@@ -374,6 +365,5 @@ void RegisterCCamera()
         {"bool", "RenderToTexture", COMPONENT_MEMBER_OFFSET(CCamera, RenderToTexture), sizeof(bool)},
         {"bool", "DispatchClickMessages", COMPONENT_MEMBER_OFFSET(CCamera, DispatchClickMessages), sizeof(bool)},
     };
-    RegisterComponentClass<CCamera>();
-    SetComponentProperties(CCamera::ClassName(), properties, 8);
+    RegisterComponentClass<CCamera>(properties);
 }

@@ -110,10 +110,7 @@ void CFontRenderer::Draw()
 
 Component* CFontRenderer::Clone()
 {
-    CFontRenderer* copy = new CFontRenderer();
-    copy->SetDefaults();
-    copy->CopyFrom(*this);
-    return copy;
+    return CloneComponent(*this);
 }
 
 void CFontRenderer::CopyFrom(const CFontRenderer& other)
@@ -227,6 +224,5 @@ void RegisterCFontRenderer()
         {"XMFLOAT3", "anchor_Point", COMPONENT_MEMBER_OFFSET(CFontRenderer, anchor_Point), sizeof(XMFLOAT3)},
         {"QuarnString", "text", COMPONENT_MEMBER_OFFSET(CFontRenderer, text), sizeof(QuarnString)},
     };
-    RegisterComponentClass<CFontRenderer>();
-    SetComponentProperties(CFontRenderer::ClassName(), properties, 7);
+    RegisterComponentClass<CFontRenderer>(properties);
 }

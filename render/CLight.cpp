@@ -43,10 +43,7 @@ void CLight::Free() {}
 
 Component* CLight::Clone()
 {
-    CLight* copy = new CLight();
-    copy->SetDefaults();
-    copy->CopyFrom(*this);
-    return copy;
+    return CloneComponent(*this);
 }
 
 void CLight::CopyFrom(const CLight& other)
@@ -91,6 +88,5 @@ void RegisterCLight()
         {"XMFLOAT3", "mAtt", COMPONENT_MEMBER_OFFSET(CLight, mAtt), sizeof(XMFLOAT3)},
         {"int", "mLightType", COMPONENT_MEMBER_OFFSET(CLight, mLightType), sizeof(int)},
     };
-    RegisterComponentClass<CLight>();
-    SetComponentProperties(CLight::ClassName(), properties, 6);
+    RegisterComponentClass<CLight>(properties);
 }

@@ -36,10 +36,7 @@ void CMeshRenderer::Free()
 
 Component* CMeshRenderer::Clone()
 {
-    CMeshRenderer* copy = new CMeshRenderer();
-    copy->SetDefaults();
-    copy->CopyFrom(*this);
-    return copy;
+    return CloneComponent(*this);
 }
 
 void CMeshRenderer::CopyFrom(const CMeshRenderer& other)
@@ -92,6 +89,5 @@ void RegisterCMeshRenderer()
         {"AssetHandleMesh", "mMesh", COMPONENT_MEMBER_OFFSET(CMeshRenderer, mMesh), sizeof(AssetHandle<Mesh>)},
         {"int", "blendState", COMPONENT_MEMBER_OFFSET(CMeshRenderer, blendState), sizeof(int)},
     };
-    RegisterComponentClass<CMeshRenderer>();
-    SetComponentProperties(CMeshRenderer::ClassName(), properties, 2);
+    RegisterComponentClass<CMeshRenderer>(properties);
 }

@@ -7,6 +7,7 @@
 
 #include "core/Engine.h"
 #include "core/Log.h"
+#include "core/MathHelpers.h"
 #include "objects/BaseState.h"
 #include "objects/CTransform.h"
 #include "objects/GSM.h"
@@ -30,13 +31,6 @@ namespace
 {
 constexpr float kBlack[4] = {0.0f, 0.0f, 0.0f, 1.0f};
 constexpr UINT kSampleMask = 0x00FFFFFF;
-
-XMFLOAT4X4 Identity()
-{
-    XMFLOAT4X4 m;
-    XMStoreFloat4x4(&m, XMMatrixIdentity());
-    return m;
-}
 
 float DistanceXY(const XMFLOAT3& a, const XMFLOAT3& b)
 {
@@ -612,7 +606,7 @@ void Renderer::BuildDebugMesh()
     }
     FillDebugMesh(*mesh, mDebugLines);
     mesh->Commit(md3dDevice);
-    if (mDebugDraw) mDebugMeshes.push_back({mesh, Identity()});
+    if (mDebugDraw) mDebugMeshes.push_back({mesh, Matrix4Identity()});
 }
 
 void Renderer::DrawDebug()

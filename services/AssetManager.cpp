@@ -228,49 +228,44 @@ AssetHandle<Shader> AssetManager::MakeShaderHandle(uint32_t id)
     return AssetHandle<Shader>(MakeHandle(id));
 }
 
-AssetHandle<Mesh> AssetManager::GetMesh(const std::string& name)
+template <typename T>
+AssetHandle<T> AssetManager::HandleByName(const std::string& name)
 {
     const int32_t id = FindId(name);
-    return id < 0 ? AssetHandle<Mesh>() : MakeMeshHandle(static_cast<uint32_t>(id));
+    return id < 0 ? AssetHandle<T>() : AssetHandle<T>(MakeHandle(static_cast<uint32_t>(id)));
+}
+
+template <typename T>
+AssetHandle<T> AssetManager::HandleLoading(const std::string& name, T* (AssetManager::*load)(const std::string&))
+{
+    if (FindId(name) < 0)
+        AddAsset((this->*load)(name));
+    return HandleByName<T>(name);
+}
+
+AssetHandle<Mesh> AssetManager::GetMesh(const std::string& name)
+{
+    return HandleByName<Mesh>(name);
 }
 
 AssetHandle<Material> AssetManager::GetMaterial(const std::string& name)
 {
-    const int32_t id = FindId(name);
-    return id < 0 ? AssetHandle<Material>() : MakeMaterialHandle(static_cast<uint32_t>(id));
+    return HandleByName<Material>(name);
 }
 
 AssetHandle<Texture2D> AssetManager::GetTexture(const std::string& name)
 {
-    int32_t id = FindId(name);
-    if (id < 0)
-    {
-        AddAsset(LoadTexture(name));
-        id = FindId(name);
-    }
-    return id < 0 ? AssetHandle<Texture2D>() : MakeTextureHandle(static_cast<uint32_t>(id));
+    return HandleLoading(name, &AssetManager::LoadTexture);
 }
 
 AssetHandle<Sound> AssetManager::GetSound(const std::string& name)
 {
-    int32_t id = FindId(name);
-    if (id < 0)
-    {
-        AddAsset(LoadSound(name));
-        id = FindId(name);
-    }
-    return id < 0 ? AssetHandle<Sound>() : MakeSoundHandle(static_cast<uint32_t>(id));
+    return HandleLoading(name, &AssetManager::LoadSound);
 }
 
 AssetHandle<Shader> AssetManager::GetShader(const std::string& name)
 {
-    int32_t id = FindId(name);
-    if (id < 0)
-    {
-        AddAsset(LoadShader(name));
-        id = FindId(name);
-    }
-    return id < 0 ? AssetHandle<Shader>() : MakeShaderHandle(static_cast<uint32_t>(id));
+    return HandleLoading(name, &AssetManager::LoadShader);
 }
 
 void AssetManager::Release(IAssetHandle& handle)

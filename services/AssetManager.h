@@ -65,6 +65,10 @@ private:
     AssetManager(const AssetManager&) = delete;
     AssetManager& operator=(const AssetManager&) = delete;
 
-    // Fills handle with one use of the asset registered under id (empty when none).
-    void Fill(IAssetHandle& handle, int64_t id);
+    // A typed handle to the asset registered under name (empty when none).
+    template <typename T>
+    AssetHandle<T> HandleByName(const std::string& name);
+    // The same, registering load(name) first when no asset has the name yet.
+    template <typename T>
+    AssetHandle<T> HandleLoading(const std::string& name, T* (AssetManager::*load)(const std::string&));
 };

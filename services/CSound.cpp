@@ -43,10 +43,7 @@ void CSound::Free() {
 }
 
 Component* CSound::Clone() {
-    auto* copy = new CSound();
-    copy->SetDefaults();
-    copy->CopyFrom(*this);
-    return copy;
+    return CloneComponent(*this);
 }
 
 void CSound::CopyFrom(const CSound& other) {
@@ -117,11 +114,10 @@ void CSound::SetIsMusic(bool music) { isMusic = music; }
 bool CSound::GetIsPlaying() { return isPlaying; }
 
 void RegisterCSound() {
-    RegisterComponentClass<CSound>();
     static const ComponentProperty kProperties[] = {
         {"float", "Volume", COMPONENT_MEMBER_OFFSET(CSound, Volume), sizeof(float)},
         {"int", "LoopCount", COMPONENT_MEMBER_OFFSET(CSound, LoopCount), sizeof(int)},
         {"bool", "isMusic", COMPONENT_MEMBER_OFFSET(CSound, isMusic), sizeof(bool)},
     };
-    SetComponentProperties(CSound::ClassName(), kProperties, static_cast<uint32_t>(std::size(kProperties)));
+    RegisterComponentClass<CSound>(kProperties);
 }

@@ -1,6 +1,7 @@
 #include "platform/d3d11/D3DCommon.h"
 
-#include <atomic>
+#include "platform/d3d11/RefCounted.h"
+
 #include <cstring>
 #include <vector>
 
@@ -28,37 +29,19 @@ const char* ResultCodeName(HRESULT hr)
 
 namespace
 {
-class Blob final : public ID3D10Blob
+class Blob final : public d3d11::RefCounted<ID3D10Blob>
 {
 public:
   explicit Blob(SIZE_T size) : mBytes(size) {}
   HRESULT QueryInterface(REFIID riid, void** object) override
   {
-    if (!object)
-      return E_POINTER;
-    if (riid == IID_IUnknown)
-    {
-      AddRef();
-      *object = this;
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG AddRef() override { return ++mRefs; }
-  ULONG Release() override
-  {
-    ULONG left = --mRefs;
-    if (left == 0)
-      delete this;
-    return left;
+    return d3d11::QuerySelf(this, riid, {IID_IUnknown}, object);
   }
   void* GetBufferPointer() override { return mBytes.data(); }
   SIZE_T GetBufferSize() override { return mBytes.size(); }
 
 private:
   std::vector<unsigned char> mBytes;
-  std::atomic<ULONG> mRefs{1};
 };
 }  // namespace
 

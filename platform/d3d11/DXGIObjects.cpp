@@ -23,16 +23,7 @@ DXGIChild<Interface>::~DXGIChild()
 template <typename Interface>
 HRESULT DXGIChild<Interface>::QueryInterface(REFIID riid, void** object)
 {
-  if (!object)
-    return E_POINTER;
-  if (riid == IID_IUnknown || riid == IID_IDXGIObject)
-  {
-    this->AddRef();
-    *object = static_cast<Interface*>(this);
-    return S_OK;
-  }
-  *object = nullptr;
-  return E_NOINTERFACE;
+  return QuerySelf(static_cast<Interface*>(this), riid, {IID_IUnknown, IID_IDXGIObject}, object);
 }
 
 template <typename Interface>
@@ -139,16 +130,8 @@ bool GLSwapChain::MakeBackBuffer()
 
 HRESULT GLSwapChain::QueryInterface(REFIID riid, void** object)
 {
-  if (!object)
-    return E_POINTER;
-  if (riid == IID_IUnknown || riid == IID_IDXGIObject || riid == IID_IDXGISwapChain)
-  {
-    AddRef();
-    *object = static_cast<IDXGISwapChain*>(this);
-    return S_OK;
-  }
-  *object = nullptr;
-  return E_NOINTERFACE;
+  return QuerySelf(static_cast<IDXGISwapChain*>(this), riid, {IID_IUnknown, IID_IDXGIObject, IID_IDXGISwapChain},
+                   object);
 }
 
 HRESULT GLSwapChain::GetParent(REFIID riid, void** parent)

@@ -4,6 +4,7 @@
 #include "platform/d3d11/GLDevice.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstring>
 #include <regex>
@@ -74,6 +75,22 @@ UINT ElementBytes(const TypeInfo& t)
   return t.kind == D3DX11_EFFECT_VARIABLE_MATRIX ? t.components * 16 : t.components * 4;
 }
 
+// A uniform outside any block; its value keeps array elements on 16-byte rows
+// as a block would (matrix rows are 16 bytes already).
+EffectVariableData PlainVariable(const std::string& name, GLenum type, const TypeInfo& t, int arraySize)
+{
+  EffectVariableData d;
+  d.name = name;
+  d.kind = t.kind;
+  d.glType = type;
+  d.elements = arraySize > 1 ? static_cast<UINT>(arraySize) : 0;
+  UINT element = ElementBytes(t);
+  UINT stride = t.kind == D3DX11_EFFECT_VARIABLE_MATRIX ? element : std::max(element, 16u);
+  d.size = d.elements ? stride * d.elements : element;
+  d.value.assign(d.size, 0);
+  return d;
+}
+
 std::string StripArray(const std::string& name)
 {
   if (name.size() > 3 && name.compare(name.size() - 3, 3, "[0]") == 0)
@@ -104,6 +121,56 @@ void AddLog(const std::string& log, bool failed, const std::string& where, std::
   }
 }
 
+// Raw access: any value but a texture, within its bytes.
+HRESULT CheckRaw(const EffectVariableData* d, const void* data, UINT byteOffset, UINT byteCount)
+{
+  if (!d || d->kind == D3DX11_EFFECT_VARIABLE_SHADER_RESOURCE)
+    return E_FAIL;
+  if (!data || static_cast<std::uint64_t>(byteOffset) + byteCount > d->size)
+    return E_INVALIDARG;
+  return S_OK;
+}
+
+// Scalars and vectors: the values read and written component by component.
+bool ComponentType(const EffectVariableData* d, TypeInfo* t)
+{
+  return d && Describe(d->glType, t) && t->kind != D3DX11_EFFECT_VARIABLE_MATRIX &&
+         t->kind != D3DX11_EFFECT_VARIABLE_SHADER_RESOURCE;
+}
+
+// Row r of an N x N matrix value lives at r * stride; a column-major block
+// member holds the transpose so GLSL sees the same matrix.
+struct MatrixLayout
+{
+  UINT n;
+  UINT stride;
+  bool transpose;
+};
+
+bool MatrixLayoutOf(const EffectVariableData* d, MatrixLayout* m)
+{
+  TypeInfo t{};
+  if (!d || !Describe(d->glType, &t) || t.kind != D3DX11_EFFECT_VARIABLE_MATRIX)
+    return false;
+  *m = {t.components, d->block >= 0 ? d->matrixStride : 16u, d->block >= 0 && !d->rowMajor};
+  return true;
+}
+
+// Passes a shader's or program's info log to AddLog; GL reads the two with
+// getters of the same shape.
+void AddInfoLog(GLuint object, PFNGLGETSHADERIVPROC getiv, PFNGLGETSHADERINFOLOGPROC getLog, bool failed,
+                const std::string& where, std::vector<fx::Message>& messages)
+{
+  GLint length = 0;
+  getiv(object, GL_INFO_LOG_LENGTH, &length);
+  if (length <= 1)
+    return;
+  std::string log(static_cast<size_t>(length), '\0');
+  getLog(object, length, nullptr, log.data());
+  log.resize(std::strlen(log.c_str()));
+  AddLog(log, failed, where, messages);
+}
+
 GLenum AddressMode(fx::SamplerInfo::Address a)
 {
   switch (a)
@@ -112,6 +179,16 @@ GLenum AddressMode(fx::SamplerInfo::Address a)
   case fx::SamplerInfo::Mirror: return GL_MIRRORED_REPEAT;
   default: return GL_CLAMP_TO_EDGE;
   }
+}
+
+// Descriptions start cleared, so a failed call never leaves stale fields.
+template <typename Desc>
+HRESULT ClearDesc(Desc* desc, bool valid)
+{
+  if (!desc)
+    return E_INVALIDARG;
+  *desc = {};
+  return valid ? S_OK : E_FAIL;
 }
 }  // namespace
 
@@ -124,16 +201,9 @@ bool CompileStage(const fx::EffectSource& source, const fx::Stage& stage, GLuint
   const char* str = text.c_str();
   glShaderSource(made, 1, &str, nullptr);
   glCompileShader(made);
-  GLint ok = GL_FALSE, length = 0;
+  GLint ok = GL_FALSE;
   glGetShaderiv(made, GL_COMPILE_STATUS, &ok);
-  glGetShaderiv(made, GL_INFO_LOG_LENGTH, &length);
-  if (length > 1)
-  {
-    std::string log(static_cast<size_t>(length), '\0');
-    glGetShaderInfoLog(made, length, nullptr, log.data());
-    log.resize(std::strlen(log.c_str()));
-    AddLog(log, ok != GL_TRUE, "stage " + stage.name + ": ", messages);
-  }
+  AddInfoLog(made, glGetShaderiv, glGetShaderInfoLog, ok != GL_TRUE, "stage " + stage.name + ": ", messages);
   if (ok != GL_TRUE)
   {
     glDeleteShader(made);
@@ -153,16 +223,9 @@ bool LinkProgram(GLuint vertex, GLuint fragment, GLuint* program, const std::str
   glLinkProgram(made);
   glDetachShader(made, vertex);
   glDetachShader(made, fragment);
-  GLint ok = GL_FALSE, length = 0;
+  GLint ok = GL_FALSE;
   glGetProgramiv(made, GL_LINK_STATUS, &ok);
-  glGetProgramiv(made, GL_INFO_LOG_LENGTH, &length);
-  if (length > 1)
-  {
-    std::string log(static_cast<size_t>(length), '\0');
-    glGetProgramInfoLog(made, length, nullptr, log.data());
-    log.resize(std::strlen(log.c_str()));
-    AddLog(log, ok != GL_TRUE, "pass " + passName + ": ", messages);
-  }
+  AddInfoLog(made, glGetProgramiv, glGetProgramInfoLog, ok != GL_TRUE, "pass " + passName + ": ", messages);
   if (ok != GL_TRUE)
   {
     glDeleteProgram(made);
@@ -249,16 +312,7 @@ bool Effect::Build(const fx::EffectSource& source, std::vector<fx::Message>& mes
       continue;
     TypeInfo t{};
     Describe(type, &t);
-    EffectVariableData d;
-    d.name = u.name;
-    d.kind = t.kind;
-    d.glType = type;
-    d.elements = u.arraySize > 1 ? static_cast<UINT>(u.arraySize) : 0;
-    UINT element = ElementBytes(t);
-    UINT stride = t.kind == D3DX11_EFFECT_VARIABLE_MATRIX ? element : std::max(element, 16u);
-    d.size = d.elements ? stride * d.elements : element;
-    d.value.assign(d.size, 0);
-    mVariables.push_back(d);
+    mVariables.push_back(PlainVariable(u.name, type, t, u.arraySize));
   }
 
   // One sampler object per texture slot, as the file's @sampler lines say.
@@ -365,15 +419,7 @@ void Effect::Reflect(EffectPass& pass, std::vector<fx::Message>& messages)
       int v = FindVariable(name);
       if (v < 0)
       {
-        EffectVariableData d;
-        d.name = name;
-        d.kind = t.kind;
-        d.glType = type;
-        d.elements = size > 1 ? static_cast<UINT>(size) : 0;
-        UINT element = ElementBytes(t);
-        UINT stride = t.kind == D3DX11_EFFECT_VARIABLE_MATRIX ? element : std::max(element, 16u);
-        d.size = size > 1 ? stride * static_cast<UINT>(size) : element;
-        d.value.assign(d.size, 0);
+        EffectVariableData d = PlainVariable(name, type, t, size);
         if (d.kind == D3DX11_EFFECT_VARIABLE_SHADER_RESOURCE)
         {
           // A sampler the declaration scan missed takes the next free slot.
@@ -463,23 +509,14 @@ void Effect::Reflect(EffectPass& pass, std::vector<fx::Message>& messages)
 
 HRESULT Effect::QueryInterface(REFIID riid, void** object)
 {
-  if (!object)
-    return E_POINTER;
-  if (riid == IID_IUnknown)
-  {
-    AddRef();
-    *object = static_cast<ID3DX11Effect*>(this);
-    return S_OK;
-  }
-  *object = nullptr;
-  return E_NOINTERFACE;
+  return QuerySelf(static_cast<ID3DX11Effect*>(this), riid, {IID_IUnknown}, object);
 }
 
 HRESULT Effect::GetDesc(D3DX11_EFFECT_DESC* desc)
 {
-  if (!desc)
-    return E_INVALIDARG;
-  *desc = {};
+  HRESULT hr = ClearDesc(desc, true);
+  if (FAILED(hr))
+    return hr;
   desc->ConstantBuffers = static_cast<UINT>(mBlocks.size());
   desc->GlobalVariables = static_cast<UINT>(mVariables.size());
   desc->Techniques = static_cast<UINT>(mTechniques.size());
@@ -534,11 +571,9 @@ EffectTechnique* EffectTechnique::Invalid()
 
 HRESULT EffectTechnique::GetDesc(D3DX11_TECHNIQUE_DESC* desc)
 {
-  if (!desc)
-    return E_INVALIDARG;
-  *desc = {};
-  if (!mEffect)
-    return E_FAIL;
+  HRESULT hr = ClearDesc(desc, mEffect != nullptr);
+  if (FAILED(hr))
+    return hr;
   desc->Name = mName.c_str();
   desc->Passes = static_cast<UINT>(mPasses.size());
   return S_OK;
@@ -568,11 +603,9 @@ EffectPass* EffectPass::Invalid()
 
 HRESULT EffectPass::GetDesc(D3DX11_PASS_DESC* desc)
 {
-  if (!desc)
-    return E_INVALIDARG;
-  *desc = {};
-  if (!mEffect)
-    return E_FAIL;
+  HRESULT hr = ClearDesc(desc, mEffect != nullptr);
+  if (FAILED(hr))
+    return hr;
   desc->Name = mInfo.name.c_str();
   desc->pIAInputSignature = reinterpret_cast<const BYTE*>(mSignature.c_str());
   // An effect without vertex inputs still hands out a non-empty signature.
@@ -583,6 +616,14 @@ HRESULT EffectPass::GetDesc(D3DX11_PASS_DESC* desc)
 
 namespace
 {
+// GL names one setter per vector width; pick it by the component count.
+template <typename T>
+void UploadVectors(GLint location, GLsizei count, UINT components, const void* values,
+                   const std::array<void (*)(GLint, GLsizei, const T*), 4>& setters)
+{
+  setters[std::clamp(components, 1u, 4u) - 1](location, count, static_cast<const T*>(values));
+}
+
 void Upload(const EffectVariableData& d, GLint location)
 {
   TypeInfo t{};
@@ -618,32 +659,16 @@ void Upload(const EffectVariableData& d, GLint location)
   switch (t.base)
   {
   case 'f':
-  {
-    const GLfloat* f = static_cast<const GLfloat*>(p);
-    if (t.components == 1) glUniform1fv(location, count, f);
-    else if (t.components == 2) glUniform2fv(location, count, f);
-    else if (t.components == 3) glUniform3fv(location, count, f);
-    else glUniform4fv(location, count, f);
+    UploadVectors<GLfloat>(location, count, t.components, p,
+                           {glUniform1fv, glUniform2fv, glUniform3fv, glUniform4fv});
     break;
-  }
   case 'u':
-  {
-    const GLuint* u = static_cast<const GLuint*>(p);
-    if (t.components == 1) glUniform1uiv(location, count, u);
-    else if (t.components == 2) glUniform2uiv(location, count, u);
-    else if (t.components == 3) glUniform3uiv(location, count, u);
-    else glUniform4uiv(location, count, u);
+    UploadVectors<GLuint>(location, count, t.components, p,
+                          {glUniform1uiv, glUniform2uiv, glUniform3uiv, glUniform4uiv});
     break;
-  }
   default:
-  {
-    const GLint* i = static_cast<const GLint*>(p);
-    if (t.components == 1) glUniform1iv(location, count, i);
-    else if (t.components == 2) glUniform2iv(location, count, i);
-    else if (t.components == 3) glUniform3iv(location, count, i);
-    else glUniform4iv(location, count, i);
+    UploadVectors<GLint>(location, count, t.components, p, {glUniform1iv, glUniform2iv, glUniform3iv, glUniform4iv});
     break;
-  }
   }
 }
 }  // namespace
@@ -714,12 +739,10 @@ BOOL EffectVariable::IsValid()
 
 HRESULT EffectVariable::GetDesc(D3DX11_EFFECT_VARIABLE_DESC* desc)
 {
-  if (!desc)
-    return E_INVALIDARG;
-  *desc = {};
   EffectVariableData* d = Data();
-  if (!d)
-    return E_FAIL;
+  HRESULT hr = ClearDesc(desc, d != nullptr);
+  if (FAILED(hr))
+    return hr;
   desc->Name = d->name.c_str();
   desc->Kind = d->kind;
   desc->Elements = d->elements;
@@ -754,10 +777,9 @@ ID3DX11EffectShaderResourceVariable* EffectVariable::AsShaderResource()
 HRESULT EffectVariable::SetRawValue(const void* data, UINT byteOffset, UINT byteCount)
 {
   EffectVariableData* d = Data();
-  if (!d || d->kind == D3DX11_EFFECT_VARIABLE_SHADER_RESOURCE)
-    return E_FAIL;
-  if (!data || static_cast<std::uint64_t>(byteOffset) + byteCount > d->size)
-    return E_INVALIDARG;
+  HRESULT hr = CheckRaw(d, data, byteOffset, byteCount);
+  if (FAILED(hr))
+    return hr;
   if (d->block >= 0)
   {
     EffectBlock& block = mEffect->mBlocks[static_cast<size_t>(d->block)];
@@ -775,10 +797,9 @@ HRESULT EffectVariable::SetRawValue(const void* data, UINT byteOffset, UINT byte
 HRESULT EffectVariable::GetRawValue(void* data, UINT byteOffset, UINT byteCount)
 {
   EffectVariableData* d = Data();
-  if (!d || d->kind == D3DX11_EFFECT_VARIABLE_SHADER_RESOURCE)
-    return E_FAIL;
-  if (!data || static_cast<std::uint64_t>(byteOffset) + byteCount > d->size)
-    return E_INVALIDARG;
+  HRESULT hr = CheckRaw(d, data, byteOffset, byteCount);
+  if (FAILED(hr))
+    return hr;
   if (d->block >= 0)
     std::memcpy(data, mEffect->mBlocks[static_cast<size_t>(d->block)].data.data() + d->blockOffset + byteOffset,
                 byteCount);
@@ -789,10 +810,8 @@ HRESULT EffectVariable::GetRawValue(void* data, UINT byteOffset, UINT byteCount)
 
 HRESULT EffectVariable::WriteComponents(const void* values, bool fromFloat, UINT count)
 {
-  EffectVariableData* d = Data();
   TypeInfo t{};
-  if (!d || !values || !Describe(d->glType, &t) || t.kind == D3DX11_EFFECT_VARIABLE_MATRIX ||
-      t.kind == D3DX11_EFFECT_VARIABLE_SHADER_RESOURCE)
+  if (!values || !ComponentType(Data(), &t))
     return E_FAIL;
   UINT n = std::min(count, t.components);
   std::uint8_t bytes[16] = {};
@@ -822,10 +841,8 @@ HRESULT EffectVariable::WriteComponents(const void* values, bool fromFloat, UINT
 
 HRESULT EffectVariable::ReadComponents(void* values, bool toFloat, UINT count)
 {
-  EffectVariableData* d = Data();
   TypeInfo t{};
-  if (!d || !values || !Describe(d->glType, &t) || t.kind == D3DX11_EFFECT_VARIABLE_MATRIX ||
-      t.kind == D3DX11_EFFECT_VARIABLE_SHADER_RESOURCE)
+  if (!values || !ComponentType(Data(), &t))
     return E_FAIL;
   UINT n = std::min(count, t.components);
   std::uint8_t bytes[16] = {};
@@ -867,15 +884,10 @@ HRESULT EffectVariable::SetIntVector(const int* values) { return WriteComponents
 
 HRESULT EffectVariable::SetMatrix(const float* values)
 {
-  EffectVariableData* d = Data();
-  TypeInfo t{};
-  if (!d || !values || !Describe(d->glType, &t) || t.kind != D3DX11_EFFECT_VARIABLE_MATRIX)
+  MatrixLayout m{};
+  if (!values || !MatrixLayoutOf(Data(), &m))
     return E_FAIL;
-  // Row r of an N x N matrix goes to r * stride; a column-major block member
-  // takes the transpose so GLSL sees the same matrix.
-  UINT n = t.components;
-  UINT stride = d->block >= 0 ? d->matrixStride : 16;
-  bool transpose = d->block >= 0 && !d->rowMajor;
+  auto [n, stride, transpose] = m;
   std::vector<std::uint8_t> bytes(n * stride, 0);
   for (UINT r = 0; r < n; ++r)
     for (UINT c = 0; c < n; ++c)
@@ -888,13 +900,10 @@ HRESULT EffectVariable::SetMatrix(const float* values)
 
 HRESULT EffectVariable::GetMatrix(float* values)
 {
-  EffectVariableData* d = Data();
-  TypeInfo t{};
-  if (!d || !values || !Describe(d->glType, &t) || t.kind != D3DX11_EFFECT_VARIABLE_MATRIX)
+  MatrixLayout m{};
+  if (!values || !MatrixLayoutOf(Data(), &m))
     return E_FAIL;
-  UINT n = t.components;
-  UINT stride = d->block >= 0 ? d->matrixStride : 16;
-  bool transpose = d->block >= 0 && !d->rowMajor;
+  auto [n, stride, transpose] = m;
   std::vector<std::uint8_t> bytes(n * stride, 0);
   HRESULT hr = GetRawValue(bytes.data(), 0, static_cast<UINT>(bytes.size()));
   if (FAILED(hr))

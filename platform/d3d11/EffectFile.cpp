@@ -247,22 +247,32 @@ std::string EffectSource::MessagesText() const
   return out;
 }
 
+namespace
+{
+// Every match of re in the shared blocks, then in the stages, each text in order.
+template <typename Visit>
+void ForEachMatch(const EffectSource& fx, const std::regex& re, Visit visit)
+{
+  auto scan = [&](const std::string& text) {
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), re); it != std::sregex_iterator(); ++it)
+      visit(*it);
+  };
+  for (const SourceBlock& b : fx.shared)
+    scan(b.text);
+  for (const Stage& s : fx.stages)
+    scan(s.source.text);
+}
+}  // namespace
+
 std::vector<std::string> EffectSource::TextureSlots() const
 {
   static const std::regex sampler(R"(\buniform\s+(?:(?:lowp|mediump|highp)\s+)?sampler2D\s+([A-Za-z_][A-Za-z0-9_]*))");
   std::vector<std::string> names;
-  auto scan = [&](const std::string& text) {
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), sampler); it != std::sregex_iterator(); ++it)
-    {
-      std::string name = (*it)[1];
-      if (std::find(names.begin(), names.end(), name) == names.end())
-        names.push_back(name);
-    }
-  };
-  for (const SourceBlock& b : shared)
-    scan(b.text);
-  for (const Stage& s : stages)
-    scan(s.source.text);
+  ForEachMatch(*this, sampler, [&](const std::smatch& m) {
+    std::string name = m[1];
+    if (std::find(names.begin(), names.end(), name) == names.end())
+      names.push_back(name);
+  });
   return names;
 }
 
@@ -272,21 +282,14 @@ std::vector<DeclaredUniform> EffectSource::DeclaredUniforms() const
       R"(\buniform\s+(?:(?:lowp|mediump|highp)\s+)?(float|vec[234]|int|ivec[234]|uint|uvec[234]|bool|bvec[234]|mat[234])\s+)"
       R"(([A-Za-z_][A-Za-z0-9_]*)\s*(?:\[\s*([0-9]+)\s*\])?\s*;)");
   std::vector<DeclaredUniform> found;
-  auto scan = [&](const std::string& text) {
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), plain); it != std::sregex_iterator(); ++it)
-    {
-      DeclaredUniform u{(*it)[1], (*it)[2], (*it)[3].matched ? std::stoi((*it)[3]) : 0};
-      bool known = false;
-      for (const DeclaredUniform& other : found)
-        known = known || other.name == u.name;
-      if (!known)
-        found.push_back(u);
-    }
-  };
-  for (const SourceBlock& b : shared)
-    scan(b.text);
-  for (const Stage& s : stages)
-    scan(s.source.text);
+  ForEachMatch(*this, plain, [&](const std::smatch& m) {
+    DeclaredUniform u{m[1], m[2], m[3].matched ? std::stoi(m[3]) : 0};
+    bool known = false;
+    for (const DeclaredUniform& other : found)
+      known = known || other.name == u.name;
+    if (!known)
+      found.push_back(u);
+  });
   return found;
 }
 

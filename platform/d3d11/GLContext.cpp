@@ -122,16 +122,7 @@ void GLContext::DeleteGLObjects()
 
 HRESULT GLContext::QueryInterface(REFIID riid, void** object)
 {
-  if (!object)
-    return E_POINTER;
-  if (riid == IID_IUnknown || riid == IID_ID3D11DeviceContext)
-  {
-    AddRef();
-    *object = static_cast<ID3D11DeviceContext*>(this);
-    return S_OK;
-  }
-  *object = nullptr;
-  return E_NOINTERFACE;
+  return QuerySelf(static_cast<ID3D11DeviceContext*>(this), riid, {IID_IUnknown, IID_ID3D11DeviceContext}, object);
 }
 
 ULONG GLContext::AddRef()

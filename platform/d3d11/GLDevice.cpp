@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <set>
+#include <utility>
 
 namespace d3d11
 {
@@ -132,21 +133,13 @@ bool GLDevice::BindWindow(SDL_Window* window)
 
 HRESULT GLDevice::QueryInterface(REFIID riid, void** object)
 {
-  if (!object)
-    return E_POINTER;
-  if (riid == IID_IUnknown || riid == IID_ID3D11Device)
-  {
-    AddRef();
-    *object = static_cast<ID3D11Device*>(this);
-    return S_OK;
-  }
-  if (riid == IID_IDXGIDevice || riid == IID_IDXGIObject)
+  // The DXGI side of the device is a separate object over the same GL device.
+  if (object && (riid == IID_IDXGIDevice || riid == IID_IDXGIObject))
   {
     *object = static_cast<IDXGIDevice*>(new DXGIDeviceObject(this));
     return S_OK;
   }
-  *object = nullptr;
-  return E_NOINTERFACE;
+  return QuerySelf(static_cast<ID3D11Device*>(this), riid, {IID_IUnknown, IID_ID3D11Device}, object);
 }
 
 HRESULT GLDevice::CreateBuffer(const D3D11_BUFFER_DESC* desc, const D3D11_SUBRESOURCE_DATA* initialData,
@@ -226,6 +219,22 @@ GLTexture2D* AsTexture(ID3D11Resource* resource)
 {
   return dynamic_cast<GLTexture2D*>(resource);
 }
+
+// A view's format is the texture's own; DXGI_FORMAT_UNKNOWN asks for just that.
+bool FormatFits(DXGI_FORMAT asked, const GLTexture2D* texture)
+{
+  return asked == DXGI_FORMAT_UNKNOWN || asked == texture->mDesc.Format;
+}
+
+// A creation call without a place for the object only checks its arguments.
+template <typename Made, typename Out, typename... Args>
+HRESULT MakeInto(Out** out, Args&&... args)
+{
+  if (!out)
+    return S_FALSE;
+  *out = new Made(std::forward<Args>(args)...);
+  return S_OK;
+}
 }  // namespace
 
 HRESULT GLDevice::CreateRenderTargetView(ID3D11Resource* resource, const D3D11_RENDER_TARGET_VIEW_DESC* desc,
@@ -239,15 +248,12 @@ HRESULT GLDevice::CreateRenderTargetView(ID3D11Resource* resource, const D3D11_R
   made.ViewDimension = D3D11_RTV_DIMENSION_TEXTURE2D;
   if (desc)
   {
-    if ((desc->Format != DXGI_FORMAT_UNKNOWN && desc->Format != texture->mDesc.Format) ||
+    if (!FormatFits(desc->Format, texture) ||
         (desc->ViewDimension != D3D11_RTV_DIMENSION_TEXTURE2D && desc->ViewDimension != D3D11_RTV_DIMENSION_UNKNOWN) ||
         desc->Texture2D.MipSlice != 0)
       return E_INVALIDARG;
   }
-  if (!view)
-    return S_FALSE;
-  *view = new GLRenderTargetView(this, texture, made);
-  return S_OK;
+  return MakeInto<GLRenderTargetView>(view, this, texture, made);
 }
 
 HRESULT GLDevice::CreateDepthStencilView(ID3D11Resource* resource, const D3D11_DEPTH_STENCIL_VIEW_DESC* desc,
@@ -261,14 +267,11 @@ HRESULT GLDevice::CreateDepthStencilView(ID3D11Resource* resource, const D3D11_D
   made.ViewDimension = D3D11_DSV_DIMENSION_TEXTURE2D;
   if (desc)
   {
-    if ((desc->Format != DXGI_FORMAT_UNKNOWN && desc->Format != texture->mDesc.Format) ||
+    if (!FormatFits(desc->Format, texture) ||
         (desc->ViewDimension != D3D11_DSV_DIMENSION_TEXTURE2D && desc->ViewDimension != D3D11_DSV_DIMENSION_UNKNOWN))
       return E_INVALIDARG;
   }
-  if (!view)
-    return S_FALSE;
-  *view = new GLDepthStencilView(this, texture, made);
-  return S_OK;
+  return MakeInto<GLDepthStencilView>(view, this, texture, made);
 }
 
 HRESULT GLDevice::CreateShaderResourceView(ID3D11Resource* resource, const D3D11_SHADER_RESOURCE_VIEW_DESC* desc,
@@ -284,35 +287,26 @@ HRESULT GLDevice::CreateShaderResourceView(ID3D11Resource* resource, const D3D11
   made.Texture2D.MipLevels = 1;
   if (desc)
   {
-    if ((desc->Format != DXGI_FORMAT_UNKNOWN && desc->Format != texture->mDesc.Format) ||
+    if (!FormatFits(desc->Format, texture) ||
         (desc->ViewDimension != D3D11_SRV_DIMENSION_TEXTURE2D && desc->ViewDimension != D3D11_SRV_DIMENSION_UNKNOWN) ||
         desc->Texture2D.MostDetailedMip != 0)
       return E_INVALIDARG;
   }
-  if (!view)
-    return S_FALSE;
-  *view = new GLShaderResourceView(this, texture, made);
-  return S_OK;
+  return MakeInto<GLShaderResourceView>(view, this, texture, made);
 }
 
 HRESULT GLDevice::CreateDepthStencilState(const D3D11_DEPTH_STENCIL_DESC* desc, ID3D11DepthStencilState** state)
 {
   if (!desc)
     return E_INVALIDARG;
-  if (!state)
-    return S_FALSE;
-  *state = new GLDepthStencilState(this, *desc);
-  return S_OK;
+  return MakeInto<GLDepthStencilState>(state, this, *desc);
 }
 
 HRESULT GLDevice::CreateBlendState(const D3D11_BLEND_DESC* desc, ID3D11BlendState** state)
 {
   if (!desc)
     return E_INVALIDARG;
-  if (!state)
-    return S_FALSE;
-  *state = new GLBlendState(this, *desc);
-  return S_OK;
+  return MakeInto<GLBlendState>(state, this, *desc);
 }
 
 HRESULT GLDevice::CreateInputLayout(const D3D11_INPUT_ELEMENT_DESC* elements, UINT numElements, const void* signature,
@@ -356,10 +350,7 @@ HRESULT GLDevice::CreateInputLayout(const D3D11_INPUT_ELEMENT_DESC* elements, UI
     }
     start = end + 1;
   }
-  if (!layout)
-    return S_FALSE;
-  *layout = new GLInputLayout(this, std::move(made));
-  return S_OK;
+  return MakeInto<GLInputLayout>(layout, this, std::move(made));
 }
 
 HRESULT GLDevice::CheckMultisampleQualityLevels(DXGI_FORMAT format, UINT sampleCount, UINT* numQualityLevels)

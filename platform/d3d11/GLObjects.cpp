@@ -38,22 +38,6 @@ template class DeviceChild<ID3D11DepthStencilState>;
 template class DeviceChild<ID3D11BlendState>;
 template class DeviceChild<ID3D11InputLayout>;
 
-namespace
-{
-HRESULT Hand(IUnknown* self, void** object)
-{
-  self->AddRef();
-  *object = self;
-  return S_OK;
-}
-HRESULT NoInterface(void** object)
-{
-  if (object)
-    *object = nullptr;
-  return E_NOINTERFACE;
-}
-}  // namespace
-
 // ------------------------------------------------------------------ buffers
 GLBuffer::GLBuffer(GLDevice* device, const D3D11_BUFFER_DESC& desc) : DeviceChild(device), mDesc(desc)
 {
@@ -68,11 +52,7 @@ GLBuffer::~GLBuffer()
 
 HRESULT GLBuffer::QueryInterface(REFIID riid, void** object)
 {
-  if (!object)
-    return E_POINTER;
-  if (riid == IID_IUnknown || riid == IID_ID3D11Resource || riid == IID_ID3D11Buffer)
-    return Hand(this, object);
-  return NoInterface(object);
+  return QuerySelf(this, riid, {IID_IUnknown, IID_ID3D11Resource, IID_ID3D11Buffer}, object);
 }
 
 // ----------------------------------------------------------------- textures
@@ -138,11 +118,7 @@ void GLTexture2D::Allocate(const D3D11_SUBRESOURCE_DATA* initialData)
 
 HRESULT GLTexture2D::QueryInterface(REFIID riid, void** object)
 {
-  if (!object)
-    return E_POINTER;
-  if (riid == IID_IUnknown || riid == IID_ID3D11Resource || riid == IID_ID3D11Texture2D)
-    return Hand(this, object);
-  return NoInterface(object);
+  return QuerySelf(this, riid, {IID_IUnknown, IID_ID3D11Resource, IID_ID3D11Texture2D}, object);
 }
 
 // -------------------------------------------------------------------- views
@@ -162,11 +138,7 @@ GLView<Interface, Desc>::~GLView()
 template <typename Interface, typename Desc>
 HRESULT GLView<Interface, Desc>::QueryInterface(REFIID riid, void** object)
 {
-  if (!object)
-    return E_POINTER;
-  if (riid == IID_IUnknown)
-    return Hand(this, object);
-  return NoInterface(object);
+  return QuerySelf(this, riid, {IID_IUnknown}, object);
 }
 
 template <typename Interface, typename Desc>
@@ -196,23 +168,17 @@ GLTexture2D* TextureOf(ID3D11View* view)
 // ------------------------------------------------------------------- states
 HRESULT GLDepthStencilState::QueryInterface(REFIID riid, void** object)
 {
-  if (!object)
-    return E_POINTER;
-  return riid == IID_IUnknown ? Hand(this, object) : NoInterface(object);
+  return QuerySelf(this, riid, {IID_IUnknown}, object);
 }
 
 HRESULT GLBlendState::QueryInterface(REFIID riid, void** object)
 {
-  if (!object)
-    return E_POINTER;
-  return riid == IID_IUnknown ? Hand(this, object) : NoInterface(object);
+  return QuerySelf(this, riid, {IID_IUnknown}, object);
 }
 
 HRESULT GLInputLayout::QueryInterface(REFIID riid, void** object)
 {
-  if (!object)
-    return E_POINTER;
-  return riid == IID_IUnknown ? Hand(this, object) : NoInterface(object);
+  return QuerySelf(this, riid, {IID_IUnknown}, object);
 }
 
 // ----------------------------------------------------------------- programs

@@ -3,8 +3,8 @@
 
 #include "platform/d3d11/D3D11.h"
 #include "platform/d3d11/GLHeaders.h"
+#include "platform/d3d11/RefCounted.h"
 
-#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,25 +16,6 @@ namespace d3d11
 
 class GLDevice;
 class GLContext;
-
-// Reference count shared by every object of the layer.
-template <typename Interface>
-class RefCounted : public Interface
-{
-public:
-  ULONG AddRef() override { return ++mRefs; }
-  ULONG Release() override
-  {
-    ULONG left = --mRefs;
-    if (left == 0)
-      delete this;
-    return left;
-  }
-  ULONG RefCount() const { return mRefs; }
-
-private:
-  std::atomic<ULONG> mRefs{1};
-};
 
 // An object made by a device: keeps the device alive and makes its context
 // current before deleting GL names.

@@ -66,9 +66,10 @@ std::uint32_t gNextSerial = 1;
 constexpr int kSlotBits = 12;
 constexpr int kGenerationBits = 16;
 constexpr std::uint32_t kMaxChannels = (1u << kSlotBits) - 1;
+constexpr std::uint32_t kGenerationMask = (1u << kGenerationBits) - 1;
 
 FMOD_CHANNEL* MakeHandle(const FMOD_SYSTEM* system, std::size_t slot) {
-    std::uintptr_t generation = system->channels[slot].generation & ((1u << kGenerationBits) - 1);
+    std::uintptr_t generation = system->channels[slot].generation & kGenerationMask;
     std::uintptr_t bits = (static_cast<std::uintptr_t>(system->serial) << (kSlotBits + kGenerationBits)) |
                           (generation << kSlotBits) | (slot + 1);
     return reinterpret_cast<FMOD_CHANNEL*>(bits);
@@ -83,7 +84,7 @@ struct Resolved {
 Resolved Resolve(FMOD_CHANNEL* channel) {
     auto bits = reinterpret_cast<std::uintptr_t>(channel);
     std::uintptr_t slotPlusOne = bits & kMaxChannels;
-    std::uintptr_t generation = (bits >> kSlotBits) & ((1u << kGenerationBits) - 1);
+    std::uintptr_t generation = (bits >> kSlotBits) & kGenerationMask;
     auto serial = static_cast<std::uint32_t>(bits >> (kSlotBits + kGenerationBits));
     if (slotPlusOne == 0) return {};
     auto it = Systems().find(serial);
@@ -92,7 +93,7 @@ Resolved Resolve(FMOD_CHANNEL* channel) {
     std::size_t index = slotPlusOne - 1;
     if (index >= system->channels.size()) return {};
     ChannelSlot& slot = system->channels[index];
-    if (!slot.inUse || (slot.generation & ((1u << kGenerationBits) - 1)) != generation) return {};
+    if (!slot.inUse || (slot.generation & kGenerationMask) != generation) return {};
     return {system, static_cast<int>(index), &slot};
 }
 
@@ -103,6 +104,14 @@ void FreeSlot(FMOD_SYSTEM* system, std::size_t index, bool halt) {
     slot = ChannelSlot{slot.generation + 1};
 }
 
+// Ends every play `which` picks out by slot index.
+template <typename Which>
+void FreeSlotsWhere(FMOD_SYSTEM* system, bool halt, Which which) {
+    for (std::size_t i = 0; i < system->channels.size(); ++i) {
+        if (system->channels[i].inUse && which(i)) FreeSlot(system, i, halt);
+    }
+}
+
 std::size_t PickSlot(FMOD_SYSTEM* system) {
     std::size_t oldest = 0;
     for (std::size_t i = 0; i < system->channels.size(); ++i) {
@@ -111,6 +120,10 @@ std::size_t PickSlot(FMOD_SYSTEM* system) {
     }
     FreeSlot(system, oldest, true);
     return oldest;
+}
+
+bool KnownDriver(FMOD_SYSTEM* system, int id) {
+    return system && id >= 0 && id < system->backend->DriverCount();
 }
 
 bool Owns(FMOD_SYSTEM* system, FMOD_SOUND* sound) {
@@ -158,7 +171,7 @@ FMOD_RESULT FMOD_System_GetNumDrivers(FMOD_SYSTEM* system, int* numDrivers) {
 }
 
 FMOD_RESULT FMOD_System_GetDriverInfo(FMOD_SYSTEM* system, int id, char* name, int nameLen, FMOD_GUID* guid) {
-    if (!system || id < 0 || id >= system->backend->DriverCount()) return FMOD_ERR_INVALID_PARAM;
+    if (!KnownDriver(system, id)) return FMOD_ERR_INVALID_PARAM;
     if (name && nameLen > 0) {
         std::strncpy(name, system->backend->DriverName(id), static_cast<std::size_t>(nameLen) - 1);
         name[nameLen - 1] = '\0';
@@ -169,7 +182,7 @@ FMOD_RESULT FMOD_System_GetDriverInfo(FMOD_SYSTEM* system, int id, char* name, i
 
 FMOD_RESULT FMOD_System_GetDriverCaps(FMOD_SYSTEM* system, int id, FMOD_CAPS* caps, int* controlPanelOutputRate,
                                       FMOD_SPEAKERMODE* controlPanelSpeakerMode) {
-    if (!system || id < 0 || id >= system->backend->DriverCount()) return FMOD_ERR_INVALID_PARAM;
+    if (!KnownDriver(system, id)) return FMOD_ERR_INVALID_PARAM;
     if (caps) *caps = FMOD_CAPS_NONE;
     if (controlPanelOutputRate) *controlPanelOutputRate = 44100;
     if (controlPanelSpeakerMode) *controlPanelSpeakerMode = FMOD_SPEAKERMODE_STEREO;
@@ -208,9 +221,7 @@ FMOD_RESULT FMOD_System_Init(FMOD_SYSTEM* system, int maxChannels, FMOD_INITFLAG
 FMOD_RESULT FMOD_System_Close(FMOD_SYSTEM* system) {
     if (!system) return FMOD_ERR_INVALID_PARAM;
     if (!system->initialized) return FMOD_OK;
-    for (std::size_t i = 0; i < system->channels.size(); ++i) {
-        if (system->channels[i].inUse) FreeSlot(system, i, true);
-    }
+    FreeSlotsWhere(system, true, [](std::size_t) { return true; });
     system->backend->Close();
     system->initialized = false;
     return FMOD_OK;
@@ -219,11 +230,7 @@ FMOD_RESULT FMOD_System_Close(FMOD_SYSTEM* system) {
 FMOD_RESULT FMOD_System_Update(FMOD_SYSTEM* system) {
     if (!system) return FMOD_ERR_INVALID_PARAM;
     if (!system->initialized) return FMOD_ERR_UNINITIALIZED;
-    for (std::size_t i = 0; i < system->channels.size(); ++i) {
-        if (system->channels[i].inUse && !system->backend->IsPlaying(static_cast<int>(i))) {
-            FreeSlot(system, i, false);
-        }
-    }
+    FreeSlotsWhere(system, false, [&](std::size_t i) { return !system->backend->IsPlaying(static_cast<int>(i)); });
     return FMOD_OK;
 }
 
@@ -280,9 +287,7 @@ FMOD_RESULT FMOD_Sound_Release(FMOD_SOUND* sound) {
     FMOD_SYSTEM* system = sound->system;
     if (!Owns(system, sound)) return FMOD_ERR_INVALID_HANDLE;
     // Channels playing the sound stop with it.
-    for (std::size_t i = 0; i < system->channels.size(); ++i) {
-        if (system->channels[i].inUse && system->channels[i].sound == sound) FreeSlot(system, i, true);
-    }
+    FreeSlotsWhere(system, true, [&](std::size_t i) { return system->channels[i].sound == sound; });
     system->backend->FreeSound(sound->data);
     system->sounds.erase(std::find(system->sounds.begin(), system->sounds.end(), sound));
     delete sound;

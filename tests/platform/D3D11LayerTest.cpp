@@ -37,6 +37,8 @@ const D3D11_INPUT_ELEMENT_DESC kLayout[] = {
 };
 
 const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+const float kBlack[4] = {0, 0, 0, 1};
+const float kBlue[4] = {0, 0, 1, 1};
 
 // Passes the vertex colour through; cull and states per pass.
 const char* kFlatEffect =
@@ -168,6 +170,36 @@ protected:
     sContext->OMSetRenderTargets(1, &rtv, dsv);
     D3D11_VIEWPORT vp{0, 0, w, h, 0, 1};
     sContext->RSSetViewports(1, &vp);
+  }
+
+  // An RGBA8 target (with depth when dsv is given), bound full size and cleared.
+  ID3D11Texture2D* MakeClearedTarget(UINT w, UINT h, const float colour[4], ID3D11RenderTargetView** rtv,
+                                     ID3D11DepthStencilView** dsv = nullptr)
+  {
+    ID3D11Texture2D* target = MakeTarget(w, h, DXGI_FORMAT_R8G8B8A8_UNORM, rtv, dsv);
+    Bind(*rtv, dsv ? *dsv : nullptr, static_cast<float>(w), static_cast<float>(h));
+    sContext->ClearRenderTargetView(*rtv, colour);
+    if (dsv)
+      sContext->ClearDepthStencilView(*dsv, D3D11_CLEAR_DEPTH | D3D11_CLEAR_STENCIL, 1.0f, 0);
+    return target;
+  }
+
+  // An effect whose gWorldViewProj passes clip-space positions straight through.
+  ID3DX11Effect* LoadUntransformed(const std::string& path)
+  {
+    ID3DX11Effect* fx = LoadEffect(path);
+    if (fx)
+      fx->GetVariableByName("gWorldViewProj")->AsMatrix()->SetMatrix(kIdentity);
+    return fx;
+  }
+
+  // The target's pixels, top row first; fatal when they cannot be read at w x h.
+  static void ReadBack(ID3D11Texture2D* target, UINT w, UINT h, std::vector<std::uint8_t>& px)
+  {
+    UINT rw = 0, rh = 0;
+    ASSERT_EQ(sContext->ReadTexturePixels(target, px, &rw, &rh), S_OK);
+    ASSERT_EQ(rw, w);
+    ASSERT_EQ(rh, h);
   }
 
   ID3D11InputLayout* MakeLayout(ID3DX11Effect* effect)
@@ -514,15 +546,10 @@ TEST_F(D3D11Layer, ClearAndTrianglesReadBackTopRowFirst)
   const UINT w = 64, h = 48;
   ID3D11RenderTargetView* rtv = nullptr;
   ID3D11DepthStencilView* dsv = nullptr;
-  ID3D11Texture2D* target = MakeTarget(w, h, DXGI_FORMAT_R8G8B8A8_UNORM, &rtv, &dsv);
-  Bind(rtv, dsv, w, h);
-  const float clear[4] = {0.0f, 0.0f, 1.0f, 1.0f};
-  sContext->ClearRenderTargetView(rtv, clear);
-  sContext->ClearDepthStencilView(dsv, D3D11_CLEAR_DEPTH | D3D11_CLEAR_STENCIL, 1.0f, 0);
+  ID3D11Texture2D* target = MakeClearedTarget(w, h, kBlue, &rtv, &dsv);
 
-  ID3DX11Effect* fx = LoadEffect(WriteText("flat.fx", kFlatEffect));
+  ID3DX11Effect* fx = LoadUntransformed(WriteText("flat.fx", kFlatEffect));
   ASSERT_NE(fx, nullptr);
-  fx->GetVariableByName("gWorldViewProj")->AsMatrix()->SetMatrix(kIdentity);
   // A red triangle in the upper half (clip y > 0 is the top row side), a
   // green one in the lower right corner; clockwise as seen.
   std::vector<TestVertex> v = {
@@ -534,10 +561,7 @@ TEST_F(D3D11Layer, ClearAndTrianglesReadBackTopRowFirst)
   EXPECT_EQ(sContext->GetDrawCount(), before + 1);
 
   std::vector<std::uint8_t> px;
-  UINT rw = 0, rh = 0;
-  ASSERT_EQ(sContext->ReadTexturePixels(target, px, &rw, &rh), S_OK);
-  ASSERT_EQ(rw, w);
-  ASSERT_EQ(rh, h);
+  ASSERT_NO_FATAL_FAILURE(ReadBack(target, w, h, px));
   SaveFrame("frame_clear_and_triangles.png", px, w, h);
   ExpectNear(At(px, w, 2, 30), {0, 0, 255, 255}, "left, below the middle: clear colour");
   ExpectNear(At(px, w, 40, 2), {255, 0, 0, 255}, "top: red triangle");
@@ -552,11 +576,7 @@ TEST_F(D3D11Layer, DepthRunsZeroToOneAndViewportsStartTopLeft)
   const UINT w = 32, h = 32;
   ID3D11RenderTargetView* rtv = nullptr;
   ID3D11DepthStencilView* dsv = nullptr;
-  ID3D11Texture2D* target = MakeTarget(w, h, DXGI_FORMAT_R8G8B8A8_UNORM, &rtv, &dsv);
-  const float black[4] = {0, 0, 0, 1};
-  sContext->OMSetRenderTargets(1, &rtv, dsv);
-  sContext->ClearRenderTargetView(rtv, black);
-  sContext->ClearDepthStencilView(dsv, D3D11_CLEAR_DEPTH, 1.0f, 0);
+  ID3D11Texture2D* target = MakeClearedTarget(w, h, kBlack, &rtv, &dsv);
   // The top-left quarter only.
   D3D11_VIEWPORT vp{0, 0, 16, 16, 0, 1};
   sContext->RSSetViewports(1, &vp);
@@ -569,9 +589,8 @@ TEST_F(D3D11Layer, DepthRunsZeroToOneAndViewportsStartTopLeft)
   Own(state);
   sContext->OMSetDepthStencilState(state, 0);
 
-  ID3DX11Effect* fx = LoadEffect(WriteText("flat.fx", kFlatEffect));
+  ID3DX11Effect* fx = LoadUntransformed(WriteText("flat.fx", kFlatEffect));
   ASSERT_NE(fx, nullptr);
-  fx->GetVariableByName("gWorldViewProj")->AsMatrix()->SetMatrix(kIdentity);
   auto fullScreen = [&](float z, float r, float g, float b) {
     return std::vector<TestVertex>{V(-1, -1, z, r, g, b), V(-1, 1, z, r, g, b), V(1, 1, z, r, g, b),
                                    V(-1, -1, z, r, g, b), V(1, 1, z, r, g, b), V(1, -1, z, r, g, b)};
@@ -583,8 +602,7 @@ TEST_F(D3D11Layer, DepthRunsZeroToOneAndViewportsStartTopLeft)
   DrawTriangles(fx, fx->GetTechniqueByIndex(0), fullScreen(1.5f, 0, 1, 1));  // beyond the far plane
 
   std::vector<std::uint8_t> px;
-  UINT rw = 0, rh = 0;
-  ASSERT_EQ(sContext->ReadTexturePixels(target, px, &rw, &rh), S_OK);
+  ASSERT_NO_FATAL_FAILURE(ReadBack(target, w, h, px));
   SaveFrame("frame_depth_viewport.png", px, w, h);
   ExpectNear(At(px, w, 4, 4), {255, 255, 0, 255}, "inside the viewport: nearer quad");
   ExpectNear(At(px, w, 24, 4), {0, 0, 0, 255}, "right of the viewport");
@@ -595,13 +613,9 @@ TEST_F(D3D11Layer, BackFacesAreCounterClockwiseOnScreen)
 {
   const UINT w = 32, h = 32;
   ID3D11RenderTargetView* rtv = nullptr;
-  ID3D11Texture2D* target = MakeTarget(w, h, DXGI_FORMAT_R8G8B8A8_UNORM, &rtv, nullptr);
-  Bind(rtv, nullptr, w, h);
-  const float black[4] = {0, 0, 0, 1};
-  sContext->ClearRenderTargetView(rtv, black);
-  ID3DX11Effect* fx = LoadEffect(WriteText("flat.fx", kFlatEffect));
+  ID3D11Texture2D* target = MakeClearedTarget(w, h, kBlack, &rtv);
+  ID3DX11Effect* fx = LoadUntransformed(WriteText("flat.fx", kFlatEffect));
   ASSERT_NE(fx, nullptr);
-  fx->GetVariableByName("gWorldViewProj")->AsMatrix()->SetMatrix(kIdentity);
   // Left half: clockwise (front, drawn); right half: counter-clockwise (culled).
   std::vector<TestVertex> v = {
       V(-1, -1, 0.5f, 1, 1, 1), V(-1, 1, 0.5f, 1, 1, 1), V(-0.1f, 1, 0.5f, 1, 1, 1),
@@ -609,8 +623,7 @@ TEST_F(D3D11Layer, BackFacesAreCounterClockwiseOnScreen)
   };
   DrawTriangles(fx, fx->GetTechniqueByName("Culled"), v);
   std::vector<std::uint8_t> px;
-  UINT rw = 0, rh = 0;
-  ASSERT_EQ(sContext->ReadTexturePixels(target, px, &rw, &rh), S_OK);
+  ASSERT_NO_FATAL_FAILURE(ReadBack(target, w, h, px));
   ExpectNear(At(px, w, 2, 4), {255, 255, 255, 255}, "clockwise triangle");
   ExpectNear(At(px, w, 22, 4), {0, 0, 0, 255}, "counter-clockwise triangle is culled");
 }
@@ -619,10 +632,7 @@ TEST_F(D3D11Layer, AlphaBlendStateMixesWithTheTarget)
 {
   const UINT w = 8, h = 8;
   ID3D11RenderTargetView* rtv = nullptr;
-  ID3D11Texture2D* target = MakeTarget(w, h, DXGI_FORMAT_R8G8B8A8_UNORM, &rtv, nullptr);
-  Bind(rtv, nullptr, w, h);
-  const float blue[4] = {0, 0, 1, 1};
-  sContext->ClearRenderTargetView(rtv, blue);
+  ID3D11Texture2D* target = MakeClearedTarget(w, h, kBlue, &rtv);
   D3D11_BLEND_DESC bd{};
   bd.RenderTarget[0] = {TRUE, D3D11_BLEND_SRC_ALPHA, D3D11_BLEND_INV_SRC_ALPHA, D3D11_BLEND_OP_ADD,
                         D3D11_BLEND_ONE, D3D11_BLEND_ZERO, D3D11_BLEND_OP_ADD, D3D11_COLOR_WRITE_ENABLE_ALL};
@@ -630,14 +640,12 @@ TEST_F(D3D11Layer, AlphaBlendStateMixesWithTheTarget)
   ASSERT_EQ(sDevice->CreateBlendState(&bd, &blend), S_OK);
   Own(blend);
   sContext->OMSetBlendState(blend, nullptr, 0x00FFFFFF);
-  ID3DX11Effect* fx = LoadEffect(WriteText("flat.fx", kFlatEffect));
+  ID3DX11Effect* fx = LoadUntransformed(WriteText("flat.fx", kFlatEffect));
   ASSERT_NE(fx, nullptr);
-  fx->GetVariableByName("gWorldViewProj")->AsMatrix()->SetMatrix(kIdentity);
   DrawTriangles(fx, fx->GetTechniqueByIndex(0),
                 {V(-1, -1, 0.5f, 1, 0, 0, 0.25f), V(-1, 3, 0.5f, 1, 0, 0, 0.25f), V(3, -1, 0.5f, 1, 0, 0, 0.25f)});
   std::vector<std::uint8_t> px;
-  UINT rw = 0, rh = 0;
-  ASSERT_EQ(sContext->ReadTexturePixels(target, px, &rw, &rh), S_OK);
+  ASSERT_NO_FATAL_FAILURE(ReadBack(target, w, h, px));
   ExpectNear(At(px, w, 4, 4), {64, 0, 191, 64}, "a quarter red over blue");
 }
 
@@ -646,11 +654,7 @@ TEST_F(D3D11Layer, TexturedTintedQuadThroughTheDefaultEffect)
   const UINT w = 40, h = 40;
   ID3D11RenderTargetView* rtv = nullptr;
   ID3D11DepthStencilView* dsv = nullptr;
-  ID3D11Texture2D* target = MakeTarget(w, h, DXGI_FORMAT_R8G8B8A8_UNORM, &rtv, &dsv);
-  Bind(rtv, dsv, w, h);
-  const float black[4] = {0, 0, 0, 1};
-  sContext->ClearRenderTargetView(rtv, black);
-  sContext->ClearDepthStencilView(dsv, D3D11_CLEAR_DEPTH, 1.0f, 0);
+  ID3D11Texture2D* target = MakeClearedTarget(w, h, kBlack, &rtv, &dsv);
 
   // An 8 x 8 texture in quarters: top white and red, bottom green and blue
   // (quarters wide enough that linear filtering inside them is exact).
@@ -686,8 +690,7 @@ TEST_F(D3D11Layer, TexturedTintedQuadThroughTheDefaultEffect)
   };
   DrawTriangles(fx, fx->GetTechniqueByIndex(0), v);
   std::vector<std::uint8_t> px;
-  UINT rw = 0, rh = 0;
-  ASSERT_EQ(sContext->ReadTexturePixels(target, px, &rw, &rh), S_OK);
+  ASSERT_NO_FATAL_FAILURE(ReadBack(target, w, h, px));
   SaveFrame("frame_quarncolor_quad.png", px, w, h);
   ExpectNear(At(px, w, 10, 10), {255, 128, 255, 255}, "top left texel: white, green halved", 3);
   ExpectNear(At(px, w, 30, 10), {255, 0, 0, 255}, "top right texel: red", 3);
@@ -703,10 +706,10 @@ TEST_F(D3D11Layer, TexturedTintedQuadThroughTheDefaultEffect)
   const int oneLight[4] = {0, 1, 0, 1};
   fx->GetVariableByName("gLightComponents")->SetRawValue(lights.data(), 0, 8000);
   fx->GetVariableByName("gNumLights")->SetRawValue(oneLight, 0, 16);
-  sContext->ClearRenderTargetView(rtv, black);
+  sContext->ClearRenderTargetView(rtv, kBlack);
   sContext->ClearDepthStencilView(dsv, D3D11_CLEAR_DEPTH, 1.0f, 0);
   DrawTriangles(fx, fx->GetTechniqueByIndex(0), v);
-  ASSERT_EQ(sContext->ReadTexturePixels(target, px, &rw, &rh), S_OK);
+  ASSERT_NO_FATAL_FAILURE(ReadBack(target, w, h, px));
   SaveFrame("frame_quarncolor_lit.png", px, w, h);
   ExpectNear(At(px, w, 10, 30), {0, 128, 0, 255}, "green texel has no red to light", 3);
   Rgba lit = At(px, w, 30, 10);
@@ -730,10 +733,7 @@ TEST_F(D3D11Layer, PostProcessAddsCameraTexturesAndWeighsRedAndBlue)
     sContext->ClearRenderTargetView(camRtv[i], colours[i]);
   }
   ID3D11RenderTargetView* rtv = nullptr;
-  ID3D11Texture2D* back = MakeTarget(w, h, DXGI_FORMAT_R8G8B8A8_UNORM, &rtv, nullptr);
-  Bind(rtv, nullptr, w, h);
-  const float black[4] = {0, 0, 0, 1};
-  sContext->ClearRenderTargetView(rtv, black);
+  ID3D11Texture2D* back = MakeClearedTarget(w, h, kBlack, &rtv);
 
   ID3DX11Effect* fx = LoadEffect(std::string(BRIVEL_SOURCE_DIR) + "/Assets/Shaders/PostProcessShader.fx");
   ASSERT_NE(fx, nullptr);
@@ -764,8 +764,7 @@ TEST_F(D3D11Layer, PostProcessAddsCameraTexturesAndWeighsRedAndBlue)
   sContext->Draw(6, 0);
 
   std::vector<std::uint8_t> px;
-  UINT rw = 0, rh = 0;
-  ASSERT_EQ(sContext->ReadTexturePixels(back, px, &rw, &rh), S_OK);
+  ASSERT_NO_FATAL_FAILURE(ReadBack(back, w, h, px));
   SaveFrame("frame_postprocess.png", px, w, h);
   // (0.25 + 0.5) red x 1, (0.5 + 0) green, (0 + 0.75) blue x 0.5.
   ExpectNear(At(px, w, 8, 8), {191, 128, 96, 255}, "composite");
@@ -776,19 +775,14 @@ TEST_F(D3D11Layer, WireframeDebugLinesShowDegenerateTriangles)
 {
   const UINT w = 32, h = 32;
   ID3D11RenderTargetView* rtv = nullptr;
-  ID3D11Texture2D* target = MakeTarget(w, h, DXGI_FORMAT_R8G8B8A8_UNORM, &rtv, nullptr);
-  Bind(rtv, nullptr, w, h);
-  const float black[4] = {0, 0, 0, 1};
-  sContext->ClearRenderTargetView(rtv, black);
-  ID3DX11Effect* fx = LoadEffect(std::string(BRIVEL_SOURCE_DIR) + "/Assets/Shaders/debug.fx");
+  ID3D11Texture2D* target = MakeClearedTarget(w, h, kBlack, &rtv);
+  ID3DX11Effect* fx = LoadUntransformed(std::string(BRIVEL_SOURCE_DIR) + "/Assets/Shaders/debug.fx");
   ASSERT_NE(fx, nullptr);
-  fx->GetVariableByName("gWorldViewProj")->AsMatrix()->SetMatrix(kIdentity);
   // A horizontal line across the middle as (start, end, end).
   DrawTriangles(fx, fx->GetTechniqueByIndex(0),
                 {V(-1, 0.03f, 0.5f, 0, 1, 0), V(1, 0.03f, 0.5f, 0, 1, 0), V(1, 0.03f, 0.5f, 0, 1, 0)});
   std::vector<std::uint8_t> px;
-  UINT rw = 0, rh = 0;
-  ASSERT_EQ(sContext->ReadTexturePixels(target, px, &rw, &rh), S_OK);
+  ASSERT_NO_FATAL_FAILURE(ReadBack(target, w, h, px));
   SaveFrame("frame_debug_line.png", px, w, h);
   int lit = 0;
   for (UINT x = 0; x < w; ++x)

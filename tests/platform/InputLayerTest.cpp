@@ -1,3 +1,4 @@
+#include "TestInput.h"
 #include "platform/input/KeyState.h"
 #include "platform/xinput/XInput.h"
 
@@ -63,14 +64,13 @@ TEST(KeyTable, MouseButtons) {
 }
 
 TEST(KeyTable, InjectedKeysAnswerWithTheHighBit) {
-    brivel::input::InjectedKeys keys;
-    brivel::input::SetKeyBackend(&keys);
+    InjectedInput injected;
+    brivel::input::InjectedKeys& keys = injected.keys;
     keys.Press('Q');
     EXPECT_EQ(GetAsyncKeyState('Q') & 0x8000, 0x8000);
     EXPECT_EQ(GetAsyncKeyState('W'), 0);
     keys.Release('Q');
     EXPECT_EQ(GetAsyncKeyState('Q'), 0);
-    brivel::input::SetKeyBackend(nullptr);
 }
 
 TEST(PadLayer, AxesFlipToUpAndTriggersScale) {
@@ -86,8 +86,8 @@ TEST(PadLayer, AxesFlipToUpAndTriggersScale) {
 }
 
 TEST(PadLayer, InjectedPadsByUserIndex) {
-    brivel::xinput::InjectedPads pads;
-    brivel::xinput::SetPadBackend(&pads);
+    InjectedInput injected;
+    brivel::xinput::InjectedPads& pads = injected.pads;
     XINPUT_STATE state;
     EXPECT_EQ(XInputGetState(0, &state), XINPUT_ERROR_DEVICE_NOT_CONNECTED);
     pads.Connect(8);
@@ -100,7 +100,6 @@ TEST(PadLayer, InjectedPadsByUserIndex) {
     EXPECT_NE(state.dwPacketNumber, packet);
     EXPECT_EQ(XInputGetState(9, &state), XINPUT_ERROR_DEVICE_NOT_CONNECTED) << "nine user indices";
     EXPECT_EQ(XInputGetState(0, nullptr), XINPUT_ERROR_DEVICE_NOT_CONNECTED);
-    brivel::xinput::SetPadBackend(nullptr);
 }
 
 // The SDL path, with a virtual game controller plugged in and out.
@@ -111,13 +110,7 @@ TEST(PadLayer, SdlControllerPluggedInReadAndPulledOut) {
     while (index < XINPUT_MAX_USERS && XInputGetState(index, &state) == XINPUT_ERROR_SUCCESS) ++index;
     ASSERT_LT(index, XINPUT_MAX_USERS);
 
-    SDL_VirtualJoystickDesc desc{};
-    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-    desc.name = "Brivel test pad";
-    const int device = SDL_JoystickAttachVirtualEx(&desc);
+    const int device = AttachVirtualPad("Brivel test pad");
     ASSERT_GE(device, 0) << SDL_GetError();
     ASSERT_EQ(XInputGetState(index, &state), XINPUT_ERROR_SUCCESS);
     EXPECT_EQ(state.Gamepad.wButtons, 0);

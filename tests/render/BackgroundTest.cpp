@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "TestComponents.h"
+
 #include <cmath>
 
 #include "objects/CTransform.h"
@@ -9,14 +11,6 @@
 #include "render/Renderer.h"
 
 namespace {
-
-void DeleteComponents(GameObject& o)
-{
-    for (Component* c : o.mComponents)
-        delete c;
-    o.mComponents.clear();
-    o.mComponentLookupTable.clear();
-}
 
 class BackgroundTest : public ::testing::Test
 {

@@ -1,9 +1,8 @@
 // Cameras, sprites, text and debug lines drawn on a real device (headless Mesa
 // through SDL's offscreen driver); each frame is read back from the back buffer
 // and written as a PNG into the build folder.
+#include "TestScratch.h"
 #include <gtest/gtest.h>
-
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -32,35 +31,14 @@
 
 namespace {
 
-struct Pixel
-{
-    int r, g, b;
-};
+using pixeltest::Pixel;
 
 // A 4:3 window around the 16:9 resolution: 50 pixels per world unit for a
 // default orthographic camera, the world origin at pixel (400, 300).
-class CameraPixelTest : public ::testing::Test
+class CameraPixelTest : public pixeltest::PixelSuite
 {
 protected:
     static constexpr unsigned kWindowWidth = pixeltest::kWindowWidth, kWindowHeight = pixeltest::kWindowHeight;
-
-    static void SetUpTestSuite()
-    {
-        char cwd[4096];
-        sOldDirectory = getcwd(cwd, sizeof(cwd)) ? cwd : "";
-        ASSERT_EQ(chdir(BRIVEL_SOURCE_DIR), 0); // assets are found from the game's root
-
-        // The one window and device of the program, with a fresh asset registry
-        // whatever ran before.
-        pixeltest::PreparePixelRenderer();
-    }
-
-    static void TearDownTestSuite()
-    {
-        if (!sOldDirectory.empty()) {
-            EXPECT_EQ(chdir(sOldDirectory.c_str()), 0);
-        }
-    }
 
     void SetUp() override
     {
@@ -90,7 +68,7 @@ protected:
     // A plain white texture, so a sprite shows its tint: colour = 2 x tint.
     void WriteWhiteTexture()
     {
-        whiteTexture = std::string(BRIVEL_BINARY_DIR) + "/camera_white.png";
+        whiteTexture = TestScratchDir() + "/camera_white.png";
         const std::vector<std::uint8_t> white(4 * 4 * 4, 255);
         ASSERT_TRUE(d3d11::WritePNG(whiteTexture.c_str(), 4, 4, white));
     }
@@ -132,18 +110,8 @@ protected:
         Renderer::getInstance()->mMeshRenderers.clear();
         Renderer::getInstance()->mLights.clear();
         state->Draw();
-        UINT width = 0, height = 0;
-        ASSERT_TRUE(SUCCEEDED(Renderer::getInstance()->mSwapChain->ReadBackBuffer(pixels, &width, &height)));
-        ASSERT_EQ(width, kWindowWidth);
-        ASSERT_EQ(height, kWindowHeight);
-        const std::string path = std::string(BRIVEL_BINARY_DIR) + "/" + png;
-        EXPECT_TRUE(d3d11::WritePNG(path.c_str(), kWindowWidth, kWindowHeight, pixels)) << path;
-    }
-
-    Pixel At(unsigned x, unsigned y) const
-    {
-        const std::uint8_t* p = &pixels[(y * kWindowWidth + x) * 4];
-        return {p[0], p[1], p[2]};
+        ASSERT_NO_FATAL_FAILURE(ReadBack());
+        SavePNG(png);
     }
 
     // World (x, y) seen by a camera at the origin, as a window pixel.
@@ -152,8 +120,6 @@ protected:
 
     BlankState* state = nullptr;
     std::string whiteTexture;
-    std::vector<std::uint8_t> pixels;
-    static inline std::string sOldDirectory;
 };
 
 void ExpectPixel(const Pixel& got, const Pixel& want, const std::string& where)

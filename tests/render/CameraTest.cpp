@@ -1,3 +1,5 @@
+#include "TestComponents.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -40,12 +42,7 @@ struct CameraRig
         camera->SetDefaults();
         object.transform->position = pos;
     }
-    ~CameraRig()
-    {
-        for (Component* c : object.mComponents)
-            delete c;
-        object.mComponents.clear();
-    }
+    ~CameraRig() { DeleteComponents(object); }
 };
 
 class CameraTest : public ::testing::Test
@@ -410,10 +407,7 @@ protected:
         input->players.swap(savedPlayers);
         input->mMouse = savedMouse;
         input->mIsActive = savedActive;
-        for (Component* c : target.mComponents)
-            delete c;
-        target.mComponents.clear();
-        target.mComponentLookupTable.clear();
+        DeleteComponents(target);
         CameraTest::TearDown();
     }
 

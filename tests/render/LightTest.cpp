@@ -1,3 +1,5 @@
+#include "TestComponents.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
@@ -114,11 +116,7 @@ TEST(LightTest, PropertiesRecordTakesWorldXYAndLocalZ)
     EXPECT_FLOAT_EQ(p.mAtt.y, 2.0f);
     EXPECT_EQ(p.mLightType, 2);
 
-    for (GameObject* o : {&parent, &child}) {
-        for (Component* c : o->mComponents)
-            delete c;
-        o->mComponents.clear();
-    }
+    for (GameObject* o : {&parent, &child}) DeleteComponents(*o);
 }
 
 } // namespace

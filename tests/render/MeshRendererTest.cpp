@@ -1,3 +1,5 @@
+#include "TestComponents.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -31,12 +33,7 @@ struct Sprite
         object->transform->position = pos;
         object->transform->scale = scale;
     }
-    ~Sprite()
-    {
-        for (Component* c : object->mComponents)
-            delete c;
-        object->mComponents.clear();
-    }
+    ~Sprite() { DeleteComponents(*object); }
 };
 
 TEST(MeshRendererTest, ExtentIsTheObjectsScale)
@@ -59,9 +56,7 @@ TEST(MeshRendererTest, FontExtentScalesTheTextSize)
     const XMFLOAT2 e = font->GetExtent();
     EXPECT_FLOAT_EQ(e.x, 10.0f);
     EXPECT_FLOAT_EQ(e.y, 3.0f);
-    for (Component* c : object.mComponents)
-        delete c;
-    object.mComponents.clear();
+    DeleteComponents(object);
 }
 
 class CullingTest : public ::testing::Test
@@ -77,9 +72,7 @@ protected:
     {
         renderer.mMeshRenderers.clear();
         renderer.mDrawQueue.clear();
-        for (Component* c : cameraObject.mComponents)
-            delete c;
-        cameraObject.mComponents.clear();
+        DeleteComponents(cameraObject);
     }
 
     Renderer renderer; // test-owned: no device, nothing drawn

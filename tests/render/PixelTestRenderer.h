@@ -10,8 +10,17 @@
 // a suite's SetUpTestSuite with the repository root as the working directory
 // and no state on the stack.
 
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
 #include "core/Engine.h"
 #include "objects/GSM.h"
+#include "platform/d3d11/D3D11.h"
 #include "platform/win32/Win32.h"
 #include "render/Renderer.h"
 #include "render/Shader.h"
@@ -93,4 +102,56 @@ inline bool PreparePixelRenderer()
     assets->Init();
     return renderer->HasDevice();
 }
+
+struct Pixel
+{
+    int r, g, b;
+};
+
+// Base of the suites that read frames back: they run from the repository root,
+// where the game finds its effects and images, and go back afterwards.
+class PixelSuite : public ::testing::Test
+{
+protected:
+    // Reads the window's back buffer and keeps it for At().
+    void ReadBack()
+    {
+        UINT width = 0, height = 0;
+        ASSERT_TRUE(SUCCEEDED(Renderer::getInstance()->mSwapChain->ReadBackBuffer(mPixels, &width, &height)));
+        ASSERT_EQ(width, kWindowWidth);
+        ASSERT_EQ(height, kWindowHeight);
+    }
+    Pixel At(unsigned x, unsigned y) const
+    {
+        const std::uint8_t* p = &mPixels[(y * kWindowWidth + x) * 4];
+        return {p[0], p[1], p[2]};
+    }
+    // Writes the frame last read into the build folder.
+    void SavePNG(const char* name) const
+    {
+        std::string path = std::string(BRIVEL_BINARY_DIR) + "/" + name;
+        EXPECT_TRUE(d3d11::WritePNG(path.c_str(), kWindowWidth, kWindowHeight, mPixels)) << path;
+    }
+
+    static void SetUpTestSuite()
+    {
+        char cwd[4096];
+        sOldDirectory = getcwd(cwd, sizeof(cwd)) ? cwd : "";
+        ASSERT_EQ(chdir(BRIVEL_SOURCE_DIR), 0);
+        PreparePixelRenderer();
+    }
+
+    static void TearDownTestSuite()
+    {
+        if (!sOldDirectory.empty())
+        {
+            EXPECT_EQ(chdir(sOldDirectory.c_str()), 0);
+        }
+    }
+
+    std::vector<std::uint8_t> mPixels;
+
+private:
+    static inline std::string sOldDirectory;
+};
 } // namespace pixeltest

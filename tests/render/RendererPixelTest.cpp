@@ -1,9 +1,10 @@
 // The renderer on a real device (headless Mesa through SDL's offscreen
 // driver): frames read back from the back buffer at chosen points, and the
 // light block as the effect receives it.
-#include <gtest/gtest.h>
+#include "TestScratch.h"
+#include "TestComponents.h"
 
-#include <unistd.h>
+#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstring>
@@ -30,33 +31,29 @@
 namespace
 {
 
-struct Pixel
+using pixeltest::Pixel;
+
+// A window pixel and the colour it should have.
+struct Spot
 {
-    int r, g, b;
+    unsigned x, y;
+    Pixel want;
+    const char* where;
 };
 
+void ExpectPixel(const Pixel& got, const Pixel& want, const char* where)
+{
+    SCOPED_TRACE(where);
+    EXPECT_NEAR(got.r, want.r, 2);
+    EXPECT_NEAR(got.g, want.g, 2);
+    EXPECT_NEAR(got.b, want.b, 2);
+}
+
 // One renderer for the whole program: a 4:3 window around a 16:9 resolution.
-class RendererPixelTest : public testing::Test
+class RendererPixelTest : public pixeltest::PixelSuite
 {
 protected:
     static constexpr unsigned kWindowWidth = pixeltest::kWindowWidth, kWindowHeight = pixeltest::kWindowHeight;
-
-    static void SetUpTestSuite()
-    {
-        // The effect files are found from the repository root, as the game finds them.
-        char cwd[4096];
-        sOldDirectory = getcwd(cwd, sizeof(cwd)) ? cwd : "";
-        ASSERT_EQ(chdir(BRIVEL_SOURCE_DIR), 0);
-        pixeltest::PreparePixelRenderer();
-    }
-
-    static void TearDownTestSuite()
-    {
-        if (!sOldDirectory.empty())
-        {
-            EXPECT_EQ(chdir(sOldDirectory.c_str()), 0);
-        }
-    }
 
     void SetUp() override
     {
@@ -79,27 +76,39 @@ protected:
         Renderer::getInstance()->mLights.clear();
     }
 
-    // Reads the back buffer and keeps it for At().
-    void ReadBack()
+    void ExpectPixels(const std::vector<Spot>& spots) const
     {
-        UINT width = 0, height = 0;
-        ASSERT_TRUE(SUCCEEDED(Renderer::getInstance()->mSwapChain->ReadBackBuffer(mPixels, &width, &height)));
-        ASSERT_EQ(width, kWindowWidth);
-        ASSERT_EQ(height, kWindowHeight);
+        for (const Spot& s : spots) ExpectPixel(At(s.x, s.y), s.want, s.where);
     }
-    Pixel At(unsigned x, unsigned y) const
+    // A new active state on top of the stack; each test removes its own.
+    static BlankState* PushActiveState()
     {
-        const std::uint8_t* p = &mPixels[(y * kWindowWidth + x) * 4];
-        return {p[0], p[1], p[2]};
-    }
-    void SavePNG(const char* name) const
-    {
-        std::string path = std::string(BRIVEL_BINARY_DIR) + "/" + name;
-        EXPECT_TRUE(d3d11::WritePNG(path.c_str(), kWindowWidth, kWindowHeight, mPixels)) << path;
+        BlankState* state = new BlankState();
+        state->active = true;
+        GSM::GetInstance()->PushState(state);
+        return state;
     }
 
-    std::vector<std::uint8_t> mPixels;
-    static inline std::string sOldDirectory;
+    // A camera 10 units in front of the origin that dispatches no clicks.
+    static CCamera* AddCamera(BlankState* state)
+    {
+        GameObject* object = new GameObject("camera", state, false);
+        object->transform->position = XMFLOAT3(0, 0, -10);
+        CCamera* camera = new CCamera();
+        object->AddComponent(camera, true, "CCamera");
+        camera->DispatchClickMessages = false;
+        return camera;
+    }
+
+    // A mesh renderer with the default material, size x size units at the origin.
+    static CMeshRenderer* AddSprite(BlankState* state, float size)
+    {
+        GameObject* sprite = new GameObject("sprite", state, false);
+        sprite->transform->scale = XMFLOAT3(size, size, 1);
+        CMeshRenderer* meshRenderer = new CMeshRenderer();
+        sprite->AddComponent(meshRenderer, true, "CMeshRenderer");
+        return meshRenderer;
+    }
 };
 
 // Records its object's name each time the scene pass calls Draw on it.
@@ -117,14 +126,6 @@ private:
     std::vector<std::string>* mCalls;
 };
 
-void ExpectPixel(const Pixel& got, const Pixel& want, const char* where)
-{
-    SCOPED_TRACE(where);
-    EXPECT_NEAR(got.r, want.r, 2);
-    EXPECT_NEAR(got.g, want.g, 2);
-    EXPECT_NEAR(got.b, want.b, 2);
-}
-
 }  // namespace
 
 TEST_F(RendererPixelTest, ClearColourInsideTheResolutionAndBlackLetterBars)
@@ -135,9 +136,7 @@ TEST_F(RendererPixelTest, ClearColourInsideTheResolutionAndBlackLetterBars)
     EXPECT_EQ(renderer->mViewport.Width, 800.0f);
     EXPECT_EQ(renderer->mViewport.Height, 450.0f);
 
-    BlankState* state = new BlankState();
-    state->active = true;
-    GSM::GetInstance()->PushState(state);
+    BlankState* state = PushActiveState();
 
     // No camera has ever been seen: the frame is black.
     renderer->mActiveCamera = nullptr;
@@ -145,12 +144,8 @@ TEST_F(RendererPixelTest, ClearColourInsideTheResolutionAndBlackLetterBars)
     ReadBack();
     ExpectPixel(At(400, 300), {0, 0, 0}, "centre, no camera");
 
-    GameObject* object = new GameObject("camera", state, false);
-    object->transform->position = XMFLOAT3(0, 0, -10);
-    CCamera* camera = new CCamera();
-    object->AddComponent(camera, true, "CCamera");  // defaults, then the render texture
+    CCamera* camera = AddCamera(state);  // defaults, then the render texture
     camera->mClearColor = Color(0.2f, 0.4f, 0.8f, 1.0f);
-    camera->DispatchClickMessages = false;
     ASSERT_NE(camera->mCamRenderTargetView, nullptr);
     state->Update();  // adopts the new object
 
@@ -160,13 +155,7 @@ TEST_F(RendererPixelTest, ClearColourInsideTheResolutionAndBlackLetterBars)
 
     const Pixel clear{51, 102, 204};
     const Pixel black{0, 0, 0};
-    struct Point
-    {
-        unsigned x, y;
-        Pixel want;
-        const char* where;
-    };
-    const Point points[] = {
+    ExpectPixels({
         {400, 10, black, "top bar"},
         {400, 74, black, "last row of the top bar"},
         {400, 75, clear, "first row of the resolution"},
@@ -176,8 +165,7 @@ TEST_F(RendererPixelTest, ClearColourInsideTheResolutionAndBlackLetterBars)
         {400, 524, clear, "last row of the resolution"},
         {400, 525, black, "first row of the bottom bar"},
         {10, 590, black, "bottom bar"},
-    };
-    for (const Point& p : points) ExpectPixel(At(p.x, p.y), p.want, p.where);
+    });
     EXPECT_EQ(renderer->GetActiveCamera(), camera);
 
     // Leaving the stack frees the camera, and the renderer forgets it.
@@ -245,20 +233,9 @@ TEST_F(RendererPixelTest, HalfAlphaSpriteBlendsOverTheClearColourEveryFrame)
     // The composite pass binds states of its own; a sprite whose blend mode
     // never changes must still blend in every later frame.
     Renderer* renderer = Renderer::getInstance();
-    BlankState* state = new BlankState();
-    state->active = true;
-    GSM::GetInstance()->PushState(state);
-
-    GameObject* cameraObject = new GameObject("camera", state, false);
-    cameraObject->transform->position = XMFLOAT3(0, 0, -10);
-    CCamera* camera = new CCamera();
-    cameraObject->AddComponent(camera, true, "CCamera");
-    camera->DispatchClickMessages = false;  // black clear colour by default
-
-    GameObject* sprite = new GameObject("sprite", state, false);
-    sprite->transform->scale = XMFLOAT3(6, 6, 1);
-    CMeshRenderer* meshRenderer = new CMeshRenderer();
-    sprite->AddComponent(meshRenderer, true, "CMeshRenderer");
+    BlankState* state = PushActiveState();
+    AddCamera(state);  // black clear colour by default
+    CMeshRenderer* meshRenderer = AddSprite(state, 6);
     state->Update();  // adopts the new objects
 
     // Frame drawn fully opaque, then two at half alpha over black.
@@ -288,23 +265,13 @@ TEST_F(RendererPixelTest, TexturedTintedQuadShowsEachTexelTimesTwiceTheTint)
     // 4 x 4 units (200 x 200 pixels around the centre) through "QuarnColor.fx":
     // colour = texel x 2 x tint, with the global ambient (1, 1, 1) and no lights.
     const std::vector<std::uint8_t> texels = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
-    const std::string image = std::string(BRIVEL_BINARY_DIR) + "/renderer_quadrants.png";
+    const std::string image = TestScratchDir() + "/renderer_quadrants.png";
     ASSERT_TRUE(d3d11::WritePNG(image.c_str(), 2, 2, texels));
 
-    BlankState* state = new BlankState();
-    state->active = true;
-    GSM::GetInstance()->PushState(state);
-    GameObject* cameraObject = new GameObject("camera", state, false);
-    cameraObject->transform->position = XMFLOAT3(0, 0, -10);
-    CCamera* camera = new CCamera();
-    cameraObject->AddComponent(camera, true, "CCamera");
-    camera->DispatchClickMessages = false;
-    camera->mClearColor = Color(0.0f, 0.0f, 0.0f, 1.0f);
+    BlankState* state = PushActiveState();
+    AddCamera(state)->mClearColor = Color(0.0f, 0.0f, 0.0f, 1.0f);
 
-    GameObject* sprite = new GameObject("sprite", state, false);
-    sprite->transform->scale = XMFLOAT3(4, 4, 1);
-    CMeshRenderer* meshRenderer = new CMeshRenderer();
-    sprite->AddComponent(meshRenderer, true, "CMeshRenderer");
+    CMeshRenderer* meshRenderer = AddSprite(state, 4);
     meshRenderer->mMaterial.SetTexture(image);
     Color tint(0.5f, 0.25f, 0.5f, 1.0f);  // x2: red and blue kept, green halved
     meshRenderer->mMaterial.ForwardMessage("ChangeColor", &tint);
@@ -314,13 +281,7 @@ TEST_F(RendererPixelTest, TexturedTintedQuadShowsEachTexelTimesTwiceTheTint)
     ReadBack();
     SavePNG("renderer_textured_quad.png");
 
-    struct Point
-    {
-        unsigned x, y;
-        Pixel want;
-        const char* where;
-    };
-    const Point points[] = {
+    ExpectPixels({
         {350, 250, {255, 0, 0}, "top-left texel"},
         {450, 250, {0, 128, 0}, "top-right texel, green halved"},
         {350, 350, {0, 0, 255}, "bottom-left texel"},
@@ -328,8 +289,7 @@ TEST_F(RendererPixelTest, TexturedTintedQuadShowsEachTexelTimesTwiceTheTint)
         {280, 300, {0, 0, 0}, "left of the quad"},
         {400, 420, {0, 0, 0}, "below the quad"},
         {400, 40, {0, 0, 0}, "letter bar"},
-    };
-    for (const Point& p : points) ExpectPixel(At(p.x, p.y), p.want, p.where);
+    });
 
     GSM::GetInstance()->RemoveState(state);
 }
@@ -382,18 +342,12 @@ TEST_F(RendererPixelTest, SkippedCamerasLeaveTheirTexturesBlack)
     // Two cameras composited: blue (index 0) and red (index 1). A disabled camera,
     // or every camera of a state that is not active, adds nothing to the frame.
     Renderer* renderer = Renderer::getInstance();
-    BlankState* state = new BlankState();
-    state->active = true;
-    GSM::GetInstance()->PushState(state);
+    BlankState* state = PushActiveState();
     CCamera* cameras[2] = {};
     const Color clears[2] = {Color(0.0f, 0.0f, 0.8f, 1.0f), Color(0.8f, 0.0f, 0.0f, 1.0f)};
     for (int i = 0; i < 2; ++i)
     {
-        GameObject* object = new GameObject("camera", state, false);
-        object->transform->position = XMFLOAT3(0, 0, -10);
-        cameras[i] = new CCamera();
-        object->AddComponent(cameras[i], true, "CCamera");
-        cameras[i]->DispatchClickMessages = false;
+        cameras[i] = AddCamera(state);
         cameras[i]->mCamIndex = i;
         cameras[i]->mClearColor = clears[i];
     }
@@ -440,14 +394,8 @@ TEST_F(RendererPixelTest, ScenePassDrawsFarToNearThroughEveryPassAndRebuildsEmpt
 {
     // The renderer's own lists, filled here as a state's gathering would.
     Renderer* renderer = Renderer::getInstance();
-    BlankState* state = new BlankState();
-    state->active = true;
-    GSM::GetInstance()->PushState(state);
-    GameObject* cameraObject = new GameObject("camera", state, false);
-    cameraObject->transform->position = XMFLOAT3(0, 0, -10);
-    CCamera* camera = new CCamera();
-    cameraObject->AddComponent(camera, true, "CCamera");
-    camera->DispatchClickMessages = false;
+    BlankState* state = PushActiveState();
+    CCamera* camera = AddCamera(state);
 
     struct Sprite
     {
@@ -481,7 +429,7 @@ TEST_F(RendererPixelTest, ScenePassDrawsFarToNearThroughEveryPassAndRebuildsEmpt
         objects.push_back(object);
         renderers.push_back(meshRenderer);
     }
-    cameraObject->transform->Update();
+    camera->gameObject->transform->Update();
     state->Update();  // the camera takes its lens
 
     renderer->mMeshRenderers = renderers;
@@ -545,9 +493,5 @@ TEST_F(RendererPixelTest, LightBlockReachesTheEffectWhole)
     EXPECT_EQ(ambient[3], 1.0f);
 
     renderer->mFrameLights.clear();
-    for (GameObject* o : {&a, &b})
-    {
-        for (Component* c : o->mComponents) delete c;
-        o->mComponents.clear();
-    }
+    for (GameObject* o : {&a, &b}) DeleteComponents(*o);
 }

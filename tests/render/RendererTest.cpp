@@ -1,6 +1,8 @@
 // The renderer's device-free logic: blend-mode switching, the light choice,
 // the debug-line cap, the post-process quad, slots and matrix, culling and
 // draw order, and a renderer that never got a device.
+#include "TestComponents.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -137,9 +139,7 @@ struct TestObject
     }
     ~TestObject()
     {
-        for (Component* c : object.mComponents) delete c;
-        object.mComponents.clear();
-        object.mComponentLookupTable.clear();
+        DeleteComponents(object);
     }
 };
 

@@ -406,13 +406,7 @@ TEST(InputPadHotPlug, SdlPadIsFoundReadAndLost) {
     const std::string id = std::to_string(index);
     input.Update();
 
-    SDL_VirtualJoystickDesc desc{};
-    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-    desc.name = "Brivel hot-plug pad";
-    const int device = SDL_JoystickAttachVirtualEx(&desc);
+    const int device = AttachVirtualPad("Brivel hot-plug pad");
     ASSERT_GE(device, 0) << SDL_GetError();
     input.Update();
     EXPECT_EQ(CountLogLines(id + " Controller Found!"), 1);

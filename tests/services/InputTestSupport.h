@@ -1,6 +1,7 @@
 #pragma once
 // Shared set-up for the input tests: keys and pads injected through the
 // platform layers, the log captured, a manager owned by the test.
+#include "TestInput.h"
 #include "core/Config.h"
 #include "core/Log.h"
 #include "platform/input/KeyState.h"
@@ -39,8 +40,6 @@ inline int LogLevelOf(const std::string& text) {
 class InputFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        brivel::input::SetKeyBackend(&keys);
-        brivel::xinput::SetPadBackend(&pads);
         gConsoleEnabled = true;
         ResetLogForTests();
         input = std::make_unique<InputManager>();
@@ -48,8 +47,6 @@ protected:
     }
     void TearDown() override {
         input.reset();
-        brivel::input::SetKeyBackend(nullptr);
-        brivel::xinput::SetPadBackend(nullptr);
         ResetLogForTests();
     }
     void Load(const std::string& text) {
@@ -57,7 +54,8 @@ protected:
         input->LoadFrom(in);
     }
 
-    brivel::input::InjectedKeys keys;
-    brivel::xinput::InjectedPads pads;
+    InjectedInput injected;
+    brivel::input::InjectedKeys& keys = injected.keys;
+    brivel::xinput::InjectedPads& pads = injected.pads;
     std::unique_ptr<InputManager> input;
 };
