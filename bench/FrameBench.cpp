@@ -8,27 +8,59 @@
 #include <cstdlib>
 #include <string>
 
+#include "core/Engine.h"
 #include "objects/BlankState.h"
 #include "objects/CTransform.h"
 #include "objects/GSM.h"
 #include "objects/GameObject.h"
 #include "objects/ObjectFactory.h"
+#include "platform/win32/Win32.h"
 #include "render/CCamera.h"
 #include "render/CFontRenderer.h"
 #include "render/CMeshRenderer.h"
 #include "render/Renderer.h"
-#include "tests/render/PixelTestRenderer.h"
+#include "services/AssetManager.h"
 
 namespace {
 
-// The window, device and sample assets, made once for the program; false
-// when no OpenGL 3.3 device is to be had here.
+LRESULT WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+// The game's window of 800 x 600 around the 16:9 resolution 800 x 450, its
+// renderer and the sample assets, made once for the program; false when no
+// OpenGL 3.3 device is to be had here.
 bool PrepareDevice() {
   static const bool ready = [] {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     // The sample assets are found from the game's root.
-    return chdir(BRIVEL_SOURCE_DIR) == 0 && pixeltest::PreparePixelRenderer();
+    if (chdir(BRIVEL_SOURCE_DIR) != 0) return false;
+    win32::SetMessageBoxesSuppressed(true);
+    win32::EnsureVideo();
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof(WNDCLASSEXW);
+    windowClass.lpfnWndProc = &WindowProc;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = L"BrivelFrameBench";
+    RegisterClassExW(&windowClass);
+    HWND hwnd = CreateWindowExW(0, L"BrivelFrameBench", L"BrivelFrameBench", WS_OVERLAPPEDWINDOW, 0, 0, 800, 600,
+                                nullptr, nullptr, windowClass.hInstance, nullptr);
+    if (!hwnd) return false;
+
+    Engine* engine = Engine::GetInstance();
+    engine->WindowWidth = 800;
+    engine->WindowHeight = 600;
+    engine->ResolutionWidth = 800;
+    engine->ResolutionHeight = 450;
+    engine->mAspectRatio = 16.0f / 9.0f;
+    engine->mIsFullscreen = false;
+    engine->mHwnd = hwnd;
+    Renderer* renderer = Renderer::getInstance();
+    engine->mRenderer = renderer;
+    renderer->Init(hwnd);
+    AssetManager::GetInstance()->Init();
+    return renderer->HasDevice();
   }();
   return ready;
 }

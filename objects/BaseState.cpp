@@ -94,14 +94,17 @@ void BaseState::GatherRenderersAndLights() {
   // Unmanaged objects' renderers are not re-entered when the table is rebuilt,
   // so they are gathered from their objects as well; one that the table already
   // listed is not added twice (an additive sprite would be drawn twice as bright).
-  const size_t fromTable = renderer->mMeshRenderers.size();
+  if (mUnmanagedObjects.empty()) return;
+  // A sorted copy of the listed ones: searching the list itself for each
+  // unmanaged object would cost objects x renderers every frame.
+  std::vector<CMeshRenderer*> listed(renderer->mMeshRenderers);
+  std::sort(listed.begin(), listed.end());
+  const std::string meshClass = "CMeshRenderer";
   for (GameObject* obj : mUnmanagedObjects) {
-    auto it = obj->mComponentLookupTable.find("CMeshRenderer");
+    auto it = obj->mComponentLookupTable.find(meshClass);
     if (it == obj->mComponentLookupTable.end()) continue;
     auto* mesh = static_cast<CMeshRenderer*>(it->second);
-    auto tableEnd = renderer->mMeshRenderers.begin() + static_cast<std::ptrdiff_t>(fromTable);
-    if (std::find(renderer->mMeshRenderers.begin(), tableEnd, mesh) == tableEnd)
-      renderer->mMeshRenderers.push_back(mesh);
+    if (!std::binary_search(listed.begin(), listed.end(), mesh)) renderer->mMeshRenderers.push_back(mesh);
   }
 }
 

@@ -1,12 +1,20 @@
 #include "render/ShaderNode.h"
 
+#include <cstring>
+
 #include "render/Shader.h"
 #include "services/AssetManager.h"
 
 namespace
 {
 const std::string kDefaultEffect = "QuarnColor.fx";
+
+// Compared in place: this runs for every draw, and Str() copies.
+bool SameText(const QuarnString& a, const QuarnString& b)
+{
+    return a.Length() == b.Length() && (a.Length() == 0 || std::memcmp(a.buffer, b.buffer, a.Length()) == 0);
 }
+} // namespace
 
 ShaderNode::ShaderNode() : mShaderName(kDefaultEffect), mCurrentShader(kDefaultEffect)
 {
@@ -16,7 +24,7 @@ ShaderNode::ShaderNode() : mShaderName(kDefaultEffect), mCurrentShader(kDefaultE
 
 void ShaderNode::Apply(Shader*)
 {
-    if (mShader && mShaderName.Str() != mCurrentShader.Str())
+    if (mShader && !SameText(mShaderName, mCurrentShader))
         SetShader(mShaderName);
 }
 

@@ -255,7 +255,7 @@ Effect::~Effect()
   mDevice->Release();
 }
 
-int Effect::FindVariable(const std::string& name) const
+int Effect::FindVariable(std::string_view name) const
 {
   for (size_t i = 0; i < mVariables.size(); ++i)
     if (mVariables[i].name == name)
@@ -263,7 +263,7 @@ int Effect::FindVariable(const std::string& name) const
   return -1;
 }
 
-int Effect::FindBlock(const std::string& name) const
+int Effect::FindBlock(std::string_view name) const
 {
   for (size_t i = 0; i < mBlocks.size(); ++i)
     if (mBlocks[i].name == name)
@@ -634,6 +634,12 @@ void Upload(const EffectVariableData& d, GLint location)
   UINT stride = d.elements ? d.size / d.elements : element;
   if (t.kind == D3DX11_EFFECT_VARIABLE_MATRIX)
   {
+    // A 4 x 4 value is already its rows of four floats back to back.
+    if (t.components == 4)
+    {
+      glUniformMatrix4fv(location, count, GL_TRUE, reinterpret_cast<const GLfloat*>(d.value.data()));
+      return;
+    }
     // Rows of four floats to N x N rows, handed over row-major.
     std::vector<float> m;
     for (GLsizei e = 0; e < count; ++e)
@@ -652,10 +658,16 @@ void Upload(const EffectVariableData& d, GLint location)
       glUniformMatrix4fv(location, count, GL_TRUE, m.data());
     return;
   }
+  // A single value is handed over in place; array elements sit on 16-byte
+  // rows and are packed first.
   std::vector<std::uint8_t> tight;
-  for (GLsizei e = 0; e < count; ++e)
-    tight.insert(tight.end(), d.value.begin() + e * stride, d.value.begin() + e * stride + element);
-  const void* p = tight.data();
+  const void* p = d.value.data();
+  if (stride != element)
+  {
+    for (GLsizei e = 0; e < count; ++e)
+      tight.insert(tight.end(), d.value.begin() + e * stride, d.value.begin() + e * stride + element);
+    p = tight.data();
+  }
   switch (t.base)
   {
   case 'f':
@@ -780,16 +792,26 @@ HRESULT EffectVariable::SetRawValue(const void* data, UINT byteOffset, UINT byte
   HRESULT hr = CheckRaw(d, data, byteOffset, byteCount);
   if (FAILED(hr))
     return hr;
+  // Writing the value already held leaves it clean: the same lights and
+  // tints go to every draw, and uploading them again costs the driver a copy.
   if (d->block >= 0)
   {
     EffectBlock& block = mEffect->mBlocks[static_cast<size_t>(d->block)];
-    std::memcpy(block.data.data() + d->blockOffset + byteOffset, data, byteCount);
-    block.dirty = true;
+    std::uint8_t* target = block.data.data() + d->blockOffset + byteOffset;
+    if (std::memcmp(target, data, byteCount) != 0)
+    {
+      std::memcpy(target, data, byteCount);
+      block.dirty = true;
+    }
   }
   else
   {
-    std::memcpy(d->value.data() + byteOffset, data, byteCount);
-    ++d->generation;
+    std::uint8_t* target = d->value.data() + byteOffset;
+    if (std::memcmp(target, data, byteCount) != 0)
+    {
+      std::memcpy(target, data, byteCount);
+      ++d->generation;
+    }
   }
   return S_OK;
 }
@@ -888,14 +910,22 @@ HRESULT EffectVariable::SetMatrix(const float* values)
   if (!values || !MatrixLayoutOf(Data(), &m))
     return E_FAIL;
   auto [n, stride, transpose] = m;
-  std::vector<std::uint8_t> bytes(n * stride, 0);
+  // Every draw sets its matrices: the usual 16-byte rows fit on the stack.
+  std::array<std::uint8_t, 4 * 16> local{};
+  std::vector<std::uint8_t> wide;
+  std::uint8_t* bytes = local.data();
+  if (n * stride > local.size())
+  {
+    wide.assign(n * stride, 0);
+    bytes = wide.data();
+  }
   for (UINT r = 0; r < n; ++r)
     for (UINT c = 0; c < n; ++c)
     {
       float f = transpose ? values[c * 4 + r] : values[r * 4 + c];
-      std::memcpy(bytes.data() + r * stride + c * 4, &f, 4);
+      std::memcpy(bytes + r * stride + c * 4, &f, 4);
     }
-  return SetRawValue(bytes.data(), 0, static_cast<UINT>(bytes.size()));
+  return SetRawValue(bytes, 0, n * stride);
 }
 
 HRESULT EffectVariable::GetMatrix(float* values)

@@ -8,6 +8,7 @@
 
 #include <map>
 #include <memory>
+#include <string_view>
 
 namespace d3d11
 {
@@ -150,8 +151,9 @@ private:
   bool BuildPass(const fx::EffectSource& source, EffectPass& pass, std::map<std::string, GLuint>& shaders,
                  std::vector<fx::Message>& messages);
   void Reflect(EffectPass& pass, std::vector<fx::Message>& messages);
-  int FindVariable(const std::string& name) const;
-  int FindBlock(const std::string& name) const;
+  // Views, so a look-up by a C string builds no std::string.
+  int FindVariable(std::string_view name) const;
+  int FindBlock(std::string_view name) const;
 };
 
 // Compiles one stage; the GL log's lines become messages with file lines.

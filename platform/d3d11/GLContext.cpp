@@ -489,6 +489,8 @@ bool GLContext::PrepareDraw()
     return false;
   mDevice->MakeCurrent();
   glBindVertexArray(mVertexArray);
+  if (VertexInputsApplied())
+    return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
   for (GLint location : mEnabledAttributes)
     glDisableVertexAttribArray(static_cast<GLuint>(location));
   mEnabledAttributes.clear();
@@ -506,7 +508,26 @@ bool GLContext::PrepareDraw()
     mEnabledAttributes.push_back(location);
   }
   glBindBuffer(GL_ARRAY_BUFFER, 0);
+  RememberVertexInputs();
   return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+}
+
+bool GLContext::VertexInputsApplied() const
+{
+  const VertexInputs& a = mAppliedInputs;
+  return a.program == mProgram && a.layout == mLayout && a.buffers == mVertexBuffers && a.strides == mStrides &&
+         a.offsets == mOffsets;
+}
+
+void GLContext::RememberVertexInputs()
+{
+  VertexInputs& a = mAppliedInputs;
+  a.program = mProgram;
+  Hold(a.layout, mLayout);
+  for (UINT slot = 0; slot < kVertexSlots; ++slot)
+    Hold(a.buffers[slot], mVertexBuffers[slot]);
+  a.strides = mStrides;
+  a.offsets = mOffsets;
 }
 
 void GLContext::Draw(UINT vertexCount, UINT startVertex)
@@ -549,7 +570,16 @@ HRESULT GLContext::Map(ID3D11Resource* resource, UINT subresource, D3D11_MAP map
   if (buffer->mMapped)
     return E_FAIL;
   buffer->mMapped = true;
-  mapped->pData = buffer->mShadow.data();
+  // The caller writes the GL storage itself, so unmapping copies nothing and a
+  // large dynamic buffer of which a few vertices are used costs only those.
+  // Should GL refuse the map, the CPU copy is written and uploaded whole.
+  mDevice->MakeCurrent();
+  glBindBuffer(GL_COPY_WRITE_BUFFER, buffer->mName);
+  GLbitfield access = GL_MAP_WRITE_BIT | (mapType == D3D11_MAP_WRITE_DISCARD ? GL_MAP_INVALIDATE_BUFFER_BIT : 0);
+  void* storage = glMapBufferRange(GL_COPY_WRITE_BUFFER, 0, buffer->mDesc.ByteWidth, access);
+  glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
+  buffer->mMappedByGL = storage != nullptr;
+  mapped->pData = storage ? storage : buffer->mShadow.data();
   mapped->RowPitch = buffer->mDesc.ByteWidth;
   mapped->DepthPitch = buffer->mDesc.ByteWidth;
   return S_OK;
@@ -563,6 +593,13 @@ void GLContext::Unmap(ID3D11Resource* resource, UINT subresource)
   buffer->mMapped = false;
   mDevice->MakeCurrent();
   glBindBuffer(GL_COPY_WRITE_BUFFER, buffer->mName);
+  if (buffer->mMappedByGL)
+  {
+    buffer->mMappedByGL = false;
+    glUnmapBuffer(GL_COPY_WRITE_BUFFER);
+    glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
+    return;
+  }
   // A fresh store each time: the GPU may still read the old one.
   glBufferData(GL_COPY_WRITE_BUFFER, buffer->mDesc.ByteWidth, buffer->mShadow.data(), GL_STREAM_DRAW);
   glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
@@ -580,6 +617,10 @@ void GLContext::ClearState()
   for (auto& b : mVertexBuffers)
     Hold(b, static_cast<GLBuffer*>(nullptr));
   Hold(mIndexBuffer, static_cast<GLBuffer*>(nullptr));
+  Hold(mAppliedInputs.layout, static_cast<GLInputLayout*>(nullptr));
+  for (auto& b : mAppliedInputs.buffers)
+    Hold(b, static_cast<GLBuffer*>(nullptr));
+  mAppliedInputs.program.reset();
   for (UINT i = 0; i < kSlots; ++i)
     SetTextureSlot(i, nullptr, 0);
   mStencilRef = 0;

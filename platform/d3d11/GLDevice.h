@@ -96,6 +96,20 @@ private:
   std::array<ID3D11ShaderResourceView*, kSlots> mSlots{};
   std::shared_ptr<GLProgram> mProgram;
   std::vector<GLint> mEnabledAttributes;
+  // What the vertex array's attributes were last pointed at; draws that keep
+  // all of it skip setting them again. Held, so no buffer can go and hand its
+  // GL name to another while it is remembered here.
+  struct VertexInputs
+  {
+    std::shared_ptr<GLProgram> program;
+    GLInputLayout* layout = nullptr;
+    std::array<GLBuffer*, kVertexSlots> buffers{};
+    std::array<UINT, kVertexSlots> strides{};
+    std::array<UINT, kVertexSlots> offsets{};
+  };
+  VertexInputs mAppliedInputs;
+  bool VertexInputsApplied() const;
+  void RememberVertexInputs();
 };
 
 class GLDevice final : public RefCounted<ID3D11Device>

@@ -156,12 +156,13 @@ template class GLView<ID3D11ShaderResourceView, D3D11_SHADER_RESOURCE_VIEW_DESC>
 
 GLTexture2D* TextureOf(ID3D11View* view)
 {
+  // Shader resources first: every draw binds its textures through here.
+  if (auto* srv = dynamic_cast<GLShaderResourceView*>(view))
+    return srv->mTexture;
   if (auto* rtv = dynamic_cast<GLRenderTargetView*>(view))
     return rtv->mTexture;
   if (auto* dsv = dynamic_cast<GLDepthStencilView*>(view))
     return dsv->mTexture;
-  if (auto* srv = dynamic_cast<GLShaderResourceView*>(view))
-    return srv->mTexture;
   return nullptr;
 }
 

@@ -43,8 +43,9 @@ public:
 
   D3D11_BUFFER_DESC mDesc;
   GLuint mName = 0;
-  std::vector<std::uint8_t> mShadow;  // CPU copy written through Map
+  std::vector<std::uint8_t> mShadow;  // CPU copy written through Map when GL cannot map
   bool mMapped = false;
+  bool mMappedByGL = false;  // the caller writes the GL storage itself
 };
 
 struct FormatInfo

@@ -358,6 +358,76 @@ TEST_F(D3D11Layer, BufferCreationRulesAndWriteDiscardMaps)
   EXPECT_EQ(mapped.pData, nullptr);
 }
 
+// Refilling a dynamic buffer through a discarding map and drawing it again
+// with everything else unchanged shows the new vertices; so does a new buffer
+// put in place of a released one.
+TEST_F(D3D11Layer, RefilledAndReplacedVertexBuffersDrawTheirNewContents)
+{
+  const UINT w = 16, h = 16;
+  ID3D11RenderTargetView* rtv = nullptr;
+  ID3D11Texture2D* target = MakeClearedTarget(w, h, kBlack, &rtv);
+  ID3DX11Effect* fx = LoadUntransformed(WriteText("flat_refill.fx", kFlatEffect));
+  ASSERT_NE(fx, nullptr);
+
+  // Room for far more vertices than one triangle that covers the target.
+  D3D11_BUFFER_DESC dyn{64 * sizeof(TestVertex), D3D11_USAGE_DYNAMIC, D3D11_BIND_VERTEX_BUFFER,
+                        D3D11_CPU_ACCESS_WRITE, 0, 0};
+  ID3D11Buffer* vb = nullptr;
+  ASSERT_EQ(sDevice->CreateBuffer(&dyn, nullptr, &vb), S_OK);
+  const UINT indices[3] = {0, 1, 2};
+  D3D11_BUFFER_DESC ibd{sizeof(indices), D3D11_USAGE_IMMUTABLE, D3D11_BIND_INDEX_BUFFER, 0, 0, 0};
+  D3D11_SUBRESOURCE_DATA idata{indices, 0, 0};
+  ID3D11Buffer* ib = Own([&] {
+    ID3D11Buffer* b = nullptr;
+    sDevice->CreateBuffer(&ibd, &idata, &b);
+    return b;
+  }());
+  ASSERT_NE(ib, nullptr);
+  sContext->IASetInputLayout(MakeLayout(fx));
+  sContext->IASetPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY_TRIANGLELIST);
+  sContext->IASetIndexBuffer(ib, DXGI_FORMAT_R32_UINT, 0);
+  const UINT stride = sizeof(TestVertex), offset = 0;
+  auto drawnColour = [&](ID3D11Buffer* buffer) {
+    sContext->IASetVertexBuffers(0, 1, &buffer, &stride, &offset);
+    EXPECT_EQ(fx->GetTechniqueByIndex(0)->GetPassByIndex(0)->Apply(0, sContext), S_OK);
+    sContext->DrawIndexed(3, 0, 0);
+    std::vector<std::uint8_t> px;
+    ReadBack(target, w, h, px);
+    return px.empty() ? Rgba{} : At(px, w, 8, 8);
+  };
+  auto cover = [&](float r, float g, float b) {
+    return std::vector<TestVertex>{V(-1, -1, 0.5f, r, g, b), V(-1, 3, 0.5f, r, g, b), V(3, -1, 0.5f, r, g, b)};
+  };
+
+  const struct
+  {
+    float r, g, b;
+    Rgba want;
+  } fills[] = {{1, 0, 0, {255, 0, 0, 255}}, {0, 1, 0, {0, 255, 0, 255}}};
+  for (const auto& fill : fills)
+  {
+    D3D11_MAPPED_SUBRESOURCE mapped{};
+    ASSERT_EQ(sContext->Map(vb, 0, D3D11_MAP_WRITE_DISCARD, 0, &mapped), S_OK);
+    const std::vector<TestVertex> v = cover(fill.r, fill.g, fill.b);
+    std::memcpy(mapped.pData, v.data(), v.size() * sizeof(TestVertex));
+    sContext->Unmap(vb, 0);
+    ExpectNear(drawnColour(vb), fill.want, "refilled dynamic buffer");
+  }
+
+  // Unbound and released first, so the new buffer may take its place and name.
+  ID3D11Buffer* none = nullptr;
+  sContext->IASetVertexBuffers(0, 1, &none, &stride, &offset);
+  vb->Release();
+  const std::vector<TestVertex> blue = cover(0, 0, 1);
+  D3D11_BUFFER_DESC fixed{static_cast<UINT>(blue.size() * sizeof(TestVertex)), D3D11_USAGE_IMMUTABLE,
+                          D3D11_BIND_VERTEX_BUFFER, 0, 0, 0};
+  D3D11_SUBRESOURCE_DATA data{blue.data(), 0, 0};
+  ID3D11Buffer* replacement = nullptr;
+  ASSERT_EQ(sDevice->CreateBuffer(&fixed, &data, &replacement), S_OK);
+  Own(replacement);
+  ExpectNear(drawnColour(replacement), {0, 0, 255, 255}, "buffer made after the first was released");
+}
+
 TEST_F(D3D11Layer, ReleaseCountsReferences)
 {
   D3D11_TEXTURE2D_DESC td{4, 4, 1, 1, DXGI_FORMAT_R8G8B8A8_UNORM, {1, 0}, D3D11_USAGE_DEFAULT,
