@@ -20,12 +20,9 @@
 #include "render/CMeshRenderer.h"
 #include "render/Renderer.h"
 #include "services/AssetManager.h"
+#include "tests/render/TestWindow.h"
 
 namespace {
-
-LRESULT WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  return DefWindowProcW(hwnd, message, wParam, lParam);
-}
 
 // The game's window of 800 x 600 around the 16:9 resolution 800 x 450, its
 // renderer and the sample assets, made once for the program; false when no
@@ -37,24 +34,11 @@ bool PrepareDevice() {
     // The sample assets are found from the game's root.
     if (chdir(BRIVEL_SOURCE_DIR) != 0) return false;
     win32::SetMessageBoxesSuppressed(true);
-    win32::EnsureVideo();
-    WNDCLASSEXW windowClass{};
-    windowClass.cbSize = sizeof(WNDCLASSEXW);
-    windowClass.lpfnWndProc = &WindowProc;
-    windowClass.hInstance = GetModuleHandleW(nullptr);
-    windowClass.lpszClassName = L"BrivelFrameBench";
-    RegisterClassExW(&windowClass);
-    HWND hwnd = CreateWindowExW(0, L"BrivelFrameBench", L"BrivelFrameBench", WS_OVERLAPPEDWINDOW, 0, 0, 800, 600,
-                                nullptr, nullptr, windowClass.hInstance, nullptr);
+    HWND hwnd = pixeltest::OpenWindow(L"BrivelFrameBench");
     if (!hwnd) return false;
 
     Engine* engine = Engine::GetInstance();
-    engine->WindowWidth = 800;
-    engine->WindowHeight = 600;
-    engine->ResolutionWidth = 800;
-    engine->ResolutionHeight = 450;
-    engine->mAspectRatio = 16.0f / 9.0f;
-    engine->mIsFullscreen = false;
+    pixeltest::SetEngineWindowSizes(engine);
     engine->mHwnd = hwnd;
     Renderer* renderer = Renderer::getInstance();
     engine->mRenderer = renderer;

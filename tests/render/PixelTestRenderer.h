@@ -24,31 +24,11 @@
 #include "platform/win32/Win32.h"
 #include "render/Renderer.h"
 #include "render/Shader.h"
+#include "tests/render/TestWindow.h"
 #include "services/AssetManager.h"
 
 namespace pixeltest
 {
-constexpr unsigned kWindowWidth = 800, kWindowHeight = 600;
-constexpr unsigned kResolutionWidth = 800, kResolutionHeight = 450;
-
-inline LRESULT WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    return DefWindowProcW(hwnd, message, wParam, lParam);
-}
-
-inline HWND OpenWindow()
-{
-    win32::EnsureVideo();
-    WNDCLASSEXW windowClass{};
-    windowClass.cbSize = sizeof(WNDCLASSEXW);
-    windowClass.lpfnWndProc = &WindowProc;
-    windowClass.hInstance = GetModuleHandleW(nullptr);
-    windowClass.lpszClassName = L"BrivelPixelTest";
-    RegisterClassExW(&windowClass);
-    return CreateWindowExW(0, L"BrivelPixelTest", L"BrivelPixelTest", WS_OVERLAPPEDWINDOW, 0, 0, kWindowWidth,
-                           kWindowHeight, nullptr, nullptr, windowClass.hInstance, nullptr);
-}
-
 // True when the renderer has a device and the registry holds the sample effects.
 inline bool PreparePixelRenderer()
 {
@@ -58,12 +38,7 @@ inline bool PreparePixelRenderer()
     Renderer* renderer = Renderer::getInstance();
     AssetManager* assets = AssetManager::GetInstance();
 
-    engine->WindowWidth = kWindowWidth;
-    engine->WindowHeight = kWindowHeight;
-    engine->ResolutionWidth = kResolutionWidth;
-    engine->ResolutionHeight = kResolutionHeight;
-    engine->mAspectRatio = 16.0f / 9.0f;
-    engine->mIsFullscreen = false;
+    SetEngineWindowSizes(engine);
     engine->mRenderer = renderer;
 
     // Nothing of a previous frame may point into the registry about to go.
@@ -80,7 +55,7 @@ inline bool PreparePixelRenderer()
         if (sTried)
             return false;
         sTried = true;
-        HWND hwnd = OpenWindow();
+        HWND hwnd = OpenWindow(L"BrivelPixelTest");
         if (!hwnd)
             return false;
         engine->mHwnd = hwnd;
