@@ -37,13 +37,6 @@ LogState& State()
   return *state;
 }
 
-struct LockGuard
-{
-  explicit LockGuard(CRITICAL_SECTION& cs) : mCs(cs) { EnterCriticalSection(&mCs); }
-  ~LockGuard() { LeaveCriticalSection(&mCs); }
-  CRITICAL_SECTION& mCs;
-};
-
 // True when the message should be written; logs the marker itself on the
 // fifth repeat.
 bool PassesRepeatFilter(LogState& s, const std::string& message)
@@ -85,7 +78,7 @@ void Log(int level, std::string message)
     return;
   }
   LogState& s = State();
-  LockGuard guard(s.lock);
+  win32::CriticalSectionLock guard(s.lock);
   if (!PassesRepeatFilter(s, message))
     return;
   std::string line = "[" + LogTimeStamp() + "] ";
@@ -135,7 +128,7 @@ void RunConsoleCommand(std::string command)
   {
     LogState& s = State();
     {
-      LockGuard guard(s.lock);
+      win32::CriticalSectionLock guard(s.lock);
       s.history.clear();
       s.lineCount = 0;
     }
@@ -201,28 +194,28 @@ void DumpMemoryPools()
 std::vector<LogRecord> GetLogHistory()
 {
   LogState& s = State();
-  LockGuard guard(s.lock);
+  win32::CriticalSectionLock guard(s.lock);
   return {s.history.begin(), s.history.end()};
 }
 
 std::uint32_t GetLogLineCount()
 {
   LogState& s = State();
-  LockGuard guard(s.lock);
+  win32::CriticalSectionLock guard(s.lock);
   return s.lineCount;
 }
 
 void SetLogScriptLocation(LogScriptLocationFn fn)
 {
   LogState& s = State();
-  LockGuard guard(s.lock);
+  win32::CriticalSectionLock guard(s.lock);
   s.scriptLocation = fn;
 }
 
 void ResetLogForTests()
 {
   LogState& s = State();
-  LockGuard guard(s.lock);
+  win32::CriticalSectionLock guard(s.lock);
   s.lastMessage.clear();
   s.repeatCount = 0;
   s.history.clear();

@@ -24,14 +24,11 @@ XMFLOAT4X4 Matrix4Identity() {
 }
 
 XMFLOAT4X4& Matrix4Copy(XMFLOAT4X4& dst, const XMFLOAT4X4& src) {
-  for (int r = 0; r < 4; ++r)
-    for (int c = 0; c < 4; ++c) dst.m[r][c] = src.m[r][c];
+  dst = src;
   return dst;
 }
 
 XMFLOAT4X4& Matrix4Multiply(const XMFLOAT4X4& a, XMFLOAT4X4& result, const XMFLOAT4X4& b) {
-  for (int r = 0; r < 4; ++r)
-    for (int c = 0; c < 4; ++c) result.m[r][c] = 0.0f;
   for (int r = 0; r < 4; ++r)
     for (int c = 0; c < 4; ++c)
       result.m[r][c] = a.m[r][0] * b.m[0][c] + a.m[r][1] * b.m[1][c] + a.m[r][2] * b.m[2][c] + a.m[r][3] * b.m[3][c];

@@ -8,13 +8,6 @@
 
 namespace
 {
-struct QueueLock
-{
-  explicit QueueLock(CRITICAL_SECTION& cs) : mCs(cs) { EnterCriticalSection(&mCs); }
-  ~QueueLock() { LeaveCriticalSection(&mCs); }
-  CRITICAL_SECTION& mCs;
-};
-
 int ProcessorCount()
 {
   SYSTEM_INFO info{};
@@ -58,14 +51,14 @@ void TaskManager::AddTask(Task* task)
 {
   if (task == nullptr)
     return;
-  QueueLock lock(mQueueLock);
+  win32::CriticalSectionLock lock(mQueueLock);
   mQueue.push_back(task);
   SetEvent(mTaskEvent);
 }
 
 bool TaskManager::IsIdle()
 {
-  QueueLock lock(mQueueLock);
+  win32::CriticalSectionLock lock(mQueueLock);
   return mActiveCount == 0 && mQueue.empty();
 }
 
@@ -77,20 +70,20 @@ void TaskManager::WaitUntilIdle()
 
 int TaskManager::GetActiveCount()
 {
-  QueueLock lock(mQueueLock);
+  win32::CriticalSectionLock lock(mQueueLock);
   return mActiveCount;
 }
 
 int TaskManager::GetQueueLength()
 {
-  QueueLock lock(mQueueLock);
+  win32::CriticalSectionLock lock(mQueueLock);
   return static_cast<int>(mQueue.size());
 }
 
 void TaskManager::Shutdown()
 {
   {
-    QueueLock lock(mQueueLock);
+    win32::CriticalSectionLock lock(mQueueLock);
     if (mStopping)
       return;
     mStopping = true;
@@ -103,7 +96,7 @@ void TaskManager::Shutdown()
     delete worker;
   }
   mWorkers.clear();
-  QueueLock lock(mQueueLock);
+  win32::CriticalSectionLock lock(mQueueLock);
   for (Task* task : mQueue)
     if (task->mAutoDelete)
       delete task;
@@ -118,7 +111,7 @@ DWORD TaskManager::WorkerMain(LPVOID param)
 
 Task* TaskManager::TakeTask()
 {
-  QueueLock lock(mQueueLock);
+  win32::CriticalSectionLock lock(mQueueLock);
   Task* task = nullptr;
   if (!mQueue.empty())
   {
@@ -141,7 +134,7 @@ void TaskManager::FinishTask(Task* task)
     delete task;
   else
     task->mDone = true;
-  QueueLock lock(mQueueLock);
+  win32::CriticalSectionLock lock(mQueueLock);
   --mActiveCount;
 }
 
@@ -151,7 +144,7 @@ void TaskManager::WorkerLoop()
   {
     WaitForSingleObject(mTaskEvent, INFINITE);
     {
-      QueueLock lock(mQueueLock);
+      win32::CriticalSectionLock lock(mQueueLock);
       if (mStopping)
         return;
     }

@@ -49,11 +49,7 @@ void BaseState::Update() {
 
 namespace {
 void LateUpdateObject(GameObject* obj) {
-  size_t count = obj->mComponents.size();
-  for (size_t i = 0; i < obj->mComponents.size(); ++i) {
-    obj->mComponents[i]->LateUpdate();
-    if (obj->mComponents.size() != count) break;
-  }
+  obj->ForEachComponent([](Component* c) { c->LateUpdate(); });
 }
 }  // namespace
 
@@ -115,14 +111,15 @@ void BaseState::GatherCameras() {
     if (it == mPropertyTable.end()) return;
     for (Component* c : it->second) {
       renderer->mCameras.push_back(static_cast<CCamera*>(c));
-      std::sort(renderer->mCameras.begin(), renderer->mCameras.end(), [](CCamera* a, CCamera* b) {
-        if (a->mCamIndex != b->mCamIndex) return a->mCamIndex < b->mCamIndex;
-        unsigned ia = a->gameObject ? a->gameObject->mID : 4294967295u;
-        unsigned ib = b->gameObject ? b->gameObject->mID : 4294967295u;
-        return ia < ib;
-      });
       if (!renderer->mActiveCamera) renderer->mActiveCamera = static_cast<CCamera*>(c);
     }
+    // One sort once all are in: the same order as sorting after every append.
+    std::sort(renderer->mCameras.begin(), renderer->mCameras.end(), [](CCamera* a, CCamera* b) {
+      if (a->mCamIndex != b->mCamIndex) return a->mCamIndex < b->mCamIndex;
+      unsigned ia = a->gameObject ? a->gameObject->mID : 4294967295u;
+      unsigned ib = b->gameObject ? b->gameObject->mID : 4294967295u;
+      return ia < ib;
+    });
   } catch (const std::exception& e) {
     std::cout << "No CCameras found for this frame [" << e.what() << "]" << std::endl;
   }

@@ -1,7 +1,5 @@
 #include "objects/CTransform.h"
 
-#include <cmath>
-
 #include "objects/GameObject.h"
 
 namespace {
@@ -11,27 +9,6 @@ XMFLOAT4X4 Mul(const XMFLOAT4X4& a, const XMFLOAT4X4& b) {
   XMFLOAT4X4 out;
   XMStoreFloat4x4(&out, XMMatrixMultiply(XMLoadFloat4x4(&a), XMLoadFloat4x4(&b)));
   return out;
-}
-
-void SinCos(float angle, float& s, float& c) {
-  s = static_cast<float>(std::sin(static_cast<double>(angle)));
-  c = static_cast<float>(std::cos(static_cast<double>(angle)));
-}
-
-XMFLOAT4X4 RotX(float a) {
-  float s, c;
-  SinCos(a, s, c);
-  return XMFLOAT4X4(1, 0, 0, 0, 0, c, s, 0, 0, -s, c, 0, 0, 0, 0, 1);
-}
-XMFLOAT4X4 RotY(float a) {
-  float s, c;
-  SinCos(a, s, c);
-  return XMFLOAT4X4(c, 0, -s, 0, 0, 1, 0, 0, s, 0, c, 0, 0, 0, 0, 1);
-}
-XMFLOAT4X4 RotZ(float a) {
-  float s, c;
-  SinCos(a, s, c);
-  return XMFLOAT4X4(c, s, 0, 0, -s, c, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1);
 }
 
 CTransform* ParentTransform(const CTransform& t) {
@@ -58,11 +35,14 @@ void CTransform::SetDefaults() {
 }
 
 XMFLOAT4X4 BuildRotationMatrix(CTransform& t) {
-  XMFLOAT4X4 rx = RotX(t.rotation.x), ry = RotY(t.rotation.y), rz = RotZ(t.rotation.z);
-  t.mRotation = Mul(Mul(rz, rx), ry);
+  XMMATRIX rx = XMMatrixRotationX(t.rotation.x), ry = XMMatrixRotationY(t.rotation.y),
+           rz = XMMatrixRotationZ(t.rotation.z);
+  XMStoreFloat4x4(&t.mRotation, rz * rx * ry);
   XMVECTOR dir = XMVector3Normalize(XMVectorSet(-t.mRotation._31, -t.mRotation._32, -t.mRotation._33, 0.0f));
   t.mDirection = XMFLOAT3(dir.f[0], dir.f[1], dir.f[2]);
-  return Mul(Mul(rx, ry), rz);
+  XMFLOAT4X4 local;
+  XMStoreFloat4x4(&local, rx * ry * rz);
+  return local;
 }
 
 void CTransform::Update() {

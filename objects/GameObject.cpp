@@ -183,13 +183,10 @@ void GameObject::ReleaseComponents() {
 }
 
 void GameObject::InitializeComponents() {
-  size_t count = mComponents.size();
-  for (size_t i = 0; i < mComponents.size(); ++i) {
-    Component* c = mComponents[i];
+  ForEachComponent([this](Component* c) {
     c->gameObject = this;
     c->Initialize();
-    if (mComponents.size() != count) break;
-  }
+  });
 }
 
 void GameObject::CopyComponentsFrom(const GameObject* source) {
@@ -201,13 +198,7 @@ void GameObject::CopyComponentsFrom(const GameObject* source) {
       Log(3, "Component on " + mName + " does not have it's typename set! New object will not be valid.");
       continue;
     }
-    if (transform && c->myType == GetTypeName<CTransform>()) {
-      transform->CopyFrom(*static_cast<CTransform*>(c));
-      transform->gameObject = this;
-    } else {
-      Component* copy = c->Clone();
-      if (copy && !AddComponent(copy, false, c->myType)) delete copy;
-    }
+    ReceiveCopyOf(c);
   }
   transform = nullptr;
   for (Component* c : mComponents)
@@ -218,31 +209,30 @@ void GameObject::CopyComponentsFrom(const GameObject* source) {
   if (!transform) throw QuarnException("CTransform not found for new object: ", true);
 }
 
+void GameObject::ReceiveCopyOf(Component* c) {
+  if (transform && c->myType == GetTypeName<CTransform>()) {
+    transform->CopyFrom(*static_cast<CTransform*>(c));
+    transform->gameObject = this;
+    return;
+  }
+  Component* copy = c->Clone();
+  if (copy && !AddComponent(copy, false, c->myType)) delete copy;
+}
+
 void GameObject::Update() {
-  size_t count = mComponents.size();
-  for (size_t i = 0; i < mComponents.size(); ++i) {
-    Component* c = mComponents[i];
+  ForEachComponent([](Component* c) {
     GameObject* owner = c->gameObject;
     bool stateActive = !owner || !owner->mState || owner->mState->active;
     if (c->enabled && c->myType != "CTransform" && stateActive) c->Update();
-    if (mComponents.size() != count) break;
-  }
+  });
 }
 
 void GameObject::BroadcastCollision(CollisionData data) {
-  size_t count = mComponents.size();
-  for (size_t i = 0; i < mComponents.size(); ++i) {
-    mComponents[i]->OnCollisionEnter(data);
-    if (mComponents.size() != count) break;
-  }
+  ForEachComponent([&data](Component* c) { c->OnCollisionEnter(data); });
 }
 
 void GameObject::DispatchMouseEnter(GameObject* obj) {
-  size_t count = mComponents.size();
-  for (size_t i = 0; i < mComponents.size(); ++i) {
-    mComponents[i]->OnMouseEnter(obj);
-    if (mComponents.size() != count) break;
-  }
+  ForEachComponent([obj](Component* c) { c->OnMouseEnter(obj); });
 }
 
 void Destroy(GameObject* c) {

@@ -56,9 +56,24 @@ class GameObject : public IRegisterable, public pvx::ISlottable {
   void ReleaseComponents();
   void InitializeComponents();
   void CopyComponentsFrom(const GameObject* source);
+  // A copy of `c` for this object: a transform's values go into the own
+  // transform, any other class is cloned and added uninitialised (dropped
+  // when the class is already present).
+  void ReceiveCopyOf(Component* c);
   void Update();
   void BroadcastCollision(CollisionData data);
   void DispatchMouseEnter(GameObject* obj);
+
+  // Calls f on each component in order, stopping once a call adds or removes
+  // one: the walk never runs on past a list that changed under it.
+  template <class F>
+  void ForEachComponent(F f) {
+    size_t count = mComponents.size();
+    for (size_t i = 0; i < mComponents.size(); ++i) {
+      f(mComponents[i]);
+      if (mComponents.size() != count) break;
+    }
+  }
 
   template <class T>
   T* GetComponent();

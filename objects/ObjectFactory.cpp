@@ -5,7 +5,6 @@
 
 #include "core/Log.h"
 #include "objects/BaseState.h"
-#include "objects/CTransform.h"
 #include "objects/ComponentRegistry.h"
 #include "objects/GSM.h"
 #include "objects/GUIViewModel.h"
@@ -88,15 +87,7 @@ GameObject* ObjectFactory::CloneGameObject(GameObject* source, BaseState* target
 
 void ObjectFactory::CopyObjectInto(const GameObject& dormant, GameObject* target, const std::string& name) {
   try {
-    for (Component* c : dormant.mComponents) {
-      if (target->transform && c->myType == GetTypeName<CTransform>()) {
-        target->transform->CopyFrom(*static_cast<CTransform*>(c));
-        target->transform->gameObject = target;
-        continue;
-      }
-      Component* copy = c->Clone();
-      if (copy && !target->AddComponent(copy, false, c->myType)) delete copy;
-    }
+    for (Component* c : dormant.mComponents) target->ReceiveCopyOf(c);
     target->SetName(name);
     target->InitializeComponents();
   } catch (const std::exception& e) {

@@ -4,7 +4,6 @@
 #include <new>
 #include <set>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace boost {
@@ -82,12 +81,7 @@ class SlotTable : public ISlotOwner {
   int32_t Insert(T* obj) {
     if (m_allocated.count(obj)) return 2;
     m_objectList.push_back(obj);
-    obj->m_slotIndex = static_cast<int32_t>(m_objectList.size() - 1);
-    obj->m_reuseCount = 1;
-    obj->m_alive = true;
-    obj->m_owner = this;
-    m_allocated.insert(obj);
-    ++m_numOfObjects;
+    Adopt(obj, static_cast<int32_t>(m_objectList.size() - 1), 1);
     return 0;
   }
 
@@ -155,13 +149,17 @@ class SlotTable : public ISlotOwner {
       m_freeList.push_back(block);  // the storage stays free for the next try
       throw;
     }
-    obj->m_slotIndex = block.slot;
-    obj->m_reuseCount = block.reuseCount + 1;
+    Adopt(obj, block.slot, block.reuseCount + 1);
+    return obj;
+  }
+
+  void Adopt(T* obj, int32_t slot, uint32_t reuseCount) {
+    obj->m_slotIndex = slot;
+    obj->m_reuseCount = reuseCount;
     obj->m_alive = true;
     obj->m_owner = this;
     m_allocated.insert(obj);
     ++m_numOfObjects;
-    return obj;
   }
 };
 

@@ -28,15 +28,6 @@ unsigned LetterboxOffset(unsigned window, unsigned resolution, unsigned otherWin
     return 0;
 }
 
-template <class T>
-void SafeRelease(T*& p)
-{
-    if (p) {
-        p->Release();
-        p = nullptr;
-    }
-}
-
 } // namespace
 
 XMFLOAT4 PlaneFromPoints(const XMFLOAT4& a, const XMFLOAT4& b, const XMFLOAT4& c)
@@ -346,9 +337,9 @@ void CCamera::CreateRenderTarget(unsigned width, unsigned height)
 
 void CCamera::ReleaseRenderTarget()
 {
-    SafeRelease(mCamRenderTargetView);
-    SafeRelease(mCamTargetTexture);
-    SafeRelease(mShaderResourceView);
+    ReleaseCOM(mCamRenderTargetView);
+    ReleaseCOM(mCamTargetTexture);
+    ReleaseCOM(mShaderResourceView);
     RenderToTexture = false;
     mRenderTargetApplied = false;
 }

@@ -5,8 +5,6 @@
 #include "render/MatAttribNode.h"
 #include "render/Shader.h"
 
-class Texture2D;
-
 Material::Material() : Asset(std::string(), TypeMaterial)
 {
     RebuildAttributes();

@@ -543,6 +543,8 @@ void Renderer::SortLights()
         if (light->mLightType >= 0 && light->mLightType <= 2) ++mLightTypeCounts[light->mLightType];
         ++mLightTypeCounts[3];
     }
+    // Every draw of this camera hands the same block over.
+    FillLightBlock(mLightBlock);
 }
 
 void Renderer::FillLightBlock(LightProperties (&block)[kMaxFrameLights]) const
@@ -555,10 +557,8 @@ void Renderer::FillLightBlock(LightProperties (&block)[kMaxFrameLights]) const
 void Renderer::SetLightVariables(Shader* shader)
 {
     if (!shader) return;
-    LightProperties block[kMaxFrameLights];
-    FillLightBlock(block);
     shader->SetRawValue("gGlobalAmbient", &mGlobalAmbient, sizeof(mGlobalAmbient));
-    shader->SetRawValue("gLightComponents", block, sizeof(block));
+    shader->SetRawValue("gLightComponents", mLightBlock, sizeof(mLightBlock));
     shader->SetRawValue("gNumLights", mLightTypeCounts, sizeof(mLightTypeCounts));
 }
 
@@ -618,13 +618,7 @@ void Renderer::DrawDebug()
 
     Shader* debug = mDebugShader.Get();
     XMMATRIX world = XMLoadFloat4x4(&record.world);
-    XMFLOAT4X4 normalWorld = record.world;
-    normalWorld._41 = 0.0f;
-    normalWorld._42 = 0.0f;
-    normalWorld._43 = 0.0f;
-    normalWorld._44 = 1.0f;
-    XMFLOAT4X4 invTranspose;
-    XMStoreFloat4x4(&invTranspose, XMMatrixTranspose(XMMatrixInverse(nullptr, XMLoadFloat4x4(&normalWorld))));
+    const XMFLOAT4X4 invTranspose = MatrixInverseTranspose(record.world);
 
     for (CCamera* camera : mCameras)
     {

@@ -124,6 +124,8 @@ public:
     std::vector<CLight*> mLights;
     std::vector<CLight*> mFrameLights;
     int mLightTypeCounts[4] = {0, 0, 0, 0};
+    // mFrameLights as the effects read them, filled once per camera by SortLights.
+    LightProperties mLightBlock[kMaxFrameLights]{};
     XMFLOAT4 mGlobalAmbient{1.0f, 1.0f, 1.0f, 1.0f};
     ID3D11BlendState* mAlphaBlendState = nullptr;
     ID3D11DepthStencilState* mDepthEnabledState = nullptr;

@@ -5,6 +5,7 @@
 #include "platform/d3d11/D3DX11Effect.h"
 #include "platform/d3d11/DxErr.h"
 #include "platform/win32/Win32.h"
+#include "render/MatAttribNode.h"
 #include "render/Renderer.h"
 
 namespace
@@ -94,7 +95,10 @@ void Shader::LoadEffect(const std::wstring& filePath)
 
 std::vector<ShaderAttribute> Shader::DefaultAttributes()
 {
-    return {{4, "ShaderNode"}, {2, "diffuseTexture"}, {1, "tintColor"}, {3, "uvTransform"}};
+    return {{NodeShader, "ShaderNode"},
+            {NodeTexture, "diffuseTexture"},
+            {NodeColor, "tintColor"},
+            {NodeUVTransform, "uvTransform"}};
 }
 
 void Shader::SetDefaultAttributes()

@@ -94,11 +94,7 @@ void AudioManager::RemoveSound(Sound* sound) {
 }
 
 void AudioManager::PauseAll() {
-    for (Sound* sound : mSounds) {
-        FMOD_BOOL paused = 0;
-        FMOD_Channel_GetPaused(sound->mChannel, &paused);
-        FMOD_Channel_SetPaused(sound->mChannel, 1);
-    }
+    for (Sound* sound : mSounds) FMOD_Channel_SetPaused(sound->mChannel, 1);
 }
 
 void AudioManager::ResumeAll() {

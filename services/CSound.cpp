@@ -7,8 +7,6 @@
 #include "services/AssetManager.h"
 #include "services/AudioManager.h"
 
-#include <iterator>
-
 CSound::CSound() = default;
 
 // The handle gives its use back when it is destroyed.
@@ -77,21 +75,13 @@ void CSound::Stop() {
 
 void CSound::Pause() {
     if (!isPlaying) return;
-    if (Sound* sound = mSound.Get()) {
-        FMOD_BOOL paused = 0;
-        FMOD_Channel_GetPaused(sound->mChannel, &paused);
-        FMOD_Channel_SetPaused(sound->mChannel, 1);
-    }
+    if (Sound* sound = mSound.Get()) FMOD_Channel_SetPaused(sound->mChannel, 1);
     isPlaying = false;
 }
 
 void CSound::UnPause() {
     if (isPlaying) return;
-    if (Sound* sound = mSound.Get()) {
-        FMOD_BOOL paused = 0;
-        FMOD_Channel_GetPaused(sound->mChannel, &paused);
-        FMOD_Channel_SetPaused(sound->mChannel, 0);
-    }
+    if (Sound* sound = mSound.Get()) FMOD_Channel_SetPaused(sound->mChannel, 0);
     isPlaying = true;
 }
 

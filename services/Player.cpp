@@ -42,22 +42,20 @@ InputManager::Input_value InputManager::Player::GetInputValue(const std::string&
         Log(3, "Could not find input name: " + name);
         return {};
     }
-    const std::string unmapped = "ERROR: Could not map [" + name + "]->[input_code]->[value]";
+    // Built only when needed: scripts ask every frame.
+    auto unmapped = [&name] {
+        Log(3, "ERROR: Could not map [" + name + "]->[input_code]->[value]");
+        return Input_value();
+    };
     Input_value keyboard;
     if (currentInputSourceNum.test(kKeyboardSource)) {
         auto raw = rawFrameInputMap.find(named->second.kb_key);
-        if (raw == rawFrameInputMap.end()) {
-            Log(3, unmapped);
-            return {};
-        }
+        if (raw == rawFrameInputMap.end()) return unmapped();
         keyboard = raw->second;
     }
     if (!currentInputSourceNum.test(kPadSource)) return keyboard;
     auto pad = rawFrameInputMap.find(named->second.gp_button);
-    if (pad == rawFrameInputMap.end()) {
-        Log(3, unmapped);
-        return {};
-    }
+    if (pad == rawFrameInputMap.end()) return unmapped();
     // A key that is down, or was down last frame, hides the pad.
     if (keyboard.currentFrameValue != 0.0f || keyboard.lastFrameValue != 0.0f) return keyboard;
     return pad->second;

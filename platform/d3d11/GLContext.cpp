@@ -207,13 +207,7 @@ void GLContext::ClearDepthStencilView(ID3D11DepthStencilView* view, UINT clearFl
 void GLContext::RestoreFramebuffer()
 {
   glBindFramebuffer(GL_FRAMEBUFFER, mDrawFramebuffer);
-  if (GLTexture2D* texture = TextureOf(mTarget))
-  {
-    (void)texture;
-    glDrawBuffer(GL_COLOR_ATTACHMENT0);
-  }
-  else
-    glDrawBuffer(GL_NONE);
+  glDrawBuffer(TextureOf(mTarget) ? GL_COLOR_ATTACHMENT0 : GL_NONE);
   glReadBuffer(GL_NONE);
 }
 

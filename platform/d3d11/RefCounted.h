@@ -23,7 +23,6 @@ public:
       delete this;
     return left;
   }
-  ULONG RefCount() const { return mRefs; }
 
 private:
   std::atomic<ULONG> mRefs{1};

@@ -8,7 +8,6 @@
 #include <fstream>
 #include <map>
 #include <memory>
-#include <string>
 #include <vector>
 
 using brivel::fmod::AudioBackend;
@@ -41,7 +40,6 @@ struct FMOD_SOUND {
     FMOD_SYSTEM* system = nullptr;
     void* data = nullptr;
     FMOD_MODE mode = FMOD_DEFAULT;
-    std::string path;
 };
 
 namespace brivel::fmod {
@@ -243,7 +241,7 @@ FMOD_RESULT FMOD_System_CreateSound(FMOD_SYSTEM* system, const char* nameOrData,
     if (!nameOrData || !*nameOrData || !std::ifstream(nameOrData).good()) return FMOD_ERR_FILE_NOTFOUND;
     void* data = system->backend->LoadSound(nameOrData);
     if (!data) return FMOD_ERR_FORMAT;
-    auto* created = new FMOD_SOUND{system, data, mode, nameOrData};
+    auto* created = new FMOD_SOUND{system, data, mode};
     system->sounds.push_back(created);
     *sound = created;
     return FMOD_OK;

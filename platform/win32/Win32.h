@@ -319,4 +319,17 @@ void TranslateSDLEvent(const void* sdlEvent);
 void ClearMessageQueue();
 // Number of messages waiting (tests).
 std::size_t QueuedMessageCount();
+
+// Holds a critical section for the guard's lifetime.
+class CriticalSectionLock
+{
+public:
+  explicit CriticalSectionLock(CRITICAL_SECTION& cs) : mCs(cs) { EnterCriticalSection(&mCs); }
+  ~CriticalSectionLock() { LeaveCriticalSection(&mCs); }
+  CriticalSectionLock(const CriticalSectionLock&) = delete;
+  CriticalSectionLock& operator=(const CriticalSectionLock&) = delete;
+
+private:
+  CRITICAL_SECTION& mCs;
+};
 }  // namespace win32

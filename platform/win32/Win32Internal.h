@@ -25,8 +25,8 @@ namespace win32::detail
 {
 struct WindowSystem
 {
+  // A class's lpszClassName points at its key here, which outlives the caller's text.
   std::map<std::wstring, WNDCLASSEXW> classes;
-  std::map<std::wstring, std::wstring> classNames;  // keeps class-name storage alive
   std::map<std::uint32_t, HWND> windows;             // by SDL window id
   HWND firstWindow = nullptr;
   HWND activeWindow = nullptr;
@@ -51,8 +51,6 @@ std::string ToUtf8(LPCWSTR text);
 HWND FindWindow(std::uint32_t sdlId);
 // True for a handle of a window that exists.
 bool IsLive(HWND hwnd);
-// Appends a message to the thread's queue (mouse moves coalesce).
-void Enqueue(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 // Sends a size message at once and remembers the size it reported.
 void SendSize(HWND hwnd, WPARAM kind, int width, int height);
 }  // namespace win32::detail

@@ -10,23 +10,7 @@ using namespace win32::detail;
 
 namespace
 {
-void EnqueueMessage(const MSG& msg)
-{
-  WindowSystem& s = System();
-  std::lock_guard lock(s.queueMutex);
-  // Mouse moves coalesce into the latest one, as on Windows.
-  if (msg.message == WM_MOUSEMOVE && !s.queue.empty() && s.queue.back().message == WM_MOUSEMOVE &&
-      s.queue.back().hwnd == msg.hwnd)
-  {
-    s.queue.back() = msg;
-    return;
-  }
-  s.queue.push_back(msg);
-}
-}  // namespace
-
-namespace win32::detail
-{
+// Appends a message to the thread's queue.
 void Enqueue(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
   MSG msg{};
@@ -35,12 +19,18 @@ void Enqueue(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
   msg.wParam = wParam;
   msg.lParam = lParam;
   msg.time = timeGetTime();
-  EnqueueMessage(msg);
+  WindowSystem& s = System();
+  std::lock_guard lock(s.queueMutex);
+  // Mouse moves coalesce into the latest one, as on Windows.
+  if (message == WM_MOUSEMOVE && !s.queue.empty() && s.queue.back().message == WM_MOUSEMOVE &&
+      s.queue.back().hwnd == hwnd)
+  {
+    s.queue.back() = msg;
+    return;
+  }
+  s.queue.push_back(msg);
 }
-}  // namespace win32::detail
 
-namespace
-{
 WPARAM MouseKeyFlags(std::uint32_t buttons)
 {
   WPARAM flags = 0;

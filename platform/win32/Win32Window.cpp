@@ -189,13 +189,10 @@ ATOM RegisterClassExW(const WNDCLASSEXW* windowClass)
   if (windowClass == nullptr || windowClass->lpszClassName == nullptr || windowClass->lpfnWndProc == nullptr)
     return 0;
   WindowSystem& s = System();
-  std::wstring name = windowClass->lpszClassName;
-  if (s.classes.count(name) != 0)
+  const auto [entry, added] = s.classes.emplace(windowClass->lpszClassName, *windowClass);
+  if (!added)
     return 0;
-  WNDCLASSEXW copy = *windowClass;
-  s.classNames[name] = name;
-  copy.lpszClassName = s.classNames[name].c_str();
-  s.classes[name] = copy;
+  entry->second.lpszClassName = entry->first.c_str();
   return s.nextAtom++;
 }
 

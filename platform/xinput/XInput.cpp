@@ -2,7 +2,6 @@
 
 #include <SDL.h>
 
-
 namespace brivel::xinput {
 namespace {
 
@@ -75,9 +74,9 @@ private:
         }
         int count = SDL_NumJoysticks();
         for (int device = 0; device < count; ++device) {
-            if (!SDL_IsGameController(device)) continue;
+            // Pads already held first: the controller check searches SDL's mapping list.
             SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(device);
-            if (Has(id)) continue;
+            if (Has(id) || !SDL_IsGameController(device)) continue;
             Slot* free = FreeSlot();
             if (!free) return;
             free->controller = SDL_GameControllerOpen(device);
