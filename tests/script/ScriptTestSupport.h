@@ -9,7 +9,9 @@
 
 #include <angelscript.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -28,12 +30,42 @@
 
 using namespace AngelScript;
 
+// Engine functions scripts in these tests call: a level-3 log line, a call
+// back into the running script's own component, the removal of the running
+// script from its component.
+inline void TestLogError(const std::string& text)
+{
+  Log(3, text);
+}
+inline void TestSendToOwnComponent(const std::string& method)
+{
+  if (gExecutingScript && gExecutingScript->myCScript)
+    gExecutingScript->myCScript->SendScriptMessage(method, nullptr);
+}
+inline void TestRemoveRunningScript()
+{
+  if (gExecutingScript && gExecutingScript->myCScript)
+    gExecutingScript->myCScript->RemoveScript(gExecutingScript->scriptName);
+}
+inline void RegisterTestFunctions()
+{
+  static const bool registered = [] {
+    asIScriptEngine* engine = ScriptManager::GetInstance()->mEngine;
+    engine->RegisterGlobalFunction("void TestLogError(const string &in)", asFUNCTION(TestLogError), asCALL_CDECL);
+    engine->RegisterGlobalFunction("void TestSendToOwnComponent(const string &in)", asFUNCTION(TestSendToOwnComponent),
+                                   asCALL_CDECL);
+    engine->RegisterGlobalFunction("void TestRemoveRunningScript()", asFUNCTION(TestRemoveRunningScript), asCALL_CDECL);
+    return true;
+  }();
+  (void)registered;
+}
+
 class ScriptTest : public ::testing::Test
 {
 protected:
   void SetUp() override
   {
-    ScriptManager::GetInstance();
+    RegisterTestFunctions();
     mOldDir = std::filesystem::current_path();
     mDir = std::filesystem::path(TestScratchDir()) / "scripts";
     std::filesystem::create_directories(mDir / "Assets" / "Scripts");
@@ -63,6 +95,15 @@ protected:
   void WriteScript(const std::string& file, const std::string& text)
   {
     std::ofstream(mDir / "Assets/Scripts" / file, std::ios::binary) << text;
+  }
+
+  // The row a line of a script file has in the composed class text: two
+  // wrapper lines and the prologue's come first.
+  int ComposedLine(int fileLine)
+  {
+    std::ifstream prologue(mDir / "Assets/Scripts/_ASRegistrations_.as");
+    std::string text((std::istreambuf_iterator<char>(prologue)), std::istreambuf_iterator<char>());
+    return fileLine + 2 + static_cast<int>(std::count(text.begin(), text.end(), '\n'));
   }
 
   // An object outside any level with a transform and a script component.
