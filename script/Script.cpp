@@ -94,7 +94,8 @@ void Script::ReleaseCallContext()
 
 bool Script::CreateInstance()
 {
-  if (myCScript && myCScript->mContext)
+  // A context running a call stays with it (the factory then finds it busy).
+  if (myCScript && myCScript->mContext && myCScript->mContext->GetState() != asEXECUTION_ACTIVE)
     myCScript->ReleaseContext();
   lastWriteTime = 0;
   if (scriptName == kDormantName)
