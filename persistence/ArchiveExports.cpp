@@ -1,0 +1,12 @@
+#include "persistence/ArchiveExports.h"
+
+// The archive kinds come first: each export below instantiates the pointer
+// serializers of every archive kind already included.
+#include <boost/archive/xml_iarchive.hpp>
+#include <boost/archive/xml_oarchive.hpp>
+#include <boost/serialization/export.hpp>
+
+void RegisterArchiveExports()
+{
+    // The registrations are the static objects of this file; nothing to run.
+}
