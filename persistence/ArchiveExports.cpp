@@ -6,6 +6,11 @@
 #include <boost/archive/xml_oarchive.hpp>
 #include <boost/serialization/export.hpp>
 
+#include "persistence/schema/AssetArchive.h"
+
+// The assets, material nodes and collision shapes.
+BOOST_CLASS_EXPORT_IMPLEMENT(Texture2D)
+
 void RegisterArchiveExports()
 {
     // The registrations are the static objects of this file; nothing to run.
