@@ -272,13 +272,7 @@ void AssetManager::Release(IAssetHandle& handle)
 {
     auto it = mAssetsById.find(handle.mId);
     if (it == mAssetsById.end())
-    {
-        // An id nobody registered (an archive can leave one behind) holds no use.
-        handle.mId = 0;
-        handle.mAsset = nullptr;
-        handle.mTypedAsset = nullptr;
         return;
-    }
     Asset* asset = it->second;
     if (asset->mUseCounter == 0)
         return;

@@ -44,7 +44,6 @@ public:
     IAssetHandle MakeHandle(uint32_t id);
 
     // Gives back the handle's use; unloads the asset at its last use unless kept loaded.
-    // A handle whose id is not registered is only cleared.
     void Release(IAssetHandle& handle);
 
     // Loaders: each returns a new, unregistered asset (never null).

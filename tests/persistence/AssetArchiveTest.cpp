@@ -101,17 +101,6 @@ TEST_F(AssetArchiveTest, HandleWhoseElementBreaksAfterItsIdHoldsNothing)
     EXPECT_EQ(Uses(boxId), 1u);
 }
 
-TEST(AssetArchive, ReleasingAnUnknownIdOnlyClearsTheHandle)
-{
-    ScopedAssetRegistry registry;
-    IAssetHandle handle;
-    handle.mId = 4242;
-    handle.mAssetName = "gone";
-    AssetManager::GetInstance()->Release(handle);
-    EXPECT_EQ(handle.mId, 0u);
-    EXPECT_EQ(handle.mAsset, nullptr);
-}
-
 TEST_F(AssetArchiveTest, SoundHandleLoadsItsSoundAndWritesKeepItsUses)
 {
     InSourceTree sources;
