@@ -65,7 +65,7 @@ TEST_F(AssetArchiveTest, MeshHandleIsWrittenAsIdAndNameAndBoundAgainByName)
         EXPECT_EQ(empty.Get(), nullptr) << name;
     }
     EXPECT_EQ(Uses(quadId), 2u);
-    EXPECT_TRUE(LogLines().empty());
+    EXPECT_TRUE(ArchiveErrors().empty());
 }
 
 TEST_F(AssetArchiveTest, ReadingAHandleGivesBackTheUseItHeld)
