@@ -40,7 +40,7 @@ void CScript::Update()
 {
   if (mQueueArmed)
   {
-    if (!mMessageQueue.Empty())
+    if (mMessageQueue.Size() != 0)
       mMessageQueue.ProcessAll();
   }
   else
