@@ -11,6 +11,7 @@
 #include "physics/PhysicsMath.h"
 #include "render/CMeshRenderer.h"
 #include "render/Mesh.h"
+#include "render/Renderer.h"
 
 namespace {
 
@@ -122,6 +123,39 @@ TEST(CollisionShapes, GenericShapeFromTheObjectsMesh) {
 
   GenericShape noMesh(body);
   EXPECT_FALSE(noMesh.HasSupport());
+}
+
+// The outline drawn while debug drawing is on: an OBB's four edges in white,
+// refreshed from the transform when no step synchronised the shape this frame.
+TEST(CollisionShapes, DebugOutline) {
+  PhysicsWorld world;
+  CPhysics* body = world.AddBody("b", 0, 0, 2, 2);
+  Renderer* renderer = Renderer::getInstance();
+  const bool saved = renderer->mDebugDraw;
+  renderer->mDebugLines.clear();
+  renderer->mDebugDraw = false;
+  body->Draw();
+  EXPECT_TRUE(renderer->mDebugLines.empty());
+
+  renderer->mDebugDraw = true;
+  body->gameObject->transform->position = XMFLOAT3(5, 0, 0);
+  body->Draw();
+  ASSERT_EQ(renderer->mDebugLines.size(), 4u);
+  const float expected[4][2] = {{4, 1}, {4, -1}, {6, -1}, {6, 1}};
+  for (int i = 0; i < 4; ++i) {
+    const DebugLine& line = renderer->mDebugLines[i];
+    EXPECT_FLOAT_EQ(line.start.x, expected[i][0]);
+    EXPECT_FLOAT_EQ(line.start.y, expected[i][1]);
+    EXPECT_FLOAT_EQ(line.end.x, expected[(i + 1) % 4][0]);
+    EXPECT_FLOAT_EQ(line.end.y, expected[(i + 1) % 4][1]);
+    EXPECT_EQ(line.color.r + line.color.g + line.color.b + line.color.a, 4.0f);
+  }
+  renderer->mDebugLines.clear();
+  body->mCollisionShapeInt = 2;
+  body->Draw();  // the refresh makes it a circle, which draws nothing
+  EXPECT_EQ(body->mCollisionData->id, IdCircle);
+  EXPECT_TRUE(renderer->mDebugLines.empty());
+  renderer->mDebugDraw = saved;
 }
 
 }  // namespace
