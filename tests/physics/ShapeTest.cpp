@@ -137,7 +137,10 @@ TEST(CollisionShapes, DebugOutline) {
   body->Draw();
   EXPECT_TRUE(renderer->mDebugLines.empty());
 
+  // A frame that does not step clears the marks; the draw then refreshes.
   renderer->mDebugDraw = true;
+  world.engine.mIsStepping = false;
+  world.engine.Update(PhysicEngine::kStep);
   body->gameObject->transform->position = XMFLOAT3(5, 0, 0);
   body->Draw();
   ASSERT_EQ(renderer->mDebugLines.size(), 4u);
@@ -151,6 +154,7 @@ TEST(CollisionShapes, DebugOutline) {
     EXPECT_EQ(line.color.r + line.color.g + line.color.b + line.color.a, 4.0f);
   }
   renderer->mDebugLines.clear();
+  world.engine.Update(PhysicEngine::kStep);
   body->mCollisionShapeInt = 2;
   body->Draw();  // the refresh makes it a circle, which draws nothing
   EXPECT_EQ(body->mCollisionData->id, IdCircle);
