@@ -15,6 +15,7 @@ PACKAGES=(
   libxinerama-dev libxcursor-dev libxcomposite-dev libasound2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang-14 libclang-rt-14-dev
+  libbox2d-dev
 )
 
 missing=()
