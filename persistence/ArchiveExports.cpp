@@ -12,6 +12,7 @@
 #include "persistence/schema/CLightArchive.h"
 #include "persistence/schema/CMeshRendererArchive.h"
 #include "persistence/schema/CParticleEmitterArchive.h"
+#include "persistence/schema/CScriptArchive.h"
 #include "persistence/schema/CSoundArchive.h"
 #include "persistence/schema/CTextureAnimationArchive.h"
 #include "persistence/schema/MaterialArchive.h"
@@ -20,6 +21,7 @@
 // The component classes, each under its class name.
 BOOST_CLASS_EXPORT_IMPLEMENT(CMeshRenderer)
 BOOST_CLASS_EXPORT_IMPLEMENT(CCamera)
+BOOST_CLASS_EXPORT_IMPLEMENT(CScript)
 BOOST_CLASS_EXPORT_IMPLEMENT(CSound)
 BOOST_CLASS_EXPORT_IMPLEMENT(CBackground)
 BOOST_CLASS_EXPORT_IMPLEMENT(CFontRenderer)
