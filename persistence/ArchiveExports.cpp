@@ -12,7 +12,10 @@
 #include "persistence/schema/CLightArchive.h"
 #include "persistence/schema/CMeshRendererArchive.h"
 #include "persistence/schema/CParticleEmitterArchive.h"
+#include "persistence/schema/CPhysicsArchive.h"
+#include "persistence/schema/CScriptArchive.h"
 #include "persistence/schema/CSoundArchive.h"
+#include "persistence/schema/CStateMachineControllerArchive.h"
 #include "persistence/schema/CTextureAnimationArchive.h"
 #include "persistence/schema/MaterialArchive.h"
 #include "persistence/schema/MeshArchive.h"
@@ -20,15 +23,21 @@
 // The component classes, each under its class name.
 BOOST_CLASS_EXPORT_IMPLEMENT(CMeshRenderer)
 BOOST_CLASS_EXPORT_IMPLEMENT(CCamera)
+BOOST_CLASS_EXPORT_IMPLEMENT(CScript)
 BOOST_CLASS_EXPORT_IMPLEMENT(CSound)
 BOOST_CLASS_EXPORT_IMPLEMENT(CBackground)
 BOOST_CLASS_EXPORT_IMPLEMENT(CFontRenderer)
+BOOST_CLASS_EXPORT_IMPLEMENT(CStateMachineController)
+BOOST_CLASS_EXPORT_IMPLEMENT(CPhysics)
 BOOST_CLASS_EXPORT_IMPLEMENT(CParticleEmitter)
 BOOST_CLASS_EXPORT_IMPLEMENT(CTextureAnimation)
 BOOST_CLASS_EXPORT_IMPLEMENT(CLight)
 BOOST_CLASS_EXPORT_IMPLEMENT(CParticleRenderer)
 
-// The assets, material nodes and collision shapes.
+// The collision shapes, assets and material nodes.
+BOOST_CLASS_EXPORT_IMPLEMENT(Box)
+BOOST_CLASS_EXPORT_IMPLEMENT(Circle)
+BOOST_CLASS_EXPORT_IMPLEMENT(OBB)
 BOOST_CLASS_EXPORT_IMPLEMENT(DiffuseMat)
 BOOST_CLASS_EXPORT_IMPLEMENT(Mesh)
 BOOST_CLASS_EXPORT_IMPLEMENT(Texture2D)

@@ -29,6 +29,7 @@
 #include "persistence/BoundedVector.h"
 #include "persistence/LoadSession.h"
 #include "persistence/ValueArchives.h"
+#include "persistence/schema/ComponentOrder.h"
 
 BOOST_SERIALIZATION_ASSUME_ABSTRACT(Component)
 BOOST_CLASS_VERSION(IRegisterable, 1)
@@ -55,6 +56,7 @@ void serialize(Archive& ar, GameObject& g, const unsigned int version)
   ar& make_nvp("IRegisterable", base_object<IRegisterable>(g));
   if (GateFrom(version, 1)) ArchiveMember(ar, "mName", g.mName);
   if (GateFrom(version, 1)) ArchiveMember(ar, "transform", g.transform);
+  if (Archive::is_saving::value) ArrangeComponentsForArchive(g);
   if (GateFrom(version, 1)) ArchiveMember(ar, "mComponents", BoundedVector(g.mComponents));
   if (GateFrom(version, 1)) ArchiveMember(ar, "mComponentLookupTable", g.mComponentLookupTable);
   if (GateFrom(version, 2)) ArchiveMember(ar, "mParent", g.mParent);

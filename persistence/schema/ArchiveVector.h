@@ -8,6 +8,7 @@
 // Items are default-constructible values or pointers; nothing may point into
 // the vector while it is read (it grows as it goes).
 
+#include <type_traits>
 #include <vector>
 
 #include <boost/archive/basic_archive.hpp>
@@ -49,7 +50,19 @@ struct ArchiveVector
             // Value-initialised: an item whose element holds nothing (a
             // vertex of class version 0) reads back as zeros.
             T item{};
-            ar >> boost::serialization::make_nvp("item", item);
+            try
+            {
+                ar >> boost::serialization::make_nvp("item", item);
+            }
+            catch (...)
+            {
+                // The library hands out an object it made before its body
+                // failed, and never frees it: it goes to the vector's owner.
+                if constexpr (std::is_pointer_v<T>)
+                    if (item)
+                        items.push_back(item);
+                throw;
+            }
             items.push_back(item);
             ar.reset_object_address(&items.back(), &item);
         }

@@ -9,6 +9,7 @@
 #include "persistence/ObjectArchives.h"
 #include "persistence/SpriteAnimationArchive.h"
 #include "persistence/schema/ArchiveOwnership.h"
+#include "persistence/schema/ComponentOrder.h"
 #include "persistence/schema/MaterialArchive.h"
 #include "render/CMeshRenderer.h"
 #include "render/SpriteAnimationSet.h"
