@@ -1,16 +1,10 @@
 #pragma once
-// One queued call of a script method by name, with at most one argument.
+// One queued call of a script method by name.
 
 #include <string>
 
-struct BroadcastArgPack;
-
-struct ScriptFuncCallDataPack {
+struct ScriptFuncCallDataPack
+{
   std::string functionName;
-  // Null for a call without argument. Owned by the message: the receiver
-  // deletes it after delivery, a queue dropped undelivered deletes it too.
-  BroadcastArgPack* argument = nullptr;
+  void* argument = nullptr;  // null, or a BroadcastArgPack owned by the message
 };
-
-// Frees what an undelivered message owns.
-void ReleaseMessage(ScriptFuncCallDataPack& pack);

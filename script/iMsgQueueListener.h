@@ -1,14 +1,10 @@
 #pragma once
-// Receiver of queued script calls (the script component).
+// The listener of script call messages (the script component).
 
 #include "script/ScriptFuncCallDataPack.h"
+#include "script/iMsgQueue.h"
 
-namespace pvx {
-
-class iMsgQueueListener {
- public:
-  virtual ~iMsgQueueListener() = default;
-  virtual void OnMessage(const ScriptFuncCallDataPack& pack) = 0;
-};
-
-}  // namespace pvx
+namespace pvx
+{
+using iMsgQueueListener = iMsgQueueListenerOf<ScriptFuncCallDataPack>;
+}
