@@ -16,9 +16,6 @@
 #include "services/AudioExt.h"
 #include "services/Input.h"
 #include "physics/PhysicEngine.h"
-#if __has_include("physics/CPhysics.h")
-#define BRIVEL_HAS_PHYSICS_BINDINGS 1
-#endif
 
 using namespace AngelScript;
 
@@ -101,16 +98,12 @@ void RegisterObjectFactoryAPI(ScriptAPIRegistrar& r) {
 }
 
 void RegisterPhysicEngineAPI(ScriptAPIRegistrar& r) {
-#ifdef BRIVEL_HAS_PHYSICS_BINDINGS
   static const ScriptAPIRow rows[] = {
       {"GameObject@ RayCast(Point3 start, Vector vec, Color color)", "GameObject* RayCast(Point3 start, Vector vec, Color color)",
        asMETHOD(PhysicEngine, RayCast), asCALL_THISCALL_ASGLOBAL},
       {"void SetDt(float dt)", "void SetDt(float dt)", asMETHOD(PhysicEngine, SetDt), asCALL_THISCALL_ASGLOBAL},
   };
   r.Globals(rows, PhysicEngine::GetInstance());
-#else
-  (void)r;
-#endif
 }
 
 void RegisterRendererAPI(ScriptAPIRegistrar& r) {

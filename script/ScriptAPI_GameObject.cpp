@@ -7,6 +7,7 @@
 #include "objects/CTransform.h"
 #include "objects/Component.h"
 #include "objects/GameObject.h"
+#include "physics/CPhysics.h"
 #include "physics/CollisionData.h"
 #include "render/CBackground.h"
 #include "render/CCamera.h"
@@ -24,10 +25,6 @@
 #include "script/ScriptAPIGroups.h"
 #include "script/ScriptAPIRegistrar.h"
 #include "services/CSound.h"
-#if __has_include("physics/CPhysics.h")
-#include "physics/CPhysics.h"
-#define BRIVEL_HAS_CPHYSICS 1
-#endif
 
 using namespace AngelScript;
 
@@ -93,17 +90,14 @@ void RegisterParticleAPI(ScriptAPIRegistrar& r) {
   r.Properties("Particle", rows);
 }
 
-#ifdef BRIVEL_HAS_CPHYSICS
 namespace {
 // The physics getters return references; scripts get the value.
 float PhysicsAngVelocity(CPhysics* p) { return p->GetAngVelocity(); }
 float PhysicsInertia(CPhysics* p) { return p->GetInertia(); }
 float PhysicsInvInertia(CPhysics* p) { return p->GetInvInertia(); }
 }  // namespace
-#endif
 
 void RegisterCPhysicsAPI(ScriptAPIRegistrar& r) {
-#ifdef BRIVEL_HAS_CPHYSICS
   static const ScriptAPIRow methods[] = {
       {"void SetMass(float mass)", "void SetMass(float mass)", asMETHOD(CPhysics, SetMass), asCALL_THISCALL},
       {"void SetInertia(float mass)", "void SetInertia(float mass)", asMETHOD(CPhysics, SetInertia), asCALL_THISCALL},
@@ -133,9 +127,6 @@ void RegisterCPhysicsAPI(ScriptAPIRegistrar& r) {
   };
   r.Methods("CPhysics", methods);
   r.Properties("CPhysics", properties);
-#else
-  (void)r;
-#endif
 }
 
 void RegisterCSoundAPI(ScriptAPIRegistrar& r) {
@@ -268,9 +259,7 @@ void RegisterComponentCasts(ScriptAPIRegistrar& r) {
   ComponentCasts<CParticleEmitter>(r, "CParticleEmitter");
   ComponentCasts<CFontRenderer>(r, "CFontRenderer");
   ComponentCasts<CStateMachineController>(r, "CStateMachineController");
-#ifdef BRIVEL_HAS_CPHYSICS
   ComponentCasts<CPhysics>(r, "CPhysics");
-#endif
   ComponentCasts<CTextureAnimation>(r, "CTextureAnimation");
   ComponentCasts<CLight>(r, "CLight");
   ComponentCasts<CParticleRenderer>(r, "CParticleRenderer");

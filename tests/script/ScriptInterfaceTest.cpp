@@ -28,7 +28,10 @@ TEST_F(ScriptInterfaceTest, RegistrationIsRefusedNowhere) {
   // The records name their bindings in registration order, once each however
   // often the interface is registered.
   ASSERT_FALSE(ScriptBindingDeclList.empty());
+  // 49 global functions, 79 methods and 19 properties.
+  EXPECT_EQ(ScriptBindingDeclList.size(), 147u);
   EXPECT_EQ(ScriptBindingDeclList.front()->mNativeDecl, "static void SetMusicVolume(float volume)");
+  EXPECT_EQ(ScriptBindingDeclList.back()->mNativeDecl, "static void ReloadPreviousMap()");
   const std::size_t records = ScriptBindingDeclList.size();
   asIScriptEngine* second = asCreateScriptEngine();
   RegisterFullScriptAPI(second);
