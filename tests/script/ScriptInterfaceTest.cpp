@@ -141,6 +141,10 @@ TEST_F(ScriptInterfaceTest, InputFunctionsReadThePlayers) {
   EXPECT_EQ(Run("result = ConvertFloatToString(GetHeld(0, 'Jump')) + (IsPlayerUsingKeyboard(0) ? 'k' : 'p');"), "1k");
   EXPECT_EQ(Run("result = ConvertIntToString(GetMouseX() * 0 + GetMouseDeltaX() * 0 + GetMouseWheelDeltaY() * 0);"), "0");
   input->mIsActive = false;
+  for (auto*& player : input->players) {
+    delete player;
+    player = nullptr;
+  }
 }
 
 TEST_F(ScriptInterfaceTest, ObjectMembers) {
