@@ -6,8 +6,13 @@
 #include "ScriptInterfaceTestSupport.h"
 #include "TestInput.h"
 #include "core/Engine.h"
+#include "core/DeferredCallQueue.h"
 #include "core/FrameController.h"
 #include "objects/CTransform.h"
+#include "persistence/StateSerializer_Bindor.h"
+#include "physics/CPhysics.h"
+#include "physics/CollisionData.h"
+#include "physics/PhysicEngine.h"
 #include "platform/win32/Win32.h"
 #include "render/CMeshRenderer.h"
 #include "script/CStateMachineController.h"
@@ -218,6 +223,82 @@ TEST_F(ScriptInterfaceTest, StateMachineFromScript) {
                 "m.Pause(); m.Resume(); m.SetCurrentState('B'); result += ' ' + m.GetLastStateName() + '>' + m.GetCurrentState().GetName();"
                 "result += ' ' + ConvertFloatToString(m.GetCurrentState().GetTimeUntilNextState());"),
             "0.25 0.5 A>B 3.40282e+38");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ScriptInterfaceTest, PhysicsMembersAndGlobals) {
+  GameObject* body = Make("Body");
+  ASSERT_NE(body->AddComponentByName("CPhysics"), nullptr);
+  // The inertia getters hand out the value, not a reference.
+  EXPECT_EQ(Run("CPhysics@ p = GetGameObjectByName('Body', true).GetComponentByName('CPhysics');"
+                "p.SetMass(2); p.SetInertia(4); p.SetFriction(-1); p.mIsJump = true;"
+                "result = ConvertFloatToString(p.GetMass()) + ' ' + ConvertFloatToString(p.GetInverseMass()) + ' '"
+                "+ ConvertFloatToString(p.GetInertia()) + ' ' + ConvertFloatToString(p.GetInvInertia()) + ' '"
+                "+ ConvertFloatToString(p.GetAngVelocity()) + ' ' + ConvertFloatToString(p.GetFriction());"),
+            "2 0.5 4 0.25 0 0");
+  EXPECT_TRUE(static_cast<CPhysics*>(body->GetComponentByName("CPhysics"))->mIsJump);
+  EXPECT_EQ(Run("CSound@ s = GetGameObjectByName('Body', true).GetComponentByName('CPhysics');"
+                "CPhysics@ p = GetGameObjectByName('Body', true).GetComponentByName('CPhysics');"
+                "result = ((s is null) ? 'null' : 'sound') + ((p is null) ? ' null' : ' physics');"),
+            "null physics");
+  EXPECT_EQ(Run("SetDt(0.5f); Point3 start; Vector v; v.x = 1; Color c;"
+                "GameObject@ hit = RayCast(start, v, c); result = (hit is null) ? 'nothing' : hit.GetName();"),
+            "nothing");
+  EXPECT_EQ(PhysicEngine::GetInstance()->mDt, 0.5f);
+}
+
+TEST_F(ScriptInterfaceTest, MapFunctionsPostTheirWorkForAfterTheFrame) {
+  DeferredCallQueue::Clear();
+  struct {
+    const char* call;
+    void (*action)(void*);
+  } rows[] = {
+      {"LoadMap('Level2.xml');", &StateSerializer_Bindor::DeferredLoadMap},
+      {"LoadMapDontUnload('Level2.xml');", &StateSerializer_Bindor::DeferredLoadMapDontUnload},
+      {"LoadOnlyMap('Level2.xml');", &StateSerializer_Bindor::DeferredLoadOnlyMap},
+  };
+  for (const auto& row : rows) {
+    Run(row.call);
+    ASSERT_FALSE(DeferredCallQueue::IsEmpty()) << row.call;
+    DeferredCallRecord* record = DeferredCallQueue::GetQueue().front();
+    EXPECT_EQ(record->function, row.action) << row.call;
+    EXPECT_STREQ(static_cast<char*>(record->argument), "Level2.xml");
+    delete[] static_cast<char*>(record->argument);
+    record->argument = nullptr;
+    DeferredCallQueue::Clear();
+  }
+  Run("UnloadMap(); ReloadMap(); ReloadPreviousMap();");
+  EXPECT_TRUE(messages.empty()) << Errors();
+  DeferredCallQueue::Clear();
+}
+
+TEST_F(ScriptInterfaceTest, CollisionRecordCastsAndProperties) {
+  GameObject* other = Make("Other");
+  asIScriptModule* module = engine->GetModule("collision", asGM_ALWAYS_CREATE);
+  module->AddScriptSection("collision", R"(
+    string result;
+    void Hit(CollisionData@ c) {
+      IRegisterable@ r = c;
+      CollisionData@ back = r;
+      Particle@ particle = r;
+      result = c.collidedObj.GetName() + ' ' + c.indexA + ' ' + c.normal.y + (c.isA ? ' a' : ' b')
+             + ((back is c) ? ' same' : ' other') + ((particle is null) ? ' null' : ' particle');
+    })");
+  ASSERT_GE(module->Build(), 0) << Errors();
+  CollisionData data;
+  data.collidedObj = other;
+  data.indexA = 3;
+  data.normal = Vector(0, -1, 0);
+  data.isA = true;
+  asIScriptContext* context = engine->CreateContext();
+  context->Prepare(module->GetFunctionByName("Hit"));
+  context->SetArgObject(0, &data);
+  ASSERT_EQ(context->Execute(), asEXECUTION_FINISHED);
+  context->Release();
+  EXPECT_EQ(*static_cast<std::string*>(module->GetAddressOfGlobalVar(0)), "Other 3 -1 a same null");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "objects/ComponentRegistry.h"
 #include "objects/EngineComponents.h"
 #include "objects/GSM.h"
+#include "render/CParticleEmitter.h"
 #include "script/BroadcastArgPack.h"
 #include "script/CStateMachineController.h"
 #include "script/ScriptExtensions.h"
@@ -206,6 +207,27 @@ TEST_F(ScriptMessageTest, StateMachineAddsAScriptComponentWhenMissing) {
   auto* machine = static_cast<CStateMachineController*>(object->AddComponentByName("CStateMachineController"));
   EXPECT_TRUE(object->HasComponentByName("CScript"));
   EXPECT_EQ(machine->mScript, object->GetComponentByName("CScript"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ScriptMessageTest, DynamicParticlesReachTheirObjectsScript) {
+  WriteScript("ParticleWatcher.as", Callbacks("watcher") +
+                                        "void OnParticleUpdate(Particle@ p) { p.mCustomData.x = 5; Log(\"particle \" + p.mLifetime); }\n");
+  GameObject* object = MakeWithScript(state, "Fountain", "ParticleWatcher");
+  auto* emitter = static_cast<CParticleEmitter*>(object->AddComponentByName("CParticleEmitter"));
+  emitter->mAreParticlesDynamic = true;
+  emitter->mParticlesPerSecond = 1000;
+  emitter->mMinLifetime = emitter->mMaxLifetime = 100;
+  emitter->mMaxParticles = 1;
+  FrameController::GetInstance()->mDeltaTime = 0.1f;
+  object->Update();  // arms the queue; the emitter posts its particle
+  object->Update();  // delivered
+  ASSERT_FALSE(emitter->mLiveParticles.empty());
+  EXPECT_EQ(emitter->mLiveParticles.front()->mCustomData.x, 5.0f);
+  EXPECT_GE(CountContaining("particle 99"), 1);
 }
 
 }  // namespace
