@@ -157,8 +157,6 @@ BroadcastArgPack::~BroadcastArgPack() {
   if (owner && value) owner->ReleaseScriptObject(value, owner->GetTypeInfoById(typeId));
 }
 
-void FreeBroadcastArgPack(BroadcastArgPack* pack) { delete pack; }
-
 int SetBroadcastArgument(asIScriptContext* context, asIScriptFunction* function, BroadcastArgPack& pack) {
   if (function->GetParamCount() > 1)
     throw std::runtime_error(std::string("Too many params for broadcast message call: ") + function->GetName());

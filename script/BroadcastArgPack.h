@@ -18,7 +18,6 @@ struct BroadcastArgPack {
   // A copy of what a script `any` holds (handle, object or number), taken and
   // later released through the script engine; null when it holds nothing.
   static BroadcastArgPack* FromAny(AngelScript::asIScriptEngine* engine, const AngelScript::CScriptAny* any);
-  // Gives back what the pack owns (a reference or a copy) through the engine.
   ~BroadcastArgPack();
   BroadcastArgPack(const BroadcastArgPack&) = delete;
   BroadcastArgPack& operator=(const BroadcastArgPack&) = delete;
@@ -46,6 +45,3 @@ int SetBroadcastArgument(AngelScript::asIScriptContext* context, AngelScript::as
 
 // True for the script engine's primitive type ids (bool, integers, reals, enums).
 bool IsPrimitiveTypeId(AngelScript::asIScriptEngine* engine, int typeId);
-
-// Frees the pack and what it owns.
-void FreeBroadcastArgPack(BroadcastArgPack* pack);

@@ -34,13 +34,13 @@ void PostScriptMessage(ScriptMessageQueue& queue, GameObject* target, const std:
 void BroadcastToObject(GameObject* target, BroadcastArgPack* argument, const std::string& functionName) {
   if (!IsLiveObject(target)) {
     Log(4, "GameObject to broadcast: " + functionName + " on could not be found");
-    FreeBroadcastArgPack(argument);
+    delete argument;
     return;
   }
   auto* script = static_cast<CScript*>(target->FindComponent("CScript", false));
   if (!script) {
     Log(0, "GameObject to broadcast: " + functionName + " has no CScript - cannot call script function");
-    FreeBroadcastArgPack(argument);
+    delete argument;
     return;
   }
   PostScriptMessage(script->mMessageQueue, target, functionName, argument);

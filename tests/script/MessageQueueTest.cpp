@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "script/BroadcastArgPack.h"
-#include "script/iMsgQueueListener.h"
+#include "script/iMsgQueue.h"
 
 using namespace AngelScript;
 
@@ -24,7 +24,7 @@ struct Recorder : pvx::iMsgQueueListener {
   void OnMessage(const ScriptFuncCallDataPack& pack) override {
     received.push_back(pack.functionName);
     if (pack.functionName == "Echo") queue->Push({this, {"EchoReply", nullptr}});
-    FreeBroadcastArgPack(static_cast<BroadcastArgPack*>(pack.argument));
+    delete pack.argument;
   }
 };
 
