@@ -15,6 +15,7 @@
 #include "persistence/StateSerializer_Bindor.h"
 #include "render/CFontRenderer.h"
 #include "services/InputManager.h"
+#include "services/Player.h"
 
 namespace {
 

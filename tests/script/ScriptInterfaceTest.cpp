@@ -21,6 +21,7 @@
 #include "services/AudioManager.h"
 #include "services/CSound.h"
 #include "services/InputManager.h"
+#include "services/Player.h"
 
 using namespace AngelScript;
 
