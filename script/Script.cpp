@@ -337,7 +337,8 @@ bool CallScriptFunction(asIScriptFunction* function, GameObject* gameObject, Scr
   }
   if (!argumentWord)
     return true;
-  const std::string name = function->GetName();
+  // Throws for a receiver of another type or with more than one parameter;
+  // a number is converted to the receiver's declared type.
   auto* pack = static_cast<BroadcastArgPack*>(argumentWord);
   return CheckSetArgResult(SetBroadcastArgument(context, function, *pack));
 }

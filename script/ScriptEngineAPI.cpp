@@ -1,18 +1,80 @@
-// Stand-in for the engine API for scripts: only the types that every script
-// class needs to build (the game object and the collision record handed to
-// the registration and collision calls). The full interface replaces this file.
 #include "script/ScriptEngineAPI.h"
 
-#include "objects/GameObject.h"
-#include "physics/CollisionData.h"
-#include "script/ScriptRegistration.h"
+#include <scriptany.h>
+
+#include <string>
+
+#include "render/CParticleEmitter.h"
+#include "render/Particle.h"
+#include "script/BroadcastArgPack.h"
+#include "script/CScript.h"
+#include "script/ScriptAPIGroups.h"
+#include "script/ScriptAPIRegistrar.h"
+#include "script/ScriptMessages.h"
 
 using namespace AngelScript;
 
-void RegisterEngineAPI(asIScriptEngine* engine)
-{
-  RegisterEngineRefType<CollisionData>(engine, "CollisionData");
-  RegisterEngineRefType<GameObject>(engine, "GameObject");
+namespace {
+
+// The script type id of "Particle@" in the engine registered last.
+int gParticleHandleTypeId = 0;
+
+// An emitter with dynamic particles hands each particle to its object's
+// scripts; the particle stays the emitter's.
+void PostParticleUpdate(Component* script, Particle* particle) {
+  auto* component = static_cast<CScript*>(script);
+  PostScriptMessage(component->mMessageQueue, component->gameObject, "OnParticleUpdate",
+                    BroadcastArgPack::BorrowedHandle(particle, gParticleHandleTypeId));
 }
 
-void RegisterBroadcastMessageAny(asIScriptEngine*) {}
+}  // namespace
+
+void RegisterEngineAPI(asIScriptEngine* engine) {
+  ScriptAPIRegistrar r(engine);
+  RegisterEngineAPITypes(r);
+
+  RegisterAudioExtAPI(r);
+  RegisterObjectHelperAPI(r);
+  RegisterCCameraAPI(r);
+  RegisterCMeshRendererAPI(r);
+  RegisterCollisionDataAPI(r);
+  RegisterShapeTypeAPI(r);
+  RegisterComponentAPI(r);
+  RegisterParticleAPI(r);
+  RegisterCPhysicsAPI(r);
+  RegisterCSoundAPI(r);
+  RegisterQuarnStateAPI(r);
+  RegisterCStateMachineControllerAPI(r);
+  RegisterCTextureAnimationAPI(r);
+  RegisterCTransformAPI(r);
+  RegisterEngineExtAPI(r);
+  RegisterFrameControllerAPI(r);
+  RegisterGameObjectAPI(r);
+  RegisterNoneAPI(r);
+  RegisterInputAPI(r);
+  RegisterMaterialAPI(r);
+  RegisterObjectFactoryAPI(r);
+  RegisterPhysicEngineAPI(r);
+  RegisterRendererAPI(r);
+  RegisterRendererExtAPI(r);
+  RegisterScriptExtensionsAPI(r);
+  RegisterStateSerializerAPI(r);
+
+  RegisterComponentCasts(r);
+
+  gParticleHandleTypeId = engine->GetTypeIdByDecl("Particle@");
+  CParticleEmitter::SetParticleUpdatePoster(&PostParticleUpdate);
+}
+
+namespace {
+// The script hands over its reference to the any; it is given back here.
+void BroadcastMessageAny(GameObject* target, std::string functionName, CScriptAny* argument) {
+  BroadcastMessageWithArg(target, functionName, argument);
+  if (argument) argument->Release();
+}
+}  // namespace
+
+void RegisterBroadcastMessageAny(asIScriptEngine* engine) {
+  engine->RegisterGlobalFunction("void BroadcastMessage(GameObject @, string, any@)", asFUNCTION(BroadcastMessageAny),
+                                 asCALL_CDECL);
+}

@@ -10,50 +10,7 @@
 #include "objects/GSM.h"
 #include "objects/GameObject.h"
 #include "script/BroadcastArgPack.h"
-#if __has_include("script/CScript.h")
 #include "script/CScript.h"
-#define BRIVEL_HAS_CSCRIPT 1
-#endif
-
-namespace {
-
-CScript* ScriptOf(Component* component) {
-#ifdef BRIVEL_HAS_CSCRIPT
-  return static_cast<CScript*>(component);
-#else
-  (void)component;
-  return nullptr;
-#endif
-}
-
-ScriptMessageQueue* QueueOf(CScript* script) {
-#ifdef BRIVEL_HAS_CSCRIPT
-  return script ? &script->mMessageQueue : nullptr;
-#else
-  (void)script;
-  return nullptr;
-#endif
-}
-
-pvx::iMsgQueueListener* ListenerOf(CScript* script) {
-#ifdef BRIVEL_HAS_CSCRIPT
-  return script;
-#else
-  (void)script;
-  return nullptr;
-#endif
-}
-
-GameObject* OwnerOf(CScript* script) {
-#ifdef BRIVEL_HAS_CSCRIPT
-  return script ? script->gameObject : nullptr;
-#else
-  (void)script;
-  return nullptr;
-#endif
-}
-
-}  // namespace
 
 bool IsLiveObject(const GameObject* object) {
   if (!object || object->mMarkedForDestroy) return false;
@@ -71,7 +28,7 @@ void PostScriptMessage(ScriptMessageQueue& queue, GameObject* target, const std:
     LogMissingComponent("CScript");
     throw std::runtime_error("Message broadcast from an object with no CScript");
   }
-  queue.Push({ListenerOf(ScriptOf(found)), {functionName, argument}});
+  queue.Push({static_cast<CScript*>(found), {functionName, argument}});
 }
 
 void BroadcastToObject(GameObject* target, BroadcastArgPack* argument, const std::string& functionName) {
@@ -80,14 +37,13 @@ void BroadcastToObject(GameObject* target, BroadcastArgPack* argument, const std
     delete argument;
     return;
   }
-  CScript* script = ScriptOf(target->FindComponent("CScript", false));
-  ScriptMessageQueue* queue = QueueOf(script);
-  if (!queue) {
+  auto* script = static_cast<CScript*>(target->FindComponent("CScript", false));
+  if (!script) {
     Log(0, "GameObject to broadcast: " + functionName + " has no CScript - cannot call script function");
     delete argument;
     return;
   }
-  PostScriptMessage(*queue, target, functionName, argument);
+  PostScriptMessage(script->mMessageQueue, target, functionName, argument);
 }
 
 void BroadcastMessageWithArg(GameObject* target, const std::string& functionName, AngelScript::CScriptAny* argument) {
@@ -111,8 +67,8 @@ void BroadcastToAll(const std::string& functionName) {
   if (!top->GetComponentsOfType("CScript", scripts)) return;
   for (Component* component : scripts) {
     GameObject* owner = component->gameObject;
-    ScriptMessageQueue* queue = QueueOf(ScriptOf(component));
-    if (IsLiveObject(owner) && queue) PostScriptMessage(*queue, owner, functionName, nullptr);
+    if (IsLiveObject(owner))
+      PostScriptMessage(static_cast<CScript*>(component)->mMessageQueue, owner, functionName, nullptr);
   }
 }
 
@@ -122,10 +78,9 @@ CScript* RequireScriptComponent(GameObject* object) {
   Component* found = object->FindComponent("CScript", false);
   LogMuted = false;
   if (!found) found = object->RequireComponentByName("CScript");
-  return ScriptOf(found);
+  return static_cast<CScript*>(found);
 }
 
 void PostToScriptComponent(CScript* script, const std::string& functionName) {
-  ScriptMessageQueue* queue = QueueOf(script);
-  if (queue) PostScriptMessage(*queue, OwnerOf(script), functionName, nullptr);
+  if (script) PostScriptMessage(script->mMessageQueue, script->gameObject, functionName, nullptr);
 }

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "script/ScriptFuncCallDataPack.h"
 #include "script/iMsgQueue.h"
 
 namespace AngelScript {
