@@ -77,6 +77,11 @@ TEST(SpriteAnimationFile, BrokenFilesAreLoggedWithTheirLineAndNotBuilt)
         {"cut short", good.substr(0, good.find("</item>")), 257, 128, "is never closed", AnimFileResult::Rejected},
         {"not an archive", ReplaceFirst(good, "serialization::archive", "something else"), 257, 128,
          "ERROR occurred during loading: ", AnimFileResult::Broken},
+        {"renamed member", ReplaceFirst(ReplaceFirst(good, "<loopType>", "<loopTypeAndMore>"), "</loopType>",
+                                        "</loopTypeAndMore>"),
+         257, 128, "hero.anim(13): <loopTypeAndMore> where <loopType> belongs", AnimFileResult::Rejected},
+        {"value with trailing text", ReplaceFirst(good, "<frameWidth>32.000000<", "<frameWidth>32.0#0<"), 257, 128,
+         "hero.anim(23): \"32.0#0\" is not a value for <frameWidth>", AnimFileResult::Rejected},
         {"empty", "", 257, 128, "hero.anim(1): no root element", AnimFileResult::Rejected},
     };
     for (const Case& c : cases)
