@@ -203,3 +203,21 @@ TEST(SpriteAnimationArchive, SetDataHasTheSixElements)
 }
 
 } // namespace
+
+namespace {
+
+// The sample game's sheet and its animations, as the tool draws them.
+TEST(SpriteAnimationFile, SampleSheetAnimationsLoad)
+{
+    SpriteAnimationSet set;
+    LogCapture log;
+    ASSERT_EQ(LoadSpriteAnimationFile(std::string(BRIVEL_SOURCE_DIR) + "/Assets/Textures/Slime.anim", 193, 97, set),
+              AnimFileResult::Loaded)
+        << log.All();
+    EXPECT_EQ(set.mAnimationsByIndex, (std::vector<std::string>{"Idle", "Hop", "Squash"}));
+    ASSERT_TRUE(set.GetAnimation("Squash"));
+    EXPECT_EQ(set.GetAnimation("Squash")->loopType, 3);
+    EXPECT_EQ(set.GetAnimation("Hop")->frameCount, 6u);
+}
+
+} // namespace
