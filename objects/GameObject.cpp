@@ -1,5 +1,7 @@
 #include "objects/GameObject.h"
 
+#include <algorithm>
+
 #include "core/Log.h"
 #include "objects/BaseState.h"
 #include "objects/CTransform.h"
@@ -183,10 +185,16 @@ void GameObject::ReleaseComponents() {
 }
 
 void GameObject::InitializeComponents() {
-  ForEachComponent([this](Component* c) {
+  // Every component present when the walk begins is started, even after one
+  // of them adds or removes another (a script behind a particle emitter must
+  // still start). One removed meanwhile is skipped; one added was started by
+  // its own AddComponent.
+  std::vector<Component*> present = mComponents;
+  for (Component* c : present) {
+    if (std::find(mComponents.begin(), mComponents.end(), c) == mComponents.end()) continue;
     c->gameObject = this;
     c->Initialize();
-  });
+  }
 }
 
 void GameObject::CopyComponentsFrom(const GameObject* source) {

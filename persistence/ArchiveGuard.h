@@ -9,6 +9,10 @@
 
 #include "core/Log.h"
 
+// Member errors caught on this thread so far: a writer compares the count
+// before and after to tell whether everything went into the file.
+inline thread_local unsigned long gArchiveMemberErrors = 0;
+
 template <class Archive, class T>
 bool ArchiveMember(Archive& ar, const char* name, T& value)
 {
@@ -16,6 +20,7 @@ bool ArchiveMember(Archive& ar, const char* name, T& value)
     ar& boost::serialization::make_nvp(name, value);
     return true;
   } catch (const boost::archive::archive_exception& e) {
+    ++gArchiveMemberErrors;
     Log(0, e.what());
     return false;
   }

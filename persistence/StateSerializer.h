@@ -1,7 +1,7 @@
 #pragma once
-// Map loading. This build reads no map archive yet: LoadState takes the load
-// lock, reports the file and whether it exists, and leaves the state stack as
-// it is.
+// Map loading: reads a map file (an XML archive of one state) into a new
+// BlankState on top of the state stack, connects its objects and starts their
+// components. A broken map is logged and never leaves the stack empty.
 
 #include <string>
 
@@ -10,6 +10,12 @@ class StateSerializer
 public:
   virtual ~StateSerializer() = default;
 
-  // True when a map was read into a new state on the stack.
+  // True when the archive was read into a new state that is now on top of the
+  // stack (also after an archive error at the top level: the state then holds
+  // what was read). False when the file was missing, could not be opened, or
+  // an error ended the load.
   bool LoadState(bool unloadCurrent, std::string fileName);
+
+private:
+  bool Load(bool unloadCurrent, const std::string& fileName);
 };

@@ -1,0 +1,127 @@
+#include "persistence/LoadSession.h"
+
+#include <string>
+
+#include "core/Log.h"
+#include "objects/CTransform.h"
+#include "objects/Component.h"
+#include "objects/GameObject.h"
+
+namespace {
+thread_local LoadSession* gCurrent = nullptr;
+}
+
+LoadSession::LoadSession() : mOuter(gCurrent) { gCurrent = this; }
+
+LoadSession::~LoadSession()
+{
+  if (!mSettled) Settle();
+  if (gCurrent == this) gCurrent = mOuter;
+}
+
+void LoadSession::Note(GameObject* object)
+{
+  if (gCurrent && object) gCurrent->mObjects.insert(object);
+}
+
+void LoadSession::Note(Component* component)
+{
+  if (gCurrent && component) gCurrent->mComponents.insert(component);
+}
+
+bool LoadSession::Created(GameObject* object)
+{
+  return !gCurrent || gCurrent->mObjects.count(object) != 0;
+}
+
+void LoadSession::Keep(GameObject* root)
+{
+  if (root && mRootSet.insert(root).second) mRoots.push_back(root);
+}
+
+void LoadSession::RepairRoot(GameObject* root, std::unordered_set<Component*>& claimed)
+{
+  std::vector<Component*> kept;
+  for (Component* c : root->mComponents)
+  {
+    // Null (a list cut short), made elsewhere, or already another object's.
+    if (!c || !mComponents.count(c) || !claimed.insert(c).second)
+    {
+      ++mDropped;
+      continue;
+    }
+    c->gameObject = root;
+    kept.push_back(c);
+  }
+  root->mComponents = kept;
+  std::unordered_set<Component*> own(kept.begin(), kept.end());
+  std::erase_if(root->mComponentLookupTable, [&](const auto& entry) {
+    bool foreign = !own.count(entry.second);
+    mDropped += foreign;
+    return foreign;
+  });
+  if (!own.count(root->transform))
+  {
+    root->transform = nullptr;
+    for (Component* c : kept)
+      if (auto* t = dynamic_cast<CTransform*>(c))
+      {
+        root->transform = t;
+        break;
+      }
+  }
+  if (root->mParent && !mRootSet.count(root->mParent))
+  {
+    root->mParent = nullptr;
+    ++mDropped;
+  }
+}
+
+void LoadSession::BreakParentCycles()
+{
+  for (GameObject* root : mRoots)
+  {
+    size_t steps = 0;
+    for (GameObject* p = root->mParent; p; p = p->mParent)
+      if (++steps > mRoots.size())
+      {
+        root->mParent = nullptr;
+        ++mDropped;
+        break;
+      }
+  }
+}
+
+void LoadSession::Settle()
+{
+  if (mSettled) return;
+  mSettled = true;
+  std::unordered_set<Component*> claimed;
+  for (GameObject* root : mRoots) RepairRoot(root, claimed);
+  BreakParentCycles();
+  // What no root owns: objects and components the file named only in passing,
+  // or that a broken read left behind.
+  size_t strays = 0;
+  for (Component* c : mComponents)
+    if (!claimed.count(c))
+    {
+      c->gameObject = nullptr;
+      delete c;
+      ++strays;
+    }
+  for (GameObject* g : mObjects)
+  {
+    if (mRootSet.count(g)) continue;
+    ++strays;
+    g->mComponents.clear();
+    g->mComponentLookupTable.clear();
+    g->transform = nullptr;
+    g->mParent = nullptr;
+    delete g;
+  }
+  if (mDropped || strays)
+    Log(2, "Archive: " + std::to_string(mDropped) + " broken object references dropped, " + std::to_string(strays) +
+               " unowned objects freed");
+  mObjects.clear();
+  mComponents.clear();
+}

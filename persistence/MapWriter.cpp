@@ -1,0 +1,32 @@
+#include "persistence/MapWriter.h"
+
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include <boost/archive/xml_oarchive.hpp>
+
+#include "persistence/ArchiveSetup.h"
+#include "persistence/StateArchives.h"
+
+std::string WriteMapText(const BaseState& state)
+{
+  PrepareArchives();
+  std::ostringstream text;
+  unsigned long errorsBefore = gArchiveMemberErrors;
+  {
+    boost::archive::xml_oarchive ar(text, 0);
+    ar << boost::serialization::make_nvp("b", state);
+  }
+  if (gArchiveMemberErrors != errorsBefore) throw std::runtime_error("archive errors while writing the map");
+  return text.str();
+}
+
+void WriteMapFile(const BaseState& state, const std::string& path)
+{
+  std::string text = WriteMapText(state);
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << text;
+  out.close();
+  if (!out) throw std::runtime_error("could not write map file " + path);
+}

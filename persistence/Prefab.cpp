@@ -1,0 +1,168 @@
+#include "persistence/Prefab.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include <boost/archive/xml_oarchive.hpp>
+
+#include "core/Log.h"
+#include "objects/GameObject.h"
+#include "persistence/ArchiveSetup.h"
+#include "persistence/LoadSession.h"
+#include "persistence/ObjectArchives.h"
+#include "persistence/XmlArchive.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+// A dormant object lives in no state, so nothing else frees its components.
+void DeleteDormant(GameObject* g)
+{
+  for (Component* c : g->mComponents)
+  {
+    c->Free();
+    delete c;
+  }
+  g->mComponents.clear();
+  g->mComponentLookupTable.clear();
+  g->transform = nullptr;
+  delete g;
+}
+
+// The text goes to a temporary file beside the target, which then replaces
+// the target in one step: a failed write never leaves half a prefab.
+void WriteReplacing(const fs::path& target, const std::string& text)
+{
+  fs::path temp = target;
+  temp += ".tmp" + std::to_string(::getpid());
+  {
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    if (!out) throw std::runtime_error("Could not write prefab file: " + target.generic_string());
+    out << text;
+    out.close();
+    if (!out)
+    {
+      std::error_code ignored;
+      fs::remove(temp, ignored);
+      throw std::runtime_error("Could not write prefab file: " + target.generic_string());
+    }
+  }
+  std::error_code error;
+  fs::rename(temp, target, error);
+  if (error)
+  {
+    std::error_code ignored;
+    fs::remove(temp, ignored);
+    throw std::runtime_error("Could not write prefab file: " + target.generic_string() + " (" + error.message() + ")");
+  }
+}
+}  // namespace
+
+Prefab::Prefab(GameObject* source) { CreateFromObject(source); }
+
+TransientPrefab::TransientPrefab(GameObject* source) : Prefab(true) { CreateFromObject(source); }
+
+std::string Prefab::PathFor(const std::string& name)
+{
+  if (name.empty() || name.find_first_of("/\\") != std::string::npos || name.find("..") != std::string::npos ||
+      name.find('\0') != std::string::npos)
+    throw std::invalid_argument("invalid prefab name \"" + name + "\"");
+  return (fs::path("Assets") / "Prefabs" / (name + ".prefab")).generic_string();
+}
+
+void Prefab::MakeDormantObject()
+{
+  mDormantOwner.reset(new GameObject(), DeleteDormant);
+  dormantObject = mDormantOwner.get();
+}
+
+void Prefab::CreateFromObject(GameObject* source)
+{
+  if (!source) return;
+  mName = source->GetName();
+  try
+  {
+    MakeDormantObject();
+    dormantObject->CopyComponentsFrom(source);
+    dormantObject->SetName("Dormant Prefab Object");
+    if (mTransient) return;
+    mPath = PathFor(mName);
+    WriteFile(*source);
+    Log(1, "Wrote gameObject prefab to " + mPath);
+  }
+  catch (const std::exception& e)
+  {
+    Log(3, std::string("ERROR occurred during prefab creation: ") + e.what());
+  }
+}
+
+void Prefab::WriteFile(const GameObject& source)
+{
+  PrepareArchives();
+  std::ostringstream text;
+  unsigned long errorsBefore = gArchiveMemberErrors;
+  {
+    boost::archive::xml_oarchive ar(text, 0);
+    ar << boost::serialization::make_nvp("g", source);
+  }
+  // A member the archive could not write would be missing from the file.
+  if (gArchiveMemberErrors != errorsBefore)
+    throw std::runtime_error("archive errors while writing " + mPath + ", prefab file not written");
+  WriteReplacing(mPath, text.str());
+  mArchiveText = text.str();
+}
+
+void Prefab::LoadFromFile()
+{
+  std::error_code error;
+  std::ifstream in;
+  if (!fs::is_directory(mPath, error)) in.open(mPath, std::ios::binary);
+  if (!in.is_open() || !in) throw std::runtime_error("Could not open prefab file: " + mPath);
+  PrepareArchives();
+  XmlInput input(in);
+  MakeDormantObject();
+  dormantObject->SetName("Dormant Prefab Object");
+  LoadSession session;
+  session.Keep(dormantObject);
+  input.Archive() >> boost::serialization::make_nvp("*dormantObject", *dormantObject);
+  session.Settle();
+  dormantObject->mState = nullptr;
+}
+
+void Prefab::Instantiate(GameObject* target)
+{
+  if (!target || !dormantObject) return;
+  try
+  {
+    target->CopyComponentsFrom(dormantObject);
+    target->SetName(mName);
+    target->InitializeComponents();
+  }
+  catch (const std::exception& e)
+  {
+    Log(3, std::string("ERROR occurred during prefab instantiation: ") + e.what());
+  }
+}
+
+void Prefab::Rename(std::string newName)
+{
+  try
+  {
+    std::string newPath = PathFor(newName);
+    if (!mPath.empty() && fs::exists(mPath))
+    {
+      fs::copy_file(mPath, newPath, fs::copy_options::none);
+      fs::remove(mPath);
+    }
+    mName = newName;
+    mPath = newPath;
+  }
+  catch (const std::exception& e)
+  {
+    Log(3, std::string("Error renaming prefab: ") + e.what());
+  }
+}

@@ -1,0 +1,32 @@
+#pragma once
+// The map commands scripts call. None acts at once: each posts its action on
+// the deferred-call queue followed by barrier records, and the action, run
+// between frames, first drops every record still waiting (so of several map
+// commands in one frame only the first is carried out).
+
+#include <string>
+
+class BaseState;
+
+class StateSerializer_Bindor
+{
+public:
+  static void LoadMap(std::string filename);
+  static void LoadMapDontUnload(std::string filename);
+  static void UnloadMap(void);
+  static void LoadOnlyMap(std::string filename);
+  static void ReloadMap();
+  static void ReloadPreviousMap();
+
+  // Reloads the state's file as the only map (null: logged, nothing done).
+  static void ReloadMapFromState(BaseState* state);
+
+  // The number of barrier records behind each posted action.
+  static constexpr int kBarrierRecords = 200;
+
+  // The deferred actions (handlers of the posted records).
+  static void DeferredLoadMap(void* nameCopy);
+  static void DeferredLoadMapDontUnload(void* nameCopy);
+  static void DeferredLoadOnlyMap(void* nameCopy);
+  static void DeferredUnloadMap(void* state);
+};

@@ -1,0 +1,50 @@
+#pragma once
+// First-in, first-out queue of messages for listeners. Messages posted while
+// the queue is being processed (also by the listeners) go out in the same pass.
+
+#include <deque>
+#include <utility>
+
+#include "script/iMsgQueueListener.h"
+
+namespace pvx {
+
+template <class Pack>
+class iMsgQueue {
+ public:
+  struct Entry {
+    iMsgQueueListener* listener;
+    Pack pack;
+  };
+
+  iMsgQueue() = default;
+  iMsgQueue(const iMsgQueue&) = delete;
+  iMsgQueue& operator=(const iMsgQueue&) = delete;
+  // Messages still queued die with the queue, never delivered.
+  virtual ~iMsgQueue() {
+    for (Entry& entry : mEntries) ReleaseMessage(entry.pack);
+  }
+
+  virtual void ProcessAll() {
+    while (!mEntries.empty()) ProcessOne();
+  }
+
+  // The front entry leaves the queue before its listener runs, so a listener
+  // that posts or throws never sees it twice.
+  virtual void ProcessOne() {
+    if (mEntries.empty()) return;
+    Entry entry = std::move(mEntries.front());
+    mEntries.pop_front();
+    entry.listener->OnMessage(entry.pack);
+  }
+
+  virtual void Push(const Entry& entry) { mEntries.push_back(entry); }
+
+  std::size_t Size() const { return mEntries.size(); }
+  const std::deque<Entry>& Entries() const { return mEntries; }
+
+ private:
+  std::deque<Entry> mEntries;
+};
+
+}  // namespace pvx

@@ -1,0 +1,7 @@
+#include "ArchiveProbe.h"
+
+#include <boost/archive/xml_iarchive.hpp>
+#include <boost/archive/xml_oarchive.hpp>
+
+BOOST_CLASS_EXPORT_IMPLEMENT(ArchiveProbe)
+BOOST_CLASS_EXPORT_IMPLEMENT(ArchiveProbeB)

@@ -1,0 +1,68 @@
+#pragma once
+// Writing a value into archive text and reading it back, the way the engine
+// opens its files, plus the log checks the archive tests share.
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+#include <boost/archive/xml_oarchive.hpp>
+
+#include "core/Config.h"
+#include "core/Log.h"
+#include "persistence/XmlArchive.h"
+
+template <class T>
+std::string WriteXml(const char* name, const T& value)
+{
+  std::ostringstream out;
+  {
+    boost::archive::xml_oarchive ar(out, 0);
+    ar << boost::serialization::make_nvp(name, value);
+  }
+  return out.str();
+}
+
+template <class T>
+void ReadXml(const std::string& text, const char* name, T& value)
+{
+  std::istringstream in(text);
+  XmlInput input(in);
+  input.Archive() >> boost::serialization::make_nvp(name, value);
+}
+
+// Replaces the first occurrence of `from` (which must be there).
+inline std::string Edit(std::string text, const std::string& from, const std::string& to)
+{
+  size_t at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << "fixture text lacks: " << from;
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
+inline int CountOccurrences(const std::string& text, const std::string& what)
+{
+  int n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
+  return n;
+}
+
+// Log lines (time stamps stripped) that end with `text`.
+inline int CountLoggedLines(const std::string& text)
+{
+  int n = 0;
+  for (const LogRecord& r : GetLogHistory())
+    if (r.line.size() >= text.size() && r.line.compare(r.line.size() - text.size(), text.size(), text) == 0) ++n;
+  return n;
+}
+
+class ArchiveTest : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    gConsoleEnabled = true;
+    ResetLogForTests();
+  }
+};

@@ -1,0 +1,164 @@
+// The map commands scripts call: nothing happens until the queue is drained
+// between frames, the first command of a frame wins, and the stack is never
+// left empty.
+
+#include <gtest/gtest.h>
+
+#include "MapTestSupport.h"
+#include "persistence/StateSerializer_Bindor.h"
+
+using Bindor = StateSerializer_Bindor;
+
+namespace {
+// Stands for the file name of map A in the expected stacks.
+std::string a_name() { return "A"; }
+}  // namespace
+
+class MapCommandTest : public MapTest
+{
+protected:
+  std::string mapA, mapB;
+  void SetUp() override
+  {
+    MapTest::SetUp();
+    MapSource a;
+    a.Add("A", 1);
+    mapA = ScratchFile("a.xml", a.Text());
+    MapSource b;
+    b.Add("B1", 1);
+    b.Add("B2", 2);
+    mapB = ScratchFile("b.xml", b.Text());
+  }
+  // One pump of the main loop: runs records up to the next barrier.
+  static void Pump() { DeferredCallQueue::Drain(DeferredCallQueue::GetQueue()); }
+  static size_t Waiting() { return DeferredCallQueue::GetQueue().size(); }
+  static void LoadNow(const std::string& path, bool unload = true) { StateSerializer().LoadState(unload, path); }
+};
+
+TEST_F(MapCommandTest, LoadPostsOneActionAndBarriersAndRunsAtThePump)
+{
+  BaseState* start = PushNamed("");
+  Bindor::LoadMap(mapA);
+  EXPECT_EQ(Waiting(), 1u + Bindor::kBarrierRecords);
+  EXPECT_EQ(Top(), start);  // nothing happens during the frame
+  Pump();
+  EXPECT_EQ(Waiting(), 0u);  // the action dropped its own barriers
+  ASSERT_EQ(Depth(), 1u);
+  EXPECT_EQ(Top()->name, mapA);
+
+  Bindor::LoadMapDontUnload(mapB);
+  Pump();
+  ASSERT_EQ(Depth(), 2u);
+  EXPECT_EQ(GSM::GetInstance()->mStates[0]->name, mapA);
+  EXPECT_EQ(Top()->name, mapB);
+}
+
+TEST_F(MapCommandTest, FirstCommandOfAFrameWins)
+{
+  struct Case
+  {
+    const char* name;
+    void (*issue)(const std::string& a, const std::string& b);
+    std::vector<std::string> expect;  // state names, bottom first
+  };
+  const Case cases[] = {
+      {"load then unload", [](auto& a, auto&) { Bindor::LoadMap(a), Bindor::UnloadMap(); }, {"lower", a_name()}},
+      {"unload then load", [](auto& a, auto&) { Bindor::UnloadMap(), Bindor::LoadMap(a); }, {"lower"}},
+      {"two loads", [](auto& a, auto& b) { Bindor::LoadMap(a), Bindor::LoadMap(b); }, {"lower", a_name()}},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    ClearStateStack();
+    PushNamed("lower");
+    PushNamed("upper");
+    c.issue(mapA, mapB);
+    Pump();
+    Pump();
+    std::vector<std::string> names;
+    for (BaseState* s : GSM::GetInstance()->mStates) names.push_back(s->name == mapA ? a_name() : s->name);
+    EXPECT_EQ(names, c.expect);
+    EXPECT_EQ(Waiting(), 0u);
+  }
+}
+
+TEST_F(MapCommandTest, UnloadKeepsTheLastState)
+{
+  PushNamed("only");
+  Bindor::UnloadMap();
+  EXPECT_EQ(Waiting(), 0u);
+  EXPECT_EQ(CountLoggedLines("Could not unload map - cannot remove only state"), 1);
+  Pump();
+  EXPECT_EQ(Depth(), 1u);
+}
+
+TEST_F(MapCommandTest, ReloadMapReloadsTheTopFileAsTheOnlyMap)
+{
+  PushNamed("under");
+  LoadNow(mapA, false);
+  auto* probe = static_cast<ArchiveProbe*>(Objects(Top()).at(0)->mComponentLookupTable.at("ArchiveProbe"));
+  probe->value = 1000;  // changed in play; the reload forgets it
+  Bindor::ReloadMap();
+  EXPECT_EQ(CountLoggedLines("Reloading map and removing other maps...."), 1);
+  EXPECT_EQ(CountLoggedLines("...Done reloading."), 1);  // logged when posted
+  EXPECT_EQ(Depth(), 2u);
+  Pump();
+  ASSERT_EQ(Depth(), 1u);
+  EXPECT_EQ(Top()->name, mapA);
+  probe = static_cast<ArchiveProbe*>(Objects(Top()).at(0)->mComponentLookupTable.at("ArchiveProbe"));
+  EXPECT_EQ(probe->value, 1);
+}
+
+TEST_F(MapCommandTest, ReloadRefusals)
+{
+  Bindor::ReloadMap();  // empty stack
+  EXPECT_EQ(CountLoggedLines("Could not ReloadMap because there is no active map"), 1);
+  PushNamed("");
+  Bindor::ReloadMap();
+  EXPECT_EQ(CountLoggedLines("Could not ReloadMap, no string name set (was this map not loaded from file?)"), 1);
+  Bindor::ReloadPreviousMap();
+  EXPECT_EQ(CountLoggedLines("no previous map or there are no maps at all."), 1);
+  PushNamed(mapB);
+  Bindor::ReloadPreviousMap();  // the lower state has no name
+  EXPECT_EQ(CountLoggedLines("Could not ReloadMap, no string name set (was this map not loaded from file?)"), 2);
+  EXPECT_EQ(Waiting(), 0u);
+  EXPECT_EQ(Depth(), 2u);
+}
+
+TEST_F(MapCommandTest, ReloadPreviousMapLoadsTheLowerFileAsTheOnlyMap)
+{
+  LoadNow(mapA, false);
+  LoadNow(mapB, false);
+  Bindor::ReloadPreviousMap();
+  Pump();
+  ASSERT_EQ(Depth(), 1u);
+  EXPECT_EQ(Top()->name, mapA);
+}
+
+// A load that produces no state never leaves the frame without one.
+TEST_F(MapCommandTest, FailedLoadsLeaveABlankState)
+{
+  struct Case
+  {
+    const char* name;
+    void (*issue)();
+    size_t depth;
+  };
+  const Case cases[] = {
+      {"empty name", [] { Bindor::LoadMap(""); }, 2},  // only the top is replaced
+      {"only map, missing file", [] { Bindor::LoadOnlyMap("no/such/map.xml"); }, 1},
+      {"only map, not an archive", [] { Bindor::LoadOnlyMap(ScratchFile("junk.xml", "junk")); }, 1},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    ClearStateStack();
+    PushNamed("lower");
+    PushNamed("upper");
+    c.issue();
+    Pump();
+    ASSERT_EQ(Depth(), c.depth);
+    EXPECT_EQ(Top()->name, "");
+    EXPECT_EQ(Top()->mManagedObjects.Count(), 0u);
+  }
+}

@@ -1,0 +1,231 @@
+// Map loading: the state it leaves on the stack, its log lines, the objects
+// it connects and starts, and every kind of broken map ending cleanly.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "MapTestSupport.h"
+#include "objects/CTransform.h"
+
+namespace {
+std::string GoodMap()
+{
+  MapSource src;
+  src.Add("First", 1);
+  src.Add("Second", 2);
+  src.Add("Third", 3);
+  return src.Text();
+}
+}  // namespace
+
+using MapLoadTest = MapTest;
+
+TEST_F(MapLoadTest, LoadedStateIsOnTopConnectedAndStarted)
+{
+  BaseState* old = PushNamed("old");
+  (void)old;
+  std::string path = ScratchFile("good.xml", GoodMap());
+  ASSERT_TRUE(StateSerializer().LoadState(true, path));
+  ASSERT_EQ(Depth(), 1u);  // the old top was removed
+  BaseState* s = Top();
+  EXPECT_EQ(s->name, path);
+  EXPECT_TRUE(s->active);
+  ASSERT_EQ(s->mManagedObjects.Count(), 3u);
+  std::vector<std::string> names;
+  for (GameObject* g : Objects(s))
+  {
+    names.push_back(g->mName);
+    EXPECT_EQ(g->mState, s);
+    EXPECT_TRUE(g->m_alive);
+    ASSERT_EQ(g->mComponents.size(), 2u);
+    for (Component* c : g->mComponents) EXPECT_EQ(c->gameObject, g);
+    auto* probe = static_cast<ArchiveProbe*>(g->mComponentLookupTable.at("ArchiveProbe"));
+    EXPECT_EQ(probe->initialised, 1);
+    EXPECT_EQ(g->transform->position.x, static_cast<float>(probe->value));
+  }
+  // Slot order is the order of the file's list (ascending address when written).
+  EXPECT_EQ(names.size(), 3u);
+  EXPECT_EQ(s->mPropertyTable["ArchiveProbe"].size(), 3u);
+  EXPECT_EQ(s->mPropertyTable["CTransform"].size(), 3u);
+  EXPECT_EQ(CountLoggedLines("Loading new state from " + path + " ..."), 1);
+  EXPECT_EQ(CountLoggedLines("\t...New state added"), 1);
+}
+
+TEST_F(MapLoadTest, LoadWithoutUnloadKeepsThePreviousStateBelow)
+{
+  BaseState* old = PushNamed("old");
+  std::string path = ScratchFile("good.xml", GoodMap());
+  ASSERT_TRUE(StateSerializer().LoadState(false, path));
+  ASSERT_EQ(Depth(), 2u);
+  EXPECT_EQ(GSM::GetInstance()->mStates[0], old);
+  EXPECT_EQ(Top()->name, path);
+}
+
+TEST_F(MapLoadTest, MissingFileChangesNothing)
+{
+  BaseState* old = PushNamed("old");
+  for (bool unload : {true, false})
+  {
+    EXPECT_FALSE(StateSerializer().LoadState(unload, TestScratchDir() + "/nothing.xml"));
+    ASSERT_EQ(Depth(), 1u);
+    EXPECT_EQ(Top(), old);
+  }
+  EXPECT_EQ(CountLoggedLines("/nothing.xml not found, did not load"), 2);
+}
+
+TEST_F(MapLoadTest, DirectoryOrEmptyNameFailsToOpenAndPushesABlankState)
+{
+  for (const std::string& name : {TestScratchDir(), std::string()})
+  {
+    PushNamed("old");
+    EXPECT_FALSE(StateSerializer().LoadState(true, name));
+    ASSERT_EQ(Depth(), 1u);
+    EXPECT_EQ(Top()->name, "");
+    EXPECT_EQ(Top()->mManagedObjects.Count(), 0u);
+    EXPECT_EQ(CountLoggedLines("ERROR: Problem loading " + name + "\nBlank state pushed"), 1);
+    ClearStateStack();
+  }
+}
+
+// A component that adds another in its Initialize no longer keeps the
+// components after it from starting.
+TEST_F(MapLoadTest, EveryComponentPresentAtTheStartIsStarted)
+{
+  MapSource src;
+  GameObject* g = src.Add("Spawner", 1);
+  auto* late = new ArchiveProbeB();
+  g->AddComponent(late, false, "ArchiveProbeB");
+  std::string path = ScratchFile("spawner.xml", src.Text());
+
+  ASSERT_TRUE(StateSerializer().LoadState(true, path));
+  GameObject* loaded = Objects(Top()).at(0);
+  auto* first = static_cast<ArchiveProbe*>(loaded->mComponentLookupTable.at("ArchiveProbe"));
+  auto* second = static_cast<ArchiveProbe*>(loaded->mComponentLookupTable.at("ArchiveProbeB"));
+  EXPECT_EQ(first->initialised, 1);
+  EXPECT_EQ(second->initialised, 1);
+
+  // The same walk through an object whose first probe adds a component.
+  first->onInitialize = [](ArchiveProbe* p) { p->gameObject->AddComponent<CTransform>(); };
+  second->initialised = 0;
+  loaded->InitializeComponents();
+  EXPECT_EQ(second->initialised, 1);
+}
+
+TEST_F(MapLoadTest, NotAnArchiveOnTheOnlyStateLeavesABlankState)
+{
+  PushNamed("only");
+  std::string path = ScratchFile("text.xml", "just some text\n");
+  EXPECT_FALSE(StateSerializer().LoadState(true, path));
+  ASSERT_EQ(Depth(), 1u);
+  EXPECT_EQ(Top()->name, "");
+  EXPECT_EQ(CountLoggedLines("blank state pushed"), 1);
+  bool logged = false;
+  for (const LogRecord& r : GetLogHistory())
+    logged |= r.line.find("ERROR occurred during loading: ") != std::string::npos;
+  EXPECT_TRUE(logged);
+}
+
+// Every kind of broken map ends with a logged outcome, a state on top of the
+// stack, and nothing leaked or freed twice (the suite runs under the sanitizers).
+TEST_F(MapLoadTest, BrokenMapsEndCleanly)
+{
+  const std::string good = GoodMap();
+  auto cutAt = [&](const std::string& marker, int nth) {
+    size_t at = 0;
+    for (int i = 0; i <= nth; ++i) at = good.find(marker, i ? at + 1 : 0);
+    return good.substr(0, at);
+  };
+  auto without = [&](const std::string& from, const std::string& to) {
+    size_t a = good.find(from), b = good.find(to, a);
+    return good.substr(0, a) + good.substr(b + to.size());
+  };
+  struct Case
+  {
+    const char* name;
+    std::string text;
+    bool loads;            // LoadState's result
+    int objects;           // objects on the new top state, -1: not checked
+    const char* logLine;   // a line that must appear (substring)
+  };
+  const Case cases[] = {
+      {"not xml", "\x01\x02 binary junk", false, 0, "ERROR occurred during loading: "},
+      {"empty", "", false, 0, "ERROR occurred during loading: "},
+      {"wrong signature", Edit(good, "serialization::archive", "serialization::other"), false, 0, "invalid signature"},
+      {"truncated inside an object", cutAt("<position", 1), false, 0, "SlotTable serialization data corrupted"},
+      {"truncated between objects", cutAt("<item class_id_reference", 1), false, 0,
+       "SlotTable serialization data corrupted"},
+      {"truncated after the state", cutAt("</b>", 0) + "</b>\n", true, 3, "...New state added"},
+      {"no root end tag", cutAt("</boost_serialization>", 0), true, 3, "...New state added"},
+      // The next element is a pointer, not text: the stream is lost from there.
+      {"missing element", without("<mName>", "</mName>"), false, 0, "SlotTable serialization data corrupted"},
+      {"misnamed element", Edit(Edit(good, "<mName>", "<name>"), "</mName>", "</name>"), true, 3,
+       "XML start/end tag mismatch - mName"},
+      {"value that does not parse", Edit(good, "<enabled>1</enabled>", "<enabled>yes</enabled>"), false, 0,
+       "SlotTable serialization data corrupted"},
+      {"unknown class name", Edit(good, "class_name=\"ArchiveProbe\"", "class_name=\"NoSuchClass\""), false, 0,
+       "SlotTable serialization data corrupted"},
+      {"absurd object count", Edit(good, "<count>3</count>", "<count>1000000</count>"), false, 0,
+       "SlotTable serialization data corrupted"},
+      // Items are read as they come, so the count allocates nothing; the list
+      // runs into the next element and the top level reports it.
+      {"absurd component count", Edit(good, "<count>2</count>", "<count>4000000000</count>"), true, -1,
+       "Un-handled serialization exception occurred, map may not be valid"},
+      {"bad collision count", Edit(good, "<count>10</count>", "<count>11</count>"), false, 0, "array size too short"},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    ResetLogForTests();
+    PushNamed("previous");
+    std::string path = ScratchFile("broken.xml", c.text);
+    EXPECT_EQ(StateSerializer().LoadState(true, path), c.loads);
+    ASSERT_EQ(Depth(), 1u);
+    ASSERT_NE(Top(), nullptr);
+    if (c.objects >= 0)
+    {
+      EXPECT_EQ(Top()->mManagedObjects.Live().size(), static_cast<size_t>(c.objects));
+    }
+    bool logged = false;
+    for (const LogRecord& r : GetLogHistory()) logged |= r.line.find(c.logLine) != std::string::npos;
+    EXPECT_TRUE(logged) << "expected a log line holding: " << c.logLine;
+    // Whatever was loaded is consistent: every component belongs to its object.
+    for (GameObject* g : Top()->mManagedObjects.Live())
+      for (Component* comp : g->mComponents) EXPECT_EQ(comp->gameObject, g);
+    ClearStateStack();
+  }
+}
+
+// Repeated, null and foreign entries in an object list or a component list
+// are dropped, so nothing is owned twice.
+TEST_F(MapLoadTest, DuplicateAndNullEntriesAreNeverTakenTwice)
+{
+  std::string good = GoodMap();
+  // The last object's list item becomes a reference to the first object.
+  size_t second = good.find("<item class_id_reference=\"4\" object_id=");
+  second = good.find("<item class_id_reference=\"4\" object_id=", second + 1);
+  size_t end = good.find("\n\t\t\t</item>", second) + 11;
+  ASSERT_NE(second, std::string::npos);
+  std::string dup = good.substr(0, second) + "<item class_id_reference=\"4\" object_id_reference=\"_0\"></item>" +
+                    good.substr(end);
+  PushNamed("previous");
+  EXPECT_FALSE(StateSerializer().LoadState(true, ScratchFile("dup.xml", dup)));
+  EXPECT_EQ(CountLoggedLines("ERROR occurred during loading: SlotTable failed to serialize an object"), 1);
+  ASSERT_EQ(Depth(), 1u);
+
+  // A component list naming the transform twice and a null entry.
+  std::string comps = Edit(good, "<count>2</count>", "<count>4</count>");
+  size_t list = comps.find("<mComponents");
+  size_t firstItem = comps.find("<item class_id_reference", list);
+  comps.insert(firstItem, "<item class_id=\"-1\"></item><item class_id_reference=\"6\" object_id_reference=\"_1\"></item>");
+  ClearStateStack();
+  PushNamed("previous");
+  StateSerializer().LoadState(true, ScratchFile("comps.xml", comps));
+  ASSERT_NE(Top(), nullptr);
+  for (GameObject* g : Top()->mManagedObjects.Live())
+  {
+    std::set<Component*> unique(g->mComponents.begin(), g->mComponents.end());
+    EXPECT_EQ(unique.size(), g->mComponents.size());
+    EXPECT_EQ(unique.count(nullptr), 0u);
+  }
+}

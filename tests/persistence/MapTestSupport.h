@@ -1,0 +1,84 @@
+#pragma once
+// Maps written by the engine's own writer into this process's scratch
+// folder, and a state stack that each test starts empty and leaves empty.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "ArchiveProbe.h"
+#include "ArchiveTestSupport.h"
+#include "TestScratch.h"
+#include "core/DeferredCallQueue.h"
+#include "objects/BlankState.h"
+#include "objects/GSM.h"
+#include "persistence/MapWriter.h"
+#include "persistence/PrefabRegistry.h"
+#include "persistence/StateSerializer.h"
+
+// A state to write maps from; its objects hold a transform and a probe.
+struct MapSource
+{
+  BlankState* state = new BlankState();
+  GameObject* Add(const std::string& name, int value)
+  {
+    GameObject* g = state->mManagedObjects.Create(state, true, name);
+    g->transform->position = {static_cast<float>(value), 2.0f, 0.0f};
+    auto* probe = new ArchiveProbe();
+    probe->value = value;
+    g->AddComponent(probe, false, "ArchiveProbe");
+    return g;
+  }
+  std::string Text() const { return WriteMapText(*state); }
+  ~MapSource()
+  {
+    state->RebuildPropertyTable();
+    state->Shutdown();
+  }
+};
+
+inline std::string ScratchFile(const std::string& name, const std::string& text)
+{
+  std::string path = TestScratchDir() + "/" + name;
+  std::ofstream(path, std::ios::binary) << text;
+  return path;
+}
+
+inline void ClearStateStack()
+{
+  GSM* gsm = GSM::GetInstance();
+  while (!gsm->mStates.empty()) gsm->RemoveState(gsm->mStates.back());
+}
+
+class MapTest : public ArchiveTest
+{
+protected:
+  void SetUp() override
+  {
+    ArchiveTest::SetUp();
+    ClearStateStack();
+    DeferredCallQueue::Clear();
+    ResetPrefabRegistryForTests();
+    gLoadPrefabsAtStart = false;
+  }
+  void TearDown() override
+  {
+    ClearStateStack();
+    DeferredCallQueue::Clear();
+    ResetPrefabRegistryForTests();
+  }
+  static BaseState* Top() { return GSM::GetInstance()->GetTopState(); }
+  static size_t Depth() { return GSM::GetInstance()->mStates.size(); }
+  static BaseState* PushNamed(const std::string& name)
+  {
+    auto* s = new BlankState();
+    s->name = name;
+    GSM::GetInstance()->PushState(s);
+    return s;
+  }
+  static std::vector<GameObject*> Objects(BaseState* s)
+  {
+    return {s->mManagedObjects.Objects().begin(), s->mManagedObjects.Objects().end()};
+  }
+};
