@@ -58,6 +58,10 @@ public:
         if (!version || !ParseUnsigned(*version, libraryVersion))
             return Problem(root.line, "the archive header has no library version");
         mItemsStart = libraryVersion > 3 ? 2 : 1;
+        // Text belongs in values only: the library does not skip it between elements.
+        for (const XmlOutline::Element& e : mOutline.elements)
+            if (!e.children.empty() && !e.text.empty())
+                return Problem(e.line, "text \"" + e.text.substr(0, 20) + "\" between the elements of <" + e.name + ">");
         if (root.children.size() != 2)
             return Problem(root.line, "\"mAnimations\" and \"mAnimationsByIndex\" are needed, and nothing else");
 
