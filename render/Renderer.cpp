@@ -669,13 +669,15 @@ void Renderer::RestoreTrackedStates()
 XMFLOAT2 Renderer::LetterboxOffset(unsigned windowWidth, unsigned windowHeight, unsigned resolutionWidth,
                                    unsigned resolutionHeight)
 {
-    float ox = 0.0f;
-    float oy = 0.0f;
-    if (windowHeight == resolutionHeight && windowWidth != resolutionWidth)
-        ox = (static_cast<float>(windowWidth) - static_cast<float>(resolutionWidth)) / 2.0f;
-    if (windowWidth == resolutionWidth && windowHeight != resolutionHeight)
-        oy = (static_cast<float>(windowHeight) - static_cast<float>(resolutionHeight)) / 2.0f;
-    return XMFLOAT2(ox, oy);
+    // Whole pixels, halved as the cameras' viewports are (an odd border puts its
+    // extra pixel on the far side), so the composite samples texel centres.
+    unsigned ox = 0;
+    unsigned oy = 0;
+    if (windowHeight == resolutionHeight && windowWidth > resolutionWidth)
+        ox = (windowWidth - resolutionWidth) / 2;
+    if (windowWidth == resolutionWidth && windowHeight > resolutionHeight)
+        oy = (windowHeight - resolutionHeight) / 2;
+    return XMFLOAT2(static_cast<float>(ox), static_cast<float>(oy));
 }
 
 std::vector<ID3D11ShaderResourceView*> Renderer::CollectCameraViews() const

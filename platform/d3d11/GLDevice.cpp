@@ -106,6 +106,7 @@ bool GLDevice::Start(D3D_FEATURE_LEVEL level)
     return false;
   }
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &mMaxTextureSize);
+  win32::KeepLoadedModules();  // the driver is loaded by now
   mContext = std::make_unique<GLContext>(this);
   mContext->CreateGLObjects();
   return true;
