@@ -1,5 +1,6 @@
 #include "persistence/SpriteAnimationFile.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -44,9 +45,12 @@ class AnimFileCheck
 public:
     AnimFileCheck(const XmlOutline& outline, const std::string& fileName) : mOutline(outline), mFileName(fileName) {}
 
-    // The counts of both collections against the items that follow them: the
-    // archive library would size a collection by its count before reading it.
-    bool CheckCounts()
+    // The shape the archive library will read, element by element: names,
+    // nesting, counts against the items that follow them, and every value's
+    // text. The library sizes a collection by its count before reading it,
+    // and reads past its own buffers on some malformed end tags, so nothing
+    // it reads is left unchecked.
+    bool CheckShape()
     {
         const XmlOutline::Element& root = mOutline.elements[0];
         unsigned long long libraryVersion = 0;
@@ -54,10 +58,25 @@ public:
         if (!version || !ParseUnsigned(*version, libraryVersion))
             return Problem(root.line, "the archive header has no library version");
         mItemsStart = libraryVersion > 3 ? 2 : 1;
-        if (root.children.size() < 2)
-            return Problem(root.line, "\"mAnimations\" and \"mAnimationsByIndex\" are both needed");
-        bool ok = CheckCount(root.children[0], "mAnimations");
-        ok = CheckCount(root.children[1], "mAnimationsByIndex") && ok;
+        // Text belongs in values only: the library does not skip it between elements.
+        for (const XmlOutline::Element& e : mOutline.elements)
+            if (!e.children.empty() && !e.text.empty())
+                return Problem(e.line, "text \"" + e.text.substr(0, 20) + "\" between the elements of <" + e.name + ">");
+        if (root.children.size() != 2)
+            return Problem(root.line, "\"mAnimations\" and \"mAnimationsByIndex\" are needed, and nothing else");
+
+        const size_t map = root.children[0];
+        if (!CheckCollection(map, "mAnimations"))
+            return false;
+        bool ok = true;
+        for (size_t i = mItemsStart; i < mOutline.elements[map].children.size(); ++i)
+            ok = CheckMapItem(mOutline.elements[map].children[i], i == mItemsStart) && ok;
+
+        const size_t list = root.children[1];
+        if (!CheckCollection(list, "mAnimationsByIndex"))
+            return false;
+        for (size_t i = mItemsStart; i < mOutline.elements[list].children.size(); ++i)
+            ok = CheckLeaf(mOutline.elements[list].children[i], "item", Text) && ok;
         return ok;
     }
 
@@ -76,20 +95,117 @@ public:
     }
 
 private:
-    bool CheckCount(size_t container, const char* name)
+    enum ValueKind { Text, Unsigned, Signed, Real };
+
+    // "count", "item_version" when the library writes it, then the items.
+    bool CheckCollection(size_t container, const char* name)
     {
         const XmlOutline::Element& element = mOutline.elements[container];
-        if (element.children.empty())
+        if (element.children.size() < mItemsStart)
             return Problem(element.line, std::string("\"") + name + "\" has no count");
+        if (!CheckLeaf(element.children[0], "count", Unsigned) ||
+            (mItemsStart == 2 && !CheckLeaf(element.children[1], "item_version", Unsigned)))
+            return false;
         const XmlOutline::Element& count = mOutline.elements[element.children[0]];
-        unsigned long long value = 0;
-        if (!ParseUnsigned(count.text, value))
-            return Problem(count.line, "count \"" + count.text + "\" is not a number");
-        const size_t items = element.children.size() > mItemsStart ? element.children.size() - mItemsStart : 0;
-        if (value != items)
+        const size_t items = element.children.size() - mItemsStart;
+        if (count.text != std::to_string(items))
             return Problem(count.line, "count " + count.text + " does not match the " + std::to_string(items) +
                                            " items of \"" + name + "\"");
         return true;
+    }
+
+    // One entry of the map: "first" (the name) and "second" (the animation).
+    // The first "second" carries the animation's class version for all.
+    bool CheckMapItem(size_t item, bool first)
+    {
+        const XmlOutline::Element& element = mOutline.elements[item];
+        if (!CheckName(item, "item"))
+            return false;
+        if (element.children.size() != 2)
+            return Problem(element.line, "an item of \"mAnimations\" holds \"first\" and \"second\"");
+        bool ok = CheckLeaf(element.children[0], "first", Text);
+        const size_t second = element.children[1];
+        if (!CheckName(second, "second"))
+            return false;
+        if (first)
+        {
+            unsigned long long version = 0;
+            const std::string* text = mOutline.Attribute(second, "version");
+            mAnimationVersion = text && ParseUnsigned(*text, version) ? version : 0;
+        }
+        static const char* const kNames[] = {"name", "frameCount", "frameWidth", "loopType", "animationSpeed",
+                                             "nextAnimationIndex"};
+        static const ValueKind kKinds[] = {Text, Unsigned, Real, Signed, Real, Unsigned};
+        const std::vector<size_t>& members = mOutline.elements[second].children;
+        const size_t expected = mAnimationVersion >= 1 ? 6 : 0;
+        if (members.size() != expected)
+            return Problem(mOutline.elements[second].line, "an animation holds " + std::to_string(expected) +
+                                                               " elements here, not " + std::to_string(members.size()));
+        for (size_t i = 0; i < members.size(); ++i)
+            ok = CheckLeaf(members[i], kNames[i], kKinds[i]) && ok;
+        return ok;
+    }
+
+    bool CheckName(size_t element, const char* name)
+    {
+        const XmlOutline::Element& e = mOutline.elements[element];
+        if (e.name != name)
+            return Problem(e.line, "<" + e.name + "> where <" + name + "> belongs");
+        return true;
+    }
+
+    // An element without children whose text is a value of the given kind.
+    bool CheckLeaf(size_t element, const char* name, ValueKind kind)
+    {
+        if (!CheckName(element, name))
+            return false;
+        const XmlOutline::Element& e = mOutline.elements[element];
+        if (!e.children.empty())
+            return Problem(e.line, std::string("<") + name + "> holds a value, not elements");
+        if (!IsValue(e.text, kind))
+            return Problem(e.line, "\"" + e.text + "\" is not a value for <" + name + ">");
+        return true;
+    }
+
+    static bool IsValue(const std::string& text, ValueKind kind)
+    {
+        if (kind == Text)
+            return true;
+        unsigned long long whole = 0;
+        if (kind == Unsigned)
+            return ParseUnsigned(text, whole) && whole <= 0xFFFFFFFFull;
+        if (kind == Signed)
+        {
+            const bool negative = !text.empty() && text[0] == '-';
+            return ParseUnsigned(negative ? text.substr(1) : text, whole) && whole <= 0x7FFFFFFFull;
+        }
+        // Decimal notation only, as the library writes it.
+        size_t i = 0;
+        auto digits = [&] {
+            const size_t start = i;
+            while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])))
+                ++i;
+            return i > start;
+        };
+        if (i < text.size() && (text[i] == '-' || text[i] == '+'))
+            ++i;
+        bool any = digits();
+        if (i < text.size() && text[i] == '.')
+        {
+            ++i;
+            any = digits() || any;
+        }
+        if (!any)
+            return false;
+        if (i < text.size() && (text[i] == 'e' || text[i] == 'E'))
+        {
+            ++i;
+            if (i < text.size() && (text[i] == '-' || text[i] == '+'))
+                ++i;
+            if (!digits())
+                return false;
+        }
+        return i == text.size();
     }
 
     bool CheckAnimation(const SpriteAnimation& a, size_t rows, unsigned width)
@@ -141,6 +257,7 @@ private:
     const XmlOutline& mOutline;
     const std::string& mFileName;
     size_t mItemsStart = 2;
+    unsigned long long mAnimationVersion = 1;
 };
 
 void LogNotBuilt(const std::string& fileName)
@@ -160,7 +277,7 @@ AnimFileResult LoadSpriteAnimationText(const std::string& text, const std::strin
         return AnimFileResult::Rejected;
     }
     AnimFileCheck check(outline, fileName);
-    if (!check.CheckCounts())
+    if (!check.CheckShape())
     {
         LogNotBuilt(fileName);
         return AnimFileResult::Rejected;

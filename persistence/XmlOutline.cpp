@@ -92,6 +92,13 @@ bool XmlOutline::Parse(const std::string& text)
                 elements[open.back()].text += text.substr(start, c.pos - start);
             continue;
         }
+        // Declarations, comments and document types only before the root: the
+        // archive library reads nothing else between elements.
+        if (c.StartsWith("<?") || c.StartsWith("<!"))
+        {
+            if (!elements.empty())
+                return fail("markup other than elements inside the root");
+        }
         if (c.StartsWith("<?"))
         {
             if (!c.SkipPast("?>"))

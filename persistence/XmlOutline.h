@@ -6,8 +6,8 @@
 
 // The element tree of an XML text with the line each element starts on, for
 // checking outside files before the archive library reads them. Only what
-// archives use is understood: a declaration, a document type, comments,
-// elements with quoted attributes, and text.
+// archives use is understood: a declaration, a document type and comments
+// before the root, then elements with quoted attributes, and text.
 class XmlOutline
 {
 public:

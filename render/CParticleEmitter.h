@@ -20,10 +20,11 @@ public:
     // The pool never holds more than this many particles.
     static constexpr int kMaxPoolSize = 5000;
 
-    // How "OnParticleUpdate" reaches the object's script component. The
-    // scripting layer installs it; until then dynamic particles post nothing.
+    // How "OnParticleUpdate" reaches the object's script component: queued on
+    // its message queue by default; tests put a recorder in its place.
     using ParticleUpdatePoster = void (*)(Component* script, Particle* particle);
     static void SetParticleUpdatePoster(ParticleUpdatePoster poster);
+    static ParticleUpdatePoster GetParticleUpdatePoster();
     // The object selected in the editor, whose particles survive a Refresh.
     using SelectedObjectQuery = GameObject* (*)();
     static void SetSelectedObjectQuery(SelectedObjectQuery query);

@@ -77,6 +77,11 @@ TEST(SpriteAnimationFile, BrokenFilesAreLoggedWithTheirLineAndNotBuilt)
         {"cut short", good.substr(0, good.find("</item>")), 257, 128, "is never closed", AnimFileResult::Rejected},
         {"not an archive", ReplaceFirst(good, "serialization::archive", "something else"), 257, 128,
          "ERROR occurred during loading: ", AnimFileResult::Broken},
+        {"renamed member", ReplaceFirst(ReplaceFirst(good, "<loopType>", "<loopTypeAndMore>"), "</loopType>",
+                                        "</loopTypeAndMore>"),
+         257, 128, "hero.anim(13): <loopTypeAndMore> where <loopType> belongs", AnimFileResult::Rejected},
+        {"value with trailing text", ReplaceFirst(good, "<frameWidth>32.000000<", "<frameWidth>32.0#0<"), 257, 128,
+         "hero.anim(23): \"32.0#0\" is not a value for <frameWidth>", AnimFileResult::Rejected},
         {"empty", "", 257, 128, "hero.anim(1): no root element", AnimFileResult::Rejected},
     };
     for (const Case& c : cases)
@@ -195,6 +200,24 @@ TEST(SpriteAnimationArchive, SetDataHasTheSixElements)
     archive >> boost::serialization::make_nvp("data", back);
     EXPECT_EQ(back.name, "Run");
     EXPECT_EQ(back.frameWidthTexels, 32u);
+}
+
+} // namespace
+
+namespace {
+
+// The sample game's sheet and its animations, as the tool draws them.
+TEST(SpriteAnimationFile, SampleSheetAnimationsLoad)
+{
+    SpriteAnimationSet set;
+    LogCapture log;
+    ASSERT_EQ(LoadSpriteAnimationFile(std::string(BRIVEL_SOURCE_DIR) + "/Assets/Textures/Slime.anim", 193, 97, set),
+              AnimFileResult::Loaded)
+        << log.All();
+    EXPECT_EQ(set.mAnimationsByIndex, (std::vector<std::string>{"Idle", "Hop", "Squash"}));
+    ASSERT_TRUE(set.GetAnimation("Squash"));
+    EXPECT_EQ(set.GetAnimation("Squash")->loopType, 3);
+    EXPECT_EQ(set.GetAnimation("Hop")->frameCount, 6u);
 }
 
 } // namespace

@@ -17,6 +17,8 @@
 #include "objects/GameObject.h"
 #include "render/CParticleEmitter.h"
 #include "render/Renderer.h"
+#include "script/BroadcastArgPack.h"
+#include "script/CScript.h"
 
 namespace {
 
@@ -45,6 +47,7 @@ protected:
     void SetUp() override
     {
         savedDelta = FrameController::GetInstance()->mDeltaTime;
+        savedPoster = CParticleEmitter::GetParticleUpdatePoster();
         Random::Seed(1);
         emitter = new CParticleEmitter();
         object.AddComponent(emitter, false, "CParticleEmitter");
@@ -55,7 +58,7 @@ protected:
     void TearDown() override
     {
         FrameController::GetInstance()->mDeltaTime = savedDelta;
-        CParticleEmitter::SetParticleUpdatePoster(nullptr);
+        CParticleEmitter::SetParticleUpdatePoster(savedPoster);
         Renderer::getInstance()->mDebugDraw = false;
         Renderer::getInstance()->mDebugLines.clear();
         DeleteComponents(object);
@@ -93,6 +96,7 @@ protected:
     }
 
     float savedDelta = 0;
+    CParticleEmitter::ParticleUpdatePoster savedPoster = nullptr;
     GameObject object{"emitter", nullptr, false};
     CParticleEmitter* emitter = nullptr;
 };
@@ -283,6 +287,25 @@ TEST_F(ParticleEmitterTest, DynamicParticlesArePostedToTheScriptAndNeverMove)
     EXPECT_FLOAT_EQ(pending[0].particle->mPos.x, x);
     EXPECT_EQ(&emitter->mParticlePool[0], pending[0].particle);
     ExpectConsistent();
+}
+
+// Without a recorder in its place, each particle goes to the script
+// component's own queue as a borrowed handle.
+TEST_F(ParticleEmitterTest, DynamicParticlesAreQueuedOnTheScriptComponent)
+{
+    emitter->mAreParticlesDynamic = true;
+    emitter->mParticlesPerSecond = 1000;
+    emitter->mMinLifetime = emitter->mMaxLifetime = 100;
+    auto* script = new CScript();
+    object.AddComponent(script, false, "CScript");
+    script->myType = "CScript";
+    Run(2, 0.1f); // two particles, each posted on each update
+    ASSERT_EQ(script->mMessageQueue.Size(), 3u);
+    const auto& last = script->mMessageQueue.Entries().back();
+    EXPECT_EQ(last.pack.functionName, "OnParticleUpdate");
+    ASSERT_NE(last.pack.argument, nullptr);
+    EXPECT_TRUE(last.pack.argument->isHandle);
+    EXPECT_EQ(last.pack.argument->value, emitter->mLiveParticles.back());
 }
 
 TEST_F(ParticleEmitterTest, ReachAreaCoversTheConeAndTheBox)

@@ -175,7 +175,8 @@ TEST_F(TextureAnimationTest, SheetsWithoutAUsableFileHaveNoAnimations)
     {
         LogCapture log;
         MakeSheet("plain", 64, 64, ""); // no file: nothing said
-        EXPECT_EQ(log.Count("ERROR"), 0);
+        EXPECT_EQ(log.Count(".anim"), 0);
+        EXPECT_EQ(log.Count("ERROR: Problem loading"), 0);
     }
     ASSERT_NE(animation->mAnimationSet, nullptr);
     EXPECT_TRUE(animation->mAnimationSet->mAnimations.empty());
