@@ -1,6 +1,8 @@
 #pragma once
-// Opening XML archives the way every engine file is opened: no archive flags,
-// so the library checks the header and compares nested end tags.
+// Opening XML archives the way every engine file is read: the whole text is
+// checked for class and object numbers the library cannot take safely
+// (ArchiveIdCheck.h), then read with no archive flags, so the library checks
+// the header and compares nested end tags.
 //
 // The library's input archive reads the root's closing tag when it is
 // destroyed and throws from its destructor when the file ends early, which
@@ -10,19 +12,28 @@
 
 #include <istream>
 #include <optional>
+#include <sstream>
 
 #include <boost/archive/xml_iarchive.hpp>
-#include <boost/archive/xml_oarchive.hpp>
+
+#include "persistence/ArchiveIdCheck.h"
 
 class XmlInput
 {
 public:
-  // Reads and checks the header; throws the library's archive exception
-  // ("invalid signature", a syntax error) when it is not an archive.
-  explicit XmlInput(std::istream& in) : mIn(in) { mArchive.emplace(in, 0); }
+  // Reads the whole stream. Throws std::runtime_error for numbers out of
+  // order, and the library's archive exception ("invalid signature", a
+  // syntax error) when the text is not an archive.
+  explicit XmlInput(std::istream& in)
+  {
+    std::string text = ReadWholeFile(in);
+    CheckArchiveIds(text);
+    mText.str(std::move(text));
+    mArchive.emplace(mText, 0);
+  }
   ~XmlInput()
   {
-    mIn.setstate(std::ios::failbit);
+    mText.setstate(std::ios::failbit);
     mArchive.reset();
   }
   XmlInput(const XmlInput&) = delete;
@@ -31,6 +42,6 @@ public:
   boost::archive::xml_iarchive& Archive() { return *mArchive; }
 
 private:
-  std::istream& mIn;
+  std::istringstream mText;
   std::optional<boost::archive::xml_iarchive> mArchive;
 };

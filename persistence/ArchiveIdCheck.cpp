@@ -1,0 +1,88 @@
+#include "persistence/ArchiveIdCheck.h"
+
+#include <istream>
+#include <sstream>
+#include <stdexcept>
+
+namespace {
+// The attribute's value as a number: digits, an optional leading '-' and, for
+// object numbers, a leading '_'. False for anything else.
+bool ReadNumber(const std::string& text, size_t at, bool objectNumber, long long& value)
+{
+  if (objectNumber)
+  {
+    if (at >= text.size() || text[at] != '_') return false;
+    ++at;
+  }
+  bool negative = at < text.size() && text[at] == '-';
+  if (negative) ++at;
+  size_t digits = 0;
+  value = 0;
+  while (at < text.size() && text[at] >= '0' && text[at] <= '9')
+  {
+    if (++digits > 12) return false;
+    value = value * 10 + (text[at] - '0');
+    ++at;
+  }
+  if (digits == 0 || at >= text.size() || text[at] != '"') return false;
+  if (negative) value = -value;
+  return true;
+}
+
+[[noreturn]] void Refuse(const std::string& what, size_t at)
+{
+  throw std::runtime_error("malformed archive: " + what + " at byte " + std::to_string(at));
+}
+}  // namespace
+
+void CheckArchiveIds(const std::string& text)
+{
+  long long classes = 0;  // class numbers given so far
+  long long objects = 0;  // object numbers given so far
+  // One pass over every "_id": the attributes class_id, class_id_reference,
+  // object_id and object_id_reference.
+  for (size_t at = text.find("_id"); at != std::string::npos; at = text.find("_id", at + 3))
+  {
+    bool objectNumber;
+    if (at >= 6 && text.compare(at - 6, 6, " class") == 0)
+      objectNumber = false;
+    else if (at >= 7 && text.compare(at - 7, 7, " object") == 0)
+      objectNumber = true;
+    else
+      continue;
+    size_t after = at + 3;
+    bool reference = text.compare(after, 12, "_reference=\"") == 0;
+    if (reference)
+      after += 12;
+    else if (text.compare(after, 2, "=\"") == 0)
+      after += 2;
+    else
+      continue;
+    const std::string name = std::string(objectNumber ? "object" : "class") + (reference ? "_id_reference" : "_id");
+    long long value = 0;
+    if (!ReadNumber(text, after, objectNumber, value)) Refuse("unreadable " + name, at);
+    long long& count = objectNumber ? objects : classes;
+    if (reference)
+    {
+      if (value < 0 || value >= count) Refuse(name + " to an unknown number", at);
+    }
+    else if (!objectNumber && value == -1)
+    {
+      // a null pointer
+    }
+    else
+    {
+      if (value != count) Refuse(name + " out of order", at);
+      if (!objectNumber && count >= 32767) Refuse("too many classes", at);
+      ++count;
+    }
+  }
+}
+
+std::string ReadWholeFile(std::istream& in)
+{
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (in.bad()) throw std::runtime_error("the file could not be read");
+  return text.str();
+}
