@@ -1,26 +1,76 @@
 #pragma once
-// The physics engine's getter and per-frame step. This build has no physics
-// yet: the step does nothing and no object is ever picked.
+// The physics world: once a frame it advances the active state's bodies by at
+// most one fixed step, and it answers ray casts and mouse picks.
 
+#include <vector>
+
+#include "objects/Color.h"
 #include "objects/ISingleton.h"
+#include "objects/Point3.h"
+#include "objects/Point4.h"
+#include "objects/Vector.h"
+#include "objects/Vector4.h"
+#include "physics/BroadPhase.h"
+#include "physics/CollisionFunctions.h"
+#include "physics/CollisionShape.h"
+#include "physics/Contact.h"
 #include "platform/dxmath/DirectXMath.h"
 
+class BaseState;
+class CPhysics;
+class CollisionShape;
 class GameObject;
 
-class PhysicEngine : public ISingleton
-{
-public:
+class PhysicEngine : public ISingleton {
+ public:
+  // The fixed step, 1/60 s as the engine stores it.
+  static constexpr float kStep = 0.01666666f;
+
   static PhysicEngine* GetInstance();
 
-  // Called once per frame by the main loop; false when no step was made.
-  bool Update();
-  // The object under origin + offset (x and y), or null.
-  GameObject* PickObject(FXMVECTOR origin, FXMVECTOR offset);
+  PhysicEngine();  // tests may own an engine of their own
+  ~PhysicEngine() override = default;
+  PhysicEngine(const PhysicEngine&) = delete;
+  PhysicEngine& operator=(const PhysicEngine&) = delete;
 
-  // Test seam while the physics is a stand-in: the object every pick answers
-  // (null: nothing is picked), and what the last pick was asked.
-  GameObject* mPickAnswerForTests = nullptr;
-  XMFLOAT4 mLastPickOrigin{0.0f, 0.0f, 0.0f, 0.0f};
-  XMFLOAT4 mLastPickOffset{0.0f, 0.0f, 0.0f, 0.0f};
-  int mPickCount = 0;
+  // Called once per frame by the main loop; false when there was no active
+  // state or no step this frame.
+  bool Update();
+  // The frame step with an explicit frame time (seconds); Update passes the
+  // frame controller's.
+  bool Update(float frameTime);
+  // Script: stored and otherwise unused (every step is the fixed step).
+  void SetDt(float dt) { mDt = dt; }
+
+  // Script: the first body (in list order) whose box edge lines cross the
+  // segment start..start + vec within the segment's bounding rectangle.
+  GameObject* RayCast(Point3 start, Vector vec, Color color);
+  GameObject* RayCastSegment(const Point4& start, const Point4& end, const Color& color);
+  // The last object of the top state whose screen quad holds origin + offset.
+  GameObject* PickObject(FXMVECTOR origin, FXMVECTOR offset);
+  GameObject* PickTestObject(GameObject* object, FXMVECTOR origin, FXMVECTOR offset, float maximumDepth);
+
+  // The steps of Update, public for tests.
+  void DetectCollisions();
+  bool DispatchCollision(CPhysics* a, CPhysics* b);
+  void WriteBackTransforms();
+
+  Vector4 mGravity{0.0f, -30.0f, 0.0f, 0.0f};
+  std::vector<CPhysics*> mBodies;
+  bool mIsStepping = true;
+  float mDt = 0.0f;
+  float mAccumulator = 0.0f;
+  CollisionFunction mCollisionFunctions[NumberOfShpaes][NumberOfShpaes];
+  ContactList mContacts;
+
+  // Pair search: false visits every pair (the reference order the broad phase
+  // must reproduce; kept for tests and benchmarks).
+  bool mUseBroadPhase = true;
+
+ private:
+  // Whether the pair a, b (a earlier in the list) goes to its shape test.
+  bool PairAllowed(CPhysics* a, CPhysics* b, BaseState* state);
+  void TestPair(CPhysics* a, CPhysics* b);
+
+  BroadPhase mBroadPhase;
 };

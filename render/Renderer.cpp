@@ -18,6 +18,7 @@
 #include "render/CCamera.h"
 #include "render/CLight.h"
 #include "render/CMeshRenderer.h"
+#include "render/CParticleRenderer.h"
 #include "render/MatAttribNode.h"
 #include "render/Material.h"
 #include "render/Mesh.h"
@@ -515,9 +516,9 @@ bool Renderer::DrawOrderLess(CMeshRenderer* a, CMeshRenderer* b)
     return a->gameObject->GetID() < b->gameObject->GetID();
 }
 
-void Renderer::DrawParticles(Shader* /*shader*/, CCamera* /*camera*/)
+void Renderer::DrawParticles(Shader* shader, CCamera* camera)
 {
-    // Particle renderers are not part of the engine yet: nothing to draw.
+    CParticleRenderer::DrawAll(shader, camera);
 }
 
 void Renderer::ForgetCamera(CCamera* camera)

@@ -1,13 +1,24 @@
 #pragma once
-// The script manager's getter and start-up. This build runs no scripts yet:
-// Init registers nothing.
+// Owner of the process's one AngelScript engine. Creating it registers the
+// whole script interface and routes every compiler and engine message to the
+// log.
 
+#include "script/AngelScriptFwd.h"
 #include "objects/ISingleton.h"
+
 
 class ScriptManager : public ISingleton
 {
 public:
   // Creates the manager and runs Init on the first call.
   static ScriptManager* GetInstance();
+  // Creates and configures the engine, then registers the script interface.
   void Init();
+
+  // The engine's message callback: one level-2 log line per message.
+  static void MessageCallback(const asSMessageInfo* msg, void* param);
+  // Prints one line per level of the context's call stack to standard output.
+  static void PrintCallStack(asIScriptContext* context);
+
+  asIScriptEngine* mEngine = nullptr;  // lives until the process ends
 };

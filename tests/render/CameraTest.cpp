@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 #include <vector>
@@ -11,9 +12,9 @@
 #include "objects/CTransform.h"
 #include "objects/GSM.h"
 #include "objects/GameObject.h"
-#include "physics/PhysicEngine.h"
 #include "platform/input/KeyState.h"
 #include "render/CCamera.h"
+#include "render/CMeshRenderer.h"
 #include "render/Renderer.h"
 #include "services/InputManager.h"
 #include "services/Player.h"
@@ -370,9 +371,10 @@ public:
     GameObject* lastArgument = nullptr;
 };
 
-// Picking through the camera's Update: the physics stand-in answers a chosen
-// object, keys are injected and the shared input manager gets a player 0 of
-// its own for the test (restored afterwards).
+// Picking through the camera's Update: a pickable object (a mesh renderer on
+// a unit quad) stands in a level of its own on the state stack, keys are
+// injected and the shared input manager gets a player 0 of its own for the
+// test (all restored afterwards).
 class CameraPickTest : public CameraTest
 {
 protected:
@@ -388,16 +390,25 @@ protected:
         std::istringstream settings("Player: 0\nMouseLClick  Key: 1 Gamepad: 0\n");
         input->LoadFrom(settings);
         brivel::input::SetKeyBackend(&keys);
+        input->mMouse.x = 640; // the middle of the window: the camera's own x and y
+        input->mMouse.y = 360;
 
         target.AddComponent(probeA, false, "MouseProbeA");
         target.AddComponent(probeB, false, "MouseProbeB");
+        target.AddComponent(new CMeshRenderer(), false, "CMeshRenderer");
+        target.transform->scale = XMFLOAT3(1.0f, 1.0f, 1.0f);
+        PlaceTarget(3.0f, 4.0f);
+        level->mUnmanagedObjects.push_back(&target);
+        GSM::GetInstance()->PushState(level);
         rig.camera->RenderToTexture = false; // no texture work in these updates
         rig.camera->mRenderTargetApplied = false;
     }
     void TearDown() override
     {
-        PhysicEngine* physics = PhysicEngine::GetInstance();
-        physics->mPickAnswerForTests = nullptr;
+        std::vector<BaseState*>& states = GSM::GetInstance()->mStates;
+        states.erase(std::remove(states.begin(), states.end(), level), states.end());
+        level->mUnmanagedObjects.clear();
+        delete level;
         InputManager* input = InputManager::GetInstance();
         brivel::input::SetKeyBackend(nullptr);
         for (auto*& player : input->players) {
@@ -411,6 +422,8 @@ protected:
         CameraTest::TearDown();
     }
 
+    void PlaceTarget(float x, float y) { target.transform->position = XMFLOAT3(x, y, 0.0f); }
+
     // One frame: the button state, the input update, the camera update.
     void Frame(bool buttonDown)
     {
@@ -420,6 +433,7 @@ protected:
     }
 
     CameraRig rig{{3.0f, 4.0f, -10.0f}};
+    BlankState* level = new BlankState();
     GameObject target{"target", nullptr, false};
     MouseProbe* probeA = new MouseProbe();
     MouseProbe* probeB = new MouseProbe();
@@ -433,7 +447,6 @@ protected:
 // the frame the button is triggered, to every component of the object.
 TEST_F(CameraPickTest, EnterEveryUpdateClickOnlyWhenTriggered)
 {
-    PhysicEngine::GetInstance()->mPickAnswerForTests = &target;
     struct Step { bool down; int clicks; } steps[] = {
         {false, 0}, {true, 1}, {true, 1}, {true, 1}, {false, 1}, {true, 2},
     };
@@ -449,41 +462,38 @@ TEST_F(CameraPickTest, EnterEveryUpdateClickOnlyWhenTriggered)
     EXPECT_EQ(probeA->lastArgument, &rig.object); // the camera's own object
 }
 
-// The pick is asked from the camera's local position along the view direction
-// of the mouse pixel, with w = 1 on both.
+// The pick is asked from the camera's x and y along the view direction of
+// the mouse pixel: three quarters across and a quarter down a 1280 x 720
+// window is 4 right and 2.25 up of the camera on its 16 x 9 view.
 TEST_F(CameraPickTest, PickStartsAtTheCameraAlongTheMouseDirection)
 {
-    PhysicEngine* physics = PhysicEngine::GetInstance();
     InputManager* input = InputManager::GetInstance();
-    input->mMouse.x = 960; // three quarters across a 1280 x 720 window
-    input->mMouse.y = 180; // a quarter down
+    input->mMouse.x = 960;
+    input->mMouse.y = 180;
     Frame(false);
+    EXPECT_EQ(probeA->enters, 0); // the quad under the camera is not under the mouse
 
-    EXPECT_FLOAT_EQ(physics->mLastPickOrigin.x, 3.0f);
-    EXPECT_FLOAT_EQ(physics->mLastPickOrigin.y, 4.0f);
-    EXPECT_FLOAT_EQ(physics->mLastPickOrigin.z, -10.0f);
-    EXPECT_FLOAT_EQ(physics->mLastPickOrigin.w, 1.0f);
-    EXPECT_NEAR(physics->mLastPickOffset.x, 4.0f, kEps);  // half of the 8-unit half width
-    EXPECT_NEAR(physics->mLastPickOffset.y, 2.25f, kEps); // half of the 4.5-unit half height
-    EXPECT_FLOAT_EQ(physics->mLastPickOffset.z, 0.0f);
-    EXPECT_FLOAT_EQ(physics->mLastPickOffset.w, 1.0f);
+    PlaceTarget(7.0f, 6.25f);
+    Frame(false);
+    EXPECT_EQ(probeA->enters, 1);
+    PlaceTarget(7.0f + 0.6f, 6.25f); // just beyond the quad's left edge
+    Frame(false);
+    EXPECT_EQ(probeA->enters, 1);
 }
 
-// Nothing picked: nothing is sent, even on a click. Dispatch off: the physics
-// is not even asked.
+// Nothing picked: nothing is sent, even on a click. Dispatch off: nothing is
+// sent either, even with the object under the mouse.
 TEST_F(CameraPickTest, NoPickOrNoDispatchSendsNothing)
 {
-    PhysicEngine* physics = PhysicEngine::GetInstance();
+    PlaceTarget(30.0f, 4.0f);
     Frame(false);
     Frame(true);
     EXPECT_EQ(probeA->enters + probeA->clicks, 0);
 
-    physics->mPickAnswerForTests = &target;
+    PlaceTarget(3.0f, 4.0f);
     rig.camera->DispatchClickMessages = false;
-    const int asked = physics->mPickCount;
     Frame(false);
     Frame(true);
-    EXPECT_EQ(physics->mPickCount, asked);
     EXPECT_EQ(probeA->enters + probeA->clicks, 0);
 }
 

@@ -1,0 +1,176 @@
+#include "script/CScript.h"
+
+#include <angelscript.h>
+
+#include "core/Log.h"
+#include "objects/ComponentRegistry.h"
+#include "script/BroadcastArgPack.h"
+#include "script/Script.h"
+#include "script/ScriptClassInfo.h"
+#include "script/ScriptObjectsPool.h"
+
+using namespace AngelScript;
+
+CScript::~CScript()
+{
+  Free();
+  for (const auto& entry : mMessageQueue.mEntries)
+    FreeBroadcastArgPack(static_cast<BroadcastArgPack*>(entry.pack.argument));
+  mMessageQueue.mEntries.clear();
+}
+
+void CScript::Initialize()
+{
+  for (size_t i = 0; i < scripts.size(); ++i)
+  {
+    Script* script = scripts[i];
+    ScriptClassInfo* info = ScriptObjectsPool::GetInstance()->GetScriptClass(script->scriptName);
+    if (info && !info->mBuildFailed && script->CreateInstance())
+      continue;
+    Log(0, "Check script " + script->scriptName + " for issues.");
+  }
+}
+
+void CScript::SetDefaults()
+{
+  myType = ClassName();
+  mContext = nullptr;
+  mQueueArmed = false;
+}
+
+void CScript::Update()
+{
+  if (mQueueArmed)
+    mMessageQueue.ProcessAll();
+  else
+    mQueueArmed = true;
+  // By index: a script may remove scripts of this component while it runs.
+  for (size_t i = 0; i < scripts.size(); ++i)
+    scripts[i]->Update();
+}
+
+void CScript::Free()
+{
+  // A script whose call is on the stack keeps the context it runs in and is
+  // deleted when that call returns; the others end here, front to back.
+  for (size_t i = 0; i < scripts.size();)
+  {
+    if (scripts[i]->mRunningCalls > 0)
+    {
+      Script* running = scripts[i];
+      if (gExecutingScript == running)
+        gExecutingScript = nullptr;
+      scripts.erase(scripts.begin() + static_cast<std::ptrdiff_t>(i));
+      DestroyScript(running);
+    }
+    else
+      ++i;
+  }
+  while (!scripts.empty())
+  {
+    Script* script = scripts.front();
+    if (gExecutingScript == script)
+      gExecutingScript = nullptr;
+    scripts.erase(scripts.begin());
+    DestroyScript(script);
+  }
+  if (mContext)
+    ReleaseContext();
+}
+
+void CScript::OnMouseClick(GameObject*)
+{
+  SendScriptMessage("OnMouseClick", nullptr);
+}
+
+void CScript::OnMouseEnter(GameObject*)
+{
+  SendScriptMessage("OnMouseEnter", nullptr);
+}
+
+void CScript::OnCollisionEnter(CollisionData data)
+{
+  for (size_t i = 0; i < scripts.size(); ++i)
+    if (scripts[i]->IsActive())
+      scripts[i]->CallCollision(scripts[i]->mClassInfo->mOnCollisionEnter, &data);
+}
+
+void CScript::OnCollisionExit(CollisionData data)
+{
+  for (size_t i = 0; i < scripts.size(); ++i)
+    if (scripts[i]->IsActive())
+      scripts[i]->CallCollision(scripts[i]->mClassInfo->mOnCollisionExit, &data);
+}
+
+Component* CScript::Clone()
+{
+  return CloneComponent(*this);
+}
+
+void CScript::CopyFrom(const CScript& other)
+{
+  for (const Script* source : other.scripts)
+  {
+    auto* copy = new Script(*source);
+    copy->myCScript = this;
+    scripts.push_back(copy);
+  }
+  enabled = other.enabled;
+  myType = other.myType;
+}
+
+void CScript::OnMessage(const ScriptFuncCallDataPack& pack)
+{
+  SendScriptMessage(pack.functionName, pack.argument);
+  FreeBroadcastArgPack(static_cast<BroadcastArgPack*>(pack.argument));
+}
+
+void CScript::SendScriptMessage(const std::string& functionName, void* argumentWord)
+{
+  for (size_t i = 0; i < scripts.size(); ++i)
+    scripts[i]->CallMethodByName(functionName, argumentWord);
+}
+
+void CScript::AddScript(const std::string& name)
+{
+  auto* script = new Script;
+  script->myCScript = this;
+  script->scriptName = name;
+  if (!script->Load())
+    Log(3, "Caution: Script has errors.");
+  scripts.push_back(script);
+}
+
+void CScript::RemoveScript(const std::string& name)
+{
+  for (auto it = scripts.begin(); it != scripts.end(); ++it)
+  {
+    if ((*it)->scriptName != name)
+      continue;
+    Script* script = *it;
+    if (gExecutingScript == script)
+      gExecutingScript = nullptr;
+    scripts.erase(it);
+    DestroyScript(script);
+    return;
+  }
+  Log(0, "Script not found: " + name);
+}
+
+asIScriptContext* CScript::GetContext()
+{
+  if (!mContext)
+    mContext = ScriptObjectsPool::GetInstance()->TakeContext();
+  return mContext;
+}
+
+void CScript::ReleaseContext()
+{
+  ScriptObjectsPool::GetInstance()->ReturnContext(mContext);
+  mContext = nullptr;
+}
+
+void RegisterCScript()
+{
+  RegisterComponentClass<CScript>();
+}

@@ -1,0 +1,65 @@
+#pragma once
+// The component that attaches script classes to a game object: its scripts
+// run in order every update, after the calls queued for the object.
+
+#include "script/AngelScriptFwd.h"
+#include <string>
+#include <vector>
+
+#include "objects/Component.h"
+#include "script/ScriptFuncCallDataPack.h"
+#include "script/iMsgQueue.h"
+#include "script/iMsgQueueListener.h"
+
+class Script;
+
+class CScript : public Component, public pvx::iMsgQueueListener
+{
+public:
+  static const char* ClassName() { return "CScript"; }
+
+  CScript() = default;
+  CScript(const CScript&) = delete;
+  CScript& operator=(const CScript&) = delete;
+  // Ends what Free did not: scripts, queued arguments, the context.
+  ~CScript() override;
+
+  // Builds or finds each script's class and creates its instance.
+  void Initialize() override;
+  void SetDefaults() override;
+  // Delivers the queued calls (from the second update on), then runs each script.
+  void Update() override;
+  // Ends and destroys every script ("void OnEnd()").
+  void Free() override;
+  void OnMouseClick(GameObject* obj) override;
+  void OnMouseEnter(GameObject* obj) override;
+  void OnCollisionEnter(CollisionData data) override;
+  void OnCollisionExit(CollisionData data) override;
+  Component* Clone() override;
+  // Appends a copy of each of the other's scripts, then copies enabled and myType.
+  virtual void CopyFrom(const CScript& other);
+
+  // A queued call: sent to every script, then its argument is freed.
+  void OnMessage(const ScriptFuncCallDataPack& pack) override;
+  // Calls the named method on every script that has it.
+  void SendScriptMessage(const std::string& functionName, void* argumentWord);
+  // Used by the editor: attach a script file by name, or remove the first
+  // script of that name.
+  void AddScript(const std::string& name);
+  void RemoveScript(const std::string& name);
+
+  // The context this component's calls run in, taken from the pool on demand.
+  asIScriptContext* GetContext();
+  void ReleaseContext();
+
+  std::vector<Script*> scripts;  // owned, in attachment order
+  asIScriptContext* mContext = nullptr;
+  pvx::iMsgQueue<ScriptFuncCallDataPack> mMessageQueue;
+  bool mQueueArmed = false;
+
+private:
+  friend class boost::serialization::access;
+};
+
+// Registers CScript with the component registry (it has no property descriptors).
+void RegisterCScript();

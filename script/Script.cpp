@@ -1,0 +1,393 @@
+#include "script/Script.h"
+
+#include <angelscript.h>
+
+#include <stdexcept>
+
+#include "core/Log.h"
+#include "objects/GameObject.h"
+#include "objects/QuarnException.h"
+#include "script/BroadcastArgPack.h"
+#include "script/CScript.h"
+#include "script/ScriptClassInfo.h"
+#include "script/ScriptManager.h"
+#include "script/ScriptObjectsPool.h"
+
+using namespace AngelScript;
+
+Script* gExecutingScript = nullptr;
+
+namespace
+{
+std::wstring Widen(const std::string& text)
+{
+  return std::wstring(text.begin(), text.end());
+}
+
+void LogFactoryPrepareFailure(int result)
+{
+  Log(0, "Factory context could not be prepared.");
+  switch (result)
+  {
+  case asCONTEXT_ACTIVE: Log(0, "Reason: Context is currently active (in use)."); break;
+  case asINVALID_ARG: Log(0, "Reason: Function is from different engine than this context."); break;
+  case asNO_FUNCTION: Log(0, "Reason: Factory function does not exist."); break;
+  case asOUT_OF_MEMORY: Log(0, "Reason: Context ran out of memory while allocating call stack."); break;
+  default: break;
+  }
+}
+
+std::string FactoryFailureReason(int result, asIScriptContext* context)
+{
+  switch (result)
+  {
+  case asEXECUTION_SUSPENDED: return "\tReason: External Suspend Call";
+  case asEXECUTION_ABORTED: return "\tReason: Aborted during execution.";
+  case asEXECUTION_EXCEPTION: return std::string("\tReason: Exception Occurred: ") + context->GetExceptionString();
+  case asCONTEXT_NOT_PREPARED: return "\tReason: Context not prepared/in usable state.";
+  default: return "\tReason: Unknown.";
+  }
+}
+}  // namespace
+
+Script::Script(const Script& other)
+    : scriptName(other.scriptName),
+      scriptPath(other.scriptPath),
+      moduleName(other.moduleName),
+      lastWriteTime(other.lastWriteTime),
+      globalVarDefaults(other.globalVarDefaults)
+{
+}
+
+Script::~Script()
+{
+  mDeletePending = false;  // the OnEnd call below must not delete again
+  if (IsActive())
+    RunCall(mClassInfo->mOnEnd, nullptr, nullptr);
+  if (mInstance)
+    mInstance->Release();
+  mInstance = nullptr;
+  if (mDetachedContext)
+    ScriptObjectsPool::GetInstance()->ReturnContext(mDetachedContext);
+}
+
+asIScriptContext* Script::GetCallContext()
+{
+  if (myCScript)
+    return myCScript->GetContext();
+  if (!mDetachedContext)
+    mDetachedContext = ScriptObjectsPool::GetInstance()->TakeContext();
+  return mDetachedContext;
+}
+
+void Script::ReleaseCallContext()
+{
+  if (myCScript)
+    myCScript->ReleaseContext();
+  else if (mDetachedContext)
+  {
+    ScriptObjectsPool::GetInstance()->ReturnContext(mDetachedContext);
+    mDetachedContext = nullptr;
+  }
+}
+
+bool Script::CreateInstance()
+{
+  if (myCScript && myCScript->mContext)
+    myCScript->ReleaseContext();
+  lastWriteTime = 0;
+  if (scriptName == kDormantName)
+  {
+    Log(3, "ERROR: Script added without a script file (dormant script)");
+    return false;
+  }
+  moduleName = scriptName;
+  if (scriptName.find(".as") == std::string::npos)
+    scriptName += ".as";
+  scriptPath = std::string(kScriptFolder) + scriptName;
+  mStarted = false;
+
+  mClassInfo = ScriptObjectsPool::GetInstance()->GetScriptClass(moduleName);
+  if (!mClassInfo)
+    return false;
+  asIScriptContext* context = GetCallContext();
+  if (!context)
+  {
+    Log(0, "Invalid Context returned to client during initialization");
+    return false;
+  }
+  int result = context->Prepare(mClassInfo->mFactory);
+  if (result < 0)
+  {
+    LogFactoryPrepareFailure(result);
+    return false;
+  }
+  result = context->Execute();
+  if (result == asEXECUTION_FINISHED)
+  {
+    auto* instance = static_cast<asIScriptObject*>(context->GetReturnObject());
+    if (mInstance)
+      mInstance->Release();
+    mInstance = instance;
+    if (mInstance)
+      mInstance->AddRef();
+    SyncGlobalVarDefaults();
+    ReleaseCallContext();
+    return mInstance != nullptr;
+  }
+  Log(0, "Script " + scriptName + " not load, factory did not complete");
+  Log(0, FactoryFailureReason(result, context));
+  ReleaseCallContext();
+  return false;
+}
+
+bool Script::Load()
+{
+  if (CreateInstance())
+  {
+    mWidePath = Widen(scriptPath);
+    return true;
+  }
+  Log(2, "Script was not loaded - check errors then reload to activate");
+  return false;
+}
+
+bool Script::Reload()
+{
+  ScriptClassInfo* info = ScriptObjectsPool::GetInstance()->GetScriptClass(scriptName);
+  if (!info || info->mBuildFailed)
+    return false;
+  return CreateInstance();
+}
+
+void Script::Update()
+{
+  if (!IsActive())
+    return;
+  if (!mStarted)
+  {
+    if (!RunCall(mClassInfo->mSetRegistrations, nullptr, nullptr))
+      return;
+    if (IsActive())
+      ApplyGlobalVarDefaults();
+    if (!RunCall(mClassInfo->mOnStart, nullptr, nullptr))
+      return;
+    mStarted = true;
+  }
+  if (IsActive())
+    RunCall(mClassInfo->mOnUpdate, nullptr, nullptr);
+}
+
+void Script::CallMethodByName(const std::string& name, void* argumentWord)
+{
+  if (!IsActive() || !mClassInfo->mType)
+    return;
+  asIScriptFunction* function = mClassInfo->mType->GetMethodByName(name.c_str(), true);
+  if (function)
+    RunCall(function, argumentWord, nullptr);
+}
+
+void Script::CallCollision(asIScriptFunction* function, CollisionData* data)
+{
+  if (IsActive() && function)
+    RunCall(function, nullptr, data);
+}
+
+bool Script::RunCall(asIScriptFunction* function, void* argumentWord, CollisionData* collision)
+{
+  if (!function)
+    return true;
+  Script* previous = gExecutingScript;
+  gExecutingScript = this;
+  ++mRunningCalls;
+  bool prepared = false;
+  try
+  {
+    GameObject* object = myCScript ? myCScript->gameObject : nullptr;
+    prepared = CallScriptFunction(function, object, this, argumentWord);
+    if (prepared && collision)
+      prepared = CheckSetArgResult(GetCallContext()->SetArgObject(0, collision));
+  }
+  catch (const std::exception& e)
+  {
+    Log(3, e.what());
+  }
+  if (prepared)
+    ExecuteAndRelease();
+  else
+  {
+    // A context busy with a running call stays with that call.
+    asIScriptContext* context = myCScript ? myCScript->mContext : mDetachedContext;
+    if (context && context->GetState() != asEXECUTION_ACTIVE)
+      ReleaseCallContext();
+  }
+  --mRunningCalls;
+  gExecutingScript = previous;
+  if (mDeletePending && mRunningCalls == 0)
+  {
+    delete this;
+    return false;
+  }
+  return true;
+}
+
+void Script::ExecuteAndRelease()
+{
+  try
+  {
+    ExecuteScriptContext(this);
+  }
+  catch (const std::exception& e)
+  {
+    Log(0, e.what());
+  }
+  ReleaseCallContext();
+}
+
+void Script::SyncGlobalVarDefaults()
+{
+  if (!mClassInfo)
+    return;
+  std::list<const ScriptGlobalVar*> unclaimed;
+  for (const ScriptGlobalVar& var : mClassInfo->mVariables)
+    unclaimed.push_back(&var);
+  for (auto entry = globalVarDefaults.begin(); entry != globalVarDefaults.end();)
+  {
+    auto match = unclaimed.begin();
+    while (match != unclaimed.end() && !(*match)->Matches(entry->ASvar))
+      ++match;
+    if (match == unclaimed.end())
+    {
+      entry = globalVarDefaults.erase(entry);
+      continue;
+    }
+    entry->ASvar = **match;
+    unclaimed.erase(match);
+    if (!entry->mValue)
+      entry->CreateValue(scriptName);
+    ++entry;
+  }
+  for (const ScriptGlobalVar* var : unclaimed)
+  {
+    ScriptDefaultVarValue& entry = globalVarDefaults.emplace_back();
+    entry.ASvar = *var;
+    entry.CreateValue(scriptName);
+  }
+}
+
+void Script::ApplyGlobalVarDefaults()
+{
+  for (const ScriptDefaultVarValue& entry : globalVarDefaults)
+  {
+    if (entry.ASvar.IsHandle())
+      continue;  // handles are never written; a handle slot cannot hold a value
+    void* field = mInstance->GetAddressOfProperty(entry.ASvar.propertyIndex);
+    if (entry.ApplyTo(field))
+      continue;
+    if (mClassInfo->mReportedMembers.insert(entry.ASvar.name).second)
+      Log(2, "Saved value of " + entry.ASvar.name + " (" + entry.ASvar.typeName + ") in " + scriptName +
+                 " not applied: no converter for that type");
+  }
+}
+
+bool CheckSetArgResult(int result)
+{
+  if (result == asINVALID_TYPE)
+  {
+    Log(0, "ERROR: Object passed is not valid");
+    return false;
+  }
+  if (result == asINVALID_ARG)
+  {
+    Log(0, "ERROR: Too many arguments in function call");
+    return false;
+  }
+  return true;
+}
+
+bool CallScriptFunction(asIScriptFunction* function, GameObject* gameObject, Script* script, void* argumentWord)
+{
+  asIScriptContext* context = script->GetCallContext();
+  if (!context)
+  {
+    Log(0, "ERROR: No script context, could not execute new function");
+    return false;
+  }
+  const int prepared = context->Prepare(function);
+  if (prepared == asCONTEXT_ACTIVE)
+  {
+    Log(0, "ERROR: Script in use, could not execute new function");
+    return false;
+  }
+  if (prepared < 0)
+  {
+    Log(0, "ERROR: Script function could not be prepared (" + std::to_string(prepared) + ")");
+    return false;
+  }
+  context->SetObject(script->mInstance);
+  const std::string name = function->GetName();
+  if (name == "___SetRegistrations___")
+  {
+    void* transform = gameObject ? static_cast<void*>(gameObject->transform) : nullptr;
+    return CheckSetArgResult(context->SetArgObject(0, gameObject)) && CheckSetArgResult(context->SetArgObject(1, transform));
+  }
+  if (!argumentWord)
+    return true;
+  auto* pack = static_cast<BroadcastArgPack*>(argumentWord);
+  if (function->GetParamCount() > 1)
+    throw std::runtime_error("Too many params for broadcast message call: " + name);
+  if (pack->isHandle)
+  {
+    int paramType = 0;
+    function->GetParam(0, &paramType);
+    if (paramType != pack->typeId)
+      throw std::runtime_error("Parameter type does not match input for broadcast message call: " + name);
+    context->SetArgObject(0, pack->value);
+    return true;
+  }
+  return CheckSetArgResult(context->SetArgAddress(0, pack->value));
+}
+
+void ExecuteScriptContext(Script* script)
+{
+  asIScriptContext* context = script->GetCallContext();
+  if (!context || context->GetState() != asEXECUTION_PREPARED)
+    throw QuarnException("Context in unusable state!", true);
+  int result = 0;
+  try
+  {
+    result = context->Execute();
+  }
+  catch (...)
+  {
+    Log(3, "Unknown error in script");
+    ScriptManager::PrintCallStack(context);
+    return;
+  }
+  if (result == asEXECUTION_EXCEPTION)
+  {
+    ScriptManager::PrintCallStack(context);
+    Log(0, "ERROR - exception " + std::string(context->GetExceptionString()) + " in" + script->scriptName + " at " +
+               std::to_string(context->GetExceptionLineNumber()));
+  }
+}
+
+void DestroyScript(Script* script)
+{
+  if (!script)
+    return;
+  if (script->mRunningCalls > 0)
+  {
+    // Its call is still on the stack: it takes the context it runs in off
+    // the component, and the call deletes it when it returns.
+    if (script->myCScript)
+    {
+      script->mDetachedContext = script->myCScript->mContext;
+      script->myCScript->mContext = nullptr;
+      script->myCScript = nullptr;
+    }
+    script->mDeletePending = true;
+    return;
+  }
+  delete script;
+}

@@ -1,0 +1,99 @@
+#pragma once
+// One script attached to a script component: an instance of one script
+// class, its start state and the designer's values of the class's members.
+
+#include "script/AngelScriptFwd.h"
+#include <cstdint>
+#include <list>
+#include <string>
+
+#include "script/ScriptDefaultVarValue.h"
+
+class CScript;
+class GameObject;
+struct CollisionData;
+struct ScriptClassInfo;
+
+namespace boost
+{
+namespace serialization
+{
+class access;
+}
+}  // namespace boost
+
+class Script
+{
+public:
+  static constexpr const char* kDormantName = "***UNASSIGNED_SCRIPT***";
+
+  Script() = default;
+  // Names, write time and saved values; no class, instance or owner.
+  Script(const Script& other);
+  Script& operator=(const Script&) = delete;
+  // An active script first gets its "void OnEnd()".
+  ~Script();
+
+  // Builds or finds the class and runs its factory; true when an instance exists.
+  bool CreateInstance();
+  bool Load();
+  // A fresh instance of the cached class (a failed class is built again).
+  bool Reload();
+  // First call: registration call, saved values, OnStart; every call: OnUpdate.
+  void Update();
+  // Runs the class's method of that name, if it has exactly one.
+  void CallMethodByName(const std::string& name, void* argumentWord);
+  // Runs the prepared call and hands the context back.
+  void ExecuteAndRelease();
+  // Runs one collision method with a handle to `data`.
+  void CallCollision(asIScriptFunction* function, CollisionData* data);
+
+  void SyncGlobalVarDefaults();
+  void ApplyGlobalVarDefaults();
+
+  bool IsActive() const { return mClassInfo && mInstance; }
+
+  // The context calls of this script run in: its component's, or while the
+  // script is detached from its component, one of its own.
+  asIScriptContext* GetCallContext();
+  void ReleaseCallContext();
+
+  std::string scriptName;
+  std::string scriptPath;
+  std::wstring mWidePath;
+  std::string moduleName;
+  int64_t lastWriteTime = 0;
+  bool mStarted = false;
+  asIScriptObject* mInstance = nullptr;
+  CScript* myCScript = nullptr;
+  ScriptClassInfo* mClassInfo = nullptr;
+  std::list<ScriptDefaultVarValue> globalVarDefaults;
+
+  // Calls of this script in progress. A script removed from its component
+  // during one of its own calls is detached and deleted when the call returns.
+  int mRunningCalls = 0;
+  bool mDeletePending = false;
+
+private:
+  // Marker, prepare, execute, release. Returns false when the script was
+  // deleted by the call (the caller must not touch it any more).
+  bool RunCall(asIScriptFunction* function, void* argumentWord, CollisionData* collision);
+
+  asIScriptContext* mDetachedContext = nullptr;
+  friend void DestroyScript(Script* script);
+  friend class boost::serialization::access;
+};
+
+// The script whose function is being called, null otherwise.
+extern Script* gExecutingScript;
+
+// Prepares a call of `function` on the script's instance in its context.
+// False when the call must not run (context busy, an argument refused).
+// Broadcast argument mismatches raise std::runtime_error.
+bool CallScriptFunction(asIScriptFunction* function, GameObject* gameObject, Script* script, void* argumentWord);
+// False (with its log line) for a refused argument.
+bool CheckSetArgResult(int result);
+// Executes the script's prepared context; script exceptions are logged.
+void ExecuteScriptContext(Script* script);
+// Deletes a script now, or detaches it when one of its calls is running.
+void DestroyScript(Script* script);

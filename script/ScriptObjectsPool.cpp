@@ -1,0 +1,238 @@
+#include "script/ScriptObjectsPool.h"
+
+#include <angelscript.h>
+#include <scriptbuilder.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "core/Log.h"
+#include "script/ScriptClassInfo.h"
+#include "script/ScriptManager.h"
+
+using namespace AngelScript;
+
+namespace
+{
+bool ReadWholeFile(const std::string& path, std::string& text)
+{
+  std::ifstream in(path, std::ios::binary);
+  if (!in)
+    return false;
+  std::ostringstream content;
+  content << in.rdbuf();
+  text = content.str();
+  return true;
+}
+
+// A script name must stay inside the scripts folder: map files name scripts,
+// so a name may not climb out of it or point elsewhere on disk.
+bool StaysInScriptFolder(const std::string& fileName)
+{
+  if (fileName.empty() || fileName[0] == '/' || fileName[0] == '\\' || fileName.find(':') != std::string::npos)
+    return false;
+  std::string part;
+  for (size_t i = 0; i <= fileName.size(); ++i)
+  {
+    if (i == fileName.size() || fileName[i] == '/' || fileName[i] == '\\')
+    {
+      if (part == "..")
+        return false;
+      part.clear();
+    }
+    else
+      part += fileName[i];
+  }
+  return true;
+}
+
+// The wrapper class around prologue and script: "class C {", an empty
+// default constructor, both files unchanged, "}".
+std::string ComposeClassText(const std::string& className, const std::string& fileName)
+{
+  std::string text = "class " + className + " {\n" + className + "() { }\n";
+  std::string content;
+  if (ReadWholeFile(std::string(kScriptFolder) + kScriptPrologue, content))
+    text += content;
+  else
+    Log(3, "_ASRegistrations.as not found");
+  const std::string path = std::string(kScriptFolder) + fileName;
+  if (StaysInScriptFolder(fileName) && ReadWholeFile(path, content))
+    text += content;
+  else
+    Log(3, path + " not found");
+  // A last line without its line break (a // comment) would swallow the brace.
+  if (!text.empty() && text.back() != '\n')
+    text += '\n';
+  return text + "}";
+}
+
+// Records the class's member variables in property order.
+void RecordVariables(asIScriptEngine* engine, asITypeInfo* type, ScriptClassInfo& info)
+{
+  info.mVariables.clear();
+  for (asUINT j = 0; j < type->GetPropertyCount(); ++j)
+  {
+    const char* name = nullptr;
+    int typeId = 0;
+    int offset = 0;
+    type->GetProperty(j, &name, &typeId, nullptr, nullptr, &offset);
+    if (offset == 0)
+    {
+      Log(0, std::string("Memory address not found for variable: ") + (name ? name : ""));
+      continue;
+    }
+    ScriptGlobalVar var;
+    var.name = name ? name : "";
+    var.typeID = typeId;
+    var.memOffset = offset;
+    var.propertyIndex = j;
+    if (asITypeInfo* objectType = (typeId & asTYPEID_MASK_OBJECT) ? engine->GetTypeInfoById(typeId) : nullptr)
+    {
+      var.typeName = objectType->GetName();
+      var.dataSize = objectType->GetSize();
+      var.isPrimitive = false;
+    }
+    else
+    {
+      var.typeName = engine->GetTypeDeclaration(typeId, false);
+      var.dataSize = static_cast<unsigned>(engine->GetSizeOfPrimitiveType(typeId));
+      var.isPrimitive = true;
+    }
+    info.mVariables.push_back(var);
+  }
+}
+
+// Finds the callbacks and the factory; the first required one missing is
+// reported and fails the class.
+bool FindCallbacks(asITypeInfo* type, const std::string& fileName, ScriptClassInfo& info)
+{
+  struct Required
+  {
+    asIScriptFunction** slot;
+    std::string declaration;
+    std::string missing;
+  };
+  const std::string className = type->GetName();
+  const Required required[] = {
+      {&info.mOnStart, "void OnStart()", "does not contain a void OnStart()"},
+      {&info.mOnEnd, "void OnEnd()", "does not contain a void OnEnd()"},
+      {&info.mOnUpdate, "void OnUpdate()", "does not contain a void OnUpdate()"},
+      {&info.mSetRegistrations, "void ___SetRegistrations___(GameObject@+ gObj, CTransform@+ trans)",
+       "does not contain a generic register function"},
+  };
+  for (const Required& r : required)
+  {
+    *r.slot = type->GetMethodByDecl(r.declaration.c_str(), true);
+    if (!*r.slot)
+    {
+      Log(3, "ERROR - " + fileName + " " + r.missing);
+      return false;
+    }
+  }
+  info.mFactory = type->GetFactoryByDecl((className + "@ " + className + "()").c_str());
+  if (!info.mFactory)
+  {
+    Log(3, "ERROR - " + fileName + " does not contain a generic factory function");
+    return false;
+  }
+  info.mOnCollisionEnter = type->GetMethodByDecl("void OnCollisionEnter(CollisionData@+)", true);
+  info.mOnCollisionExit = type->GetMethodByDecl("void OnCollisionExit(CollisionData@+)", true);
+  return true;
+}
+}  // namespace
+
+std::string ScriptFileName(const std::string& requestName)
+{
+  return requestName.find(".as") != std::string::npos ? requestName : requestName + ".as";
+}
+
+std::string ScriptClassName(const std::string& requestName)
+{
+  if (requestName.find(".as") == std::string::npos)
+    return requestName;
+  return requestName.substr(0, requestName.size() >= 3 ? requestName.size() - 3 : 0);
+}
+
+ScriptObjectsPool* ScriptObjectsPool::GetInstance()
+{
+  static ScriptObjectsPool* instance = new ScriptObjectsPool;
+  return instance;
+}
+
+ScriptClassInfo* ScriptObjectsPool::GetScriptClass(const std::string& requestName)
+{
+  for (ScriptClassInfo* info : mScriptClasses)
+    if (info->mModule && requestName == info->mModule->GetName())
+      return info;
+  ScriptClassInfo* info = BuildScriptClass(requestName);
+  if (info)
+    mScriptClasses.push_back(info);
+  return info;
+}
+
+ScriptClassInfo* ScriptObjectsPool::BuildScriptClass(const std::string& requestName)
+{
+  asIScriptEngine* engine = ScriptManager::GetInstance()->mEngine;
+  const std::string fileName = ScriptFileName(requestName);
+  const std::string className = ScriptClassName(requestName);
+
+  CScriptBuilder builder;
+  if (!engine || builder.StartNewModule(engine, requestName.c_str()) < 0)
+  {
+    Log(3, "ERROR - Could not start new module");
+    return nullptr;
+  }
+  const std::string text = ComposeClassText(className, fileName);
+  if (builder.AddSectionFromMemory("File", text.c_str(), static_cast<unsigned>(text.size()), 0) < 0)
+  {
+    Log(3, "Error - Could not build module from file string");
+    return nullptr;
+  }
+  if (builder.BuildModule() < 0)
+  {
+    Log(3, "ERROR - Errors found in script " + fileName + " while building");
+    return nullptr;
+  }
+
+  auto* info = new ScriptClassInfo;
+  info->mModule = engine->GetModule(requestName.c_str(), asGM_ONLY_IF_EXISTS);
+  info->mBuildFailed = false;
+  info->mClassName = className;
+  // Only the class named after the file counts: classes an include brings in
+  // sit beside it in the module.
+  info->mType = info->mModule ? info->mModule->GetTypeInfoByName(className.c_str()) : nullptr;
+  if (!info->mType)
+  {
+    Log(3, "ERROR - " + fileName + " does not declare the class " + className);
+    delete info;
+    return nullptr;
+  }
+  if (!FindCallbacks(info->mType, fileName, *info))
+  {
+    delete info;
+    return nullptr;
+  }
+  RecordVariables(engine, info->mType, *info);
+  return info;
+}
+
+asIScriptContext* ScriptObjectsPool::TakeContext()
+{
+  if (!mFreeContexts.empty())
+  {
+    asIScriptContext* context = mFreeContexts.back();
+    mFreeContexts.pop_back();
+    return context;
+  }
+  asIScriptEngine* engine = ScriptManager::GetInstance()->mEngine;
+  return engine ? engine->CreateContext() : nullptr;
+}
+
+void ScriptObjectsPool::ReturnContext(asIScriptContext* context)
+{
+  if (!context)
+    return;
+  context->Unprepare();
+  mFreeContexts.push_back(context);
+}

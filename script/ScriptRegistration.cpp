@@ -1,0 +1,56 @@
+#include "script/ScriptRegistration.h"
+
+#include <scriptany.h>
+#include <scriptarray.h>
+#include <scripthandle.h>
+#include <scriptmath.h>
+#include <scriptstdstring.h>
+
+#include "core/Log.h"
+#include "editor/IntellisenseRegistry.h"
+#include "script/ScriptEngineAPI.h"
+
+using namespace AngelScript;
+
+std::list<std::string> ScriptTypeNameList;
+
+void AddScriptTypeName(std::string typeName)
+{
+  ScriptTypeNameList.push_back(std::move(typeName));
+}
+
+void RegisterScriptProperty(asIScriptEngine* engine, const char* typeName, const char* declaration, int offset)
+{
+  engine->RegisterObjectProperty(typeName, declaration, offset);
+  AddIntellisenseEntry(0, typeName, declaration);
+}
+
+void RegisterScriptMethod(asIScriptEngine* engine, const char* typeName, const char* declaration,
+                          const asSFuncPtr& function, asDWORD callConv)
+{
+  engine->RegisterObjectMethod(typeName, declaration, function, callConv);
+  AddIntellisenseEntry(1, typeName, declaration);
+}
+
+void RegisterScriptAPI(asIScriptEngine* engine)
+{
+  // Each add-on picks its generic form itself when the library was built
+  // with AS_MAX_PORTABILITY, and its native form otherwise.
+  RegisterStdString(engine);
+  engine->RegisterGlobalFunction("void Log(string dataToLog)", asFUNCTION(ScriptLog), asCALL_CDECL);
+  RegisterScriptMath(engine);
+  RegisterScriptHandle(engine);
+  RegisterScriptAny(engine);
+  RegisterScriptArray(engine, false);
+  engine->RegisterDefaultArrayType("array<T>");
+
+  RegisterEngineRefType<IRegisterable>(engine, "IRegisterable");
+  AddScriptTypeName("IRegisterable");
+  RegisterIntellisenseType("IRegisterable");
+
+  RegisterScriptValueTypes(engine);
+  RegisterScriptHandleTypes(engine);
+  RegisterScriptComponentTypes(engine);
+  ConvertBindingDecls(engine);
+  RegisterBroadcastMessageAny(engine);
+}

@@ -1,0 +1,64 @@
+#pragma once
+// The frame of the script interface registration and the helpers every part
+// of it uses. Each property and method registered through these helpers is
+// also entered in the editor's declaration look-up table with the very text
+// handed to the engine. Registration results are not checked here: a refused
+// declaration reaches the log through the engine's message callback.
+
+#include <angelscript.h>
+
+#include <list>
+#include <string>
+
+#include "objects/IRegisterable.h"
+#include "script/AngelScriptFwd.h"
+
+using AngelScript::asDWORD;
+using AngelScript::asSFuncPtr;
+
+// The names of the engine's reference types in registration order, read by
+// the script editor to colour type names.
+extern std::list<std::string> ScriptTypeNameList;
+void AddScriptTypeName(std::string typeName);
+
+// The whole registration: add-ons, Log, IRegisterable, value types, XMVECTOR
+// and the asset handles, the component types (ending with the engine API),
+// the binding records and BroadcastMessage with an argument.
+void RegisterScriptAPI(asIScriptEngine* engine);
+// The thirteen component types with their properties, then RegisterEngineAPI.
+void RegisterScriptComponentTypes(asIScriptEngine* engine);
+// Value types, XMVECTOR and the asset-handle types.
+void RegisterScriptValueTypes(asIScriptEngine* engine);
+void RegisterScriptHandleTypes(asIScriptEngine* engine);
+
+// Scripts never own engine objects: adding a reference pins the count at 1
+// and releasing does nothing; the engine alone ends its objects. Bound per
+// class so the IRegisterable part is found whatever the base order.
+template <class T>
+void ScriptAddRefStub(T* self)
+{
+  static_cast<IRegisterable*>(self)->as_ref_count = 1;
+}
+template <class T>
+void ScriptReleaseStub(T*)
+{
+}
+
+// Registers T as an engine reference type of size 0 with the two counting
+// behaviours above. The name is not added to any list.
+template <class T>
+void RegisterEngineRefType(asIScriptEngine* engine, const char* name)
+{
+  using namespace AngelScript;
+  engine->RegisterObjectType(name, 0, asOBJ_REF);
+  engine->RegisterObjectBehaviour(name, asBEHAVE_ADDREF, "void f()", asFUNCTION(ScriptAddRefStub<T>),
+                                  asCALL_CDECL_OBJLAST);
+  engine->RegisterObjectBehaviour(name, asBEHAVE_RELEASE, "void f()", asFUNCTION(ScriptReleaseStub<T>),
+                                  asCALL_CDECL_OBJLAST);
+}
+
+// RegisterObjectProperty, then the look-up entry (kind 0).
+void RegisterScriptProperty(asIScriptEngine* engine, const char* typeName, const char* declaration, int offset);
+// RegisterObjectMethod, then the look-up entry (kind 1).
+void RegisterScriptMethod(asIScriptEngine* engine, const char* typeName, const char* declaration,
+                          const asSFuncPtr& function, asDWORD callConv);

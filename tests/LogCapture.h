@@ -1,0 +1,40 @@
+#pragma once
+// Records the log for the length of a test: the console flag is on (the log
+// keeps lines only then) and the history starts empty; both are put back after.
+#include <string>
+
+#include "core/Config.h"
+#include "core/Log.h"
+
+class LogCapture
+{
+public:
+    LogCapture() : mConsole(gConsoleEnabled)
+    {
+        gConsoleEnabled = true;
+        ResetLogForTests();
+    }
+    ~LogCapture() { gConsoleEnabled = mConsole; }
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+
+    // Lines holding `text`.
+    int Count(const std::string& text) const
+    {
+        int count = 0;
+        for (const LogRecord& record : GetLogHistory())
+            count += record.line.find(text) != std::string::npos;
+        return count;
+    }
+    // Every line, one per row, for failure messages.
+    std::string All() const
+    {
+        std::string all;
+        for (const LogRecord& record : GetLogHistory())
+            all += record.line + "\n";
+        return all;
+    }
+
+private:
+    bool mConsole;
+};
