@@ -92,10 +92,45 @@ void LoadSession::BreakParentCycles()
   }
 }
 
+// An object the library allocated and then failed to read is never noted:
+// its body did not start. The library stores its address all the same (so
+// that later references resolve), so every address stored in what the read
+// produced belongs to the read too.
+void LoadSession::GatherStoredAddresses()
+{
+  std::vector<GameObject*> objects(mRoots.begin(), mRoots.end());
+  objects.insert(objects.end(), mObjects.begin(), mObjects.end());
+  std::vector<Component*> components(mComponents.begin(), mComponents.end());
+  for (GameObject* g : mRoots) mObjects.insert(g);
+  auto addComponent = [&](Component* c) {
+    if (c && mComponents.insert(c).second) components.push_back(c);
+  };
+  auto addObject = [&](GameObject* g) {
+    if (g && mObjects.insert(g).second) objects.push_back(g);
+  };
+  while (!objects.empty() || !components.empty())
+  {
+    if (!objects.empty())
+    {
+      GameObject* g = objects.back();
+      objects.pop_back();
+      addComponent(g->transform);
+      for (Component* c : g->mComponents) addComponent(c);
+      for (auto& entry : g->mComponentLookupTable) addComponent(entry.second);
+      addObject(g->mParent);
+      continue;
+    }
+    Component* c = components.back();
+    components.pop_back();
+    addObject(c->gameObject);
+  }
+}
+
 void LoadSession::Settle()
 {
   if (mSettled) return;
   mSettled = true;
+  GatherStoredAddresses();
   std::unordered_set<Component*> claimed;
   for (GameObject* root : mRoots) RepairRoot(root, claimed);
   BreakParentCycles();

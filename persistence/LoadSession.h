@@ -44,6 +44,7 @@ public:
 private:
   void RepairRoot(GameObject* root, std::unordered_set<Component*>& claimed);
   void BreakParentCycles();
+  void GatherStoredAddresses();
 
   std::unordered_set<GameObject*> mObjects;
   std::unordered_set<Component*> mComponents;
