@@ -1,6 +1,8 @@
 // One whole frame on a real device (headless Mesa through SDL's offscreen
-// driver): a level with a camera, N sprites and one line of text is updated
-// and drawn, without the frame-rate cap.
+// driver): a level with a camera, N tinted sprites and one line of text is
+// updated and drawn, without the frame-rate cap. The scene is the one in
+// bench/BenchScene.h, which the peers of PeerBench.cpp draw too.
+// BM_Startup times the renderer's start-up to its first finished frame.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -8,12 +10,16 @@
 #include <cstdlib>
 #include <string>
 
+#include "bench/BenchScene.h"
+#include "bench/StartupChild.h"
 #include "core/Engine.h"
 #include "objects/BlankState.h"
 #include "objects/CTransform.h"
+#include "objects/Color.h"
 #include "objects/GSM.h"
 #include "objects/GameObject.h"
 #include "objects/ObjectFactory.h"
+#include "platform/d3d11/GLHeaders.h"
 #include "platform/win32/Win32.h"
 #include "render/CCamera.h"
 #include "render/CFontRenderer.h"
@@ -23,6 +29,8 @@
 #include "tests/render/TestWindow.h"
 
 namespace {
+
+using namespace benchscene;
 
 // The game's window of 800 x 600 around the 16:9 resolution 800 x 450, its
 // renderer and the sample assets, made once for the program; false when no
@@ -56,8 +64,8 @@ GameObject* AddObject(const char* name, XMFLOAT3 position, XMFLOAT3 scale) {
   return object;
 }
 
-// A level on the stack with a camera, `sprites` quads spread over the view and
-// one text.
+// A level on the stack with a camera, `sprites` tinted quads spread over the
+// view and one text.
 BlankState* BuildLevel(int sprites) {
   auto* level = new BlankState();
   level->active = true;
@@ -67,16 +75,17 @@ BlankState* BuildLevel(int sprites) {
   AddObject("camera", {0, 0, -10}, {1, 1, 1})->AddComponent(camera, true, "CCamera");
   camera->DispatchClickMessages = false;
 
+  Color tint(kTint[0], kTint[1], kTint[2], kTint[3]);
   for (int i = 0; i < sprites; ++i) {
-    const float x = -7.0f + static_cast<float>(i % 40) * 0.35f;
-    const float y = -4.0f + static_cast<float>((i / 40) % 25) * 0.32f;
-    AddObject("sprite", {x, y, static_cast<float>(i % 7)}, {0.3f, 0.3f, 1})
-        ->AddComponent(new CMeshRenderer(), true, "CMeshRenderer");
+    const Placement p = SpriteAt(i);
+    auto* sprite = new CMeshRenderer();
+    AddObject("sprite", {p.x, p.y, p.z}, {kSpriteSize, kSpriteSize, 1})->AddComponent(sprite, true, "CMeshRenderer");
+    sprite->mMaterial.ForwardMessage("ChangeColor", &tint);
   }
 
   auto* font = new CFontRenderer();
-  AddObject("score", {-7, 4, -1}, {0.4f, 0.4f, 1})->AddComponent(font, true, "CFontRenderer");
-  font->text.FromStr("Score: 1234567");
+  AddObject("score", {kTextX, kTextY, -1}, {kTextSize, kTextSize, 1})->AddComponent(font, true, "CFontRenderer");
+  font->text.FromStr(kText);
   return level;
 }
 
@@ -97,6 +106,20 @@ void BM_Frame(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
   GSM::GetInstance()->RemoveState(level);
 }
-BENCHMARK(BM_Frame)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Frame)->Arg(1)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// The renderer's start-up as the engine runs it (window, device, effects,
+// built-in assets), then one level with a camera and a sprite drawn and
+// presented; done when the GPU has finished that frame.
+bool EngineStart() {
+  if (!PrepareDevice()) return false;
+  RunFrame(BuildLevel(1));
+  glFinish();
+  return true;
+}
+const bool kEngineStartRegistered = startup::RegisterChild("engine", &EngineStart);
+
+void BM_Startup(benchmark::State& state) { startup::TimeChild(state, "engine"); }
+BENCHMARK(BM_Startup)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "render/CMeshRenderer.h"
 
+#include <cstring>
+
 #include "core/MathHelpers.h"
 #include "objects/CTransform.h"
 #include "objects/ComponentRegistry.h"
@@ -72,14 +74,24 @@ void CMeshRenderer::SetTransformVariables(CCamera* camera, const XMFLOAT4X4& wor
     if (!shader)
         return;
     const XMFLOAT4X4 viewProj = camera->GetViewProj();
-    XMFLOAT4X4 worldViewProj;
-    XMStoreFloat4x4(&worldViewProj, XMMatrixMultiply(XMLoadFloat4x4(&world), XMLoadFloat4x4(&viewProj)));
-    const XMFLOAT4X4 invTranspose = MatrixInverseTranspose(world);
+    DerivedMatrices& d = mDerived;
+    const bool sameWorld = d.valid && std::memcmp(&d.world, &world, sizeof(world)) == 0;
+    if (!sameWorld)
+    {
+        d.world = world;
+        d.invTranspose = MatrixInverseTranspose(world);
+    }
+    if (!sameWorld || std::memcmp(&d.viewProj, &viewProj, sizeof(viewProj)) != 0)
+    {
+        d.viewProj = viewProj;
+        XMStoreFloat4x4(&d.worldViewProj, XMMatrixMultiply(XMLoadFloat4x4(&world), XMLoadFloat4x4(&viewProj)));
+    }
+    d.valid = true;
     const XMFLOAT3 eye = camera->GetObjectPosition();
 
     shader->SetMatrix("gWorld", &world.m[0][0]);
-    shader->SetMatrix("gWorldViewProj", &worldViewProj.m[0][0]);
-    shader->SetMatrix("gWorldInvTranspose", &invTranspose.m[0][0]);
+    shader->SetMatrix("gWorldViewProj", &d.worldViewProj.m[0][0]);
+    shader->SetMatrix("gWorldInvTranspose", &d.invTranspose.m[0][0]);
     shader->SetRawValue("gEyePosW", &eye, sizeof(eye));
 }
 

@@ -42,6 +42,17 @@ public:
 protected:
     // Sets the four per-renderer effect variables with the given world matrix.
     void SetTransformVariables(CCamera* camera, const XMFLOAT4X4& world);
+
+private:
+    // The matrices last derived from a world matrix and view-projection: a
+    // sprite that did not move reuses its inverse transpose, and with the
+    // camera still its world-view-projection too.
+    struct DerivedMatrices
+    {
+        bool valid = false;
+        XMFLOAT4X4 world, viewProj, worldViewProj, invTranspose;
+    };
+    DerivedMatrices mDerived;
 };
 
 // Registers the class and its editable members with the component registry.

@@ -428,41 +428,49 @@ void Renderer::DrawScene()
         camera->UpdateViewMatrix();
         CullAndQueue(camera);
 
-        while (!mDrawQueue.empty())
-        {
-            std::pop_heap(mDrawQueue.begin(), mDrawQueue.end(), DrawOrderLess);
-            CMeshRenderer* renderer = mDrawQueue.back();
-            mDrawQueue.pop_back();
-
-            Mesh* mesh = renderer->mMesh.Get();
-            // Nothing to draw, and no topology to set, without a mesh.
-            if (!mesh) continue;
-            if (mesh->mPrimitiveType != mCurrentTopology)
-            {
-                mCurrentTopology = mesh->mPrimitiveType;
-                mImmediateContext->IASetPrimitiveTopology(static_cast<D3D11_PRIMITIVE_TOPOLOGY>(mCurrentTopology));
-            }
-            // Index loop: a component's Draw may add components to its object.
-            std::vector<Component*>& components = renderer->gameObject->mComponents;
-            for (size_t i = 0; i < components.size(); ++i) components[i]->Draw();
-
-            // An empty material is rebuilt before anything asks it for its shader:
-            // that question alone would add a lone shader node and keep it unbuilt.
-            Material& material = renderer->mMaterial;
-            if (material.mMaterialData.mAttributes.empty()) material.RebuildAttributes();
-            renderer->UpdateShaderVariables(camera);
-
-            Shader* shader = material.GetShader();
-            for (MatAttribNode* node : material.mMaterialData.mAttributes) node->Apply(shader);
-
-            mesh->Bind(mImmediateContext);
-            if (!shader) continue;
-            SetLightVariables(shader);
-            shader->DrawPasses(mImmediateContext, [&] { mesh->Draw(mImmediateContext); });
-        }
+        // The queue's order (DrawOrderLess, greatest first), with the keys
+        // read once instead of at every comparison of the heap.
+        mDrawOrder.clear();
+        for (CMeshRenderer* renderer : mDrawQueue)
+            mDrawOrder.push_back({renderer->gameObject->transform->GetGlobalPosition().z,
+                                  renderer->gameObject->GetID(), renderer});
+        mDrawQueue.clear();
+        std::sort(mDrawOrder.begin(), mDrawOrder.end(), [](const QueuedDraw& a, const QueuedDraw& b) {
+            return a.z != b.z ? a.z > b.z : a.id > b.id;
+        });
+        for (const QueuedDraw& queued : mDrawOrder) DrawRenderer(queued.renderer, camera);
 
         DrawParticles(mColorShader.Get(), camera);
     }
+}
+
+void Renderer::DrawRenderer(CMeshRenderer* renderer, CCamera* camera)
+{
+    Mesh* mesh = renderer->mMesh.Get();
+    // Nothing to draw, and no topology to set, without a mesh.
+    if (!mesh) return;
+    if (mesh->mPrimitiveType != mCurrentTopology)
+    {
+        mCurrentTopology = mesh->mPrimitiveType;
+        mImmediateContext->IASetPrimitiveTopology(static_cast<D3D11_PRIMITIVE_TOPOLOGY>(mCurrentTopology));
+    }
+    // Index loop: a component's Draw may add components to its object.
+    std::vector<Component*>& components = renderer->gameObject->mComponents;
+    for (size_t i = 0; i < components.size(); ++i) components[i]->Draw();
+
+    // An empty material is rebuilt before anything asks it for its shader:
+    // that question alone would add a lone shader node and keep it unbuilt.
+    Material& material = renderer->mMaterial;
+    if (material.mMaterialData.mAttributes.empty()) material.RebuildAttributes();
+    renderer->UpdateShaderVariables(camera);
+
+    Shader* shader = material.GetShader();
+    for (MatAttribNode* node : material.mMaterialData.mAttributes) node->Apply(shader);
+
+    mesh->Bind(mImmediateContext);
+    if (!shader) return;
+    SetLightVariables(shader);
+    shader->DrawPasses(mImmediateContext, [&] { mesh->Draw(mImmediateContext); });
 }
 
 void Renderer::CullAndQueue(CCamera* camera)
@@ -546,6 +554,8 @@ void Renderer::SortLights()
     }
     // Every draw of this camera hands the same block over.
     FillLightBlock(mLightBlock);
+    static unsigned sGenerations = 0;
+    mLightBlockGeneration = ++sGenerations;
 }
 
 void Renderer::FillLightBlock(LightProperties (&block)[kMaxFrameLights]) const
@@ -559,7 +569,12 @@ void Renderer::SetLightVariables(Shader* shader)
 {
     if (!shader) return;
     shader->SetRawValue("gGlobalAmbient", &mGlobalAmbient, sizeof(mGlobalAmbient));
-    shader->SetRawValue("gLightComponents", mLightBlock, sizeof(mLightBlock));
+    // The 8000-byte block only when this effect does not hold this filling yet.
+    if (mLightBlockGeneration == 0 || shader->mLightBlockGeneration != mLightBlockGeneration)
+    {
+        shader->SetRawValue("gLightComponents", mLightBlock, sizeof(mLightBlock));
+        shader->mLightBlockGeneration = mLightBlockGeneration;
+    }
     shader->SetRawValue("gNumLights", mLightTypeCounts, sizeof(mLightTypeCounts));
 }
 
@@ -718,6 +733,9 @@ void Renderer::PostProcess()
     quad->Bind(mImmediateContext);
     post->SetMatrix("gWorldViewProj", &mPostProcessMatrix.m[0][0]);
     const UINT count = static_cast<UINT>(views.size());
+    // The composite reads only the slots that hold a camera's texture.
+    const int cameraCount = static_cast<int>(count);
+    post->SetRawValue("gCameraCount", &cameraCount, sizeof(cameraCount));
     post->DrawPasses(mImmediateContext, [&] {
         mImmediateContext->PSSetShaderResources(0, count, views.data());
         quad->Draw(mImmediateContext);

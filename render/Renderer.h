@@ -126,6 +126,8 @@ public:
     int mLightTypeCounts[4] = {0, 0, 0, 0};
     // mFrameLights as the effects read them, filled once per camera by SortLights.
     LightProperties mLightBlock[kMaxFrameLights]{};
+    // Names this filling of mLightBlock, so an effect that holds it already is not sent it again.
+    unsigned mLightBlockGeneration = 0;
     XMFLOAT4 mGlobalAmbient{1.0f, 1.0f, 1.0f, 1.0f};
     ID3D11BlendState* mAlphaBlendState = nullptr;
     ID3D11DepthStencilState* mDepthEnabledState = nullptr;
@@ -138,6 +140,15 @@ public:
     int mBlendMode = 0;
 
 private:
+    // One renderer of the draw queue with its draw-order key.
+    struct QueuedDraw
+    {
+        float z;
+        unsigned id;
+        CMeshRenderer* renderer;
+    };
+    std::vector<QueuedDraw> mDrawOrder;
+    void DrawRenderer(CMeshRenderer* renderer, CCamera* camera);
     void RestoreTrackedStates();
     void ReleaseViews();
     void ClearDepth();

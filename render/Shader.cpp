@@ -25,13 +25,6 @@ std::string BlobText(ID3D10Blob* blob)
     return result;
 }
 
-ID3DX11EffectVariable* FindVariable(ID3DX11Effect* fx, const char* name)
-{
-    if (!fx || !name)
-        return nullptr;
-    ID3DX11EffectVariable* variable = fx->GetVariableByName(name);
-    return variable && variable->IsValid() ? variable : nullptr;
-}
 } // namespace
 
 Shader::Shader(const std::wstring& filePath) : Asset(std::string(), TypeShader), mFilePath(filePath)
@@ -49,6 +42,7 @@ Shader::~Shader()
 
 void Shader::LoadEffect(const std::wstring& filePath)
 {
+    mLookups.clear();
     ReleaseCOM(mFX);
     mTechnique = nullptr;
 
@@ -107,9 +101,31 @@ void Shader::SetDefaultAttributes()
         mShaderAttributes.push_back(attribute);
 }
 
+ID3DX11EffectVariable* Shader::FindVariable(const char* name)
+{
+    if (!mFX || !name)
+        return nullptr;
+    // Names are mostly literals and node members: the address finds the
+    // entry, the text confirms it.
+    for (Lookup& lookup : mLookups)
+        if (lookup.key == name && lookup.name == name)
+            return lookup.variable;
+    for (Lookup& lookup : mLookups)
+        if (lookup.name == name)
+        {
+            lookup.key = name;
+            return lookup.variable;
+        }
+    ID3DX11EffectVariable* variable = mFX->GetVariableByName(name);
+    if (variable && !variable->IsValid())
+        variable = nullptr;
+    mLookups.push_back({name, name, variable});
+    return variable;
+}
+
 bool Shader::SetMatrix(const char* name, const float* matrix4x4)
 {
-    ID3DX11EffectVariable* variable = FindVariable(mFX, name);
+    ID3DX11EffectVariable* variable = FindVariable(name);
     if (!variable || !matrix4x4)
         return false;
     ID3DX11EffectMatrixVariable* matrix = variable->AsMatrix();
@@ -118,13 +134,13 @@ bool Shader::SetMatrix(const char* name, const float* matrix4x4)
 
 bool Shader::SetRawValue(const char* name, const void* data, unsigned byteCount)
 {
-    ID3DX11EffectVariable* variable = FindVariable(mFX, name);
+    ID3DX11EffectVariable* variable = FindVariable(name);
     return variable && data && SUCCEEDED(variable->SetRawValue(data, 0, byteCount));
 }
 
 bool Shader::SetResource(const char* name, ID3D11ShaderResourceView* view)
 {
-    ID3DX11EffectVariable* variable = FindVariable(mFX, name);
+    ID3DX11EffectVariable* variable = FindVariable(name);
     if (!variable)
         return false;
     ID3DX11EffectShaderResourceVariable* resource = variable->AsShaderResource();

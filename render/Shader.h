@@ -10,6 +10,7 @@ class ID3D11DeviceContext;
 class ID3D11ShaderResourceView;
 class ID3DX11Effect;
 class ID3DX11EffectTechnique;
+class ID3DX11EffectVariable;
 
 // Which attribute node a material needs and the effect variable that node feeds.
 struct ShaderAttribute
@@ -46,8 +47,23 @@ public:
     unsigned GetPassCount() const;
     void DrawPasses(ID3D11DeviceContext* context, const std::function<void()>& draw);
 
+    // The effect variable of that name, or null; remembered, because every
+    // draw writes the same dozen names.
+    ID3DX11EffectVariable* FindVariable(const char* name);
+
     std::vector<ShaderAttribute> mShaderAttributes;
     std::wstring mFilePath;
     ID3DX11Effect* mFX = nullptr;
     ID3DX11EffectTechnique* mTechnique = nullptr;
+    // The renderer's light block last written here (Renderer::SetLightVariables).
+    unsigned mLightBlockGeneration = 0;
+
+private:
+    struct Lookup
+    {
+        const char* key; // the address last asked with; the name decides
+        std::string name;
+        ID3DX11EffectVariable* variable;
+    };
+    std::vector<Lookup> mLookups;
 };

@@ -1,17 +1,47 @@
 #pragma once
-// The optional argument of a queued script call.
+// The one argument of a queued script call: a handle or a value, with the
+// script type id it was sent as.
 
-#include "script/AngelScriptFwd.h"
+#include <angelscript.h>
 
-struct BroadcastArgPack
-{
-  // For a handle, the object itself (not owned); for a value, a copy owned
-  // by the pack: an object type's copy made by the script engine
-  // (CreateScriptObjectCopy), a primitive's in a new unsigned char[].
+#include <cstdint>
+#include <string>
+
+namespace AngelScript {
+class CScriptAny;
+}
+
+struct BroadcastArgPack {
+  BroadcastArgPack() = default;
+  // A handle the sender keeps alive (e.g. a particle of its emitter).
+  static BroadcastArgPack* BorrowedHandle(void* object, int typeId);
+  // A copy of what a script `any` holds (handle, object or number), taken and
+  // later released through the script engine; null when it holds nothing.
+  static BroadcastArgPack* FromAny(AngelScript::asIScriptEngine* engine, const AngelScript::CScriptAny* any);
+  ~BroadcastArgPack();
+  BroadcastArgPack(const BroadcastArgPack&) = delete;
+  BroadcastArgPack& operator=(const BroadcastArgPack&) = delete;
+
+  // For a handle the object itself; for an object value the pack's own copy;
+  // for a number the address of `number`.
   void* value = nullptr;
   bool isHandle = false;
-  int typeId = 0;  // the script type id of the argument
+  int typeId = 0;
+
+  // A number as the script engine stored it (typeId says which primitive).
+  std::uint64_t number = 0;
+  // The number converted to the receiving parameter's type at delivery.
+  std::uint64_t converted = 0;
+  // Set when value holds a reference or copy this pack must give back.
+  AngelScript::asIScriptEngine* owner = nullptr;
 };
 
-// Frees the pack and the value copy it owns.
-void FreeBroadcastArgPack(BroadcastArgPack* pack);
+// Sets argument 0 of a call prepared on `context` for `function` from the
+// pack. Throws std::runtime_error for a receiver with more than one parameter
+// or of another type; otherwise returns the script engine's result (negative
+// when the argument was refused).
+int SetBroadcastArgument(AngelScript::asIScriptContext* context, AngelScript::asIScriptFunction* function,
+                         BroadcastArgPack& pack);
+
+// True for the script engine's primitive type ids (bool, integers, reals, enums).
+bool IsPrimitiveTypeId(AngelScript::asIScriptEngine* engine, int typeId);

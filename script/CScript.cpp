@@ -13,10 +13,8 @@ using namespace AngelScript;
 
 CScript::~CScript()
 {
+  // Messages still queued die with the queue.
   Free();
-  for (const auto& entry : mMessageQueue.mEntries)
-    FreeBroadcastArgPack(static_cast<BroadcastArgPack*>(entry.pack.argument));
-  mMessageQueue.mEntries.clear();
 }
 
 void CScript::Initialize()
@@ -122,7 +120,8 @@ void CScript::CopyFrom(const CScript& other)
 void CScript::OnMessage(const ScriptFuncCallDataPack& pack)
 {
   SendScriptMessage(pack.functionName, pack.argument);
-  FreeBroadcastArgPack(static_cast<BroadcastArgPack*>(pack.argument));
+  // The receiver owns a delivered message's argument.
+  delete pack.argument;
 }
 
 void CScript::SendScriptMessage(const std::string& functionName, void* argumentWord)

@@ -334,18 +334,7 @@ bool CallScriptFunction(asIScriptFunction* function, GameObject* gameObject, Scr
   if (!argumentWord)
     return true;
   auto* pack = static_cast<BroadcastArgPack*>(argumentWord);
-  if (function->GetParamCount() > 1)
-    throw std::runtime_error("Too many params for broadcast message call: " + name);
-  if (pack->isHandle)
-  {
-    int paramType = 0;
-    function->GetParam(0, &paramType);
-    if (paramType != pack->typeId)
-      throw std::runtime_error("Parameter type does not match input for broadcast message call: " + name);
-    context->SetArgObject(0, pack->value);
-    return true;
-  }
-  return CheckSetArgResult(context->SetArgAddress(0, pack->value));
+  return CheckSetArgResult(SetBroadcastArgument(context, function, *pack));
 }
 
 void ExecuteScriptContext(Script* script)

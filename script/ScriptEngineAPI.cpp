@@ -15,6 +15,4 @@ void RegisterEngineAPI(asIScriptEngine* engine)
   RegisterEngineRefType<GameObject>(engine, "GameObject");
 }
 
-void ConvertBindingDecls(asIScriptEngine*) {}
-
 void RegisterBroadcastMessageAny(asIScriptEngine*) {}

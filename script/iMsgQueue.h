@@ -1,50 +1,50 @@
 #pragma once
-// A first-in, first-out queue of messages, each delivered to its listener.
+// First-in, first-out queue of messages for listeners. Messages posted while
+// the queue is being processed (also by the listeners) go out in the same pass.
 
 #include <deque>
+#include <utility>
 
-namespace pvx
-{
-template <class T>
-class iMsgQueueListenerOf
-{
-public:
-  virtual ~iMsgQueueListenerOf() = default;
-  virtual void OnMessage(const T& pack) = 0;
-};
+#include "script/iMsgQueueListener.h"
 
-template <class T>
-class iMsgQueue
-{
-public:
-  struct Entry
-  {
-    iMsgQueueListenerOf<T>* listener = nullptr;  // never null
-    T pack;
+namespace pvx {
+
+template <class Pack>
+class iMsgQueue {
+ public:
+  struct Entry {
+    iMsgQueueListener* listener;
+    Pack pack;
   };
 
-  virtual ~iMsgQueue() = default;
-
-  // Delivers entries until the queue is empty, those posted meanwhile included.
-  virtual void ProcessAll()
-  {
-    while (!mEntries.empty())
-      ProcessOne();
+  iMsgQueue() = default;
+  iMsgQueue(const iMsgQueue&) = delete;
+  iMsgQueue& operator=(const iMsgQueue&) = delete;
+  // Messages still queued die with the queue, never delivered.
+  virtual ~iMsgQueue() {
+    for (Entry& entry : mEntries) ReleaseMessage(entry.pack);
   }
-  // Takes the front entry off, then hands a copy of its pack to its listener.
-  virtual void ProcessOne()
-  {
-    if (mEntries.empty())
-      return;
-    Entry entry = mEntries.front();
+
+  virtual void ProcessAll() {
+    while (!mEntries.empty()) ProcessOne();
+  }
+
+  // The front entry leaves the queue before its listener runs, so a listener
+  // that posts or throws never sees it twice.
+  virtual void ProcessOne() {
+    if (mEntries.empty()) return;
+    Entry entry = std::move(mEntries.front());
     mEntries.pop_front();
     entry.listener->OnMessage(entry.pack);
   }
+
   virtual void Push(const Entry& entry) { mEntries.push_back(entry); }
 
-  bool Empty() const { return mEntries.empty(); }
   std::size_t Size() const { return mEntries.size(); }
+  const std::deque<Entry>& Entries() const { return mEntries; }
 
+ private:
   std::deque<Entry> mEntries;
 };
+
 }  // namespace pvx

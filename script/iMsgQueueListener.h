@@ -1,10 +1,14 @@
 #pragma once
-// The listener of script call messages (the script component).
+// Receiver of queued script calls (the script component).
 
 #include "script/ScriptFuncCallDataPack.h"
-#include "script/iMsgQueue.h"
 
-namespace pvx
-{
-using iMsgQueueListener = iMsgQueueListenerOf<ScriptFuncCallDataPack>;
-}
+namespace pvx {
+
+class iMsgQueueListener {
+ public:
+  virtual ~iMsgQueueListener() = default;
+  virtual void OnMessage(const ScriptFuncCallDataPack& pack) = 0;
+};
+
+}  // namespace pvx

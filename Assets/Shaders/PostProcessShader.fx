@@ -1,11 +1,13 @@
 // Composites the cameras' render textures (slots 0 to 7, first camera in
 // slot 0) onto the back buffer: their colours add up, then RedCamValue and
-// BlueCamValue weigh the red and blue channels.
+// BlueCamValue weigh the red and blue channels. gCameraCount says how many
+// slots hold a texture (0: not said, all eight are read).
 
 @shared
 uniform mat4 gWorldViewProj;
 uniform float BlueCamValue;
 uniform float RedCamValue;
+uniform int gCameraCount;
 uniform sampler2D gCamera0;
 uniform sampler2D gCamera1;
 uniform sampler2D gCamera2;
@@ -35,10 +37,16 @@ out vec4 fragColor;
 
 void main()
 {
-  // An empty slot reads black.
-  vec3 sum = texture(gCamera0, vTex).rgb + texture(gCamera1, vTex).rgb + texture(gCamera2, vTex).rgb +
-             texture(gCamera3, vTex).rgb + texture(gCamera4, vTex).rgb + texture(gCamera5, vTex).rgb +
-             texture(gCamera6, vTex).rgb + texture(gCamera7, vTex).rgb;
+  // An empty slot reads black: only the slots that hold a texture are read.
+  int n = gCameraCount > 0 ? gCameraCount : 8;
+  vec3 sum = texture(gCamera0, vTex).rgb;
+  if (n > 1) sum += texture(gCamera1, vTex).rgb;
+  if (n > 2) sum += texture(gCamera2, vTex).rgb;
+  if (n > 3) sum += texture(gCamera3, vTex).rgb;
+  if (n > 4) sum += texture(gCamera4, vTex).rgb;
+  if (n > 5) sum += texture(gCamera5, vTex).rgb;
+  if (n > 6) sum += texture(gCamera6, vTex).rgb;
+  if (n > 7) sum += texture(gCamera7, vTex).rgb;
   fragColor = vec4(sum.r * RedCamValue, sum.g, sum.b * BlueCamValue, 1.0);
 }
 
@@ -50,6 +58,9 @@ void main()
 @sampler gCamera5 filter=linear address=clamp
 @sampler gCamera6 filter=linear address=clamp
 @sampler gCamera7 filter=linear address=clamp
+
+// Each number of cameras gets a program that reads only their textures.
+@specialize gCameraCount
 
 @technique Composite
 @pass P0 vertex=VS fragment=PS cull=none fill=solid

@@ -94,6 +94,11 @@ void main()
 }
 
 @sampler diffuseTexture filter=linear address=wrap
+// What changes from one sprite to the next: sprites that share everything
+// else are drawn together.
+@perdraw gWorld gWorldViewProj gWorldInvTranspose uvTransform tintColor
+// A frame without lights in reach compiles the light loop away.
+@specialize gNumLights
 
 @technique Color
 @pass P0 vertex=VS fragment=PS cull=none fill=solid

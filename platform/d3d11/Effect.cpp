@@ -193,10 +193,10 @@ HRESULT ClearDesc(Desc* desc, bool valid)
 }  // namespace
 
 // ---------------------------------------------------------------- compiling
-bool CompileStage(const fx::EffectSource& source, const fx::Stage& stage, GLuint* shader,
-                  std::vector<fx::Message>& messages)
+namespace
 {
-  std::string text = source.AssembleStage(stage);
+bool CompileText(const std::string& text, const fx::Stage& stage, GLuint* shader, std::vector<fx::Message>& messages)
+{
   GLuint made = glCreateShader(stage.vertex ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER);
   const char* str = text.c_str();
   glShaderSource(made, 1, &str, nullptr);
@@ -212,6 +212,13 @@ bool CompileStage(const fx::EffectSource& source, const fx::Stage& stage, GLuint
   }
   *shader = made;
   return true;
+}
+}  // namespace
+
+bool CompileStage(const fx::EffectSource& source, const fx::Stage& stage, GLuint* shader,
+                  std::vector<fx::Message>& messages)
+{
+  return CompileText(source.AssembleStage(stage), stage, shader, messages);
 }
 
 bool LinkProgram(GLuint vertex, GLuint fragment, GLuint* program, const std::string& passName,
@@ -338,7 +345,124 @@ bool Effect::Build(const fx::EffectSource& source, std::vector<fx::Message>& mes
     glGenBuffers(1, &b.buffer);
   for (size_t i = 0; i < mVariables.size(); ++i)
     mVariableObjects.push_back(std::make_unique<EffectVariable>(this, static_cast<int>(i)));
+
+  // What the merged and specialised forms need, once every variable is known;
+  // the forms themselves are made when first drawn with.
+  mSource = source;
+  for (const fx::DeclaredUniform& u : source.SpecializedUniforms(messages))
+  {
+    mSpecialized.push_back(FindVariable(u.name));
+    mSpecializedTypes.push_back(u);
+  }
+  for (auto& technique : mTechniques)
+    for (auto& pass : technique->mPasses)
+    {
+      const fx::Stage* fragment = source.FindStage(pass->mInfo.fragment);
+      if (fragment)
+        pass->mPerDrawValues = source.PerDrawValues(*fragment, messages);
+      if (pass->mPerDrawValues.empty() || !mPerDraw.empty())
+        continue;
+      for (const fx::PerDrawValue& v : pass->mPerDrawValues)
+        mPerDraw.push_back({FindVariable(v.name), v.texel});
+      mPerDrawStride = pass->mPerDrawValues.back().texel + pass->mPerDrawValues.back().texels;
+    }
   return true;
+}
+
+std::string Effect::SpecializationKey() const
+{
+  std::string key;
+  for (int v : mSpecialized)
+  {
+    const std::vector<std::uint8_t>& value = mVariables[static_cast<size_t>(v)].value;
+    key.append(reinterpret_cast<const char*>(value.data()), value.size());
+  }
+  return key;
+}
+
+bool Effect::BuildForm(EffectPass& pass, const std::string& key, bool merged, PassForm& form)
+{
+  // The key's bytes are the int components of the @specialize values, in order.
+  std::vector<fx::Constant> constants;
+  size_t at = 0;
+  for (const fx::DeclaredUniform& u : mSpecializedTypes)
+  {
+    const size_t n = u.type == "int" ? 1 : static_cast<size_t>(u.type.back() - '0');
+    std::string value = u.type + "(";
+    for (size_t i = 0; i < n; ++i)
+    {
+      std::int32_t k = 0;
+      if (at + 4 <= key.size())
+        std::memcpy(&k, key.data() + at, 4);
+      at += 4;
+      value += (i ? ", " : "") + std::to_string(k);
+    }
+    constants.push_back({u.type, u.name, value + ")"});
+  }
+  static const std::vector<fx::PerDrawValue> none;
+  const std::vector<fx::PerDrawValue>& values = merged ? pass.mPerDrawValues : none;
+
+  mDevice->MakeCurrent();
+  const fx::Stage* stages[2] = {mSource.FindStage(pass.mInfo.vertex), mSource.FindStage(pass.mInfo.fragment)};
+  GLuint shaders[2] = {0, 0};
+  std::vector<fx::Message> failures;
+  bool ok = stages[0] && stages[1];
+  for (int i = 0; ok && i < 2; ++i)
+    ok = CompileText(mSource.AssembleForm(*stages[i], values, mPerDrawStride, constants), *stages[i], &shaders[i],
+                     failures);
+  GLuint program = 0;
+  ok = ok && LinkProgram(shaders[0], shaders[1], &program, pass.mInfo.name, failures);
+  for (GLuint shader : shaders)
+    if (shader)
+      glDeleteShader(shader);
+  if (!ok)
+  {
+    // The pass still draws through its own program.
+    Log(2, "Effect " + mSource.fileName + ", pass " + pass.mInfo.name + ": a " + (merged ? "merged" : "specialised") +
+               " form cannot be made; drawing without it");
+    return false;
+  }
+  form.program = std::make_shared<GLProgram>();
+  form.program->device = mDevice;
+  form.program->name = program;
+  form.program->inputs = pass.mPlain.program->inputs;
+
+  // The plain program's uniforms, samplers and blocks, where this one still has them.
+  glUseProgram(program);
+  for (const PassUniform& u : pass.mPlain.uniforms)
+  {
+    GLint location = glGetUniformLocation(program, mVariables[static_cast<size_t>(u.variable)].name.c_str());
+    if (location >= 0)
+      form.uniforms.push_back({u.variable, location, UINT_MAX});
+  }
+  for (int v : pass.mSamplers)
+  {
+    const EffectVariableData& d = mVariables[static_cast<size_t>(v)];
+    glUniform1i(glGetUniformLocation(program, d.name.c_str()), d.slot);
+  }
+  if (merged)
+    glUniform1i(glGetUniformLocation(program, "brivel_perDraw"), static_cast<GLint>(GLContext::kPerDrawSlot));
+  for (int b : pass.mBlocks)
+  {
+    GLuint index = glGetUniformBlockIndex(program, mBlocks[static_cast<size_t>(b)].name.c_str());
+    if (index != GL_INVALID_INDEX)
+      glUniformBlockBinding(program, index, static_cast<GLuint>(b));
+  }
+  // Building happens between draws: the context's program goes back.
+  if (GLContext* gl = mDevice->Context())
+    gl->RestoreProgram();
+  else
+    glUseProgram(0);
+  return true;
+}
+
+void Effect::PackPerDraw(float* record) const
+{
+  for (const auto& [variable, texel] : mPerDraw)
+  {
+    const EffectVariableData& d = mVariables[static_cast<size_t>(variable)];
+    std::memcpy(record + static_cast<size_t>(texel) * 4, d.value.data(), d.value.size());
+  }
 }
 
 bool Effect::BuildPass(const fx::EffectSource& source, EffectPass& pass, std::map<std::string, GLuint>& shaders,
@@ -362,16 +486,16 @@ bool Effect::BuildPass(const fx::EffectSource& source, EffectPass& pass, std::ma
   GLuint program = 0;
   if (!LinkProgram(stages[0], stages[1], &program, pass.mInfo.name, messages))
     return false;
-  pass.mProgram = std::make_shared<GLProgram>();
-  pass.mProgram->device = mDevice;
-  pass.mProgram->name = program;
+  pass.mPlain.program = std::make_shared<GLProgram>();
+  pass.mPlain.program->device = mDevice;
+  pass.mPlain.program->name = program;
   Reflect(pass, messages);
   return true;
 }
 
 void Effect::Reflect(EffectPass& pass, std::vector<fx::Message>& messages)
 {
-  GLuint program = pass.mProgram->name;
+  GLuint program = pass.mPlain.program->name;
   GLint count = 0;
   // Vertex inputs: the pass's input signature, one name a line.
   glGetProgramiv(program, GL_ACTIVE_ATTRIBUTES, &count);
@@ -383,7 +507,7 @@ void Effect::Reflect(EffectPass& pass, std::vector<fx::Message>& messages)
     glGetActiveAttrib(program, static_cast<GLuint>(i), sizeof name, nullptr, &size, &type, name);
     if (std::strncmp(name, "gl_", 3) == 0)
       continue;
-    pass.mProgram->inputs.push_back(name);
+    pass.mPlain.program->inputs.push_back(name);
     pass.mSignature += std::string(name) + "\n";
   }
 
@@ -444,7 +568,7 @@ void Effect::Reflect(EffectPass& pass, std::vector<fx::Message>& messages)
         pass.mSamplers.push_back(v);
       }
       else
-        pass.mUniforms.push_back({v, location, UINT_MAX});
+        pass.mPlain.uniforms.push_back({v, location, UINT_MAX});
       continue;
     }
 
@@ -685,14 +809,9 @@ void Upload(const EffectVariableData& d, GLint location)
 }
 }  // namespace
 
-HRESULT EffectPass::Apply(UINT flags, ID3D11DeviceContext* context)
+void EffectPass::UploadUniforms(const PassForm& form)
 {
-  (void)flags;
-  auto* gl = dynamic_cast<GLContext*>(context);
-  if (!mEffect || !mProgram || !gl)
-    return E_FAIL;
-  gl->UseProgram(mProgram);
-  for (PassUniform& u : mUniforms)
+  for (PassUniform& u : const_cast<PassForm&>(form).uniforms)
   {
     const EffectVariableData& d = mEffect->mVariables[static_cast<size_t>(u.variable)];
     if (u.uploaded == d.generation)
@@ -700,6 +819,87 @@ HRESULT EffectPass::Apply(UINT flags, ID3D11DeviceContext* context)
     Upload(d, u.location);
     u.uploaded = d.generation;
   }
+}
+
+PassVariant& EffectPass::CurrentVariant()
+{
+  if (mEffect->mSpecialized.empty())
+    return mGeneric;
+  const std::string key = mEffect->SpecializationKey();
+  for (auto& variant : mVariants)
+    if (variant->key == key)
+      return *variant;
+  // A value that keeps changing must not compile without end.
+  constexpr size_t kMaxVariants = 16;
+  if (mVariants.size() >= kMaxVariants)
+    return mGeneric;
+  mVariants.push_back(std::make_unique<PassVariant>());
+  mVariants.back()->key = key;
+  return *mVariants.back();
+}
+
+const PassForm* EffectPass::ChooseForm(bool wantMerged, bool* merged)
+{
+  PassVariant& variant = CurrentVariant();
+  const bool generic = &variant == &mGeneric;
+  *merged = false;
+  if (wantMerged)
+  {
+    if (!variant.mergedTried)
+    {
+      variant.mergedTried = true;
+      mEffect->BuildForm(*this, variant.key, true, variant.merged);
+    }
+    *merged = variant.merged.program != nullptr;
+    if (*merged)
+      return &variant.merged;
+  }
+  if (generic)
+    return &mPlain;
+  if (!variant.plainTried)
+  {
+    variant.plainTried = true;
+    mEffect->BuildForm(*this, variant.key, false, variant.plain);
+  }
+  return variant.plain.program ? &variant.plain : &mPlain;
+}
+
+bool EffectPass::ExtendsOpenBatch(GLContext* gl, const PassForm* form) const
+{
+  if (gl->OpenBatchPass() != this || mBatchForm != form)
+    return false;
+  for (const PassUniform& u : form->uniforms)
+    if (u.uploaded != mEffect->mVariables[static_cast<size_t>(u.variable)].generation)
+      return false;
+  for (int b : mBlocks)
+    if (mEffect->mBlocks[static_cast<size_t>(b)].dirty)
+      return false;
+  for (int s : mSamplers)
+  {
+    const EffectVariableData& d = mEffect->mVariables[static_cast<size_t>(s)];
+    if (gl->SlotView(static_cast<UINT>(d.slot)) != d.resource)
+      return false;
+  }
+  return true;
+}
+
+HRESULT EffectPass::Apply(UINT flags, ID3D11DeviceContext* context)
+{
+  (void)flags;
+  auto* gl = dynamic_cast<GLContext*>(context);
+  if (!mEffect || !mPlain.program || !gl)
+    return E_FAIL;
+  bool merged = false;
+  const PassForm* form = ChooseForm(!mPerDrawValues.empty() && gl->BatchingEnabled(), &merged);
+  if (merged && ExtendsOpenBatch(gl, form))
+  {
+    // Everything the batch's first draw set up is still in place.
+    gl->ArmBatch(this);
+    return S_OK;
+  }
+  gl->FlushBatch();
+  gl->UseProgram(form->program);
+  UploadUniforms(*form);
   for (int b : mBlocks)
   {
     EffectBlock& block = mEffect->mBlocks[static_cast<size_t>(b)];
@@ -727,6 +927,11 @@ HRESULT EffectPass::Apply(UINT flags, ID3D11DeviceContext* context)
     gl->SetPassBlend(mInfo.blend == fx::PassInfo::BlendOff ? 0 : mInfo.blend == fx::PassInfo::BlendAlpha ? 1 : 2);
   if (mInfo.depth != fx::PassInfo::DepthKeep)
     gl->SetPassDepth(mInfo.depth == fx::PassInfo::DepthOn ? 0 : mInfo.depth == fx::PassInfo::DepthOff ? 1 : 2);
+  if (merged)
+  {
+    mBatchForm = form;
+    gl->ArmBatch(this);
+  }
   return S_OK;
 }
 

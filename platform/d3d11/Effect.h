@@ -4,7 +4,7 @@
 
 #include "platform/d3d11/D3DX11Effect.h"
 #include "platform/d3d11/EffectFile.h"
-#include "platform/d3d11/GLObjects.h"
+#include "platform/d3d11/GLDevice.h"
 
 #include <map>
 #include <memory>
@@ -90,6 +90,24 @@ struct PassUniform
   UINT uploaded;  // generation last handed to the program
 };
 
+// One linked program of a pass and the uniforms it reads.
+struct PassForm
+{
+  std::shared_ptr<GLProgram> program;
+  std::vector<PassUniform> uniforms;
+};
+
+// The forms of a pass for one set of values of the effect's @specialize
+// uniforms (all of them constants there), made when first drawn with.
+struct PassVariant
+{
+  std::string key;  // the values' bytes; empty for the generic forms
+  PassForm plain;   // empty in the generic variant: the pass's own program
+  PassForm merged;  // the merged form: the per-draw values from a texel buffer
+  bool plainTried = false;
+  bool mergedTried = false;
+};
+
 class EffectPass final : public ID3DX11EffectPass
 {
 public:
@@ -101,11 +119,23 @@ public:
 
   Effect* mEffect;
   fx::PassInfo mInfo;
-  std::shared_ptr<GLProgram> mProgram;
-  std::vector<PassUniform> mUniforms;
+  PassForm mPlain;             // the pass as written: reflected, gives the signature
   std::vector<int> mBlocks;    // effect blocks the program reads
   std::vector<int> mSamplers;  // sampler variables the program reads
   std::string mSignature;
+  // Draws through a merged form that differ only in per-draw values are
+  // drawn together (GLContext::FlushBatch); specialised forms compile away
+  // work the @specialize values make useless.
+  std::vector<fx::PerDrawValue> mPerDrawValues;
+  PassVariant mGeneric;
+  std::vector<std::unique_ptr<PassVariant>> mVariants;
+  const PassForm* mBatchForm = nullptr;  // the form of the batch this pass opened last
+
+private:
+  PassVariant& CurrentVariant();
+  const PassForm* ChooseForm(bool wantMerged, bool* merged);
+  bool ExtendsOpenBatch(GLContext* gl, const PassForm* form) const;
+  void UploadUniforms(const PassForm& form);
 };
 
 class EffectTechnique final : public ID3DX11EffectTechnique
@@ -146,11 +176,27 @@ public:
   std::vector<EffectBlock> mBlocks;
   std::vector<std::unique_ptr<EffectTechnique>> mTechniques;
   std::vector<GLuint> mSamplerObjects;  // by texture slot
+  // Per-draw values: variable, first texel in a draw's record; and the texels a record takes.
+  std::vector<std::pair<int, UINT>> mPerDraw;
+  UINT mPerDrawStride = 0;
+  // The @specialize variables and their declarations; the source forms are made from.
+  std::vector<int> mSpecialized;
+  std::vector<fx::DeclaredUniform> mSpecializedTypes;
+  fx::EffectSource mSource;
+
+  // The bytes of the @specialize values as they are now.
+  std::string SpecializationKey() const;
+  // Links one form of a pass for a variant; false when it cannot be made.
+  bool BuildForm(EffectPass& pass, const std::string& key, bool merged, PassForm& form);
+
+  // Copies the per-draw values as they are now into one record.
+  void PackPerDraw(float* record) const;
 
 private:
   bool BuildPass(const fx::EffectSource& source, EffectPass& pass, std::map<std::string, GLuint>& shaders,
                  std::vector<fx::Message>& messages);
   void Reflect(EffectPass& pass, std::vector<fx::Message>& messages);
+
   // Views, so a look-up by a C string builds no std::string.
   int FindVariable(std::string_view name) const;
   int FindBlock(std::string_view name) const;

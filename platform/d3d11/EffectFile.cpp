@@ -88,6 +88,16 @@ struct Parser
       Pass(line, w);
     else if (d == "@sampler")
       Sampler(line, w);
+    else if (d == "@perdraw" || d == "@specialize")
+    {
+      for (size_t i = 1; i < w.size(); ++i)
+      {
+        if (IsName(w[i]))
+          (d == "@perdraw" ? fx.perDraw : fx.specialize).push_back(w[i]);
+        else
+          Error(line, d + ": \"" + w[i] + "\" is not a uniform name");
+      }
+    }
     else
       Error(line, "unknown directive \"" + d + "\"");
   }
@@ -217,25 +227,135 @@ const SamplerInfo* EffectSource::FindSampler(const std::string& name) const
 
 std::string EffectSource::AssembleStage(const Stage& stage) const
 {
+  return AssembleForm(stage, {}, 0, {});
+}
+
+namespace
+{
+size_t CountWord(const std::string& text, const std::string& word)
+{
+  const std::regex re("\\b" + word + "\\b");
+  return static_cast<size_t>(std::distance(std::sregex_iterator(text.begin(), text.end(), re), std::sregex_iterator()));
+}
+}  // namespace
+
+std::vector<PerDrawValue> EffectSource::PerDrawValues(const Stage& fragment, std::vector<Message>& out) const
+{
+  std::vector<PerDrawValue> values;
+  if (perDraw.empty())
+    return values;
+  const std::vector<DeclaredUniform> declared = DeclaredUniforms();
+  std::string sharedText;
+  for (const SourceBlock& b : shared)
+    sharedText += b.text;
+  unsigned texel = 0;
+  for (const std::string& name : perDraw)
+  {
+    auto found = std::find_if(declared.begin(), declared.end(), [&](const DeclaredUniform& u) { return u.name == name; });
+    const bool mergeable = found != declared.end() && found->arraySize == 0 &&
+                           (found->type == "float" || found->type == "vec2" || found->type == "vec3" ||
+                            found->type == "vec4" || found->type == "mat4");
+    // A @shared function reading it would see the uniform, not the draw's value.
+    if (!mergeable || CountWord(sharedText, name) != 1)
+    {
+      out.push_back({0, false, "@perdraw \"" + name +
+                                   "\" must be a float, vec2-4 or mat4 uniform declared in @shared and used only in "
+                                   "stages; draws are not merged"});
+      return {};
+    }
+    PerDrawValue v{found->type, name, texel, found->type == "mat4" ? 4u : 1u, CountWord(fragment.source.text, name) > 0};
+    texel += v.texels;
+    values.push_back(v);
+  }
+  return values;
+}
+
+std::vector<DeclaredUniform> EffectSource::SpecializedUniforms(std::vector<Message>& out) const
+{
+  std::vector<DeclaredUniform> found;
+  if (specialize.empty())
+    return found;
+  const std::vector<DeclaredUniform> declared = DeclaredUniforms();
+  std::string sharedText;
+  for (const SourceBlock& b : shared)
+    sharedText += b.text;
+  for (const std::string& name : specialize)
+  {
+    auto u = std::find_if(declared.begin(), declared.end(), [&](const DeclaredUniform& d) { return d.name == name; });
+    const bool fits = u != declared.end() && u->arraySize == 0 &&
+                      (u->type == "int" || u->type == "ivec2" || u->type == "ivec3" || u->type == "ivec4");
+    if (!fits || CountWord(sharedText, name) != 1)
+    {
+      out.push_back({0, false, "@specialize \"" + name +
+                                   "\" must be an int or ivec2-4 uniform declared in @shared and used only in "
+                                   "stages; the effect is not specialised"});
+      return {};
+    }
+    found.push_back(*u);
+  }
+  return found;
+}
+
+std::string EffectSource::AssembleForm(const Stage& stage, const std::vector<PerDrawValue>& values, unsigned stride,
+                                       const std::vector<Constant>& constants) const
+{
   std::string out = "#version 330 core\n";
   for (const SourceBlock& b : shared)
     out += "#line " + std::to_string(b.firstLine) + "\n" + b.text;
-  if (stage.vertex)
-    out += "#define main brivel_stage_main\n";
-  out += "#line " + std::to_string(stage.source.firstLine) + "\n" + stage.source.text;
+  // The uniforms stay declared (and unused); the stage reads the constant or
+  // the draw's copy in their place.
+  for (const Constant& c : constants)
+    out += "const " + c.type + " brivel_c_" + c.name + " = " + c.value + ";\n#define " + c.name + " brivel_c_" + c.name +
+           "\n";
   if (stage.vertex)
   {
-    // Direct3D clip space to GL's: depth 0..1 becomes -1..1, and rows are
-    // stored top first, so y turns over.
-    out +=
-        "\n#undef main\n"
-        "void main()\n"
-        "{\n"
-        "  brivel_stage_main();\n"
-        "  gl_Position.y = -gl_Position.y;\n"
-        "  gl_Position.z = 2.0 * gl_Position.z - gl_Position.w;\n"
-        "}\n";
+    if (!values.empty())
+      out += "uniform samplerBuffer brivel_perDraw;\n";
+    for (const PerDrawValue& v : values)
+    {
+      out += v.type + " brivel_d_" + v.name + ";\n#define " + v.name + " brivel_d_" + v.name + "\n";
+      if (v.usedByFragment)
+        out += "flat out " + v.type + " brivel_f_" + v.name + ";\n";
+    }
+    out += "#define main brivel_stage_main\n";
   }
+  else
+  {
+    for (const PerDrawValue& v : values)
+      if (v.usedByFragment)
+        out += "flat in " + v.type + " brivel_f_" + v.name + ";\n#define " + v.name + " brivel_f_" + v.name + "\n";
+  }
+  out += "#line " + std::to_string(stage.source.firstLine) + "\n" + stage.source.text;
+  if (!stage.vertex)
+    return out;
+  // Direct3D clip space to GL's: depth 0..1 becomes -1..1, and rows are
+  // stored top first, so y turns over.
+  out += "\n#undef main\nvoid main()\n{\n";
+  if (!values.empty())
+    out += "  int brivel_record = gl_InstanceID * " + std::to_string(stride) + ";\n";
+  static const std::pair<const char*, const char*> swizzles[] = {
+      {"float", ".x"}, {"vec2", ".xy"}, {"vec3", ".xyz"}, {"vec4", ""}};
+  for (const PerDrawValue& v : values)
+  {
+    auto fetch = [&](unsigned i) {
+      return "texelFetch(brivel_perDraw, brivel_record + " + std::to_string(v.texel + i) + ")";
+    };
+    out += "  brivel_d_" + v.name + " = ";
+    if (v.type == "mat4")
+      // The texels are the rows, as the plain uniform is handed over.
+      out += "transpose(mat4(" + fetch(0) + ", " + fetch(1) + ", " + fetch(2) + ", " + fetch(3) + "));\n";
+    else
+      for (const auto& [type, swizzle] : swizzles)
+        if (v.type == type)
+          out += fetch(0) + swizzle + ";\n";
+    if (v.usedByFragment)
+      out += "  brivel_f_" + v.name + " = brivel_d_" + v.name + ";\n";
+  }
+  out +=
+      "  brivel_stage_main();\n"
+      "  gl_Position.y = -gl_Position.y;\n"
+      "  gl_Position.z = 2.0 * gl_Position.z - gl_Position.w;\n"
+      "}\n";
   return out;
 }
 

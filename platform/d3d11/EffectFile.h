@@ -15,6 +15,14 @@
 //                                (default back: clockwise triangles on screen face the viewer),
 //                                fill=solid|wireframe (default solid), blend=off|alpha|additive and
 //                                depth=on|off|read (left as bound when not named)
+//   @perdraw gWorld tintColor    plain uniforms (float, vec2-4, mat4) that change from one draw to the
+//                                next: consecutive draws that differ in nothing else may be merged
+//                                into one instanced draw. Use them in stage sections only, not in
+//                                @shared functions.
+//   @specialize gNumLights       int or ivec2-4 uniforms whose values decide how much work the stages do
+//                                (a loop count, a number of textures): each set of values they take gets
+//                                programs of its own in which they are constants, so work that cannot
+//                                change a pixel is compiled away. Use them in stage sections only.
 //
 // A line whose first non-blank character is '@' is a directive; every other
 // line belongs to the GLSL section above it. Directives and their keys are
@@ -80,6 +88,25 @@ struct DeclaredUniform
   int arraySize = 0;  // 0 when not an array
 };
 
+// One per-draw value in the merged form of a pass: read from `texels` RGBA32F
+// texels at `texel` of the draw's record.
+struct PerDrawValue
+{
+  std::string type;
+  std::string name;
+  unsigned texel = 0;
+  unsigned texels = 1;
+  bool usedByFragment = false;
+};
+
+// A uniform turned into a constant of a specialised form.
+struct Constant
+{
+  std::string type;
+  std::string name;
+  std::string value;  // GLSL text, e.g. ivec4(0, 0, 0, 0)
+};
+
 struct EffectSource
 {
   std::string fileName;
@@ -87,6 +114,8 @@ struct EffectSource
   std::vector<Stage> stages;
   std::vector<SamplerInfo> samplers;
   std::vector<TechniqueInfo> techniques;
+  std::vector<std::string> perDraw;     // names given to @perdraw
+  std::vector<std::string> specialize;  // names given to @specialize
   std::vector<Message> messages;
 
   bool HasErrors() const;
@@ -95,6 +124,19 @@ struct EffectSource
   // The full GLSL of one stage: version line, shared blocks and the stage,
   // with #line marks so GL's messages carry the file's line numbers.
   std::string AssembleStage(const Stage& stage) const;
+  // The per-draw values of the merged form, texels in @perdraw order; empty
+  // (with a warning in `messages`) when the effect names none or one cannot
+  // be merged. `fragment` is the fragment stage of the pass.
+  std::vector<PerDrawValue> PerDrawValues(const Stage& fragment, std::vector<Message>& messages) const;
+  // The @specialize uniforms (int, ivec2-4); empty with a warning when one cannot be.
+  std::vector<DeclaredUniform> SpecializedUniforms(std::vector<Message>& messages) const;
+  // A stage as AssembleStage makes it, with `constants` in place of their
+  // uniforms and, when `values` is not empty, in the merged form: each
+  // per-draw value comes from the texel buffer "brivel_perDraw" at
+  // gl_InstanceID's record of `stride` texels (vertex stage) or from a flat
+  // input the vertex stage fills (fragment stage).
+  std::string AssembleForm(const Stage& stage, const std::vector<PerDrawValue>& values, unsigned stride,
+                           const std::vector<Constant>& constants) const;
   // "file(line): error: text" / "file(line): warning: text", one per line.
   std::string MessagesText() const;
   // sampler2D uniforms in the order the file declares them; their index is

@@ -1,5 +1,8 @@
 #include "platform/d3d11/GLDevice.h"
 
+#include "platform/d3d11/Effect.h"
+
+#include <algorithm>
 #include <cstring>
 
 namespace d3d11
@@ -109,12 +112,24 @@ void GLContext::CreateGLObjects()
   // With rows stored top first, Direct3D's clockwise front faces are GL's
   // counter-clockwise ones.
   glFrontFace(GL_CCW);
+  // The texel buffer merged draws read their per-draw values from.
+  glGetIntegerv(GL_MAX_TEXTURE_BUFFER_SIZE, &mMaxPerDrawTexels);
+  glGenBuffers(1, &mPerDrawBuffer);
+  glBindBuffer(GL_TEXTURE_BUFFER, mPerDrawBuffer);
+  glBufferData(GL_TEXTURE_BUFFER, 16, nullptr, GL_STREAM_DRAW);
+  glBindBuffer(GL_TEXTURE_BUFFER, 0);
+  glGenTextures(1, &mPerDrawTexture);
+  glBindTexture(GL_TEXTURE_BUFFER, mPerDrawTexture);
+  glTexBuffer(GL_TEXTURE_BUFFER, GL_RGBA32F, mPerDrawBuffer);
+  glBindTexture(GL_TEXTURE_BUFFER, 0);
   ClearState();
 }
 
 void GLContext::DeleteGLObjects()
 {
   ClearState();
+  glDeleteTextures(1, &mPerDrawTexture);
+  glDeleteBuffers(1, &mPerDrawBuffer);
   glDeleteFramebuffers(1, &mDrawFramebuffer);
   glDeleteFramebuffers(1, &mScratchFramebuffer);
   glDeleteVertexArrays(1, &mVertexArray);
@@ -408,11 +423,16 @@ void GLContext::RSGetViewports(UINT* numViewports, D3D11_VIEWPORT* viewports)
 // -------------------------------------------------------- input assembler
 void GLContext::IASetInputLayout(ID3D11InputLayout* layout)
 {
-  Hold(mLayout, dynamic_cast<GLInputLayout*>(layout));
+  GLInputLayout* gl = dynamic_cast<GLInputLayout*>(layout);
+  if (gl != mLayout)
+    FlushBatch();
+  Hold(mLayout, gl);
 }
 
 void GLContext::IASetPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY topology)
 {
+  if (topology != mTopology)
+    FlushBatch();
   mTopology = topology;
 }
 
@@ -428,7 +448,11 @@ void GLContext::IASetVertexBuffers(UINT startSlot, UINT numBuffers, ID3D11Buffer
   for (UINT i = 0; i < numBuffers && startSlot + i < kVertexSlots; ++i)
   {
     UINT slot = startSlot + i;
-    Hold(mVertexBuffers[slot], buffers ? dynamic_cast<GLBuffer*>(buffers[i]) : nullptr);
+    GLBuffer* buffer = buffers ? dynamic_cast<GLBuffer*>(buffers[i]) : nullptr;
+    if (buffer != mVertexBuffers[slot] || mStrides[slot] != (strides ? strides[i] : 0) ||
+        mOffsets[slot] != (offsets ? offsets[i] : 0))
+      FlushBatch();
+    Hold(mVertexBuffers[slot], buffer);
     mStrides[slot] = strides ? strides[i] : 0;
     mOffsets[slot] = offsets ? offsets[i] : 0;
   }
@@ -436,8 +460,12 @@ void GLContext::IASetVertexBuffers(UINT startSlot, UINT numBuffers, ID3D11Buffer
 
 void GLContext::IASetIndexBuffer(ID3D11Buffer* buffer, DXGI_FORMAT format, UINT offset)
 {
-  Hold(mIndexBuffer, dynamic_cast<GLBuffer*>(buffer));
-  mIndexFormat = format == DXGI_FORMAT_R16_UINT ? DXGI_FORMAT_R16_UINT : DXGI_FORMAT_R32_UINT;
+  GLBuffer* gl = dynamic_cast<GLBuffer*>(buffer);
+  const DXGI_FORMAT indexFormat = format == DXGI_FORMAT_R16_UINT ? DXGI_FORMAT_R16_UINT : DXGI_FORMAT_R32_UINT;
+  if (gl != mIndexBuffer || indexFormat != mIndexFormat || offset != mIndexOffset)
+    FlushBatch();
+  Hold(mIndexBuffer, gl);
+  mIndexFormat = indexFormat;
   mIndexOffset = offset;
 }
 
@@ -526,19 +554,33 @@ void GLContext::RememberVertexInputs()
 
 void GLContext::Draw(UINT vertexCount, UINT startVertex)
 {
+  mArmed = nullptr;
   if (vertexCount == 0 || !PrepareDraw())
     return;
   glDrawArrays(Topology(mTopology), static_cast<GLint>(startVertex), static_cast<GLsizei>(vertexCount));
   ++mDrawCount;
 }
 
+bool GLContext::IndexRangeFits(UINT indexCount, UINT startIndex) const
+{
+  UINT size = mIndexFormat == DXGI_FORMAT_R16_UINT ? 2 : 4;
+  return mIndexOffset + (static_cast<std::uint64_t>(startIndex) + indexCount) * size <= mIndexBuffer->mDesc.ByteWidth;
+}
+
 void GLContext::DrawIndexed(UINT indexCount, UINT startIndex, INT baseVertex)
 {
+  EffectPass* armed = mArmed;
+  mArmed = nullptr;
+  if (armed && mBatching)
+  {
+    CollectDraw(armed, indexCount, startIndex, baseVertex);
+    return;
+  }
   if (indexCount == 0 || !mIndexBuffer || !PrepareDraw())
     return;
   UINT size = mIndexFormat == DXGI_FORMAT_R16_UINT ? 2 : 4;
   // Indices past the end of the buffer would read outside it: draw nothing.
-  if (mIndexOffset + (static_cast<std::uint64_t>(startIndex) + indexCount) * size > mIndexBuffer->mDesc.ByteWidth)
+  if (!IndexRangeFits(indexCount, startIndex))
     return;
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mIndexBuffer->mName);
   uintptr_t offset = mIndexOffset + static_cast<uintptr_t>(startIndex) * size;
@@ -546,6 +588,69 @@ void GLContext::DrawIndexed(UINT indexCount, UINT startIndex, INT baseVertex)
                            size == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT, reinterpret_cast<const void*>(offset),
                            baseVertex);
   ++mDrawCount;
+}
+
+// ------------------------------------------------------------- merged draws
+void GLContext::SetBatching(bool on)
+{
+  FlushBatch();
+  mBatching = on;
+}
+
+void GLContext::ArmBatch(EffectPass* pass)
+{
+  mArmed = pass;
+  mArmedRecord.assign(static_cast<size_t>(pass->mEffect->mPerDrawStride) * 4, 0.0f);
+  pass->mEffect->PackPerDraw(mArmedRecord.data());
+}
+
+void GLContext::CollectDraw(EffectPass* pass, UINT indexCount, UINT startIndex, INT baseVertex)
+{
+  if (indexCount == 0 || !mIndexBuffer || !mProgram || !mLayout || !IndexRangeFits(indexCount, startIndex))
+    return;
+  const UINT stride = pass->mEffect->mPerDrawStride;
+  const UINT capacity = std::min<UINT>(4096, static_cast<UINT>(std::max(mMaxPerDrawTexels, 0)) / std::max(stride, 1u));
+  const bool joins = mBatch.pass == pass && mBatch.indexCount == indexCount && mBatch.startIndex == startIndex &&
+                     mBatch.baseVertex == baseVertex && mBatch.instances < capacity;
+  if (!joins)
+  {
+    FlushBatch();
+    if (capacity == 0)
+      return;
+    mBatch.pass = pass;
+    mBatch.indexCount = indexCount;
+    mBatch.startIndex = startIndex;
+    mBatch.baseVertex = baseVertex;
+    mBatch.instances = 0;
+    mBatch.records.clear();
+  }
+  mBatch.records.insert(mBatch.records.end(), mArmedRecord.begin(), mArmedRecord.end());
+  ++mBatch.instances;
+  ++mDrawCount;
+}
+
+void GLContext::FlushBatch()
+{
+  if (!mBatch.pass)
+    return;
+  // Closed first: the calls below make the device current, which flushes.
+  mBatch.pass = nullptr;
+  if (mBatch.instances == 0 || !PrepareDraw())
+    return;
+  glBindBuffer(GL_TEXTURE_BUFFER, mPerDrawBuffer);
+  glBufferData(GL_TEXTURE_BUFFER, static_cast<GLsizeiptr>(mBatch.records.size() * sizeof(float)),
+               mBatch.records.data(), GL_STREAM_DRAW);
+  glBindBuffer(GL_TEXTURE_BUFFER, 0);
+  glActiveTexture(GL_TEXTURE0 + kPerDrawSlot);
+  glBindTexture(GL_TEXTURE_BUFFER, mPerDrawTexture);
+  glActiveTexture(GL_TEXTURE0);
+  UINT size = mIndexFormat == DXGI_FORMAT_R16_UINT ? 2 : 4;
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mIndexBuffer->mName);
+  uintptr_t offset = mIndexOffset + static_cast<uintptr_t>(mBatch.startIndex) * size;
+  glDrawElementsInstancedBaseVertex(Topology(mTopology), static_cast<GLsizei>(mBatch.indexCount),
+                                    size == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT,
+                                    reinterpret_cast<const void*>(offset), static_cast<GLsizei>(mBatch.instances),
+                                    mBatch.baseVertex);
 }
 
 // ---------------------------------------------------------------------- map
@@ -603,6 +708,7 @@ void GLContext::Unmap(ID3D11Resource* resource, UINT subresource)
 void GLContext::ClearState()
 {
   mDevice->MakeCurrent();
+  mArmed = nullptr;
   Hold(mTarget, static_cast<ID3D11RenderTargetView*>(nullptr));
   Hold(mDepthTarget, static_cast<ID3D11DepthStencilView*>(nullptr));
   Hold(mDepthState, static_cast<GLDepthStencilState*>(nullptr));

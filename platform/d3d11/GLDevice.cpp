@@ -113,6 +113,9 @@ bool GLDevice::Start(D3D_FEATURE_LEVEL level)
 
 void GLDevice::MakeCurrent()
 {
+  // Whatever comes next touches GL: the open batch is drawn first.
+  if (mContext)
+    mContext->FlushBatch();
   if (!mGLContext || SDL_GL_GetCurrentContext() == mGLContext)
     return;
   SDL_GL_MakeCurrent(mWindow ? mWindow : mHiddenWindow, static_cast<SDL_GLContext>(mGLContext));

@@ -8,6 +8,8 @@
 namespace d3d11
 {
 
+class EffectPass;
+
 class GLContext final : public ID3D11DeviceContext
 {
 public:
@@ -47,6 +49,8 @@ public:
 
   // ---- used by effect passes ----
   void UseProgram(std::shared_ptr<GLProgram> program);
+  // Binds the context's program again after code that linked others.
+  void RestoreProgram() { glUseProgram(mProgram ? mProgram->name : 0); }
   // Binds a view (or nothing) and a sampler object to a texture slot.
   void SetTextureSlot(UINT slot, ID3D11ShaderResourceView* view, GLuint sampler);
   void SetRasterState(int cull, bool wireframe);
@@ -62,6 +66,25 @@ public:
 
   static constexpr UINT kSlots = 16;
   static constexpr UINT kVertexSlots = 4;
+
+  // ---- merged draws ----
+  // Consecutive indexed draws through the merged form of one effect pass
+  // (EffectPass::mMergedProgram) that differ only in the effect's per-draw
+  // values are collected into one batch and drawn as one instanced draw, each
+  // instance reading its values from a texel buffer on this texture slot.
+  // Every call that touches GL draws the open batch first (FlushBatch, also
+  // from GLDevice::MakeCurrent), so the batch draws with exactly the state
+  // its draws were issued with. GetDrawCount still counts every draw.
+  static constexpr UINT kPerDrawSlot = kSlots - 1;
+  bool BatchingEnabled() const { return mBatching; }
+  // Off draws every draw on its own (the results are the same).
+  void SetBatching(bool on);
+  EffectPass* OpenBatchPass() const { return mBatch.pass; }
+  ID3D11ShaderResourceView* SlotView(UINT slot) const { return slot < kSlots ? mSlots[slot] : nullptr; }
+  // Takes the pass's per-draw values as they are now for the DrawIndexed
+  // that follows; that draw joins the pass's open batch or opens one.
+  void ArmBatch(EffectPass* pass);
+  void FlushBatch();
 
 private:
   bool PrepareDraw();
@@ -110,6 +133,25 @@ private:
   VertexInputs mAppliedInputs;
   bool VertexInputsApplied() const;
   void RememberVertexInputs();
+
+  struct Batch
+  {
+    EffectPass* pass = nullptr;  // null: no batch open
+    UINT indexCount = 0;
+    UINT startIndex = 0;
+    INT baseVertex = 0;
+    UINT instances = 0;
+    std::vector<float> records;  // the instances' per-draw values
+  };
+  void CollectDraw(EffectPass* pass, UINT indexCount, UINT startIndex, INT baseVertex);
+  bool IndexRangeFits(UINT indexCount, UINT startIndex) const;
+  bool mBatching = true;
+  Batch mBatch;
+  EffectPass* mArmed = nullptr;
+  std::vector<float> mArmedRecord;
+  GLuint mPerDrawBuffer = 0;
+  GLuint mPerDrawTexture = 0;
+  GLint mMaxPerDrawTexels = 0;
 };
 
 class GLDevice final : public RefCounted<ID3D11Device>

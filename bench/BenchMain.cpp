@@ -1,0 +1,18 @@
+// The benchmark program's entry: Google Benchmark, or one start-up path when
+// started as a child by a start-up benchmark.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+
+#include "bench/StartupChild.h"
+
+int main(int argc, char** argv) {
+  constexpr const char kChildFlag[] = "--startup-child=";
+  if (argc == 2 && std::strncmp(argv[1], kChildFlag, sizeof(kChildFlag) - 1) == 0)
+    return startup::RunChild(argv[1] + sizeof(kChildFlag) - 1);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,189 @@
+// The peers the engine's frame and start-up are measured against, in the same
+// program so every ratio comes from one run:
+// - BM_PeerSdlRenderer/N draws the scene of BM_Frame/N (bench/BenchScene.h)
+//   through SDL2's own 2D renderer on its OpenGL back end: same window size,
+//   sprite count, size, texture, tint, blend and draw order, the text as
+//   glyph cells of the engine's font atlas, clear and present.
+// - BM_PeerStartup times a bare SDL2 + OpenGL 3.3 start with one shader, from
+//   process start to the first finished, presented frame.
+#include <benchmark/benchmark.h>
+
+#include <SDL2/SDL.h>
+#include <stb_image.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <cstring>
+#include <numeric>
+#include <vector>
+
+#include "bench/BenchScene.h"
+#include "bench/StartupChild.h"
+#include "platform/d3d11/GLHeaders.h"
+
+namespace {
+
+using namespace benchscene;
+
+SDL_Texture* LoadTexture(SDL_Renderer* renderer, const char* relative) {
+  int w = 0, h = 0, channels = 0;
+  stbi_uc* pixels = stbi_load(AssetPath(relative).c_str(), &w, &h, &channels, 4);
+  if (!pixels) return nullptr;
+  SDL_Texture* texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, w, h);
+  if (texture) {
+    SDL_UpdateTexture(texture, nullptr, pixels, w * 4);
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+  }
+  stbi_image_free(pixels);
+  return texture;
+}
+
+// SDL's renderer in a window of the game's size, with the two textures; made
+// once for the program.
+struct SdlPeer {
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  SDL_Texture* sprite = nullptr;
+  SDL_Texture* font = nullptr;
+};
+
+SdlPeer* PreparePeer() {
+  static SdlPeer* peer = []() -> SdlPeer* {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
+    SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
+    // SDL's GL back end asks for its own context version; the engine's
+    // windows set theirs again when they are made.
+    int profile = 0, major = 0, minor = 0;
+    SDL_GL_GetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, &profile);
+    SDL_GL_GetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, &major);
+    SDL_GL_GetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, &minor);
+    auto* made = new SdlPeer();
+    made->window = SDL_CreateWindow("SdlRendererPeer", 0, 0, kWindowWidth, kWindowHeight, SDL_WINDOW_OPENGL);
+    if (made->window) made->renderer = SDL_CreateRenderer(made->window, -1, SDL_RENDERER_ACCELERATED);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, profile);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, major);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, minor);
+    SDL_RendererInfo info{};
+    if (!made->renderer || SDL_GetRendererInfo(made->renderer, &info) != 0 || std::strcmp(info.name, "opengl") != 0)
+      return nullptr;
+    made->sprite = LoadTexture(made->renderer, "Assets/Textures/Monster.png");
+    made->font = LoadTexture(made->renderer, "Assets/EditorAssets/EditorFont.png");
+    if (!made->sprite || !made->font) return nullptr;
+    auto channel = [](float tint) { return static_cast<Uint8>(std::min(255.0f, tint * 2.0f * 255.0f + 0.5f)); };
+    SDL_SetTextureColorMod(made->sprite, channel(kTint[0]), channel(kTint[1]), channel(kTint[2]));
+    SDL_SetTextureAlphaMod(made->sprite, static_cast<Uint8>(kTint[3] * 255.0f + 0.5f));
+    return made;
+  }();
+  return peer;
+}
+
+// The engine's draw order: larger z first, then the later-made sprite first.
+std::vector<SDL_FRect> SpriteRects(int count) {
+  std::vector<int> order(static_cast<size_t>(count));
+  std::iota(order.begin(), order.end(), 0);
+  std::sort(order.begin(), order.end(), [](int a, int b) {
+    const float za = SpriteAt(a).z, zb = SpriteAt(b).z;
+    return za != zb ? za > zb : a > b;
+  });
+  const float side = kSpriteSize * kPixelsPerUnit;
+  std::vector<SDL_FRect> rects;
+  for (int i : order) {
+    const Placement p = SpriteAt(i);
+    rects.push_back({PixelX(p.x) - side / 2, PixelY(p.y) - side / 2, side, side});
+  }
+  return rects;
+}
+
+void DrawText(SdlPeer& peer) {
+  const float side = kTextSize * kPixelsPerUnit;
+  float x = PixelX(kTextX);
+  const float top = PixelY(kTextY + kTextSize);
+  for (const char* c = kText; *c; ++c, x += side) {
+    const int cell = *c - 32;
+    const SDL_Rect source{(cell & 63) * 64, (cell >> 6) * 64, 64, 64};
+    const SDL_FRect target{x, top, side, side};
+    SDL_RenderCopyF(peer.renderer, peer.font, &source, &target);
+  }
+}
+
+void BM_PeerSdlRenderer(benchmark::State& state) {
+  SdlPeer* peer = PreparePeer();
+  if (!peer) {
+    state.SkipWithError("no SDL OpenGL renderer here");
+    return;
+  }
+  const std::vector<SDL_FRect> rects = SpriteRects(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    SDL_SetRenderDrawColor(peer->renderer, 0, 0, 0, 255);
+    SDL_RenderClear(peer->renderer);
+    for (const SDL_FRect& r : rects) SDL_RenderCopyF(peer->renderer, peer->sprite, nullptr, &r);
+    DrawText(*peer);
+    SDL_RenderPresent(peer->renderer);
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_PeerSdlRenderer)->Arg(1)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// ---------------------------------------------------------------- start-up
+
+GLuint Compile(GLenum kind, const char* text) {
+  GLuint shader = glCreateShader(kind);
+  glShaderSource(shader, 1, &text, nullptr);
+  glCompileShader(shader);
+  GLint ok = GL_FALSE;
+  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+  return ok == GL_TRUE ? shader : 0;
+}
+
+// A window, a GL 3.3 core context, one shader and one triangle presented.
+bool BareGLStart() {
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_Window* window = SDL_CreateWindow("Peer", 0, 0, kWindowWidth, kWindowHeight, SDL_WINDOW_OPENGL);
+  if (!window) return false;
+  SDL_GLContext context = SDL_GL_CreateContext(window);
+  if (!context || SDL_GL_MakeCurrent(window, context) != 0) return false;
+  GLuint vs = Compile(GL_VERTEX_SHADER,
+                      "#version 330 core\nin vec2 p;\nvoid main() { gl_Position = vec4(p, 0.0, 1.0); }\n");
+  GLuint fs = Compile(GL_FRAGMENT_SHADER,
+                      "#version 330 core\nout vec4 c;\nvoid main() { c = vec4(1.0, 0.5, 0.25, 1.0); }\n");
+  if (!vs || !fs) return false;
+  GLuint program = glCreateProgram();
+  glAttachShader(program, vs);
+  glAttachShader(program, fs);
+  glBindAttribLocation(program, 0, "p");
+  glLinkProgram(program);
+  GLint linked = GL_FALSE;
+  glGetProgramiv(program, GL_LINK_STATUS, &linked);
+  if (linked != GL_TRUE) return false;
+  const float triangle[] = {-0.5f, -0.5f, 0.5f, -0.5f, 0.0f, 0.5f};
+  GLuint vao = 0, vbo = 0;
+  glGenVertexArrays(1, &vao);
+  glBindVertexArray(vao);
+  glGenBuffers(1, &vbo);
+  glBindBuffer(GL_ARRAY_BUFFER, vbo);
+  glBufferData(GL_ARRAY_BUFFER, sizeof(triangle), triangle, GL_STATIC_DRAW);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+  glEnableVertexAttribArray(0);
+  glViewport(0, 0, kWindowWidth, kWindowHeight);
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glUseProgram(program);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  SDL_GL_SwapWindow(window);
+  glFinish();
+  return true;
+}
+const bool kBareGLRegistered = startup::RegisterChild("bare-gl", &BareGLStart);
+
+void BM_PeerStartup(benchmark::State& state) { startup::TimeChild(state, "bare-gl"); }
+BENCHMARK(BM_PeerStartup)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,44 @@
+#pragma once
+// Script calls by name between objects: a message names a script method and
+// carries at most one argument; it waits in the target's script component
+// queue and is delivered when that component next updates.
+
+#include <string>
+
+#include "script/iMsgQueue.h"
+
+namespace AngelScript {
+class CScriptAny;
+}
+class CScript;
+class GameObject;
+struct BroadcastArgPack;
+
+using ScriptMessageQueue = pvx::iMsgQueue<ScriptFuncCallDataPack>;
+
+// Queues one call for the target's script component on `queue` (callers pass
+// that component's own queue). A null target is logged and nothing queued; a
+// target without script component throws std::runtime_error. The argument
+// belongs to the message once queued; on failure the caller keeps it.
+void PostScriptMessage(ScriptMessageQueue& queue, GameObject* target, const std::string& functionName,
+                       BroadcastArgPack* argument);
+
+// A message to one object: checked (alive, not being destroyed, scripted),
+// then queued. Takes the argument; a refused message frees it.
+void BroadcastToObject(GameObject* target, BroadcastArgPack* argument, const std::string& functionName);
+
+// "void BroadcastMessage(GameObject @, string, any@)": the any's content is
+// copied through the script engine and travels with the message.
+void BroadcastMessageWithArg(GameObject* target, const std::string& functionName, AngelScript::CScriptAny* argument);
+
+// Calls without argument to every scripted, live object of the top state.
+void BroadcastToAll(const std::string& functionName);
+
+// True for an object a message may still reach: not null, not marked for
+// destruction, and for a managed object still in its slot.
+bool IsLiveObject(const GameObject* object);
+
+// The object's script component, added when missing; null without an object.
+CScript* RequireScriptComponent(GameObject* object);
+// Queues a call without argument on the component's own queue, its object as target.
+void PostToScriptComponent(CScript* script, const std::string& functionName);
