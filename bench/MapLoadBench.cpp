@@ -7,6 +7,8 @@
 // a state and nothing else. Clearing the state afterwards is not timed.
 #include <benchmark/benchmark.h>
 
+#include <boost/serialization/extended_type_info.hpp>
+
 #include <unistd.h>
 
 #include <fstream>
@@ -33,6 +35,7 @@ const std::string& MapFile(int objects)
   auto it = files.find(objects);
   if (it != files.end()) return it->second;
   static const bool registered = [] {
+    PrepareArchives();
     RegisterEngineComponents();
     return true;
   }();
@@ -43,8 +46,10 @@ const std::string& MapFile(int objects)
   {
     GameObject* g = state->mManagedObjects.Create(state, true, "Object" + std::to_string(i));
     g->transform->position = {static_cast<float>(i % 100), static_cast<float>(i / 100), 0.0f};
+    // A class without an export key cannot be archived; such a build leaves it out.
     for (const char* name : {"CMeshRenderer", "CPhysics"})
-      if (Component* c = ObjectFactory::GetInstance()->CreateComponent(name)) g->AddComponent(c, true, name);
+      if (boost::serialization::extended_type_info::find(name))
+        if (Component* c = ObjectFactory::GetInstance()->CreateComponent(name)) g->AddComponent(c, true, name);
   }
   std::string path = "/tmp/brivel_bench_map_" + std::to_string(::getpid()) + "_" + std::to_string(objects) + ".xml";
   WriteMapFile(*state, path);

@@ -81,8 +81,21 @@ void CheckArchiveIds(const std::string& text)
 
 std::string ReadWholeFile(std::istream& in)
 {
-  std::ostringstream text;
-  text << in.rdbuf();
+  // One allocation when the stream knows its size (a file), then whatever
+  // is left (a stream without a size, or a file that grew meanwhile).
+  std::string text;
+  in.seekg(0, std::ios::end);
+  std::streamoff size = in.tellg();
+  in.seekg(0, std::ios::beg);
+  if (in && size > 0)
+  {
+    text.resize(static_cast<size_t>(size));
+    in.read(text.data(), size);
+    text.resize(static_cast<size_t>(in.gcount()));
+  }
+  in.clear();
+  char chunk[65536];
+  while (in.read(chunk, sizeof chunk) || in.gcount() > 0) text.append(chunk, static_cast<size_t>(in.gcount()));
   if (in.bad()) throw std::runtime_error("the file could not be read");
-  return text.str();
+  return text;
 }

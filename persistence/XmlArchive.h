@@ -12,7 +12,8 @@
 
 #include <istream>
 #include <optional>
-#include <sstream>
+#include <streambuf>
+#include <string>
 
 #include <boost/archive/xml_iarchive.hpp>
 
@@ -24,16 +25,14 @@ public:
   // Reads the whole stream. Throws std::runtime_error for numbers out of
   // order, and the library's archive exception ("invalid signature", a
   // syntax error) when the text is not an archive.
-  explicit XmlInput(std::istream& in)
+  explicit XmlInput(std::istream& in) : mText(ReadWholeFile(in)), mBuffer(mText), mStream(&mBuffer)
   {
-    std::string text = ReadWholeFile(in);
-    CheckArchiveIds(text);
-    mText.str(std::move(text));
-    mArchive.emplace(mText, 0);
+    CheckArchiveIds(mText);
+    mArchive.emplace(mStream, 0);
   }
   ~XmlInput()
   {
-    mText.setstate(std::ios::failbit);
+    mStream.setstate(std::ios::failbit);
     mArchive.reset();
   }
   XmlInput(const XmlInput&) = delete;
@@ -42,6 +41,14 @@ public:
   boost::archive::xml_iarchive& Archive() { return *mArchive; }
 
 private:
-  std::istringstream mText;
+  // Reads the text in place, without the copy a string stream would make.
+  struct TextBuffer : std::streambuf
+  {
+    explicit TextBuffer(std::string& text) { setg(text.data(), text.data(), text.data() + text.size()); }
+  };
+
+  std::string mText;
+  TextBuffer mBuffer;
+  std::istream mStream;
   std::optional<boost::archive::xml_iarchive> mArchive;
 };
