@@ -1,8 +1,10 @@
 #include "persistence/ArchiveIdCheck.h"
 
+#include <cstring>
 #include <istream>
 #include <sstream>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 // The attribute's value as a number: digits, an optional leading '-' and, for
@@ -37,8 +39,15 @@ bool ReadNumber(const std::string& text, size_t at, bool objectNumber, long long
 
 void CheckArchiveIds(const std::string& text)
 {
-  long long classes = 0;  // class numbers given so far
-  long long objects = 0;  // object numbers given so far
+  // Class numbers: the writer gives a pointer's declared class its number
+  // before the class actually written, whose element may then come first (a
+  // derived class ahead of the base part inside it). So a new number may run
+  // up to two ahead of the next free one; every number skipped must be given
+  // later in the file. Object numbers are strictly in order.
+  std::vector<bool> defined;   // class numbers given so far
+  long long pending = 0;       // skipped class numbers still to come
+  long long objects = 0;       // object numbers given so far
+  auto isDefined = [&](long long v) { return v >= 0 && v < static_cast<long long>(defined.size()) && defined[v]; };
   // One pass over every "_id": the attributes class_id, class_id_reference,
   // object_id and object_id_reference.
   for (size_t at = text.find("_id"); at != std::string::npos; at = text.find("_id", at + 3))
@@ -61,21 +70,47 @@ void CheckArchiveIds(const std::string& text)
     const std::string name = std::string(objectNumber ? "object" : "class") + (reference ? "_id_reference" : "_id");
     long long value = 0;
     if (!ReadNumber(text, after, objectNumber, value)) Refuse("unreadable " + name, at);
-    long long& count = objectNumber ? objects : classes;
+    if (objectNumber)
+    {
+      if (reference ? (value < 0 || value >= objects) : value != objects) Refuse(name + " out of order", at);
+      if (!reference) ++objects;
+      continue;
+    }
     if (reference)
     {
-      if (value < 0 || value >= count) Refuse(name + " to an unknown number", at);
+      if (!isDefined(value)) Refuse(name + " to an unknown number", at);
+      continue;
     }
-    else if (!objectNumber && value == -1)
+    if (value == -1) continue;  // a null pointer
+    const long long next = static_cast<long long>(defined.size());
+    if (value >= 0 && value < next && !defined[value])
     {
-      // a null pointer
+      defined[value] = true;  // a number skipped earlier
+      --pending;
+      continue;
     }
-    else
+    if (value < next || value > next + 2) Refuse(name + " out of order", at);
+    while (static_cast<long long>(defined.size()) < value)
     {
-      if (value != count) Refuse(name + " out of order", at);
-      if (!objectNumber && count >= 32767) Refuse("too many classes", at);
-      ++count;
+      defined.push_back(false);
+      ++pending;
     }
+    defined.push_back(true);
+    if (defined.size() > 32767) Refuse("too many classes", at);
+  }
+  if (pending != 0) Refuse("class number never given", text.size());
+}
+
+void CheckWrittenNumbers(const std::string& text)
+{
+  for (const char* bad : {">inf<", ">-inf<", ">nan<", ">-nan<"})
+  {
+    size_t at = text.find(bad);
+    if (at == std::string::npos) continue;
+    size_t open = text.rfind('<', at);
+    size_t close = text.find('>', open);
+    throw std::runtime_error("a value that cannot be read back (" + std::string(bad + 1, std::strlen(bad) - 2) +
+                             ") in element " + text.substr(open, close - open + 1));
   }
 }
 

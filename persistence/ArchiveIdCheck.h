@@ -11,6 +11,11 @@
 // Throws std::runtime_error naming the first number out of order.
 void CheckArchiveIds(const std::string& text);
 
+// Throws std::runtime_error when written archive text holds a float the
+// library cannot read back ("inf", "nan"): one such value would stop the
+// whole file from loading, so a writer refuses to save it.
+void CheckWrittenNumbers(const std::string& text);
+
 // The whole of a file, for checking and then reading from memory. Throws
 // std::runtime_error when it cannot be read.
 std::string ReadWholeFile(std::istream& in);
