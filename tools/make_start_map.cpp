@@ -33,6 +33,7 @@
 #include "render/CParticleRenderer.h"
 #include "script/CScript.h"
 #include "script/Script.h"
+#include "services/AssetManager.h"
 
 namespace {
 GameObject* AddObject(BaseState* state, const std::string& name, float x, float y, float z, float sx, float sy)
@@ -128,6 +129,8 @@ int WriteStartMap(const std::string& path)
 {
   PrepareArchives();
   RegisterEngineComponents();
+  // The built-in meshes and material, which the renderers name in the file.
+  AssetManager::GetInstance()->Init();
   auto* state = new BlankState();
 
   GameObject* camera = AddObject(state, "Main Camera", 0, 0, -10, 1, 1);
@@ -139,7 +142,7 @@ int WriteStartMap(const std::string& path)
 
   GameObject* background = AddObject(state, "Background", 0, 0, 40, 1, 1);
   Add<CBackground>(background);
-  Sprite(background, nullptr, Color(0.16f, 0.22f, 0.36f, 1.0f));
+  Sprite(background, "White.png", Color(0.16f, 0.22f, 0.36f, 1.0f));
 
   GameObject* light = AddObject(state, "Sun", -3, 3, -2, 1, 1);
   if (CLight* l = Add<CLight>(light))
@@ -150,7 +153,7 @@ int WriteStartMap(const std::string& path)
   }
 
   GameObject* ground = AddObject(state, "Ground", 0, -3.6f, 0, 14, 0.8f);
-  Sprite(ground, nullptr, Color(0.25f, 0.55f, 0.25f, 1.0f));
+  Sprite(ground, "White.png", Color(0.25f, 0.55f, 0.25f, 1.0f));
   Body(ground, 0.0f);
 
   GameObject* monster = AddObject(state, "Monster", 0, 2.5f, 0, 1.5f, 1.5f);
