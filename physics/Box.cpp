@@ -5,6 +5,7 @@
 #include "objects/CTransform.h"
 #include "objects/GameObject.h"
 #include "physics/CPhysics.h"
+#include "physics/PhysicsMath.h"
 
 Box::Box(CPhysics* owner) : CollisionShape(IdBox) {
   cphysics = owner;
@@ -26,6 +27,10 @@ void Box::Update() {
     corners[i][0] = xy[i][0];
     corners[i][1] = xy[i][1];
   }
+  // A box contact's points are kept relative to the box, like every other
+  // shape's: the matrices follow the centre.
+  mWorldMatrix = physmath::Translation(p[0], p[1], p[2]);
+  mInverseMatrix = physmath::Translation(-p[0], -p[1], -p[2]);
 }
 
 Point4 Box::Support(const Point4&) { return Point4(); }

@@ -67,6 +67,7 @@ bool BroadPhase::BodyBounds(const CPhysics& body, Bounds& out) {
 
 const std::vector<std::pair<int32_t, int32_t>>& BroadPhase::FindPairs(const std::vector<CPhysics*>& bodies) {
   mEntries.clear();
+  mKeys.clear();
   mPairs.clear();
   for (size_t i = 0; i < bodies.size(); ++i) {
     const CPhysics& body = *bodies[i];
@@ -85,10 +86,15 @@ const std::vector<std::pair<int32_t, int32_t>>& BroadPhase::FindPairs(const std:
       const Entry& b = mEntries[j];
       if (b.bounds.minX > a.bounds.maxX) break;
       if (b.bounds.minY > a.bounds.maxY || a.bounds.minY > b.bounds.maxY) continue;
-      mPairs.emplace_back(std::min(a.index, b.index), std::max(a.index, b.index));
+      const uint64_t lo = static_cast<uint32_t>(std::min(a.index, b.index));
+      const uint64_t hi = static_cast<uint32_t>(std::max(a.index, b.index));
+      mKeys.push_back(lo << 32 | hi);
     }
   }
   // The every-pair loop's order: earlier body first, then the later one.
-  std::sort(mPairs.begin(), mPairs.end());
+  std::sort(mKeys.begin(), mKeys.end());
+  mPairs.reserve(mKeys.size());
+  for (uint64_t key : mKeys)
+    mPairs.emplace_back(static_cast<int32_t>(key >> 32), static_cast<int32_t>(key & 0xffffffffu));
   return mPairs;
 }

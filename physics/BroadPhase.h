@@ -29,5 +29,6 @@ class BroadPhase {
     int32_t index;
   };
   std::vector<Entry> mEntries;
+  std::vector<uint64_t> mKeys;  // earlier index in the high half: sorts as the loop visits
   std::vector<std::pair<int32_t, int32_t>> mPairs;
 };

@@ -129,6 +129,7 @@ float DistanceToPlane(const Point4& point, const Point4& planePoint, const Vecto
 }
 
 int CountCornersBehind(const ContactList& list, const OBB& incident, const OBB& reference) {
+  if (list.count < 0 || list.count >= ContactList::kCapacity) return 0;
   const Contact& c = list.contacts[list.count];
   const Point4& r0 = reference.corners[c.referenceIndex];
   int behind = 0;
@@ -191,6 +192,7 @@ struct Clipper {
 }  // namespace
 
 void ClipContactPoints(ContactList& list, OBB& I, OBB& R) {
+  if (list.count < 0 || list.count >= ContactList::kCapacity) return;
   Contact& c = list.contacts[list.count];
   const int ci = c.incidentIndex, f = c.referenceIndex;
   const Point4 V = I.corners[ci], Vn = I.corners[(ci + 1) % 4], Vp = I.corners[(ci + 3) % 4];

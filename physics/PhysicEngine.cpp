@@ -52,6 +52,8 @@ bool PhysicEngine::Update(float frameTime) {
     DetectCollisions();
     if (mContacts.count != 0) ResolveContacts(mContacts);
     WriteBackTransforms();
+    mLastStepContacts = mContacts.count;
+    mLastStepDropped = mContacts.dropped;
     mContacts.count = 0;
   }
   for (CPhysics* body : mBodies)

@@ -63,6 +63,10 @@ class PhysicEngine : public ISingleton {
   CollisionFunction mCollisionFunctions[NumberOfShpaes][NumberOfShpaes];
   ContactList mContacts;
 
+  // Contacts the last step made (kept when the list is emptied), and how
+  // many of them did not fit.
+  int32_t mLastStepContacts = 0;
+  int32_t mLastStepDropped = 0;
   // Pair search: false visits every pair (the reference order the broad phase
   // must reproduce; kept for tests and benchmarks).
   bool mUseBroadPhase = true;

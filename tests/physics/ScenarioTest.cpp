@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "PhysicsWorld.h"
@@ -88,6 +89,50 @@ TEST(PhysicsScenario, TwoRunsGiveBitIdenticalTransforms) {
   const StackRun everyPair = RunStack(false);
   EXPECT_EQ(first.hash, second.hash);
   EXPECT_EQ(first.hash, everyPair.hash);
+}
+
+// A mixed scene (turning boxes, circles, offsets, static blocks, groups with a
+// one-way table) gives the same bits and the same events with the broad phase
+// as with the every-pair loop.
+TEST(PhysicsScenario, BroadPhaseChangesNothing) {
+  auto run = [](bool broadPhase, int& events) {
+    PhysicsWorld world;
+    world.engine.mUseBroadPhase = broadPhase;
+    std::memset(world.state->collisionTable, 0, sizeof(world.state->collisionTable));
+    world.state->collisionTable[0][0] = world.state->collisionTable[0][1] = world.state->collisionTable[1][1] = true;
+    world.state->collisionTable[2][0] = true;
+    std::vector<CPhysics*> bodies;
+    bodies.push_back(world.AddBody("ground", 0.0f, -0.5f, 60.0f, 1.0f, 0.0f));
+    uint32_t seed = 12345u;
+    auto next = [&] {
+      seed = seed * 1664525u + 1013904223u;
+      return static_cast<float>(seed >> 8) / 16777216.0f;
+    };
+    std::vector<EventProbe*> probes;
+    for (int i = 0; i < 80; ++i) {
+      const float size = 0.5f + next();
+      CPhysics* b = world.AddBody("b" + std::to_string(i), -12.0f + 24.0f * next(), 1.0f + 12.0f * next(), size,
+                                  size * (0.5f + next()), i % 9 == 0 ? 0.0f : 1.0f);
+      b->SetInertia(0.2f + next());
+      b->SetFriction(0.5f);
+      b->mCollisionID = i % 3;
+      if (i % 4 == 0) b->mCollisionShapeInt = 2;
+      if (i % 7 == 0) b->mOffsetCenterX = 0.2f;
+      b->gameObject->transform->rotation.z = next();
+      bodies.push_back(b);
+      probes.push_back(AddProbe(b));
+    }
+    for (int frame = 0; frame < 120; ++frame) world.Step();
+    events = 0;
+    for (EventProbe* p : probes) events += p->events;
+    return HashTransforms(bodies);
+  };
+  int eventsBroad = 0, eventsAll = 0;
+  const uint64_t broad = run(true, eventsBroad);
+  const uint64_t all = run(false, eventsAll);
+  EXPECT_EQ(broad, all);
+  EXPECT_EQ(eventsBroad, eventsAll);
+  EXPECT_GT(eventsAll, 100);
 }
 
 }  // namespace
