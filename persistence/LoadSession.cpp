@@ -94,36 +94,41 @@ void LoadSession::BreakParentCycles()
 
 // An object the library allocated and then failed to read is never noted:
 // its body did not start. The library stores its address all the same (so
-// that later references resolve), so every address stored in what the read
-// produced belongs to the read too.
+// that later references resolve), so addresses stored in what the read
+// produced belong to the read too and are freed with the rest. Only objects
+// whose body ran are looked into: a reference in a damaged file can name an
+// object as another class than it is, and an address known as one kind is
+// never taken as the other.
 void LoadSession::GatherStoredAddresses()
 {
+  const std::unordered_set<GameObject*> notedObjects = mObjects;
+  const std::unordered_set<Component*> notedComponents = mComponents;
   std::vector<GameObject*> objects(mRoots.begin(), mRoots.end());
-  objects.insert(objects.end(), mObjects.begin(), mObjects.end());
-  std::vector<Component*> components(mComponents.begin(), mComponents.end());
+  objects.insert(objects.end(), notedObjects.begin(), notedObjects.end());
+  std::vector<Component*> components(notedComponents.begin(), notedComponents.end());
+  std::unordered_set<const void*> visited;
   for (GameObject* g : mRoots) mObjects.insert(g);
+  auto knownAsObject = [&](const void* p) { return mObjects.count(static_cast<GameObject*>(const_cast<void*>(p))) != 0; };
+  auto knownAsComponent = [&](const void* p) {
+    return mComponents.count(static_cast<Component*>(const_cast<void*>(p))) != 0;
+  };
   auto addComponent = [&](Component* c) {
-    if (c && mComponents.insert(c).second) components.push_back(c);
+    if (!c || knownAsObject(c)) return;
+    mComponents.insert(c);
   };
   auto addObject = [&](GameObject* g) {
-    if (g && mObjects.insert(g).second) objects.push_back(g);
+    if (!g || knownAsComponent(g)) return;
+    mObjects.insert(g);
   };
-  while (!objects.empty() || !components.empty())
+  for (GameObject* g : objects)
   {
-    if (!objects.empty())
-    {
-      GameObject* g = objects.back();
-      objects.pop_back();
-      addComponent(g->transform);
-      for (Component* c : g->mComponents) addComponent(c);
-      for (auto& entry : g->mComponentLookupTable) addComponent(entry.second);
-      addObject(g->mParent);
-      continue;
-    }
-    Component* c = components.back();
-    components.pop_back();
-    addObject(c->gameObject);
+    if (!visited.insert(g).second) continue;
+    addComponent(g->transform);
+    for (Component* c : g->mComponents) addComponent(c);
+    for (auto& entry : g->mComponentLookupTable) addComponent(entry.second);
+    addObject(g->mParent);
   }
+  for (Component* c : components) addObject(c->gameObject);
 }
 
 void LoadSession::Settle()
