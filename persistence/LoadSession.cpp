@@ -92,50 +92,11 @@ void LoadSession::BreakParentCycles()
   }
 }
 
-// An object the library allocated and then failed to read is never noted:
-// its body did not start. The library stores its address all the same (so
-// that later references resolve), so addresses stored in what the read
-// produced belong to the read too and are freed with the rest. Only objects
-// whose body ran are looked into: a reference in a damaged file can name an
-// object as another class than it is, and an address known as one kind is
-// never taken as the other.
-void LoadSession::GatherStoredAddresses()
-{
-  const std::unordered_set<GameObject*> notedObjects = mObjects;
-  const std::unordered_set<Component*> notedComponents = mComponents;
-  std::vector<GameObject*> objects(mRoots.begin(), mRoots.end());
-  objects.insert(objects.end(), notedObjects.begin(), notedObjects.end());
-  std::vector<Component*> components(notedComponents.begin(), notedComponents.end());
-  std::unordered_set<const void*> visited;
-  for (GameObject* g : mRoots) mObjects.insert(g);
-  auto knownAsObject = [&](const void* p) { return mObjects.count(static_cast<GameObject*>(const_cast<void*>(p))) != 0; };
-  auto knownAsComponent = [&](const void* p) {
-    return mComponents.count(static_cast<Component*>(const_cast<void*>(p))) != 0;
-  };
-  auto addComponent = [&](Component* c) {
-    if (!c || knownAsObject(c)) return;
-    mComponents.insert(c);
-  };
-  auto addObject = [&](GameObject* g) {
-    if (!g || knownAsComponent(g)) return;
-    mObjects.insert(g);
-  };
-  for (GameObject* g : objects)
-  {
-    if (!visited.insert(g).second) continue;
-    addComponent(g->transform);
-    for (Component* c : g->mComponents) addComponent(c);
-    for (auto& entry : g->mComponentLookupTable) addComponent(entry.second);
-    addObject(g->mParent);
-  }
-  for (Component* c : components) addObject(c->gameObject);
-}
-
 void LoadSession::Settle()
 {
   if (mSettled) return;
   mSettled = true;
-  GatherStoredAddresses();
+  for (GameObject* g : mRoots) mObjects.insert(g);
   std::unordered_set<Component*> claimed;
   for (GameObject* root : mRoots) RepairRoot(root, claimed);
   BreakParentCycles();
