@@ -39,7 +39,10 @@ void CScript::SetDefaults()
 void CScript::Update()
 {
   if (mQueueArmed)
-    mMessageQueue.ProcessAll();
+  {
+    if (mMessageQueue.Size() != 0)
+      mMessageQueue.ProcessAll();
+  }
   else
     mQueueArmed = true;
   // By index: a script may remove scripts of this component while it runs.

@@ -2,6 +2,7 @@
 
 #include <angelscript.h>
 
+#include <cstring>
 #include <stdexcept>
 
 #include "core/Log.h"
@@ -93,7 +94,8 @@ void Script::ReleaseCallContext()
 
 bool Script::CreateInstance()
 {
-  if (myCScript && myCScript->mContext)
+  // A context running a call stays with it (the factory then finds it busy).
+  if (myCScript && myCScript->mContext && myCScript->mContext->GetState() != asEXECUTION_ACTIVE)
     myCScript->ReleaseContext();
   lastWriteTime = 0;
   if (scriptName == kDormantName)
@@ -325,14 +327,17 @@ bool CallScriptFunction(asIScriptFunction* function, GameObject* gameObject, Scr
     return false;
   }
   context->SetObject(script->mInstance);
-  const std::string name = function->GetName();
-  if (name == "___SetRegistrations___")
+  // The class's registration method is the one function of that name.
+  const bool registration = script->mClassInfo ? function == script->mClassInfo->mSetRegistrations
+                                               : std::strcmp(function->GetName(), "___SetRegistrations___") == 0;
+  if (registration)
   {
     void* transform = gameObject ? static_cast<void*>(gameObject->transform) : nullptr;
     return CheckSetArgResult(context->SetArgObject(0, gameObject)) && CheckSetArgResult(context->SetArgObject(1, transform));
   }
   if (!argumentWord)
     return true;
+  const std::string name = function->GetName();
   auto* pack = static_cast<BroadcastArgPack*>(argumentWord);
   return CheckSetArgResult(SetBroadcastArgument(context, function, *pack));
 }

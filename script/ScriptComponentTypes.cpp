@@ -3,38 +3,19 @@
 #include "editor/IntellisenseRegistry.h"
 #include "objects/CTransform.h"
 #include "objects/ComponentRegistry.h"
+#include "physics/CPhysics.h"
 #include "render/CBackground.h"
 #include "render/CCamera.h"
 #include "render/CFontRenderer.h"
 #include "render/CLight.h"
 #include "render/CMeshRenderer.h"
+#include "render/CParticleEmitter.h"
+#include "render/CParticleRenderer.h"
+#include "render/CTextureAnimation.h"
 #include "script/CScript.h"
 #include "script/ScriptEngineAPI.h"
 #include "script/ScriptRegistration.h"
 #include "services/CSound.h"
-
-// Component classes that join the build later register their members once
-// their header is present; until then the type name alone is registered.
-#if __has_include("render/CParticleEmitter.h")
-#include "render/CParticleEmitter.h"
-#define BRIVEL_SCRIPT_CPARTICLEEMITTER 1
-#endif
-#if __has_include("render/CParticleRenderer.h")
-#include "render/CParticleRenderer.h"
-#define BRIVEL_SCRIPT_CPARTICLERENDERER 1
-#endif
-#if __has_include("physics/CPhysics.h")
-#include "physics/CPhysics.h"
-#define BRIVEL_SCRIPT_CPHYSICS 1
-#endif
-#if __has_include("render/CTextureAnimation.h")
-#include "render/CTextureAnimation.h"
-#define BRIVEL_SCRIPT_CTEXTUREANIMATION 1
-#endif
-#if __has_include("script/CStateMachineController.h")
-#include "script/CStateMachineController.h"
-#define BRIVEL_SCRIPT_CSTATEMACHINECONTROLLER 1
-#endif
 
 namespace
 {
@@ -76,7 +57,6 @@ void RegisterScriptComponentTypes(asIScriptEngine* engine)
 
   RegisterComponentType<CBackground>(engine, "CBackground");
 
-#ifdef BRIVEL_SCRIPT_CPARTICLEEMITTER
   RegisterComponentType<CParticleEmitter>(engine, "CParticleEmitter");
   COMPONENT_MEMBER(CParticleEmitter, "bool mIsEmitting", mIsEmitting);
   COMPONENT_MEMBER(CParticleEmitter, "bool mAreParticlesDynamic", mAreParticlesDynamic);
@@ -97,9 +77,6 @@ void RegisterScriptComponentTypes(asIScriptEngine* engine)
   COMPONENT_MEMBER(CParticleEmitter, "Color mStartColor", mStartColor);
   COMPONENT_MEMBER(CParticleEmitter, "Color mEndColor", mEndColor);
   COMPONENT_MEMBER(CParticleEmitter, "XMFLOAT3 mAcceleration", mAcceleration);
-#else
-  RegisterComponentType<Component>(engine, "CParticleEmitter");
-#endif
 
   RegisterComponentType<CFontRenderer>(engine, "CFontRenderer");
   COMPONENT_MEMBER(CFontRenderer, "Color font_Color", font_Color);
@@ -110,13 +87,9 @@ void RegisterScriptComponentTypes(asIScriptEngine* engine)
   COMPONENT_MEMBER(CFontRenderer, "XMFLOAT3 anchor_Point", anchor_Point);
   COMPONENT_MEMBER(CFontRenderer, "QuarnString text", text);
 
-#ifdef BRIVEL_SCRIPT_CSTATEMACHINECONTROLLER
-  RegisterComponentType<CStateMachineController>(engine, "CStateMachineController");
-#else
+  // Its class adds no script members: the component part is all it needs.
   RegisterComponentType<Component>(engine, "CStateMachineController");
-#endif
 
-#ifdef BRIVEL_SCRIPT_CPHYSICS
   RegisterComponentType<CPhysics>(engine, "CPhysics");
   COMPONENT_MEMBER(CPhysics, "int mCollisionShapeInt", mCollisionShapeInt);
   COMPONENT_MEMBER(CPhysics, "int mCollisionID", mCollisionID);
@@ -139,16 +112,9 @@ void RegisterScriptComponentTypes(asIScriptEngine* engine)
   COMPONENT_MEMBER(CPhysics, "bool mIsTriggered", mIsTriggered);
   COMPONENT_MEMBER(CPhysics, "bool mIsJoint", mIsJoint);
   COMPONENT_MEMBER(CPhysics, "bool mIsGravityOn", mIsGravityOn);
-#else
-  RegisterComponentType<Component>(engine, "CPhysics");
-#endif
 
-#ifdef BRIVEL_SCRIPT_CTEXTUREANIMATION
   RegisterComponentType<CTextureAnimation>(engine, "CTextureAnimation");
   COMPONENT_MEMBER(CTextureAnimation, "float mAnimationTimeScale", mAnimationTimeScale);
-#else
-  RegisterComponentType<Component>(engine, "CTextureAnimation");
-#endif
 
   RegisterComponentType<CLight>(engine, "CLight");
   COMPONENT_MEMBER(CLight, "Color mAmbient", mAmbient);
@@ -158,13 +124,9 @@ void RegisterScriptComponentTypes(asIScriptEngine* engine)
   COMPONENT_MEMBER(CLight, "XMFLOAT3 mAtt", mAtt);
   COMPONENT_MEMBER(CLight, "int mLightType", mLightType);
 
-#ifdef BRIVEL_SCRIPT_CPARTICLERENDERER
   RegisterComponentType<CParticleRenderer>(engine, "CParticleRenderer");
   COMPONENT_MEMBER(CParticleRenderer, "AssetHandleMesh mMesh", mMesh);
   COMPONENT_MEMBER(CParticleRenderer, "int blendState", blendState);
-#else
-  RegisterComponentType<Component>(engine, "CParticleRenderer");
-#endif
 
 using namespace AngelScript;
 

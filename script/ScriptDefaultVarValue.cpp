@@ -106,8 +106,12 @@ void ScriptDefaultVarValue::CreateValue(const std::string& where)
                "; the member keeps its own value");
     return;
   }
+  // Handles and unassignable objects get no block: zero bytes read back as
+  // such an object (a string, an asset handle) would not be one.
+  if (kind == Kind::None)
+    return;
   mValue = ZeroBlock(ASvar.dataSize);
-  if (kind != Kind::Bytes || savedDefault.empty() || !model)
+  if (savedDefault.empty() || !model)
     return;
   void* parsed = model->FromString(savedDefault);
   if (parsed && LastConversionSucceeded)

@@ -27,6 +27,7 @@ public:
 
   // Gives the entry a value block for its variable (refreshed ASvar): parsed
   // from savedDefault through the converter of its type name, else zeros.
+  // A None-kind member gets no block.
   // `where` names the script in the log line of a text that does not convert.
   void CreateValue(const std::string& where);
   // Writes the value into the member at `field` (the instance's property).
@@ -44,7 +45,7 @@ public:
   Kind ValueKind() const;
 
   ScriptGlobalVar ASvar;
-  void* mValue = nullptr;  // Bytes: dataSize bytes; Object: made by mModel
+  void* mValue = nullptr;  // Bytes: dataSize bytes; Object: made by mModel; None: null
   std::string savedDefault;
 
 private:

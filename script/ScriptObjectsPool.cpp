@@ -3,6 +3,7 @@
 #include <angelscript.h>
 #include <scriptbuilder.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -46,21 +47,41 @@ bool StaysInScriptFolder(const std::string& fileName)
   return true;
 }
 
+// Includes are read relative to the working directory, as the builder does,
+// but only from regular files: a device or a pipe could block the build.
+int IncludeRegularFile(const char* include, const char* from, CScriptBuilder* builder, void*)
+{
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(include, error))
+  {
+    const std::string text = std::string("Failed to open script file '") + include + "'";
+    builder->GetEngine()->WriteMessage(from, 0, 0, asMSGTYPE_ERROR, text.c_str());
+    return -1;
+  }
+  return builder->AddSectionFromFile(include);
+}
+
+// The script file's text, or an empty text and its log line.
+std::string ReadScriptFile(const std::string& fileName)
+{
+  std::string content;
+  const std::string path = std::string(kScriptFolder) + fileName;
+  if (!StaysInScriptFolder(fileName) || !ReadWholeFile(path, content))
+    Log(3, path + " not found");
+  return content;
+}
+
 // The wrapper class around prologue and script: "class C {", an empty
-// default constructor, both files unchanged, "}".
-std::string ComposeClassText(const std::string& className, const std::string& fileName)
+// default constructor, both texts unchanged, "}".
+std::string ComposeClassText(const std::string& className, const std::string& scriptText)
 {
   std::string text = "class " + className + " {\n" + className + "() { }\n";
-  std::string content;
-  if (ReadWholeFile(std::string(kScriptFolder) + kScriptPrologue, content))
-    text += content;
+  std::string prologue;
+  if (ReadWholeFile(std::string(kScriptFolder) + kScriptPrologue, prologue))
+    text += prologue;
   else
     Log(3, "_ASRegistrations.as not found");
-  const std::string path = std::string(kScriptFolder) + fileName;
-  if (StaysInScriptFolder(fileName) && ReadWholeFile(path, content))
-    text += content;
-  else
-    Log(3, path + " not found");
+  text += scriptText;
   // A last line without its line break (a // comment) would swallow the brace.
   if (!text.empty() && text.back() != '\n')
     text += '\n';
@@ -173,17 +194,29 @@ ScriptClassInfo* ScriptObjectsPool::GetScriptClass(const std::string& requestNam
 
 ScriptClassInfo* ScriptObjectsPool::BuildScriptClass(const std::string& requestName)
 {
+  return BuildScriptClass(requestName, nullptr);
+}
+
+ScriptClassInfo* ScriptObjectsPool::BuildScriptClassFromText(const std::string& requestName,
+                                                             const std::string& scriptText)
+{
+  return BuildScriptClass(requestName, &scriptText);
+}
+
+ScriptClassInfo* ScriptObjectsPool::BuildScriptClass(const std::string& requestName, const std::string* scriptText)
+{
   asIScriptEngine* engine = ScriptManager::GetInstance()->mEngine;
   const std::string fileName = ScriptFileName(requestName);
   const std::string className = ScriptClassName(requestName);
 
   CScriptBuilder builder;
+  builder.SetIncludeCallback(IncludeRegularFile, nullptr);
   if (!engine || builder.StartNewModule(engine, requestName.c_str()) < 0)
   {
     Log(3, "ERROR - Could not start new module");
     return nullptr;
   }
-  const std::string text = ComposeClassText(className, fileName);
+  const std::string text = ComposeClassText(className, scriptText ? *scriptText : ReadScriptFile(fileName));
   if (builder.AddSectionFromMemory("File", text.c_str(), static_cast<unsigned>(text.size()), 0) < 0)
   {
     Log(3, "Error - Could not build module from file string");
@@ -233,6 +266,10 @@ void ScriptObjectsPool::ReturnContext(asIScriptContext* context)
 {
   if (!context)
     return;
-  context->Unprepare();
+  asIScriptFunction* function = context->GetFunction();
+  if (function && function != mLastVoidFunction && function->GetReturnTypeId() == asTYPEID_VOID)
+    mLastVoidFunction = function;
+  if (context->GetState() != asEXECUTION_FINISHED || !function || function != mLastVoidFunction)
+    context->Unprepare();
   mFreeContexts.push_back(context);
 }

@@ -20,14 +20,24 @@ public:
   ScriptClassInfo* GetScriptClass(const std::string& requestName);
   // Builds one class from the prologue and the script file; null on failure.
   ScriptClassInfo* BuildScriptClass(const std::string& requestName);
+  // The same with the script's text given instead of read from its file (the
+  // caller owns the record; nothing is cached).
+  ScriptClassInfo* BuildScriptClassFromText(const std::string& requestName, const std::string& scriptText);
 
   // An idle context (the last one handed back, else a new one), or null.
   asIScriptContext* TakeContext();
-  // Unprepares the context and keeps it for reuse.
+  // Keeps the context for reuse: unprepared, unless it just finished a call
+  // of a function returning nothing (it then holds no object, and preparing
+  // the same function again skips most of the set-up).
   void ReturnContext(asIScriptContext* context);
 
   std::vector<asIScriptContext*> mFreeContexts;
   std::vector<ScriptClassInfo*> mScriptClasses;  // owned, in build order
+
+private:
+  ScriptClassInfo* BuildScriptClass(const std::string& requestName, const std::string* scriptText);
+
+  asIScriptFunction* mLastVoidFunction = nullptr;  // last function seen returning nothing
 };
 
 // Where script files and the shared prologue are read from (relative to the

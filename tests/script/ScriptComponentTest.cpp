@@ -1,5 +1,7 @@
 // The script component: instances, the first update's order, later updates.
 #include "ScriptTestSupport.h"
+#include "objects/ComponentRegistry.h"
+#include "objects/EngineComponents.h"
 
 TEST_F(ScriptTest, FirstUpdateRunsRegistrationValuesStartThenUpdate)
 {
@@ -220,4 +222,15 @@ TEST_F(ScriptTest, ClonedComponentGetsItsOwnInstancesOnInitialize)
   EXPECT_EQ(CountContaining("hits 1"), 2);
   delete copy;
   EXPECT_EQ(CountContaining("cloned end"), 1);
+}
+
+TEST(ScriptComponentRegistry, CScriptIsCreatedByNameWithoutDescriptors)
+{
+  ComponentRegistry::ResetForTests();
+  RegisterEngineComponents();
+  Component* created = ComponentRegistry::Create("CScript");
+  ASSERT_NE(created, nullptr);
+  EXPECT_NE(dynamic_cast<CScript*>(created), nullptr);
+  delete created;
+  EXPECT_TRUE(GetComponentProperties("CScript").empty());
 }

@@ -92,6 +92,13 @@ TEST(ScriptRegistration, LookUpTableHoldsDeclarationsInRegistrationOrder)
   EXPECT_EQ(declarations("CTransform", 0),
             (std::vector<std::string>{"XMFLOAT3 position", "XMFLOAT3 scale", "XMFLOAT3 rotation"}));
   EXPECT_EQ(declarations("CCamera", 0).size(), 8u);
+  EXPECT_EQ(declarations("CParticleEmitter", 0).size(), 19u);
+  EXPECT_EQ(declarations("CParticleEmitter", 0).back(), "XMFLOAT3 mAcceleration");
+  EXPECT_EQ(declarations("CParticleRenderer", 0), (std::vector<std::string>{"AssetHandleMesh mMesh", "int blendState"}));
+  EXPECT_EQ(declarations("CTextureAnimation", 0), (std::vector<std::string>{"float mAnimationTimeScale"}));
+  EXPECT_EQ(declarations("CLight", 0).size(), 6u);
+  ASSERT_GE(declarations("CPhysics", 0).size(), 21u);
+  EXPECT_EQ(declarations("CPhysics", 0)[20], "bool mIsGravityOn");
   EXPECT_EQ(declarations("CFontRenderer", 0).back(), "QuarnString text");
   // Announced types have a key even without members; unregistered ones none.
   EXPECT_TRUE(IntellisenseRegistry.count("IRegisterable"));

@@ -25,7 +25,7 @@ ScriptDefaultVarValue Loaded(const std::string& name, const std::string& typeNam
 
 const char* const kAllTypes =
     "int i = 11; float f = 11; double d = 11; bool b = true; uint u = 11; Color c; XMFLOAT2 x2; XMFLOAT3 x3;\n"
-    "XMFLOAT4 x4; Point3 p; QuarnString q; string s = 'own'; int added = 5;\n";
+    "XMFLOAT4 x4; Point3 p; QuarnString q; string s = 'own'; AssetHandleMesh@ mesh; int added = 5;\n";
 }  // namespace
 
 class SavedValuesTest : public ScriptTest
@@ -90,8 +90,13 @@ TEST_F(SavedValuesTest, EveryConverterTypeReachesTheLiveInstance)
   EXPECT_EQ(q->Str(), "hello there");
   // The instance's string owns its buffer: not the entry's.
   for (const ScriptDefaultVarValue& e : script->globalVarDefaults)
+  {
     if (e.ASvar.name == "q")
       EXPECT_NE(static_cast<QuarnString*>(e.mValue)->buffer, q->buffer);
+    // No block a converter would misread: handles and unassignable objects.
+    if (e.ASvar.name == "s" || e.ASvar.name == "mesh")
+      EXPECT_EQ(e.mValue, nullptr) << e.ASvar.name;
+  }
   // A member no converter can assign keeps its own value and is reported.
   EXPECT_EQ(*static_cast<std::string*>(Member(script, "s")), "own");
   EXPECT_EQ(CountContaining("start i=-7 q=hello there s=own"), 1);

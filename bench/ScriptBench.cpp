@@ -1,0 +1,116 @@
+// Script updates through the engine (objects in a level, each with a script
+// component whose OnUpdate counts) against the same class called directly
+// through AngelScript: prepare, set object, execute.
+#include <benchmark/benchmark.h>
+
+#include <angelscript.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "objects/BlankState.h"
+#include "objects/GameObject.h"
+#include "script/CScript.h"
+#include "script/ScriptClassInfo.h"
+#include "script/ScriptManager.h"
+#include "script/ScriptObjectsPool.h"
+
+using namespace AngelScript;
+
+namespace
+{
+const char* const kCounterClass = "BenchCounter";
+
+// Runs the benchmarks from a folder holding the prologue and the counter class.
+void EnterScriptFolder()
+{
+  static const bool entered = [] {
+    std::filesystem::path dir = std::filesystem::temp_directory_path() / ("brivel_bench_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir / "Assets/Scripts");
+    std::filesystem::copy_file(std::filesystem::path(BRIVEL_SOURCE_DIR) / "Assets/Scripts/_ASRegistrations_.as",
+                               dir / "Assets/Scripts/_ASRegistrations_.as",
+                               std::filesystem::copy_options::overwrite_existing);
+    std::ofstream(dir / "Assets/Scripts" / (std::string(kCounterClass) + ".as"))
+        << "int count;\nvoid OnStart() { }\nvoid OnUpdate() { count++; }\nvoid OnEnd() { }\n";
+    std::filesystem::current_path(dir);
+    return true;
+  }();
+  (void)entered;
+}
+
+// With repetitions, the fastest run is the one least disturbed by other work
+// on the machine.
+double Fastest(const std::vector<double>& values)
+{
+  return values.empty() ? 0.0 : *std::min_element(values.begin(), values.end());
+}
+
+void PerCall(benchmark::State& state, int64_t callsPerIteration)
+{
+  state.counters["per_call"] =
+      benchmark::Counter(static_cast<double>(state.iterations() * callsPerIteration),
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void BM_ScriptUpdate(benchmark::State& state)
+{
+  EnterScriptFolder();
+  const int64_t count = state.range(0);
+  auto* level = new BlankState;
+  level->active = true;
+  for (int64_t i = 0; i < count; ++i)
+  {
+    GameObject* object = level->mManagedObjects.Create(level, true, "Counter");
+    level->AddObject(object, true);
+    auto* component = new CScript;
+    component->SetDefaults();
+    object->AddComponent(component, false, "CScript");
+    component->AddScript(kCounterClass);
+  }
+  level->Update();  // the start sequence runs once, outside the timing
+  // One frame's script updates: every script component of the level, as the
+  // objects' update reaches them.
+  std::vector<Component*> scripted;
+  level->GetComponentsOfType("CScript", scripted);
+  for (auto _ : state)
+    for (Component* component : scripted)
+      component->Update();
+  PerCall(state, count);
+  level->Shutdown();
+}
+BENCHMARK(BM_ScriptUpdate)->Arg(1000)->Arg(10000)->ComputeStatistics("min", Fastest);
+
+void BM_BareScriptCall(benchmark::State& state)
+{
+  EnterScriptFolder();
+  const int64_t count = state.range(0);
+  ScriptClassInfo* info = ScriptObjectsPool::GetInstance()->GetScriptClass(kCounterClass);
+  asIScriptContext* context = ScriptManager::GetInstance()->mEngine->CreateContext();
+  std::vector<asIScriptObject*> objects;
+  for (int64_t i = 0; i < count; ++i)
+  {
+    context->Prepare(info->mFactory);
+    context->Execute();
+    auto* object = static_cast<asIScriptObject*>(context->GetReturnObject());
+    object->AddRef();
+    objects.push_back(object);
+  }
+  for (auto _ : state)
+    for (asIScriptObject* object : objects)
+    {
+      context->Prepare(info->mOnUpdate);
+      context->SetObject(object);
+      context->Execute();
+    }
+  PerCall(state, count);
+  context->Unprepare();
+  for (asIScriptObject* object : objects)
+    object->Release();
+  context->Release();
+}
+BENCHMARK(BM_BareScriptCall)->Arg(1000)->Arg(10000)->ComputeStatistics("min", Fastest);
+}  // namespace

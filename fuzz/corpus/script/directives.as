@@ -1,0 +1,4 @@
+#include "Assets/Scripts/Missing.as"
+#if NOTDEFINED
+void OnStart() {}
+#endif
