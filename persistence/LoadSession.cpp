@@ -96,6 +96,7 @@ void LoadSession::Settle()
 {
   if (mSettled) return;
   mSettled = true;
+  for (GameObject* g : mRoots) mObjects.insert(g);
   std::unordered_set<Component*> claimed;
   for (GameObject* root : mRoots) RepairRoot(root, claimed);
   BreakParentCycles();

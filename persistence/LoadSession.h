@@ -9,7 +9,11 @@
 // list, parents are roots and form no cycle. Every other object the archive
 // made (a parent outside the table, a component only a look-up table named)
 // is deleted. The library itself never deletes what it created, even after
-// an error, so every noted address stays valid until Settle().
+// an error, so every noted address stays valid until Settle(). Game objects
+// and transforms are noted as soon as the library constructs them, before
+// their bodies run; other components when their "Component" part starts.
+// Only noted addresses are ever looked into or freed: a reference in a
+// damaged file can name an object as another class than it is.
 //
 // Sessions nest (a map read may trigger prefab reads); the innermost is the
 // one the bodies note into. With no session open, noting does nothing.

@@ -6,6 +6,7 @@
 
 #include <boost/archive/xml_oarchive.hpp>
 
+#include "persistence/ArchiveIdCheck.h"
 #include "persistence/ArchiveSetup.h"
 #include "persistence/StateArchives.h"
 
@@ -19,6 +20,7 @@ std::string WriteMapText(const BaseState& state)
     ar << boost::serialization::make_nvp("b", state);
   }
   if (gArchiveMemberErrors != errorsBefore) throw std::runtime_error("archive errors while writing the map");
+  CheckWrittenNumbers(text.str());
   return text.str();
 }
 

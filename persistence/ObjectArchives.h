@@ -40,6 +40,23 @@ BOOST_CLASS_VERSION(CTransform, 1)
 namespace boost {
 namespace serialization {
 
+// Objects the library creates for a pointer are noted the moment they are
+// built: a body that fails before its first member still leaves an object
+// the read has to free.
+template <class Archive>
+void load_construct_data(Archive&, GameObject* g, const unsigned int)
+{
+  ::new (g) GameObject();
+  LoadSession::Note(g);
+}
+
+template <class Archive>
+void load_construct_data(Archive&, CTransform* t, const unsigned int)
+{
+  ::new (t) CTransform();
+  LoadSession::Note(t);
+}
+
 template <class Archive>
 void serialize(Archive& ar, IRegisterable& r, const unsigned int version)
 {

@@ -11,6 +11,7 @@
 
 #include "core/Log.h"
 #include "objects/GameObject.h"
+#include "persistence/ArchiveIdCheck.h"
 #include "persistence/ArchiveSetup.h"
 #include "persistence/LoadSession.h"
 #include "persistence/ObjectArchives.h"
@@ -112,6 +113,7 @@ void Prefab::WriteFile(const GameObject& source)
   // A member the archive could not write would be missing from the file.
   if (gArchiveMemberErrors != errorsBefore)
     throw std::runtime_error("archive errors while writing " + mPath + ", prefab file not written");
+  CheckWrittenNumbers(text.str());
   WriteReplacing(mPath, text.str());
   mArchiveText = text.str();
 }

@@ -1,6 +1,8 @@
 #pragma once
-// Opening XML archives the way every engine file is opened: no archive flags,
-// so the library checks the header and compares nested end tags.
+// Opening XML archives the way every engine file is read: the whole text is
+// checked for class and object numbers the library cannot take safely
+// (ArchiveIdCheck.h), then read with no archive flags, so the library checks
+// the header and compares nested end tags.
 //
 // The library's input archive reads the root's closing tag when it is
 // destroyed and throws from its destructor when the file ends early, which
@@ -10,19 +12,27 @@
 
 #include <istream>
 #include <optional>
+#include <streambuf>
+#include <string>
 
 #include <boost/archive/xml_iarchive.hpp>
-#include <boost/archive/xml_oarchive.hpp>
+
+#include "persistence/ArchiveIdCheck.h"
 
 class XmlInput
 {
 public:
-  // Reads and checks the header; throws the library's archive exception
-  // ("invalid signature", a syntax error) when it is not an archive.
-  explicit XmlInput(std::istream& in) : mIn(in) { mArchive.emplace(in, 0); }
+  // Reads the whole stream. Throws std::runtime_error for numbers out of
+  // order, and the library's archive exception ("invalid signature", a
+  // syntax error) when the text is not an archive.
+  explicit XmlInput(std::istream& in) : mText(ReadWholeFile(in)), mBuffer(mText), mStream(&mBuffer)
+  {
+    CheckArchiveIds(mText);
+    mArchive.emplace(mStream, 0);
+  }
   ~XmlInput()
   {
-    mIn.setstate(std::ios::failbit);
+    mStream.setstate(std::ios::failbit);
     mArchive.reset();
   }
   XmlInput(const XmlInput&) = delete;
@@ -31,6 +41,14 @@ public:
   boost::archive::xml_iarchive& Archive() { return *mArchive; }
 
 private:
-  std::istream& mIn;
+  // Reads the text in place, without the copy a string stream would make.
+  struct TextBuffer : std::streambuf
+  {
+    explicit TextBuffer(std::string& text) { setg(text.data(), text.data(), text.data() + text.size()); }
+  };
+
+  std::string mText;
+  TextBuffer mBuffer;
+  std::istream mStream;
   std::optional<boost::archive::xml_iarchive> mArchive;
 };

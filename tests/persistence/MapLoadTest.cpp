@@ -171,6 +171,13 @@ TEST_F(MapLoadTest, BrokenMapsEndCleanly)
       // runs into the next element and the top level reports it.
       {"absurd component count", Edit(good, "<count>2</count>", "<count>4000000000</count>"), true, -1,
        "Un-handled serialization exception occurred, map may not be valid"},
+      // Numbers the library would index its tables with are checked first.
+      {"negative class number", Edit(good, "<item class_id=\"4\"", "<item class_id=\"-4\""), false, 0,
+       "malformed archive: class_id out of order"},
+      {"reference ahead", Edit(good, "object_id_reference=\"_0\"", "object_id_reference=\"_99\""), false, 0,
+       "malformed archive: object_id_reference out of order"},
+      {"class reference ahead", Edit(good, "class_id_reference=\"4\"", "class_id_reference=\"40\""), false, 0,
+       "malformed archive: class_id_reference to an unknown number"},
       {"bad collision count", Edit(good, "<count>10</count>", "<count>11</count>"), false, 0, "array size too short"},
   };
   for (const Case& c : cases)

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 #include "MapTestSupport.h"
@@ -286,4 +287,23 @@ TEST_F(PrefabTest, ScanLoadsEveryReadableFileOnce)
   EXPECT_TRUE(logged);
   EXPECT_FALSE(registry->ScanPrefabFiles());  // not empty: no second scan
   AvailableAsset::ResetCatalogueForTests();
+}
+
+// A value the archive cannot read back would make the whole file unreadable:
+// the save fails and the old file stays.
+TEST_F(PrefabTest, NonFiniteValueFailsTheSaveAndKeepsTheOldFile)
+{
+  GameObject* hero = Hero();
+  Prefab first(hero);
+  std::string before = ReadFile("Assets/Prefabs/Hero.prefab");
+  hero->transform->position.x = std::numeric_limits<float>::infinity();
+  ResetLogForTests();
+  Prefab second(hero);
+  EXPECT_EQ(ReadFile("Assets/Prefabs/Hero.prefab"), before);
+  bool logged = false;
+  for (const LogRecord& r : GetLogHistory())
+    logged |= r.line.find("ERROR occurred during prefab creation: a value that cannot be read back (inf) in element <t.x>") !=
+              std::string::npos;
+  EXPECT_TRUE(logged);
+  EXPECT_EQ(CountLoggedLines("Wrote gameObject prefab to Assets/Prefabs/Hero.prefab"), 0);
 }
