@@ -305,7 +305,7 @@ Texture2D* AssetManager::LoadTexture(const std::string& name)
     Texture2D* texture = new Texture2D(name);
     texture->mUseCounter = 1; // the loader's own use, never given back
     texture->mAutoUnload = false;
-    LoadTextureImage(*texture, PathToOpen(*this, name));
+    LoadTextureImage(*texture, ResolvePath(name));
     return texture;
 }
 
@@ -320,7 +320,7 @@ Sound* AssetManager::LoadSound(const std::string& name)
 
 Shader* AssetManager::LoadShader(const std::string& name)
 {
-    Shader* shader = new Shader(Widen(PathToOpen(*this, name)));
+    Shader* shader = new Shader(Widen(ResolvePath(name)));
     shader->mName = name;
     ++shader->mUseCounter; // the loader's own use, never given back
     shader->mAutoUnload = false;

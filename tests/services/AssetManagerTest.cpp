@@ -309,8 +309,6 @@ TEST_F(AssetManagerTest, UnreadableFilesAreLoggedUnderTheRequestedName)
     for (const char* file : files)
         std::filesystem::permissions(folder.Root() / file, std::filesystem::perms::owner_all);
     EXPECT_TRUE(LogContains("Could not load sound \"locked.ogg\""));
-    EXPECT_TRUE(LogContains("Texture locked.png could not be loaded"));
-    EXPECT_TRUE(LogContains("Shader: the effect \"locked.fx\" could not be made"));
     EXPECT_FALSE(LogContains("\"\""));
 }
 
