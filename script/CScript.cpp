@@ -17,7 +17,7 @@ using namespace AngelScript;
 namespace
 {
 // The components updated last, oldest at sRecentNext, for RecordUpdateOrder.
-CScript* sRecentlyUpdated[2] = {};
+CScript* sRecentlyUpdated[4] = {};
 int sRecentNext = 0;
 constexpr size_t kCacheLine = 64;
 // The members of Script an update reads, at its front.

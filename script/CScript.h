@@ -71,7 +71,7 @@ private:
   // Addresses for the cache only, never read through: the component updated
   // kPrefetchDistance updates after this one last frame, and its first script
   // and instance. They may be stale; a stale one costs a wasted fetch.
-  static constexpr int kPrefetchDistance = 2;
+  static constexpr int kPrefetchDistance = 4;
   const CScript* mAheadComponent = nullptr;
   const void* mAheadScriptList = nullptr;
   const void* mAheadScript = nullptr;
