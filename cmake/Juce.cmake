@@ -17,6 +17,9 @@ foreach(m ${BRIVEL_JUCE_MODULES})
   list(APPEND juce_defs JUCE_MODULE_AVAILABLE_${m}=1)
 endforeach()
 target_compile_definitions(brivel_juce PUBLIC ${juce_defs})
+# JUCE's modules are compiled with DEBUG/_DEBUG in Debug builds, and its headers
+# check that every user agrees on the build mode: users get the same pair.
+target_compile_definitions(brivel_juce PUBLIC "$<$<CONFIG:Debug>:DEBUG=1;_DEBUG=1>")
 target_link_libraries(brivel_juce PRIVATE ${BRIVEL_JUCE_MODULES})
 foreach(m ${BRIVEL_JUCE_MODULES})
   target_include_directories(brivel_juce SYSTEM PUBLIC

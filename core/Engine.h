@@ -33,6 +33,10 @@ struct Engine
   // The requested size clamped to the screen: the request when it is above 0
   // and below the screen size, else the screen size.
   static unsigned ClampToScreen(unsigned requested, int screenSize);
+  // A configured full-screen size: kept when it is above 0 and no larger than
+  // the largest display mode (0: none known), else the screen size, as the
+  // windowed path falls back to.
+  static unsigned FullscreenSize(std::uint32_t configured, unsigned largestMode, int screenSize);
 
   const wchar_t* mClassName;
   HINSTANCE mInstance;

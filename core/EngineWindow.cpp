@@ -2,6 +2,9 @@
 // modes, the window messages and the Ctrl+Alt+Del rule.
 #include "core/Engine.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "core/Log.h"
 #include "persistence/ISerializeable.h"
 #include "render/Renderer.h"
@@ -23,6 +26,18 @@ void FillDisplayMode(DEVMODEW& mode, std::uint32_t width, std::uint32_t height)
 }
 
 void RestoreDesktopMode() { ChangeDisplaySettingsW(nullptr, 0); }
+
+// The largest width and height over the display's modes (0 when none is known).
+void LargestDisplayMode(unsigned& width, unsigned& height)
+{
+  width = height = 0;
+  DEVMODEW mode{};
+  for (DWORD i = 0; EnumDisplaySettingsW(nullptr, i, &mode); ++i)
+  {
+    width = std::max<unsigned>(width, mode.dmPelsWidth);
+    height = std::max<unsigned>(height, mode.dmPelsHeight);
+  }
+}
 
 bool IsMouseMessage(UINT message)
 {
@@ -98,6 +113,14 @@ unsigned Engine::ClampToScreen(unsigned requested, int screenSize)
   return requested > 0 && requested < screen ? requested : screen;
 }
 
+unsigned Engine::FullscreenSize(std::uint32_t configured, unsigned largestMode, int screenSize)
+{
+  // A negative value from Config.ini arrives here as a huge unsigned one.
+  if (configured > 0 && configured <= static_cast<std::uint32_t>(INT32_MAX) && (largestMode == 0 || configured <= largestMode))
+    return configured;
+  return ClampToScreen(0, screenSize);
+}
+
 void Engine::CreateGameWindow()
 {
   mInstance = GetModuleHandleW(nullptr);
@@ -166,6 +189,12 @@ void Engine::UpdateViewport(unsigned width, unsigned height)
 void Engine::SetFullscreen(bool on)
 {
   mIsFullscreen = on;
+  // The configured size is used for the display mode and the window; one the
+  // display cannot take would make the swap chain fail.
+  unsigned largestWidth = 0, largestHeight = 0;
+  LargestDisplayMode(largestWidth, largestHeight);
+  mWidth = FullscreenSize(mWidth, largestWidth, GetSystemMetrics(SM_CXSCREEN));
+  mHeight = FullscreenSize(mHeight, largestHeight, GetSystemMetrics(SM_CYSCREEN));
   if (on)
   {
     SetWindowLongPtrW(mHwnd, GWL_STYLE, WS_POPUP | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_SYSMENU);

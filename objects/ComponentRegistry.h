@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -80,6 +81,19 @@ void RegisterComponentClass(const ComponentProperty (&properties)[N]) {
   SetComponentProperties(T::ClassName(), properties, static_cast<uint32_t>(N));
 }
 
-// Offset of a member inside a component class, for descriptor tables.
-#define COMPONENT_MEMBER_OFFSET(Class, member) \
-  static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&(reinterpret_cast<Class*>(uintptr_t(1024))->member)) - 1024u)
+// Offset of a member inside a component class, for descriptor tables. It is
+// measured on a real, default-constructed instance (component classes are
+// polymorphic, so a member's address through a made-up pointer is undefined).
+template <class Class>
+struct ComponentMemberOffsetOf {
+  template <class Member, class Owner>
+  static uint32_t Of(Member Owner::*member) {
+    std::unique_ptr<Class> probe = std::make_unique<Class>();
+    const Class& object = *probe;
+    const char* base = reinterpret_cast<const char*>(std::addressof(object));
+    const char* field = reinterpret_cast<const char*>(std::addressof(object.*member));
+    return static_cast<uint32_t>(field - base);
+  }
+};
+
+#define COMPONENT_MEMBER_OFFSET(Class, member) (::ComponentMemberOffsetOf<Class>::Of(&Class::member))

@@ -124,5 +124,11 @@ void RegisterEngineComponents() {
 #endif
       {"CTransform", &RegisterCTransform},
   };
+  // A second run (a restart of the engine in one process) registers nothing
+  // again: a class already in the table keeps its entry.
+  const std::vector<std::string> present = ComponentRegistry::GetNames();
+  std::erase_if(registrars, [&](const ComponentRegistrarEntry& entry) {
+    return std::find(present.begin(), present.end(), entry.className) != present.end();
+  });
   RegisterComponentsInOrder(registrars);
 }

@@ -228,26 +228,31 @@ class GVM_QuarnString : public ValueModel<QuarnString> {
 }  // namespace GUIView
 }  // namespace TypeMVC
 
-std::map<std::string, GUIViewModel*>& GetViewModelRegistry() {
-  static std::map<std::string, GUIViewModel*> registry;
-  static bool built = false;
-  if (!built) {
-    built = true;
+const ViewModelRegistry& GetViewModelRegistry() {
+  static const ViewModelRegistry registry = [] {
     using namespace TypeMVC::GUIView;
-    GUIViewModel* models[] = {new GVM_float(),    new GVM_int(),          new GVM_unsigned(), new GVM_char(),
-                              new GVM_double(),   new GVM_short(),        new GVM_XMFLOAT2(), new GVM_XMFLOAT3(),
-                              new GVM_XMFLOAT4(), new GVM_Point3(),       new GVM_QuarnString(), new GVM_bool(),
-                              new GVM_XMVECTOR(), new GVM_Color(),        NewMeshHandleModel(),
-                              NewSoundHandleModel(), NewTexture2DHandleModel()};
-    for (GUIViewModel* m : models) registry.emplace(m->typeName, m);
-  }
+    std::unique_ptr<GUIViewModel> models[] = {
+        std::make_unique<GVM_float>(),       std::make_unique<GVM_int>(),         std::make_unique<GVM_unsigned>(),
+        std::make_unique<GVM_char>(),        std::make_unique<GVM_double>(),      std::make_unique<GVM_short>(),
+        std::make_unique<GVM_XMFLOAT2>(),    std::make_unique<GVM_XMFLOAT3>(),    std::make_unique<GVM_XMFLOAT4>(),
+        std::make_unique<GVM_Point3>(),      std::make_unique<GVM_QuarnString>(), std::make_unique<GVM_bool>(),
+        std::make_unique<GVM_XMVECTOR>(),    std::make_unique<GVM_Color>(),
+        std::unique_ptr<GUIViewModel>(NewMeshHandleModel()), std::unique_ptr<GUIViewModel>(NewSoundHandleModel()),
+        std::unique_ptr<GUIViewModel>(NewTexture2DHandleModel())};
+    ViewModelRegistry built;
+    for (auto& m : models) {
+      std::string name = m->typeName;
+      built.emplace(std::move(name), std::move(m));
+    }
+    return built;
+  }();
   return registry;
 }
 
 GUIViewModel* FindViewModel(std::string typeName) {
   auto& registry = GetViewModelRegistry();
   auto it = registry.find(typeName);
-  return it == registry.end() ? nullptr : it->second;
+  return it == registry.end() ? nullptr : it->second.get();
 }
 
 std::string ColorToText(float r, float g, float b, float a) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 
 // Outcome of the latest conversion: set true when a conversion starts,
@@ -33,11 +34,10 @@ class GUIViewModel {
     return false;
   }
 
+  virtual ~GUIViewModel() = default;
+
   std::string typeName;
   uint32_t elementSize;
-
- protected:
-  ~GUIViewModel() = default;  // converters live until exit
 };
 
 }  // namespace GUIView
@@ -45,8 +45,9 @@ class GUIViewModel {
 
 using GUIViewModel = TypeMVC::GUIView::GUIViewModel;
 
-// The converters by type name, built on first request.
-std::map<std::string, GUIViewModel*>& GetViewModelRegistry();
+// The converters by type name, built on first request and owned here.
+using ViewModelRegistry = std::map<std::string, std::unique_ptr<GUIViewModel>>;
+const ViewModelRegistry& GetViewModelRegistry();
 // The converter registered under exactly that name, or null.
 GUIViewModel* FindViewModel(std::string typeName);
 

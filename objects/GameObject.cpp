@@ -248,12 +248,14 @@ void Destroy(GameObject* c) {
     Log(3, "Game object to destroy not found");
     return;
   }
-  if (c->isManaged) {
-    if (!c->m_alive) {
-      Log(3, "ERROR: Freed or Invalid Game Object attempted to be deleted");
-      return;
-    }
+  // Liveness is decided from the slot tables by address, before the object is
+  // read: a released object's storage holds nothing to trust.
+  if (pvx::SlotTable<GameObject>::LiveOwner(c)) {
     c->mMarkedForDestroy = true;
+    return;
+  }
+  if (pvx::SlotTable<GameObject>::IsReleasedStorage(c) || c->isManaged) {
+    Log(3, "ERROR: Freed or Invalid Game Object attempted to be deleted");
     return;
   }
   // Unmanaged: its components go to the removal queue now; the object itself
@@ -275,4 +277,14 @@ void Destroy(GameObject* c) {
   c->ReleaseComponents();
   c->mState->RemoveUnmanagedObject(c);
   c->mState->QueueUnmanagedDelete(c);
+}
+
+void Destroy(GameObject* c, uint32_t reuseCount) {
+  // A pointer kept from before its slot was reused names another object now:
+  // only the object it was taken from, with that reuse count, is destroyed.
+  if (c && pvx::SlotTable<GameObject>::LiveOwner(c) && c->m_reuseCount != reuseCount) {
+    Log(3, "ERROR: Freed or Invalid Game Object attempted to be deleted");
+    return;
+  }
+  Destroy(c);
 }

@@ -77,9 +77,14 @@ class GameObject : public IRegisterable, public pvx::ISlottable {
 
   template <class T>
   T* GetComponent();
+  // A new T added and initialised; null (and nothing kept) when the object
+  // already has one.
   template <class T>
   T* AddComponent() {
-    return static_cast<T*>(AddComponent(new T(), true, GetTypeName<T>()));
+    T* component = new T();
+    if (AddComponent(component, true, GetTypeName<T>())) return component;
+    delete component;
+    return nullptr;
   }
 
   // Process-wide id counter (ids start at 0).
@@ -114,3 +119,7 @@ T* GameObject::GetComponent() {
 // Marks a managed object for deletion at its level's next flush; an unmanaged
 // object loses its components and is deleted at its level's next flush.
 void Destroy(GameObject* c);
+// The same for a pointer kept together with the object's m_reuseCount: once
+// its slot holds a newer object, that object is left alone and the call is
+// logged as for a released one.
+void Destroy(GameObject* c, uint32_t reuseCount);

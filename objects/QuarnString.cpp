@@ -2,6 +2,16 @@
 
 #include <cstring>
 
+#include "core/Log.h"
+
+namespace {
+bool RefuseLength(uint64_t length) {
+  if (length <= QuarnString::kMaxLength) return false;
+  Log(3, "QuarnString: " + std::to_string(length) + " characters is more than a string can hold; left unchanged");
+  return true;
+}
+}  // namespace
+
 QuarnString::QuarnString(const QuarnString& other) {
   if (other.buffer) Assign(other.buffer, other.length);
 }
@@ -19,6 +29,7 @@ QuarnString& QuarnString::operator=(const QuarnString& other) {
 QuarnString::~QuarnString() { delete[] buffer; }
 
 uint32_t QuarnString::CapacityFor(uint32_t length) {
+  if (length > kMaxLength) return 0;
   if (length != 0 && (length & (length - 1)) == 0) return length + 1;
   uint32_t cap = 1;
   while (cap <= length) cap <<= 1;
@@ -28,6 +39,7 @@ uint32_t QuarnString::CapacityFor(uint32_t length) {
 void QuarnString::Assign(const char* bytes, uint32_t count) {
   // The new buffer is filled before the old one is freed, so the source may
   // be this string's own contents.
+  if (RefuseLength(count)) return;
   uint32_t cap = CapacityFor(count);
   char* fresh = new char[cap];
   std::memset(fresh, 0, cap);
@@ -43,7 +55,10 @@ std::string QuarnString::Str() const {
   return std::string(buffer, length);
 }
 
-void QuarnString::FromStr(std::string s) { Assign(s.data(), static_cast<uint32_t>(s.size())); }
+void QuarnString::FromStr(std::string s) {
+  if (RefuseLength(s.size())) return;
+  Assign(s.data(), static_cast<uint32_t>(s.size()));
+}
 
 void QuarnString::ScriptConstruct(QuarnString* self) {
   self->buffer = nullptr;

@@ -19,9 +19,14 @@ class QuarnString {
   explicit QuarnString(const std::string& s) { FromStr(s); }
   ~QuarnString();
 
-  // Replaces the contents with `count` bytes (which may lie in this string's own buffer).
+  // The longest contents: a longer one has no capacity the rule can give.
+  static constexpr uint32_t kMaxLength = 0x80000000u;
+
+  // Replaces the contents with `count` bytes (which may lie in this string's
+  // own buffer). A count above kMaxLength is logged and changes nothing.
   void Assign(const char* bytes, uint32_t count);
   std::string Str() const;
+  // As Assign; a string longer than kMaxLength is logged and changes nothing.
   void FromStr(std::string s);
   uint32_t Length() const { return length; }
 
@@ -29,7 +34,7 @@ class QuarnString {
   static void ScriptConstruct(QuarnString* self);
   static void ScriptDestruct(QuarnString* self);
 
-  // The capacity the rule gives for a length.
+  // The capacity the rule gives for a length; 0 above kMaxLength.
   static uint32_t CapacityFor(uint32_t length);
 
   char* buffer = nullptr;

@@ -1,10 +1,22 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <new>
 #include <set>
 #include <string>
 #include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define BRIVEL_SLOT_POISONING 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define BRIVEL_SLOT_POISONING 1
+#endif
+#endif
+#ifdef BRIVEL_SLOT_POISONING
+#include <sanitizer/asan_interface.h>
+#endif
 
 namespace boost {
 namespace serialization {
@@ -58,13 +70,32 @@ class SlotTable : public ISlotOwner {
     uint32_t reuseCount;
   };
 
-  SlotTable() = default;
+  SlotTable() { Tables().push_back(this); }
   SlotTable(const SlotTable&) = delete;
   SlotTable& operator=(const SlotTable&) = delete;
   virtual ~SlotTable() {
     ReleaseAll();
     for (T* storage : m_objectList)
-      if (storage) ::operator delete(static_cast<void*>(storage));
+      if (storage) {
+        Unpoison(storage);
+        ::operator delete(static_cast<void*>(storage));
+      }
+    std::erase(Tables(), this);
+  }
+
+  // The table in which `obj` is live, or null. Only addresses are compared, so
+  // a pointer to a released or freed object is never read.
+  static SlotTable* LiveOwner(const T* obj) {
+    for (SlotTable* table : Tables())
+      if (table->IsLive(obj)) return table;
+    return nullptr;
+  }
+  // True when `obj` is the storage of an object released in some table.
+  static bool IsReleasedStorage(const T* obj) {
+    for (SlotTable* table : Tables())
+      for (const FreeBlock& block : table->m_freeList)
+        if (block.storage == obj) return true;
+    return false;
   }
 
   // A new live object built with T(name, state, managed).
@@ -78,22 +109,27 @@ class SlotTable : public ISlotOwner {
 
   // Takes in an object built elsewhere (heap storage from plain new).
   // 0 success, 2 already live in this table.
+  // An object released into this table is refused the same way: its storage
+  // already belongs to the table (in the free list), and taking it in again
+  // would end it twice.
   int32_t Insert(T* obj) {
-    if (m_allocated.count(obj)) return 2;
+    if (m_allocated.count(obj) || InFreeList(obj)) return 2;
     m_objectList.push_back(obj);
     Adopt(obj, static_cast<int32_t>(m_objectList.size() - 1), 1);
     return 0;
   }
 
   // Ends a live object in place, keeping its storage. 0 success, 1 not live.
+  // Nothing of an object that is not live here is read.
   int32_t Release(T* obj) {
-    if (!obj || !obj->m_alive || !m_allocated.count(obj)) return 1;
+    if (!obj || !m_allocated.count(obj) || !obj->m_alive) return 1;
     FreeBlock block{obj, obj->m_slotIndex, obj->m_reuseCount};
     obj->m_alive = false;
     m_allocated.erase(obj);
     --m_numOfObjects;
     obj->~T();
     m_freeList.push_back(block);
+    Poison(obj);  // under AddressSanitizer, any later read of it is reported
     return 0;
   }
 
@@ -104,11 +140,15 @@ class SlotTable : public ISlotOwner {
     m_numOfObjects = 0;
   }
 
+  // Called from ~ISlottable, when the T part is gone: the object is found by
+  // its slot index (an ISlottable member), never by casting it back to T.
   void Forget(ISlottable* obj) override {
-    T* t = static_cast<T*>(obj);
-    if (m_allocated.erase(t)) --m_numOfObjects;
-    for (T*& storage : m_objectList)
-      if (storage == t) storage = nullptr;  // the slot is never handed out again
+    const int32_t slot = obj->m_slotIndex;
+    if (slot < 0 || static_cast<size_t>(slot) >= m_objectList.size()) return;
+    T* storage = m_objectList[static_cast<size_t>(slot)];
+    if (!storage || !m_allocated.erase(storage)) return;
+    --m_numOfObjects;
+    m_objectList[static_cast<size_t>(slot)] = nullptr;  // the slot is never handed out again
   }
 
   const std::vector<T*>& Objects() const { return m_objectList; }
@@ -126,6 +166,32 @@ class SlotTable : public ISlotOwner {
  private:
   friend class boost::serialization::access;
 
+  // Every table alive; never destroyed, so a table ended late at exit still
+  // finds it.
+  static std::vector<SlotTable*>& Tables() {
+    static auto* tables = new std::vector<SlotTable*>();
+    return *tables;
+  }
+
+  bool InFreeList(const T* obj) const {
+    return std::any_of(m_freeList.begin(), m_freeList.end(), [obj](const FreeBlock& b) { return b.storage == obj; });
+  }
+
+  static void Poison(T* storage) {
+#ifdef BRIVEL_SLOT_POISONING
+    ASAN_POISON_MEMORY_REGION(storage, sizeof(T));
+#else
+    (void)storage;
+#endif
+  }
+  static void Unpoison(T* storage) {
+#ifdef BRIVEL_SLOT_POISONING
+    ASAN_UNPOISON_MEMORY_REGION(storage, sizeof(T));
+#else
+    (void)storage;
+#endif
+  }
+
   template <class Make>
   T* Build(Make make) {
     if (m_freeList.empty()) {
@@ -142,11 +208,13 @@ class SlotTable : public ISlotOwner {
     }
     FreeBlock block = m_freeList.back();
     m_freeList.pop_back();
+    Unpoison(block.storage);
     T* obj;
     try {
       obj = make(static_cast<void*>(block.storage));
     } catch (...) {
       m_freeList.push_back(block);  // the storage stays free for the next try
+      Poison(block.storage);
       throw;
     }
     Adopt(obj, block.slot, block.reuseCount + 1);

@@ -401,39 +401,38 @@ void Renderer::DrawScene()
     }
     for (CCamera* camera : mCameras)
     {
-        if (camera->mClearDepthBuffer) ClearDepth();
-
         GameObject* object = camera->gameObject;
         bool stateActive = object && (!object->mState || object->mState->active);
         if (!camera->enabled || !stateActive)
         {
+            if (camera->mClearDepthBuffer) ClearDepth();
             ClearTarget(camera->mCamRenderTargetView, kBlack);
             continue;
         }
         mActiveCamera = camera;
 
+        // The targets are bound before they are cleared (the clears touch
+        // only their own views, so the order changes no pixel): the device
+        // then clears them as the start of the camera's drawing.
         const float clear[4] = {camera->mClearColor.r, camera->mClearColor.g, camera->mClearColor.b,
                                 camera->mClearColor.a};
         if (camera->mCamRenderTargetView)
         {
-            ClearTarget(camera->mCamRenderTargetView, clear);
             mImmediateContext->OMSetRenderTargets(1, &camera->mCamRenderTargetView, mDepthStencilView);
+            ClearTarget(camera->mCamRenderTargetView, clear);
         }
         else
         {
-            if (camera->mClearrFrameBuffer) ClearTarget(mRenderTargetView, clear);
             mImmediateContext->OMSetRenderTargets(1, &mRenderTargetView, mDepthStencilView);
+            if (camera->mClearrFrameBuffer) ClearTarget(mRenderTargetView, clear);
         }
+        if (camera->mClearDepthBuffer) ClearDepth();
 
         camera->UpdateViewMatrix();
         CullAndQueue(camera);
 
-        // The queue's order (DrawOrderLess, greatest first), with the keys
-        // read once instead of at every comparison of the heap.
-        mDrawOrder.clear();
-        for (CMeshRenderer* renderer : mDrawQueue)
-            mDrawOrder.push_back({renderer->gameObject->transform->GetGlobalPosition().z,
-                                  renderer->gameObject->GetID(), renderer});
+        // The queue's order (DrawOrderLess, greatest first), from the keys
+        // CullAndQueue read once instead of at every comparison.
         mDrawQueue.clear();
         std::sort(mDrawOrder.begin(), mDrawOrder.end(), [](const QueuedDraw& a, const QueuedDraw& b) {
             return a.z != b.z ? a.z > b.z : a.id > b.id;
@@ -476,6 +475,7 @@ void Renderer::DrawRenderer(CMeshRenderer* renderer, CCamera* camera)
 void Renderer::CullAndQueue(CCamera* camera)
 {
     mDrawQueue.clear();
+    mDrawOrder.clear();
     const float a = camera->mAspect;
     const float f = camera->mFoVmodifier;
     const float R = std::max(f + a, (f + a) * a);
@@ -492,12 +492,13 @@ void Renderer::CullAndQueue(CCamera* camera)
         XMFLOAT3 o = transform->GetGlobalPosition();
         const float dx = c.x - o.x;
         const float dy = c.y - o.y;
-        if (dx * dx + dy * dy <= (r + R) * (r + R))
-        {
-            mDrawQueue.push_back(renderer);
-            std::push_heap(mDrawQueue.begin(), mDrawQueue.end(), DrawOrderLess);
-        }
+        if (dx * dx + dy * dy <= (r + R) * (r + R)) mDrawOrder.push_back({o.z, renderer->gameObject->GetID(), renderer});
     }
+    // The heap DrawOrderLess orders, built on the keys read above.
+    std::make_heap(mDrawOrder.begin(), mDrawOrder.end(), [](const QueuedDraw& a, const QueuedDraw& b) {
+        return a.z != b.z ? a.z < b.z : a.id < b.id;
+    });
+    for (const QueuedDraw& queued : mDrawOrder) mDrawQueue.push_back(queued.renderer);
 
     // The lights within reach of this camera.
     mFrameLights.clear();
@@ -669,13 +670,15 @@ void Renderer::RestoreTrackedStates()
 XMFLOAT2 Renderer::LetterboxOffset(unsigned windowWidth, unsigned windowHeight, unsigned resolutionWidth,
                                    unsigned resolutionHeight)
 {
-    float ox = 0.0f;
-    float oy = 0.0f;
-    if (windowHeight == resolutionHeight && windowWidth != resolutionWidth)
-        ox = (static_cast<float>(windowWidth) - static_cast<float>(resolutionWidth)) / 2.0f;
-    if (windowWidth == resolutionWidth && windowHeight != resolutionHeight)
-        oy = (static_cast<float>(windowHeight) - static_cast<float>(resolutionHeight)) / 2.0f;
-    return XMFLOAT2(ox, oy);
+    // Whole pixels, halved as the cameras' viewports are (an odd border puts its
+    // extra pixel on the far side), so the composite samples texel centres.
+    unsigned ox = 0;
+    unsigned oy = 0;
+    if (windowHeight == resolutionHeight && windowWidth > resolutionWidth)
+        ox = (windowWidth - resolutionWidth) / 2;
+    if (windowWidth == resolutionWidth && windowHeight > resolutionHeight)
+        oy = (windowHeight - resolutionHeight) / 2;
+    return XMFLOAT2(static_cast<float>(ox), static_cast<float>(oy));
 }
 
 std::vector<ID3D11ShaderResourceView*> Renderer::CollectCameraViews() const

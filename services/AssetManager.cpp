@@ -292,18 +292,26 @@ void AssetManager::Release(IAssetHandle& handle)
     handle.mTypedAsset = nullptr;
 }
 
+// The path a loader opens: the resolved one, or else the name asked for, so
+// the loader's "not found" names the asset rather than an empty path.
+static std::string PathToOpen(const AssetManager& manager, const std::string& name)
+{
+    std::string path = manager.ResolvePath(name);
+    return path.empty() ? name : path;
+}
+
 Texture2D* AssetManager::LoadTexture(const std::string& name)
 {
     Texture2D* texture = new Texture2D(name);
     texture->mUseCounter = 1; // the loader's own use, never given back
     texture->mAutoUnload = false;
-    LoadTextureImage(*texture, ResolvePath(name));
+    LoadTextureImage(*texture, PathToOpen(*this, name));
     return texture;
 }
 
 Sound* AssetManager::LoadSound(const std::string& name)
 {
-    Sound* sound = AudioManager::GetInstance()->CreateSound(ResolvePath(name), 1.0f);
+    Sound* sound = AudioManager::GetInstance()->CreateSound(PathToOpen(*this, name), 1.0f);
     sound->mName = name;
     sound->mUseCounter = 0;
     sound->mAutoUnload = true;
@@ -312,7 +320,7 @@ Sound* AssetManager::LoadSound(const std::string& name)
 
 Shader* AssetManager::LoadShader(const std::string& name)
 {
-    Shader* shader = new Shader(Widen(ResolvePath(name)));
+    Shader* shader = new Shader(Widen(PathToOpen(*this, name)));
     shader->mName = name;
     ++shader->mUseCounter; // the loader's own use, never given back
     shader->mAutoUnload = false;

@@ -45,6 +45,9 @@ Component* CSound::Clone() {
 }
 
 void CSound::CopyFrom(const CSound& other) {
+    if (&other == this) return;
+    // Assigning a handle keeps its old use: give it back before re-pointing.
+    if (mSound.mId != 0) AssetManager::GetInstance()->Release(mSound);
     mSound = other.mSound;
     Volume = other.Volume;
     LoopCount = other.LoopCount;

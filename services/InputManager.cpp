@@ -6,6 +6,7 @@
 #include "services/Player.h"
 #include "services/RawGamepad.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <fstream>
@@ -57,23 +58,20 @@ bool ReadCode(const std::string& s, std::size_t& pos, std::uint32_t& out, std::s
     return true;
 }
 
+// "Player:", then blanks and the player's digits, nothing else but blanks.
 SettingsLine ParsePlayerLine(const std::string& line) {
     SettingsLine out;
-    // "Player:" and one separator character, whatever it is.
-    std::size_t pos = 8;
-    bool negative = false;
-    if (pos < line.size()) {
-        SkipSpaces(line, pos);
-        if (pos < line.size() && (line[pos] == '-' || line[pos] == '+')) negative = line[pos++] == '-';
-    }
+    out.kind = SettingsLine::Bad;
+    std::size_t pos = 7;
     std::uint64_t value = 0;
-    if (pos > line.size() || !ReadDigits(line, pos, value, out.problem)) {
-        if (out.problem.empty()) out.problem = "too short";
-        out.kind = SettingsLine::Bad;
+    if (!ReadDigits(line, pos, value, out.problem)) return out;
+    SkipSpaces(line, pos);
+    if (pos < line.size()) {
+        out.problem = "not a number";
         return out;
     }
     out.kind = SettingsLine::PlayerLine;
-    out.player = negative ? -static_cast<long long>(value) : static_cast<long long>(value);
+    out.player = static_cast<long long>(std::min<std::uint64_t>(value, 0xFFFFFFFFull));
     return out;
 }
 
@@ -101,10 +99,12 @@ SettingsLine ParseNameLine(const std::string& line) {
     return out;
 }
 
+bool IsPlayerLine(const std::string& line) { return line.compare(0, 7, "Player:") == 0; }
+
 SettingsLine ParseLine(std::string line) {
     if (!line.empty() && line.back() == '\r') line.pop_back(); // files saved with CRLF
     if (line.empty() || line[0] == '#') return {};
-    if (line.compare(0, 7, "Player:") == 0) return ParsePlayerLine(line);
+    if (IsPlayerLine(line)) return ParsePlayerLine(line);
     return ParseNameLine(line);
 }
 
@@ -156,22 +156,40 @@ void InputManager::LogPlayers() const {
 
 void InputManager::LoadFrom(std::istream& in) {
     int current = -1;
+    // After a player line that declares nobody, its name lines are skipped
+    // rather than given to the player before it.
+    bool skippingPlayer = false;
     std::string line;
     for (int lineNumber = 1; std::getline(in, line); ++lineNumber) {
+        const std::string where = std::string(kSettingsFile) + " line " + std::to_string(lineNumber);
         SettingsLine parsed = ParseLine(line);
         switch (parsed.kind) {
         case SettingsLine::Skip: break;
         case SettingsLine::Bad:
-            Log(3, std::string(kSettingsFile) + " line " + std::to_string(lineNumber) + ": " + parsed.problem +
-                       ", line skipped");
+            if (IsPlayerLine(line)) {
+                Log(3, where + ": player " + parsed.problem + ", its name lines are skipped");
+                skippingPlayer = true;
+                break;
+            }
+            Log(3, where + ": " + parsed.problem + ", line skipped");
             break;
         case SettingsLine::PlayerLine:
-            if (parsed.player >= 0 && parsed.player < kMaxPlayers) {
-                AddPlayer(static_cast<int>(parsed.player), parsed.player != 0);
-                current = static_cast<int>(parsed.player);
+            if (parsed.player >= kMaxPlayers) {
+                Log(3, where + ": player " + std::to_string(parsed.player) +
+                           " out of range (0 to 9), its name lines are skipped");
+                skippingPlayer = true;
+                break;
             }
+            try {
+                AddPlayer(static_cast<int>(parsed.player), parsed.player != 0);
+            } catch (const QuarnException& e) {
+                throw QuarnException(e.mMessage + " (" + where + ")");
+            }
+            current = static_cast<int>(parsed.player);
+            skippingPlayer = false;
             break;
         case SettingsLine::NameLine: {
+            if (skippingPlayer) break;
             if (current < 0) {
                 throw QuarnException("InputManager::Load - No player specified before name map value was set");
             }

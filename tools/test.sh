@@ -1,7 +1,27 @@
 #!/usr/bin/env bash
-# Set up, build and run every test.
+# Set up, build and run every test; then the same suite under AddressSanitizer
+# and UndefinedBehaviorSanitizer (clang) in build-san/, and each fuzz target
+# briefly there. Any failure, sanitizer report or fuzz crash fails the run.
+#   BRIVEL_FUZZ_SECONDS  time per fuzz target (default 25)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+start=$(date +%s)
+jobs=$(nproc)
+
 bash tools/build.sh
-cd build
-ctest --output-on-failure --parallel "$(nproc)" --timeout 300
+(cd build && ctest --output-on-failure --parallel "$jobs" --timeout 300)
+echo "test: normal suite passed after $(($(date +%s) - start)) s"
+
+# One sanitizer build serves the suite and the fuzz targets: every object
+# carries libFuzzer's coverage hooks, only the fuzz targets link its main.
+cmake -S . -B build-san -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
+  -DBRIVEL_SANITIZE=ON -DBRIVEL_BUILD_FUZZ=ON >/dev/null
+cmake --build build-san --parallel "$jobs"
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_init_order=1:check_initialization_order=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+(cd build-san && ctest --output-on-failure --parallel "$jobs" --timeout 600)
+echo "test: sanitizer suite passed after $(($(date +%s) - start)) s"
+
+bash tools/fuzz.sh -d build-san -t "${BRIVEL_FUZZ_SECONDS:-25}" -j "$jobs"
+echo "test: everything passed in $(($(date +%s) - start)) s"

@@ -62,5 +62,8 @@ void main()
 // Each number of cameras gets a program that reads only their textures.
 @specialize gCameraCount
 
+// The back buffer is cleared black just before and the output's alpha is 1,
+// so blending would give back the source colour: the pass does not blend.
+
 @technique Composite
-@pass P0 vertex=VS fragment=PS cull=none fill=solid
+@pass P0 vertex=VS fragment=PS cull=none fill=solid blend=off

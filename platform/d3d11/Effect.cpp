@@ -380,6 +380,19 @@ std::string Effect::SpecializationKey() const
   return key;
 }
 
+bool Effect::SpecializationIs(const std::string& key) const
+{
+  size_t at = 0;
+  for (int v : mSpecialized)
+  {
+    const std::vector<std::uint8_t>& value = mVariables[static_cast<size_t>(v)].value;
+    if (at + value.size() > key.size() || std::memcmp(key.data() + at, value.data(), value.size()) != 0)
+      return false;
+    at += value.size();
+  }
+  return at == key.size();
+}
+
 bool Effect::BuildForm(EffectPass& pass, const std::string& key, bool merged, PassForm& form)
 {
   // The key's bytes are the int components of the @specialize values, in order.
@@ -825,10 +838,11 @@ PassVariant& EffectPass::CurrentVariant()
 {
   if (mEffect->mSpecialized.empty())
     return mGeneric;
-  const std::string key = mEffect->SpecializationKey();
+  // Compared in place: this runs for every draw.
   for (auto& variant : mVariants)
-    if (variant->key == key)
+    if (mEffect->SpecializationIs(variant->key))
       return *variant;
+  const std::string key = mEffect->SpecializationKey();
   // A value that keeps changing must not compile without end.
   constexpr size_t kMaxVariants = 16;
   if (mVariants.size() >= kMaxVariants)

@@ -186,6 +186,7 @@ public:
 
   // The bytes of the @specialize values as they are now.
   std::string SpecializationKey() const;
+  bool SpecializationIs(const std::string& key) const;
   // Links one form of a pass for a variant; false when it cannot be made.
   bool BuildForm(EffectPass& pass, const std::string& key, bool merged, PassForm& form);
 

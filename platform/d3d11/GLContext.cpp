@@ -186,7 +186,12 @@ void GLContext::ClearRenderTargetView(ID3D11RenderTargetView* view, const FLOAT 
   if (!texture || !colorRGBA)
     return;
   mDevice->MakeCurrent();
-  ScratchFramebuffer(texture, false);
+  // A bound target is cleared where it is drawn: the clear starts the work
+  // the draws that follow add to, instead of a pass of its own.
+  if (texture == TextureOf(mTarget))
+    glBindFramebuffer(GL_FRAMEBUFFER, mDrawFramebuffer);
+  else
+    ScratchFramebuffer(texture, false);
   glDisable(GL_SCISSOR_TEST);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glClearBufferfv(GL_COLOR, 0, colorRGBA);
@@ -200,7 +205,10 @@ void GLContext::ClearDepthStencilView(ID3D11DepthStencilView* view, UINT clearFl
   if (!texture)
     return;
   mDevice->MakeCurrent();
-  ScratchFramebuffer(texture, true);
+  if (texture == TextureOf(mDepthTarget))
+    glBindFramebuffer(GL_FRAMEBUFFER, mDrawFramebuffer);
+  else
+    ScratchFramebuffer(texture, true);
   glDisable(GL_SCISSOR_TEST);
   glDepthMask(GL_TRUE);
   glStencilMask(0xFF);
@@ -600,7 +608,10 @@ void GLContext::SetBatching(bool on)
 void GLContext::ArmBatch(EffectPass* pass)
 {
   mArmed = pass;
-  mArmedRecord.assign(static_cast<size_t>(pass->mEffect->mPerDrawStride) * 4, 0.0f);
+  const size_t floats = static_cast<size_t>(pass->mEffect->mPerDrawStride) * 4;
+  // Every value is written over; texels a value does not fill stay zero.
+  if (mArmedRecord.size() != floats)
+    mArmedRecord.assign(floats, 0.0f);
   pass->mEffect->PackPerDraw(mArmedRecord.data());
 }
 
@@ -678,6 +689,8 @@ HRESULT GLContext::Map(ID3D11Resource* resource, UINT subresource, D3D11_MAP map
   void* storage = glMapBufferRange(GL_COPY_WRITE_BUFFER, 0, buffer->mDesc.ByteWidth, access);
   glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
   buffer->mMappedByGL = storage != nullptr;
+  if (!storage && buffer->mShadow.size() != buffer->mDesc.ByteWidth)
+    buffer->mShadow.assign(buffer->mDesc.ByteWidth, 0);
   mapped->pData = storage ? storage : buffer->mShadow.data();
   mapped->RowPitch = buffer->mDesc.ByteWidth;
   mapped->DepthPitch = buffer->mDesc.ByteWidth;

@@ -106,6 +106,7 @@ bool GLDevice::Start(D3D_FEATURE_LEVEL level)
     return false;
   }
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &mMaxTextureSize);
+  win32::KeepLoadedModules();  // the driver is loaded by now
   mContext = std::make_unique<GLContext>(this);
   mContext->CreateGLObjects();
   return true;
@@ -162,12 +163,13 @@ HRESULT GLDevice::CreateBuffer(const D3D11_BUFFER_DESC* desc, const D3D11_SUBRES
   MakeCurrent();
   auto* made = new GLBuffer(this, *desc);
   const void* data = initialData ? initialData->pSysMem : nullptr;
-  if (desc->Usage == D3D11_USAGE_DYNAMIC)
+  // A buffer made without contents starts as zeros. (The CPU copy a dynamic
+  // buffer falls back on is made only if GL ever refuses to map it.)
+  std::vector<std::uint8_t> zeros;
+  if (!data)
   {
-    made->mShadow.assign(desc->ByteWidth, 0);
-    if (data)
-      std::memcpy(made->mShadow.data(), data, desc->ByteWidth);
-    data = made->mShadow.data();
+    zeros.assign(desc->ByteWidth, 0);
+    data = zeros.data();
   }
   // The copy-write target leaves the vertex array's index binding alone.
   glBindBuffer(GL_COPY_WRITE_BUFFER, made->mName);

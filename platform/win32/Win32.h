@@ -187,6 +187,7 @@ constexpr DWORD DM_PELSWIDTH = 0x00080000;
 constexpr DWORD DM_PELSHEIGHT = 0x00100000;
 constexpr LONG DISP_CHANGE_SUCCESSFUL = 0;
 constexpr LONG DISP_CHANGE_FAILED = -1;
+constexpr DWORD ENUM_CURRENT_SETTINGS = static_cast<DWORD>(-1);
 
 struct DEVMODEW
 {
@@ -231,6 +232,9 @@ BOOL PtInRect(const RECT* rect, POINT point);
 BOOL ScreenToClient(HWND hwnd, POINT* point);
 int GetSystemMetrics(int index);
 LONG ChangeDisplaySettingsW(DEVMODEW* mode, DWORD flags);
+// The display's modes by index (0, 1, ... until FALSE; the first display
+// only), or its current mode for ENUM_CURRENT_SETTINGS.
+BOOL EnumDisplaySettingsW(LPCWSTR deviceName, DWORD modeNum, DEVMODEW* mode);
 
 // --------------------------------------------------------- the message queue
 BOOL PeekMessageW(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT removeFlags);
@@ -303,6 +307,11 @@ namespace win32
 // Starts SDL's video (once). Without a display SDL's offscreen video driver
 // and the dummy audio driver are chosen.
 bool EnsureVideo();
+// Marks every module loaded so far (after GL start-up: the GL driver and all
+// it pulled in) as never to be unloaded. The driver keeps global caches that
+// would otherwise vanish with its module when SDL lets go of GL, and a leak
+// checker would report them as leaks of an unknown module.
+void KeepLoadedModules();
 // True when the video driver in use shows nothing (offscreen or dummy).
 bool IsHeadless();
 // The SDL window behind a window handle (null for a null or unknown handle).

@@ -2,6 +2,8 @@
 // its client size: the window manager draws the frame outside it, so
 // AdjustWindowRect leaves a rectangle unchanged.
 #include <SDL.h>
+#include <dlfcn.h>
+#include <link.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -129,6 +131,18 @@ void ApplyDisplayMode()
 }  // namespace
 
 // ------------------------------------------------------------------ extensions
+void win32::KeepLoadedModules()
+{
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void*) {
+        if (info->dlpi_name && info->dlpi_name[0] != '\0')
+          if (void* handle = dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE))
+            dlclose(handle);  // only the reference just taken; the module stays
+        return 0;
+      },
+      nullptr);
+}
+
 bool win32::EnsureVideo()
 {
   WindowSystem& s = System();
@@ -224,6 +238,8 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
     height = 1;
   const std::string title = ToUtf8(windowName);
   SDL_Window* sdl = SDL_CreateWindow(title.c_str(), x, y, width, height, flags | SDL_WINDOW_OPENGL);
+  if (sdl != nullptr)
+    win32::KeepLoadedModules();  // GL is loaded for the window by now
   if (sdl == nullptr)
   {
     std::fprintf(stderr, "OpenGL window not available (%s); creating a plain window\n", SDL_GetError());
@@ -481,6 +497,27 @@ int GetSystemMetrics(int index)
   if (index == SM_CYSCREEN)
     return known ? mode.h : 1080;
   return 0;
+}
+
+BOOL EnumDisplaySettingsW(LPCWSTR, DWORD modeNum, DEVMODEW* mode)
+{
+  if (mode == nullptr || !win32::EnsureVideo())
+    return FALSE;
+  SDL_DisplayMode found{};
+  const int status = modeNum == ENUM_CURRENT_SETTINGS ? SDL_GetDesktopDisplayMode(0, &found)
+                     : modeNum < static_cast<DWORD>(SDL_GetNumDisplayModes(0))
+                         ? SDL_GetDisplayMode(0, static_cast<int>(modeNum), &found)
+                         : -1;
+  if (status != 0 || found.w <= 0 || found.h <= 0)
+    return FALSE;
+  *mode = DEVMODEW{};
+  mode->dmSize = sizeof(DEVMODEW);
+  mode->dmPelsWidth = static_cast<DWORD>(found.w);
+  mode->dmPelsHeight = static_cast<DWORD>(found.h);
+  mode->dmBitsPerPel = SDL_BITSPERPIXEL(found.format);
+  mode->dmDisplayFrequency = static_cast<DWORD>(found.refresh_rate);
+  mode->dmFields = DM_BITSPERPEL | DM_PELSWIDTH | DM_PELSHEIGHT;
+  return TRUE;
 }
 
 LONG ChangeDisplaySettingsW(DEVMODEW* mode, DWORD)

@@ -73,6 +73,26 @@ TEST(EngineWindow, RequestedSizeIsClampedToTheScreen)
   }
 }
 
+TEST(EngineWindow, FullScreenSizeFallsBackToTheScreen)
+{
+  struct
+  {
+    std::uint32_t configured;
+    unsigned largest;
+    int screen;
+    unsigned used;
+  } cases[] = {
+      {1280, 1920, 1920, 1280}, {1920, 1920, 1920, 1920}, {1921, 1920, 1600, 1600},
+      {0, 1920, 1600, 1600},    {0xFFFFFFFFu, 3840, 1600, 1600},  // a negative config value
+      {0x80000000u, 0, 1080, 1080}, {640, 0, 1080, 640},          // no mode list: the value stands
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.configured);
+    EXPECT_EQ(Engine::FullscreenSize(c.configured, c.largest, c.screen), c.used);
+  }
+}
+
 class GameWindowTest : public ::testing::Test
 {
 protected:
@@ -198,6 +218,24 @@ TEST_F(GameWindowTest, CreationInFullScreenIsCompletedByTheFocusMessage)
   EXPECT_EQ(engine->mDisplayMode.dmPelsWidth, 640u);
   EXPECT_EQ(engine->mDisplayMode.dmBitsPerPel, 32u);
   EXPECT_EQ(engine->mDisplayMode.dmFields, DM_BITSPERPEL | DM_PELSWIDTH | DM_PELSHEIGHT);
+}
+
+// A negative or zero size from Config.ini must not reach the display mode or
+// the swap chain: full screen then takes the screen's size.
+TEST_F(GameWindowTest, FullScreenWithAnUnusableConfiguredSizeUsesTheScreen)
+{
+  Engine* engine = CreateGameWindow(640, 360);
+  ASSERT_NE(engine->mHwnd, nullptr);
+  engine->mWidth = static_cast<std::uint32_t>(-1280);
+  engine->mHeight = 0;
+  engine->SetFullscreen(true);
+  const auto screenWidth = static_cast<unsigned>(GetSystemMetrics(SM_CXSCREEN));
+  const auto screenHeight = static_cast<unsigned>(GetSystemMetrics(SM_CYSCREEN));
+  EXPECT_EQ(engine->mDisplayMode.dmPelsWidth, screenWidth);
+  EXPECT_EQ(engine->mDisplayMode.dmPelsHeight, screenHeight);
+  EXPECT_EQ(engine->WindowWidth, screenWidth);
+  EXPECT_LE(engine->ResolutionHeight, screenHeight);
+  engine->SetFullscreen(false);
 }
 
 TEST_F(GameWindowTest, EveryWayOutOfFullScreenRestoresTheDesktopMode)

@@ -62,6 +62,15 @@ TEST_F(ComponentRegistryTest, NameLengthLimitAndExactComparison) {
   delete twice;
 }
 
+TEST_F(ComponentRegistryTest, EngineRegistrationTwiceListsEveryClassOnce) {
+  RegisterEngineComponents();
+  const std::vector<std::string> once = ComponentRegistry::GetNames();
+  ASSERT_FALSE(once.empty());
+  RegisterEngineComponents();
+  EXPECT_EQ(ComponentRegistry::GetNames(), once);
+  EXPECT_EQ(GetComponentProperties("CTransform").size(), 3u);
+}
+
 TEST_F(ComponentRegistryTest, EngineOrderAndTheTransformsCreator) {
   // Registrars handed over out of order still run in the engine's fixed order.
   RegisterComponentsInOrder({{"CTransform", &RegisterCTransform},

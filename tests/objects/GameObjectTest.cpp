@@ -162,6 +162,49 @@ TEST_F(GameObjectTest, DestroyMarksAndTheFlushAtTheEndOfUpdateDeletes) {
   EXPECT_EQ(CountLogged("Game object to destroy not found"), 1);
 }
 
+// A pointer kept past its object's release, once the slot holds a newer
+// object, must not mark that newer object.
+TEST_F(GameObjectTest, StalePointerWithItsReuseCountLeavesTheNewerObjectAlone) {
+  GameObject* first = Make("first");
+  const uint32_t firstReuse = first->m_reuseCount;
+  Destroy(first, firstReuse);
+  EXPECT_TRUE(first->mMarkedForDestroy);
+  state->Update();  // released
+
+  GameObject* second = Make("second");
+  ASSERT_EQ(second, first);  // same storage, reused
+  ASSERT_EQ(second->m_reuseCount, firstReuse + 1);
+  Destroy(first, firstReuse);
+  EXPECT_FALSE(second->mMarkedForDestroy);
+  EXPECT_EQ(CountLogged("ERROR: Freed or Invalid Game Object attempted to be deleted"), 1);
+  state->Update();
+  EXPECT_TRUE(state->mManagedObjects.IsLive(second));
+
+  Destroy(second, second->m_reuseCount);
+  EXPECT_TRUE(second->mMarkedForDestroy);
+}
+
+// Counts its live instances, to show what an object keeps or frees.
+class CountedProbe : public ProbeComponent {
+ public:
+  static const char* ClassName() { return "CountedProbe"; }
+  CountedProbe() { ++live; }
+  ~CountedProbe() override { --live; }
+  static int live;
+};
+int CountedProbe::live = 0;
+
+TEST_F(GameObjectTest, TypedAddOfAClassAlreadyPresentKeepsNothing) {
+  GameObject* obj = Make("obj");
+  const int before = CountedProbe::live;
+  CountedProbe* first = obj->AddComponent<CountedProbe>();
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(obj->AddComponent<CountedProbe>(), nullptr);
+  EXPECT_EQ(CountedProbe::live, before + 1);  // the rejected one is gone, not leaked
+  EXPECT_EQ(obj->GetComponent<CountedProbe>(), first);
+  EXPECT_EQ(CountLogged("GameObject rejects new component CountedProbe - No Duplicate Components Allowed"), 1);
+}
+
 TEST_F(GameObjectTest, ObjectDestroyedByItsOwnComponentDuringUpdateGoesAtTheEndOfThatUpdate) {
   GameObject* obj = Make("obj");
   auto* probe = static_cast<ProbeComponent*>(obj->AddComponentByName("ProbeComponent"));

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "core/Config.h"
+#include "core/Log.h"
 #include "objects/QuarnString.h"
 
 namespace {
@@ -18,6 +20,27 @@ TEST(QuarnString, CapacityFollowsTheLength) {
     EXPECT_EQ(s.capacity, row.capacity) << row.length;
     for (uint32_t i = row.length; i < s.capacity; ++i) EXPECT_EQ(s.buffer[i], '\0');
   }
+}
+
+// Above 2^31 no capacity fits the rule: such lengths are refused, never
+// looped on or cut.
+TEST(QuarnString, LengthsWithoutACapacityAreRefused) {
+  struct {
+    uint32_t length, capacity;
+  } table[] = {{0x40000001u, 0x80000000u}, {0x80000000u, 0x80000001u}, {0x80000001u, 0}, {0xFFFFFFFFu, 0}};
+  for (auto& row : table) EXPECT_EQ(QuarnString::CapacityFor(row.length), row.capacity) << row.length;
+
+  gConsoleEnabled = true;
+  ResetLogForTests();
+  QuarnString s("kept");
+  const char bytes[8] = "ignored";
+  s.Assign(bytes, 0x80000001u);  // the count is checked before any byte is read
+  EXPECT_EQ(s.Str(), "kept");
+  EXPECT_EQ(s.capacity, 5u);
+  bool logged = false;
+  for (const LogRecord& r : GetLogHistory())
+    logged |= r.level == 3 && r.line.find("QuarnString: 2147483649 characters") != std::string::npos;
+  EXPECT_TRUE(logged);
 }
 
 TEST(QuarnString, NeverAssignedIsEmptyAndZeroBytesAreKept) {

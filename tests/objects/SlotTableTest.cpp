@@ -72,6 +72,26 @@ TEST(SlotTable, InsertAndReleaseResults) {
   EXPECT_EQ(reused->m_reuseCount, 2u);
 }
 
+// A released object's storage already belongs to the table (its free list):
+// taking it in again would list it live and free at once and end it twice.
+TEST(SlotTable, InsertRefusesAnObjectReleasedIntoTheSameTable) {
+  int before = Item::alive;
+  {
+    Table t;
+    Item* a = t.Create(nullptr, true, "a");
+    ASSERT_EQ(t.Release(a), 0);
+    EXPECT_EQ(t.Insert(a), 2);
+    EXPECT_EQ(t.m_objectList.size(), 1u);
+    EXPECT_EQ(t.m_freeList.size(), 1u);
+    EXPECT_EQ(t.Count(), 0u);
+    ExpectCountMatchesSet(t);
+    Item* b = t.Create(nullptr, true, "b");  // the storage is still handed out once
+    EXPECT_EQ(b, a);
+    EXPECT_EQ(t.Count(), 1u);
+  }
+  EXPECT_EQ(Item::alive, before);
+}
+
 TEST(SlotTable, CreateCopyUsesTheCopyConstructorAndReleaseAllEndsEverything) {
   int before = Item::alive;
   {

@@ -189,3 +189,81 @@ TEST(EffectFile, CompileWithoutContextChecksTheFormatAndReportsMessages)
                                   nullptr),
             E_INVALIDARG);
 }
+
+TEST(EffectFile, PerDrawAndSpecialisedUniformsMustBeUsableInTheirForms)
+{
+  // Each case: the declarations and a @shared function, then the two directives.
+  struct Case
+  {
+    const char* shared;
+    const char* directives;
+    size_t perDraw, specialised;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"uniform mat4 gWorld;\nuniform vec4 tint;\nuniform ivec4 counts;\n", "@perdraw gWorld tint\n@specialize counts\n",
+       2, 1, "matrix, vector and integer vector are taken"},
+      {"uniform mat4 gWorld;\nuniform ivec4 counts;\nvec4 F(vec4 p) { return p * gWorld; }\n",
+       "@perdraw gWorld\n@specialize counts\n", 0, 1, "read by a @shared function"},
+      {"uniform vec4 tints[4];\nuniform int n;\nint G() { return n; }\n", "@perdraw tints\n@specialize n\n", 0, 0,
+       "an array, and an int read in @shared"},
+      {"uniform vec4 tint;\nuniform float f;\n", "@perdraw missing\n@specialize f\n", 0, 0,
+       "undeclared, and a float"},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.why);
+    const std::string text = std::string("@shared\n") + c.shared +
+                             "@vertex VS\nin vec3 POSITION;\nvoid main() { gl_Position = vec4(POSITION, 1.0); }\n"
+                             "@fragment PS\nout vec4 o;\nvoid main() { o = vec4(1.0); }\n" +
+                             c.directives + "@technique T\n@pass P vertex=VS fragment=PS\n";
+    fx::EffectSource fx = fx::ParseEffect(text, "d.fx");
+    ASSERT_FALSE(fx.HasErrors()) << fx.MessagesText();
+    std::vector<fx::Message> messages;
+    EXPECT_EQ(fx.PerDrawValues(fx.stages[1], messages).size(), c.perDraw);
+    EXPECT_EQ(fx.SpecializedUniforms(messages).size(), c.specialised);
+    const size_t refused = (c.perDraw == 0 ? 1u : 0u) + (c.specialised == 0 ? 1u : 0u);
+    EXPECT_EQ(messages.size(), refused);
+  }
+}
+
+TEST(EffectFile, MergedFormReadsPerDrawValuesAndConstantsInPlaceOfUniforms)
+{
+  const char* text =
+      "@shared\n"
+      "uniform mat4 gWorld;\n"
+      "uniform vec4 tint;\n"
+      "uniform ivec4 counts;\n"
+      "@vertex VS\n"
+      "in vec3 POSITION;\n"
+      "void main() { gl_Position = vec4(POSITION, 1.0) * gWorld; }\n"
+      "@fragment PS\n"
+      "out vec4 o;\n"
+      "void main() { o = tint * float(counts.w); }\n"
+      "@perdraw gWorld tint\n"
+      "@specialize counts\n"
+      "@technique T\n"
+      "@pass P vertex=VS fragment=PS\n";
+  fx::EffectSource fx = fx::ParseEffect(text, "m.fx");
+  ASSERT_FALSE(fx.HasErrors()) << fx.MessagesText();
+  std::vector<fx::Message> messages;
+  const std::vector<fx::PerDrawValue> values = fx.PerDrawValues(fx.stages[1], messages);
+  ASSERT_EQ(values.size(), 2u);
+  EXPECT_EQ(values[0].texel, 0u);
+  EXPECT_EQ(values[0].texels, 4u);
+  EXPECT_FALSE(values[0].usedByFragment);
+  EXPECT_EQ(values[1].texel, 4u);
+  EXPECT_TRUE(values[1].usedByFragment);
+  const std::vector<fx::Constant> constants = {{"ivec4", "counts", "ivec4(0, 0, 0, 2)"}};
+
+  const std::string vertex = fx.AssembleForm(fx.stages[0], values, 5, constants);
+  EXPECT_NE(vertex.find("#define gWorld brivel_d_gWorld"), std::string::npos) << vertex;
+  EXPECT_NE(vertex.find("gl_InstanceID * 5"), std::string::npos) << vertex;
+  EXPECT_NE(vertex.find("brivel_f_tint = brivel_d_tint;"), std::string::npos) << vertex;
+  EXPECT_NE(vertex.find("const ivec4 brivel_c_counts = ivec4(0, 0, 0, 2);"), std::string::npos) << vertex;
+  const std::string fragment = fx.AssembleForm(fx.stages[1], values, 5, constants);
+  EXPECT_NE(fragment.find("flat in vec4 brivel_f_tint;"), std::string::npos) << fragment;
+  EXPECT_EQ(fragment.find("brivel_f_gWorld"), std::string::npos) << fragment;
+  // Without per-draw values or constants the stage is the plain one.
+  EXPECT_EQ(fx.AssembleForm(fx.stages[0], {}, 0, {}), fx.AssembleStage(fx.stages[0]));
+}

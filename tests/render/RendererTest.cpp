@@ -344,6 +344,10 @@ TEST(RendererPostProcess, QuadUVsSkipTheBorderOutsideTheResolution)
         {1600, 720, 1280, 720, 160, 0}, // wider: pillar bars
         {800, 600, 800, 450, 0, 75},    // taller (4:3): letter bars
         {1000, 900, 800, 450, 0, 0},    // neither side matches: no offset
+        {1283, 720, 1280, 720, 1, 0},   // odd borders: whole pixels, as the camera textures have
+        {800, 601, 800, 450, 0, 75},
+        {1281, 720, 1280, 720, 0, 0},
+        {1000, 720, 1280, 720, 0, 0},   // window narrower than the resolution: no border
     };
     for (const Case& c : cases)
     {

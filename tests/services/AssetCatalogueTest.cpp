@@ -6,6 +6,7 @@
 #include <string>
 
 #include "AssetTestFolder.h"
+#include "PermissionsEnforced.h"
 #include "core/Task.h"
 #include "services/AssetManager.h"
 #include "services/AvailableAsset.h"
@@ -170,6 +171,33 @@ TEST_F(AssetCatalogueTest, HandleOfARecordHoldsOneUse)
     IAssetHandle none = prefabs[0]->GetHandle();
     EXPECT_EQ(none.mId, 0u);
     EXPECT_TRUE(LogContains("Thing.prefab could not find type to get/load"));
+}
+
+// One folder that cannot be listed is logged; the scan goes on with every
+// other folder, whichever order the folders are listed in.
+TEST_F(AssetCatalogueTest, UnreadableFolderIsLoggedAndTheScanCarriesOn)
+{
+    const char* folders[] = {"a", "b", "c", "d", "e", "f", "g", "h"};
+    for (const char* name : folders)
+        folder.Write(std::string("Assets/") + name + "/" + name + ".png", "x");
+    folder.Write("Assets/locked/hidden.png", "x");
+    folder.Write("Assets/top.ogg", "x");
+    const std::filesystem::path locked = folder.Root() / "Assets/locked";
+    std::filesystem::permissions(locked, std::filesystem::perms::none);
+    {
+        PermissionsEnforced enforced;
+        Scan();
+    }
+    std::filesystem::permissions(locked, std::filesystem::perms::owner_all);
+
+    std::vector<std::string> names;
+    for (AvailableAsset* record : AvailableAsset::Catalogue())
+        names.push_back(record->mName);
+    for (const char* name : folders)
+        EXPECT_NE(std::find(names.begin(), names.end(), std::string(name) + ".png"), names.end()) << name;
+    EXPECT_NE(std::find(names.begin(), names.end(), "top.ogg"), names.end());
+    EXPECT_EQ(std::find(names.begin(), names.end(), "hidden.png"), names.end());
+    EXPECT_TRUE(LogContains("Asset scan: Assets/locked could not be listed"));
 }
 
 TEST_F(AssetCatalogueTest, MissingAssetsFolderIsLoggedAndLeavesTheCatalogueAsItWas)

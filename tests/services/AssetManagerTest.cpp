@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "AssetTestFolder.h"
+#include "PermissionsEnforced.h"
 #include "render/Mesh.h"
 #include "render/Shader.h"
 #include "services/Asset.h"
@@ -286,6 +288,30 @@ TEST_F(AssetManagerTest, ResolvePathTriesNameThenEachFolderInOrder)
     folder.MakeFolder("Assets/Textures/dir.png");
     EXPECT_EQ(manager->ResolvePath("dir.png"), "");
     EXPECT_EQ(manager->ResolvePath(""), "");
+}
+
+// A file that exists but cannot be read is reported under the name asked for.
+TEST_F(AssetManagerTest, UnreadableFilesAreLoggedUnderTheRequestedName)
+{
+    folder.WriteImage("Assets/Textures/Monster.png", 2, 2);
+    const char* files[] = {"Assets/Sounds/locked.ogg", "Assets/Textures/locked.png", "Assets/Shaders/locked.fx"};
+    for (const char* file : files)
+    {
+        folder.Write(file, "x");
+        std::filesystem::permissions(folder.Root() / file, std::filesystem::perms::none);
+    }
+    {
+        PermissionsEnforced enforced;
+        AssetHandle<Sound> sound = manager->GetSound("locked.ogg");
+        AssetHandle<Texture2D> texture = manager->GetTexture("locked.png");
+        AssetHandle<Shader> shader = manager->GetShader("locked.fx");
+    }
+    for (const char* file : files)
+        std::filesystem::permissions(folder.Root() / file, std::filesystem::perms::owner_all);
+    EXPECT_TRUE(LogContains("Could not load sound \"locked.ogg\""));
+    EXPECT_TRUE(LogContains("Texture locked.png could not be loaded"));
+    EXPECT_TRUE(LogContains("Shader: the effect \"locked.fx\" could not be made"));
+    EXPECT_FALSE(LogContains("\"\""));
 }
 
 TEST_F(AssetManagerTest, ShaderIsResolvedThroughTheSameFoldersAndKeptLoaded)

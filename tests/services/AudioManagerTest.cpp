@@ -467,6 +467,25 @@ TEST_F(AudioFixture, CloneCopiesTheComponentAndTakesAUse) {
     EXPECT_EQ(asset->mUseCounter, uses);
 }
 
+// Copying onto a component that already holds a sound gives that sound's use
+// back: the old sound is unloaded once nothing else uses it.
+TEST_F(AudioFixture, CopyOntoAComponentWithASoundGivesTheOldUseBack) {
+    auto jump = MakeSound("Jump.ogg");
+    auto coin = MakeSound("Coin.ogg");
+    Sound* jumpAsset = jump->mSound.Get();
+    Sound* coinAsset = coin->mSound.Get();
+    const std::uint32_t jumpUses = jumpAsset->mUseCounter;
+    const std::uint32_t coinUses = coinAsset->mUseCounter;
+    ASSERT_EQ(coinUses, 1u);
+
+    coin->CopyFrom(*jump);
+    EXPECT_EQ(coin->mSound.Get(), jumpAsset);
+    EXPECT_EQ(jumpAsset->mUseCounter, jumpUses + 1);
+    EXPECT_EQ(std::count(audio->mSounds.begin(), audio->mSounds.end(), coinAsset), 0) << "Coin.ogg was unloaded";
+    coin->CopyFrom(*coin);  // onto itself: nothing changes
+    EXPECT_EQ(jumpAsset->mUseCounter, jumpUses + 1);
+}
+
 TEST(CSoundRegistration, CreatedByNameWithThreeProperties) {
     ComponentRegistry::ResetForTests();
     RegisterCSound();

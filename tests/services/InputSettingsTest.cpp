@@ -49,43 +49,87 @@ TEST_F(InputFixture, GoodFileDeclaresPlayersAndBindings) {
 
 TEST_F(InputFixture, PlayerLinesThatDeclareNothing) {
     Load("#Player: 1\n"   // a comment, whatever follows the #
-         "Player: 12\n"   // out of range: ignored
+         "Player: 12\n"   // out of range: logged
          "Player: -1\n"   // likewise
          "Player: 3\n" +
          NameLine("A", 65, 0) +
-         "Player: 42\n" + // ignored: the names below still belong to player 3
+         "Player: 42\n" + // logged: the names below belong to nobody
          NameLine("B", 66, 0));
     EXPECT_EQ(input->players[1], nullptr);
     ASSERT_NE(input->players[3], nullptr);
-    EXPECT_EQ(input->players[3]->nameMap.size(), 2u);
+    EXPECT_EQ(input->players[3]->nameMap.size(), 1u);
+    EXPECT_EQ(input->players[3]->nameMap.count("B"), 0u);
     int players = 0;
     for (auto* p : input->players) players += p != nullptr;
     EXPECT_EQ(players, 1);
 }
 
-TEST_F(InputFixture, TheEighthCharacterOfAPlayerLineIsSkipped) {
-    Load("Player:12\n" + NameLine("A", 65, 0));
+// A player line that declares nobody is logged with its number, and its name
+// lines are skipped up to the next valid player line, never given to the
+// player before it.
+TEST_F(InputFixture, PlayerLineThatDeclaresNobodySkipsItsNames) {
+    struct Row {
+        std::string line;
+        std::string logged;
+    };
+    const Row rows[] = {
+        {"Player: 99", "player 99 out of range (0 to 9)"},
+        {"Player: 10", "player 10 out of range (0 to 9)"},
+        {"Player:12", "player 12 out of range (0 to 9)"},
+        {"Player: 99999999999999999999", "player 4294967295 out of range (0 to 9)"},
+        {"Player: -1", "player not a number"},
+        {"Player: +2", "player not a number"},
+        {"Player: 3x", "player not a number"},
+        {"Player: 3 4", "player not a number"},
+        {"Player:", "player too short"},
+        {"Player: two", "player not a number"},
+    };
+    for (const Row& r : rows) {
+        ResetLogForTests();
+        input = std::make_unique<InputManager>();
+        Load("Player: 0\n" + NameLine("Fire", 70, 0) + r.line + "\n" + NameLine("Dash", 68, 0) + "Player: 2\n" +
+             NameLine("Jump", 32, 4096));
+        EXPECT_EQ(CountLogLines("ConfigInput.ini line 3: " + r.logged + ", its name lines are skipped"), 1) << r.line;
+        ASSERT_NE(input->players[0], nullptr) << r.line;
+        EXPECT_EQ(input->players[0]->nameMap.count("Dash"), 0u) << r.line;
+        EXPECT_EQ(input->players[0]->nameMap.size(), 1u) << r.line;
+        ASSERT_NE(input->players[2], nullptr) << r.line;
+        EXPECT_EQ(input->players[2]->nameMap.count("Jump"), 1u) << "reading resumes at the next player: " << r.line;
+    }
+}
+
+TEST_F(InputFixture, PlayerNumberIsEveryDigitAfterTheColon) {
+    Load("Player:12\n" + NameLine("A", 65, 0) + "Player:7\n" + NameLine("B", 66, 0) + "Player: \t5 \t\r\n" +
+         NameLine("C", 67, 0));
     EXPECT_EQ(input->players[1], nullptr);
-    EXPECT_NE(input->players[2], nullptr);
+    EXPECT_EQ(input->players[2], nullptr);
+    ASSERT_NE(input->players[7], nullptr);
+    EXPECT_EQ(input->players[7]->nameMap.size(), 1u);
+    ASSERT_NE(input->players[5], nullptr);
+    EXPECT_EQ(input->players[5]->nameMap.count("C"), 1u);
 }
 
 TEST_F(InputFixture, NameBeforeAnyPlayerThrows) {
     try {
-        Load("Player: 10\n" + NameLine("Jump", 32, 0));
+        Load("# no player yet\n" + NameLine("Jump", 32, 0));
         FAIL() << "no exception";
     } catch (const QuarnException& e) {
         EXPECT_STREQ(e.what(), "InputManager::Load - No player specified before name map value was set");
     }
+    // After a player line out of range the names are skipped, not an error.
+    input = std::make_unique<InputManager>();
+    EXPECT_NO_THROW(Load("Player: 10\n" + NameLine("Jump", 32, 0)));
+    for (auto* p : input->players) EXPECT_EQ(p, nullptr);
 }
 
 TEST_F(InputFixture, DuplicatePlayerThrowsAndKeepsTheFirst) {
     Load("Player: 4\n" + NameLine("A", 65, 0));
     InputManager::Player* first = input->players[4];
     try {
-        Load("Player: 4\n");
+        Load("# again\n\nPlayer: 4\n");
         FAIL() << "no exception";
     } catch (const QuarnException& e) {
-        EXPECT_STREQ(e.what(), "Duplicate Player Added");
+        EXPECT_STREQ(e.what(), "Duplicate Player Added (ConfigInput.ini line 3)");
     }
     EXPECT_EQ(input->players[4], first);
 }
@@ -130,8 +174,6 @@ TEST_F(InputFixture, BrokenLinesAreLoggedWithTheirNumberAndSkipped) {
         {"Jump  Key: -3 Gamepad: 0", "not a number"},
         {"Jump  Key: 99999999999 Gamepad: 0", "code out of range"},
         {"   ", "too short"},
-        {"Player:", "too short"},
-        {"Player: two", "not a number"},
     };
     for (const Row& r : rows) {
         ResetLogForTests();

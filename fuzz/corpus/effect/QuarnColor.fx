@@ -1,0 +1,99 @@
+// The engine's default effect: a textured, tinted mesh whose texture
+// coordinates go through uvTransform, lit by up to 100 lights.
+
+@shared
+uniform mat4 gWorld;
+uniform mat4 gWorldViewProj;
+uniform mat4 gWorldInvTranspose;
+uniform vec3 gEyePosW;
+uniform mat4 uvTransform;
+uniform vec4 tintColor;
+uniform sampler2D diffuseTexture;
+
+uniform vec4 gGlobalAmbient;
+// Lights of type 0, 1 and 2, then the number of records that count.
+uniform ivec4 gNumLights;
+
+// The engine's 80-byte light record.
+struct Light
+{
+  vec4 mAmbient;
+  vec4 mDiffuse;
+  vec3 mPosition;
+  float mRange;
+  vec3 mDirection;
+  float mSpot;
+  vec3 mAtt;
+  int mLightType;
+};
+
+layout(std140) uniform LightBlock
+{
+  Light gLightComponents[100];
+};
+
+@vertex VS
+in vec3 POSITION;
+in vec4 COLOR;
+in vec2 TEXCOORD_ONE;
+in vec3 NORMAL;
+
+out vec3 vPosW;
+out vec3 vNormalW;
+out vec4 vColor;
+out vec2 vTex;
+
+void main()
+{
+  vec4 p = vec4(POSITION, 1.0);
+  vPosW = (p * gWorld).xyz;
+  vNormalW = (vec4(NORMAL, 0.0) * gWorldInvTranspose).xyz;
+  vColor = COLOR;
+  vTex = (vec4(TEXCOORD_ONE, 0.0, 1.0) * uvTransform).xy;
+  gl_Position = p * gWorldViewProj;
+}
+
+@fragment PS
+in vec3 vPosW;
+in vec3 vNormalW;
+in vec4 vColor;
+in vec2 vTex;
+
+out vec4 fragColor;
+
+// Light reaching a point: directional lights everywhere, point and spot
+// lights inside their range, fading by the attenuation factors.
+vec3 LightAt(Light L, vec3 pos)
+{
+  vec3 light = L.mAmbient.rgb;
+  if (L.mLightType == 0)
+    return light + L.mDiffuse.rgb;
+  vec3 toLight = L.mPosition - pos;
+  float d = length(toLight);
+  if (d >= L.mRange)
+    return light;
+  float att = 1.0 / max(L.mAtt.x + L.mAtt.y * d + L.mAtt.z * d * d, 1.0);
+  if (L.mLightType == 2)
+  {
+    vec3 dir = d > 0.0 ? toLight / d : vec3(0.0, 0.0, -1.0);
+    att *= pow(max(dot(-dir, normalize(L.mDirection)), 0.0), L.mSpot);
+  }
+  return light + L.mDiffuse.rgb * att;
+}
+
+void main()
+{
+  vec4 tex = texture(diffuseTexture, vTex);
+  vec3 light = gGlobalAmbient.rgb;
+  int count = min(gNumLights.w, 100);
+  for (int i = 0; i < count; ++i)
+    light += LightAt(gLightComponents[i], vPosW);
+  // A tint of 0.5 leaves the texture's colours as they are.
+  vec3 rgb = tex.rgb * tintColor.rgb * 2.0 * vColor.rgb * light;
+  fragColor = vec4(rgb, tex.a * tintColor.a * vColor.a);
+}
+
+@sampler diffuseTexture filter=linear address=wrap
+
+@technique Color
+@pass P0 vertex=VS fragment=PS cull=none fill=solid
