@@ -49,16 +49,33 @@ public:
   void RemoveScript(const std::string& name);
 
   // The context this component's calls run in, taken from the pool on demand.
-  asIScriptContext* GetContext();
+  asIScriptContext* GetContext() { return mContext ? mContext : TakeContext(); }
   void ReleaseContext();
 
-  std::vector<Script*> scripts;  // owned, in attachment order
-  asIScriptContext* mContext = nullptr;
-  pvx::iMsgQueue<ScriptFuncCallDataPack> mMessageQueue;
+  // What every update reads comes first, the queue after it.
   bool mQueueArmed = false;
+  asIScriptContext* mContext = nullptr;
+  std::vector<Script*> scripts;  // owned, in attachment order
+  pvx::iMsgQueue<ScriptFuncCallDataPack> mMessageQueue;
 
 private:
   friend class boost::serialization::access;
+
+  asIScriptContext* TakeContext();
+  // Starts loading what a later component's update will read into the cache.
+  void PrefetchAhead() const;
+  // Tells the component updated a few updates earlier where this one's data
+  // lies, so that next frame it can fetch it while its own scripts run.
+  void RecordUpdateOrder();
+
+  // Addresses for the cache only, never read through: the component updated
+  // kPrefetchDistance updates after this one last frame, and its first script
+  // and instance. They may be stale; a stale one costs a wasted fetch.
+  static constexpr int kPrefetchDistance = 4;
+  const CScript* mAheadComponent = nullptr;
+  const void* mAheadScriptList = nullptr;
+  const void* mAheadScript = nullptr;
+  const void* mAheadInstance = nullptr;
 };
 
 // Registers CScript with the component registry (it has no property descriptors).

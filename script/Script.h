@@ -58,21 +58,22 @@ public:
   asIScriptContext* GetCallContext();
   void ReleaseCallContext();
 
+  // What every update reads comes first, so that it shares a cache line.
+  asIScriptObject* mInstance = nullptr;
+  ScriptClassInfo* mClassInfo = nullptr;
+  CScript* myCScript = nullptr;
+  // Calls of this script in progress. A script removed from its component
+  // during one of its own calls is detached and deleted when the call returns.
+  int mRunningCalls = 0;
+  bool mDeletePending = false;
+  bool mStarted = false;
+
   std::string scriptName;
   std::string scriptPath;
   std::wstring mWidePath;
   std::string moduleName;
   int64_t lastWriteTime = 0;
-  bool mStarted = false;
-  asIScriptObject* mInstance = nullptr;
-  CScript* myCScript = nullptr;
-  ScriptClassInfo* mClassInfo = nullptr;
   std::list<ScriptDefaultVarValue> globalVarDefaults;
-
-  // Calls of this script in progress. A script removed from its component
-  // during one of its own calls is detached and deleted when the call returns.
-  int mRunningCalls = 0;
-  bool mDeletePending = false;
 
 private:
   // Marker, prepare, execute, release. Returns false when the script was
