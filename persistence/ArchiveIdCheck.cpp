@@ -42,10 +42,11 @@ void CheckArchiveIds(const std::string& text)
   // Class numbers: the writer gives a pointer's declared class its number
   // before the class actually written, whose element may then come first (a
   // derived class ahead of the base part inside it). So a new number may run
-  // up to two ahead of the next free one; every number skipped must be given
-  // later in the file. Object numbers are strictly in order.
+  // up to two ahead of the next free one. A skipped number may stay unwritten
+  // (a class met only through null pointers gets its number without it being
+  // written), so only references to numbers never given are refused. Object
+  // numbers are strictly in order.
   std::vector<bool> defined;   // class numbers given so far
-  long long pending = 0;       // skipped class numbers still to come
   long long objects = 0;       // object numbers given so far
   auto isDefined = [&](long long v) { return v >= 0 && v < static_cast<long long>(defined.size()) && defined[v]; };
   // One pass over every "_id": the attributes class_id, class_id_reference,
@@ -86,19 +87,16 @@ void CheckArchiveIds(const std::string& text)
     if (value >= 0 && value < next && !defined[value])
     {
       defined[value] = true;  // a number skipped earlier
-      --pending;
       continue;
     }
     if (value < next || value > next + 2) Refuse(name + " out of order", at);
     while (static_cast<long long>(defined.size()) < value)
     {
       defined.push_back(false);
-      ++pending;
     }
     defined.push_back(true);
     if (defined.size() > 32767) Refuse("too many classes", at);
   }
-  if (pending != 0) Refuse("class number never given", text.size());
 }
 
 void CheckWrittenNumbers(const std::string& text)
