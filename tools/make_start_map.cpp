@@ -32,8 +32,10 @@
 #include "render/CParticleEmitter.h"
 #include "render/CParticleRenderer.h"
 #include "script/CScript.h"
+#include "script/CStateMachineController.h"
 #include "script/Script.h"
 #include "services/AssetManager.h"
+#include "services/CSound.h"
 
 namespace {
 GameObject* AddObject(BaseState* state, const std::string& name, float x, float y, float z, float sx, float sy)
@@ -110,7 +112,9 @@ CMeshRenderer* Sprite(GameObject* g, const char* texture, Color tint)
 
 void AttachScript(GameObject* g, const char* file)
 {
-  CScript* scripts = Add<CScript>(g);
+  // A state machine brings its own script component along.
+  CScript* scripts = g->GetComponent<CScript>();
+  if (!scripts) scripts = Add<CScript>(g);
   if (!scripts) return;
   auto* script = new Script();
   script->scriptName = file;
@@ -125,12 +129,22 @@ CPhysics* Body(GameObject* g, float mass)
   return body;
 }
 
-int WriteStartMap(const std::string& path)
+CSound* Sound(GameObject* g, const char* file)
+{
+  CSound* sound = Add<CSound>(g);
+  if (sound) sound->SetSound(std::string("Assets/Sounds/") + file);
+  return sound;
+}
+
+// The first level counts down on its director and then loads the second,
+// which is the same level without the director.
+int WriteLevel(const std::string& path, bool firstLevel)
 {
   PrepareArchives();
   RegisterEngineComponents();
   // The built-in meshes and material, which the renderers name in the file.
-  AssetManager::GetInstance()->Init();
+  static const bool assetsReady = (AssetManager::GetInstance()->Init(), true);
+  (void)assetsReady;
   auto* state = new BlankState();
 
   GameObject* camera = AddObject(state, "Main Camera", 0, 0, -10, 1, 1);
@@ -177,9 +191,29 @@ int WriteStartMap(const std::string& path)
   GameObject* title = AddObject(state, "Title", -3.2f, 3.8f, 0, 1, 1);
   if (CFontRenderer* text = Add<CFontRenderer>(title))
   {
-    text->text.FromStr("Brivel");
+    text->text.FromStr(firstLevel ? "Brivel" : "Brivel - level 2");
     text->font_Size = 0.8f;
     text->font_Color = Color(1.0f, 0.95f, 0.8f, 1.0f);
+  }
+
+  // Arrow keys or the first pad walk the player; Space or A jumps.
+  GameObject* player = AddObject(state, "Player", -2.0f, -1.5f, 0, 1, 1);
+  Sprite(player, "Monster.png", Color(0.6f, 1.0f, 0.6f, 1.0f));
+  Body(player, 1.0f);
+  Sound(player, "Jump.ogg");
+  AttachScript(player, "PlayerController.as");
+
+  if (firstLevel)
+  {
+    GameObject* director = AddObject(state, "Director", 1.5f, 3.8f, 0, 1, 1);
+    if (CFontRenderer* text = Add<CFontRenderer>(director))
+    {
+      text->font_Size = 0.5f;
+      text->font_Color = Color(0.8f, 0.9f, 1.0f, 1.0f);
+    }
+    Add<CStateMachineController>(director);
+    Sound(director, "Coin.ogg");
+    AttachScript(director, "LevelDirector.as");
   }
 
   WriteMapFile(*state, path);
@@ -195,7 +229,9 @@ int main(int argc, char** argv)
   try
   {
     if (argc >= 3 && std::string(argv[1]) == "--seeds") return WriteSeeds(argv[2]);
-    return WriteStartMap(argc >= 2 ? argv[1] : "StartMap.xml");
+    const std::string path = argc >= 2 ? argv[1] : "StartMap.xml";
+    const std::string next = (std::filesystem::path(path).parent_path() / "Level2.xml").string();
+    return WriteLevel(path, true) != 0 ? 1 : WriteLevel(next, false);
   }
   catch (const std::exception& e)
   {

@@ -39,16 +39,16 @@ TEST_F(StartMapTest, StartMapLoadsTheLevelAndDrawsIt)
   ASSERT_NE(s, nullptr);
   std::set<std::string> names;
   for (GameObject* g : s->mManagedObjects.Live()) names.insert(g->mName);
-  for (const char* name : {"Main Camera", "Background", "Sun", "Ground", "Monster", "Spinner", "Sparks", "Title"})
+  for (const char* name : {"Main Camera", "Background", "Sun", "Ground", "Monster", "Spinner", "Sparks", "Title", "Player", "Director"})
     EXPECT_TRUE(names.count(name)) << name;
   EXPECT_EQ(Count(s, "CCamera"), 1u);
   EXPECT_EQ(Count(s, "CBackground"), 1u);
   EXPECT_GE(Count(s, "CMeshRenderer"), 4u);
-  EXPECT_EQ(Count(s, "CFontRenderer"), 1u);
+  EXPECT_EQ(Count(s, "CFontRenderer"), 2u);
   EXPECT_EQ(Count(s, "CLight"), 1u);
   EXPECT_EQ(Count(s, "CParticleEmitter"), 1u);
   // Classes the build can archive are in the map the tool wrote with it.
-  for (const char* optional : {"CScript", "CPhysics"})
+  for (const char* optional : {"CScript", "CPhysics", "CSound", "CStateMachineController"})
     if (boost::serialization::extended_type_info::find(optional)) EXPECT_GE(Count(s, optional), 1u) << optional;
 
   if (!Renderer::getInstance()->HasDevice()) GTEST_SKIP() << "no device to draw with";
