@@ -10,4 +10,5 @@ inline void DeleteComponents(GameObject& object)
         delete c;
     object.mComponents.clear();
     object.mComponentLookupTable.clear();
+    object.transform = nullptr;  // it was one of them
 }

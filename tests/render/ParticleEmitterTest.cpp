@@ -49,6 +49,8 @@ protected:
         savedDelta = FrameController::GetInstance()->mDeltaTime;
         savedPoster = CParticleEmitter::GetParticleUpdatePoster();
         Random::Seed(1);
+        if (!object.transform)
+            object.AddTransform();  // a case before this one deleted it
         emitter = new CParticleEmitter();
         object.AddComponent(emitter, false, "CParticleEmitter");
         emitter->SetDefaults();

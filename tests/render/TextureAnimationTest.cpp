@@ -46,6 +46,8 @@ protected:
             ASSERT_TRUE(WriteTextFile(base + ".anim", anim));
         }
 
+        if (!object.transform)
+            object.AddTransform();  // a case before this one deleted it
         auto* renderer = new CMeshRenderer();
         object.AddComponent(renderer, true, "CMeshRenderer");
         renderer->mMaterial.SetTexture(base + ".png");
