@@ -6,12 +6,14 @@
 
 #include "bench/StartupChild.h"
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
   constexpr const char kChildFlag[] = "--startup-child=";
   if (argc == 2 && std::strncmp(argv[1], kChildFlag, sizeof(kChildFlag) - 1) == 0)
     return startup::RunChild(argv[1] + sizeof(kChildFlag) - 1);
   benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;

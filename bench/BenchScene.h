@@ -7,7 +7,8 @@
 #include <cstdlib>
 #include <string>
 
-namespace benchscene {
+namespace benchscene
+{
 
 // The game's window of 800 x 600 around the 16:9 resolution 800 x 450; the
 // default orthographic camera shows 16 x 9 units, so a unit is 50 pixels.
@@ -23,11 +24,13 @@ constexpr float kTint[4] = {0.45f, 0.4f, 0.5f, 1.0f};
 constexpr const char* kText = "Score: 1234567";
 constexpr float kTextX = -7.0f, kTextY = 4.0f, kTextSize = 0.4f;
 
-struct Placement {
+struct Placement
+{
   float x, y, z;
 };
 
-inline Placement SpriteAt(int i) {
+inline Placement SpriteAt(int i)
+{
   return {-7.0f + static_cast<float>(i % 40) * 0.35f, -4.0f + static_cast<float>((i / 40) % 25) * 0.32f,
           static_cast<float>(i % 7)};
 }

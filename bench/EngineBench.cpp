@@ -10,41 +10,52 @@
 #include "render/CFontRenderer.h"
 #include "render/Mesh.h"
 
-namespace {
+namespace
+{
 
-struct Item : pvx::ISlottable {
+struct Item : pvx::ISlottable
+{
   Item(const std::string&, BaseState*, bool) {}
   Item(const Item&, BaseState*) {}
 };
 
-void BM_SlotTableChurn(benchmark::State& state) {
+void BM_SlotTableChurn(benchmark::State& state)
+{
   pvx::SlotTable<Item> table;
   std::vector<Item*> live(static_cast<size_t>(state.range(0)));
-  for (auto& p : live) p = table.Create(nullptr, true, "item");
-  for (auto _ : state) {
-    for (auto& p : live) table.Release(p);
-    for (auto& p : live) p = table.Create(nullptr, true, "item");
+  for (auto& p : live)
+    p = table.Create(nullptr, true, "item");
+  for (auto _ : state)
+  {
+    for (auto& p : live)
+      table.Release(p);
+    for (auto& p : live)
+      p = table.Create(nullptr, true, "item");
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_SlotTableChurn)->Arg(64)->Arg(4096);
 
-void BM_Matrix4Inverse(benchmark::State& state) {
+void BM_Matrix4Inverse(benchmark::State& state)
+{
   XMFLOAT4X4 m;
-  XMStoreFloat4x4(&m, XMMatrixScaling(2.0f, 3.0f, 1.0f) * XMMatrixRotationZ(0.7f) *
-                          XMMatrixTranslation(350.0f, -220.0f, 5.0f));
+  XMStoreFloat4x4(
+      &m, XMMatrixScaling(2.0f, 3.0f, 1.0f) * XMMatrixRotationZ(0.7f) * XMMatrixTranslation(350.0f, -220.0f, 5.0f));
   XMFLOAT4X4 inv;
-  for (auto _ : state) {
+  for (auto _ : state)
+  {
     benchmark::DoNotOptimize(Matrix4Inverse(m, inv));
   }
 }
 BENCHMARK(BM_Matrix4Inverse);
 
-void BM_TextMeshFill(benchmark::State& state) {
+void BM_TextMeshFill(benchmark::State& state)
+{
   CFontRenderer font;
   font.text.FromStr(std::string(static_cast<size_t>(state.range(0)), 'A'));
   Mesh mesh("TextMeshBench", true);
-  for (auto _ : state) {
+  for (auto _ : state)
+  {
     font.FillTextMesh(mesh, 4096.0f, 128.0f);
     benchmark::ClobberMemory();
   }

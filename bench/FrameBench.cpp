@@ -28,22 +28,26 @@
 #include "services/AssetManager.h"
 #include "tests/render/TestWindow.h"
 
-namespace {
+namespace
+{
 
 using namespace benchscene;
 
 // The game's window of 800 x 600 around the 16:9 resolution 800 x 450, its
 // renderer and the sample assets, made once for the program; false when no
 // OpenGL 3.3 device is to be had here.
-bool PrepareDevice() {
+bool PrepareDevice()
+{
   static const bool ready = [] {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     // The sample assets are found from the game's root.
-    if (chdir(BRIVEL_SOURCE_DIR) != 0) return false;
+    if (chdir(BRIVEL_SOURCE_DIR) != 0)
+      return false;
     win32::SetMessageBoxesSuppressed(true);
     HWND hwnd = pixeltest::OpenWindow(L"BrivelFrameBench");
-    if (!hwnd) return false;
+    if (!hwnd)
+      return false;
 
     Engine* engine = Engine::GetInstance();
     pixeltest::SetEngineWindowSizes(engine);
@@ -57,7 +61,8 @@ bool PrepareDevice() {
   return ready;
 }
 
-GameObject* AddObject(const char* name, XMFLOAT3 position, XMFLOAT3 scale) {
+GameObject* AddObject(const char* name, XMFLOAT3 position, XMFLOAT3 scale)
+{
   GameObject* object = ObjectFactory::GetInstance()->CreateGameObject(name);
   object->transform->position = position;
   object->transform->scale = scale;
@@ -66,7 +71,8 @@ GameObject* AddObject(const char* name, XMFLOAT3 position, XMFLOAT3 scale) {
 
 // A level on the stack with a camera, `sprites` tinted quads spread over the
 // view and one text.
-BlankState* BuildLevel(int sprites) {
+BlankState* BuildLevel(int sprites)
+{
   auto* level = new BlankState();
   level->active = true;
   GSM::GetInstance()->PushState(level);
@@ -76,7 +82,8 @@ BlankState* BuildLevel(int sprites) {
   camera->DispatchClickMessages = false;
 
   Color tint(kTint[0], kTint[1], kTint[2], kTint[3]);
-  for (int i = 0; i < sprites; ++i) {
+  for (int i = 0; i < sprites; ++i)
+  {
     const Placement p = SpriteAt(i);
     auto* sprite = new CMeshRenderer();
     AddObject("sprite", {p.x, p.y, p.z}, {kSpriteSize, kSpriteSize, 1})->AddComponent(sprite, true, "CMeshRenderer");
@@ -89,20 +96,24 @@ BlankState* BuildLevel(int sprites) {
   return level;
 }
 
-void RunFrame(BaseState* level) {
+void RunFrame(BaseState* level)
+{
   level->Update();
   level->LateUpdate();
   GSM::GetInstance()->Draw();
 }
 
-void BM_Frame(benchmark::State& state) {
-  if (!PrepareDevice()) {
+void BM_Frame(benchmark::State& state)
+{
+  if (!PrepareDevice())
+  {
     state.SkipWithError("no OpenGL 3.3 device here");
     return;
   }
   BlankState* level = BuildLevel(static_cast<int>(state.range(0)));
   RunFrame(level);  // first frame: lenses, textures and the text mesh made
-  for (auto _ : state) RunFrame(level);
+  for (auto _ : state)
+    RunFrame(level);
   state.SetItemsProcessed(state.iterations() * state.range(0));
   GSM::GetInstance()->RemoveState(level);
 }
@@ -111,8 +122,10 @@ BENCHMARK(BM_Frame)->Arg(1)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kM
 // The renderer's start-up as the engine runs it (window, device, effects,
 // built-in assets), then one level with a camera and a sprite drawn and
 // presented; done when the GPU has finished that frame.
-bool EngineStart() {
-  if (!PrepareDevice()) return false;
+bool EngineStart()
+{
+  if (!PrepareDevice())
+    return false;
   RunFrame(BuildLevel(1));
   glFinish();
   return true;

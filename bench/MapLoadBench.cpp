@@ -27,13 +27,15 @@
 #include "persistence/StateSerializer.h"
 #include "persistence/XmlArchive.h"
 
-namespace {
+namespace
+{
 
 const std::string& MapFile(int objects)
 {
   static std::map<int, std::string> files;
   auto it = files.find(objects);
-  if (it != files.end()) return it->second;
+  if (it != files.end())
+    return it->second;
   static const bool registered = [] {
     PrepareArchives();
     RegisterEngineComponents();
@@ -49,7 +51,8 @@ const std::string& MapFile(int objects)
     // A class without an export key cannot be archived; such a build leaves it out.
     for (const char* name : {"CMeshRenderer", "CPhysics"})
       if (boost::serialization::extended_type_info::find(name))
-        if (Component* c = ObjectFactory::GetInstance()->CreateComponent(name)) g->AddComponent(c, true, name);
+        if (Component* c = ObjectFactory::GetInstance()->CreateComponent(name))
+          g->AddComponent(c, true, name);
   }
   std::string path = "/tmp/brivel_bench_map_" + std::to_string(::getpid()) + "_" + std::to_string(objects) + ".xml";
   WriteMapFile(*state, path);
@@ -61,7 +64,8 @@ const std::string& MapFile(int objects)
 void ClearStack()
 {
   GSM* gsm = GSM::GetInstance();
-  while (!gsm->mStates.empty()) gsm->RemoveState(gsm->mStates.back());
+  while (!gsm->mStates.empty())
+    gsm->RemoveState(gsm->mStates.back());
 }
 
 void BM_MapLoad(benchmark::State& st)
@@ -71,7 +75,8 @@ void BM_MapLoad(benchmark::State& st)
   {
     bool loaded = StateSerializer().LoadState(true, path);
     st.PauseTiming();
-    if (!loaded) st.SkipWithError("the map did not load");
+    if (!loaded)
+      st.SkipWithError("the map did not load");
     ClearStack();
     st.ResumeTiming();
   }
@@ -94,7 +99,8 @@ void BM_MapLoadLibraryRead(benchmark::State& st)
       in.setstate(std::ios::failbit);
     }
     st.PauseTiming();
-    for (GameObject* g : state->mManagedObjects.Live()) g->mState = state;
+    for (GameObject* g : state->mManagedObjects.Live())
+      g->mState = state;
     state->RebuildPropertyTable();
     state->Shutdown();
     st.ResumeTiming();

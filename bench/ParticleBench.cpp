@@ -26,19 +26,24 @@
 #include "services/AssetManager.h"
 #include "tests/render/TestWindow.h"
 
-namespace {
+namespace
+{
 
 // The program's one window and device; the frame benchmark may have made them.
-bool PrepareParticleDevice() {
+bool PrepareParticleDevice()
+{
   static const bool ready = [] {
     Renderer* renderer = Renderer::getInstance();
-    if (renderer->HasDevice()) return true;
+    if (renderer->HasDevice())
+      return true;
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
-    if (chdir(BRIVEL_SOURCE_DIR) != 0) return false;
+    if (chdir(BRIVEL_SOURCE_DIR) != 0)
+      return false;
     win32::SetMessageBoxesSuppressed(true);
     HWND hwnd = pixeltest::OpenWindow(L"BrivelParticleBench");
-    if (!hwnd) return false;
+    if (!hwnd)
+      return false;
     Engine* engine = Engine::GetInstance();
     pixeltest::SetEngineWindowSizes(engine);
     engine->mHwnd = hwnd;
@@ -50,7 +55,8 @@ bool PrepareParticleDevice() {
   return ready;
 }
 
-struct ParticleScene {
+struct ParticleScene
+{
   BlankState* level = nullptr;
   CCamera* camera = nullptr;
   CParticleEmitter* emitter = nullptr;
@@ -58,7 +64,8 @@ struct ParticleScene {
 
 // A level with a camera and one emitter holding `count` live particles spread
 // over the view, each a pixel or two wide so the rasteriser stays out of it.
-ParticleScene BuildScene(int count) {
+ParticleScene BuildScene(int count)
+{
   ParticleScene scene;
   scene.level = new BlankState();
   scene.level->active = true;
@@ -78,7 +85,8 @@ ParticleScene BuildScene(int count) {
   e.mAcceleration = XMFLOAT3(0, -0.01f, 0);
   e.ResizePool(count);
   Random::Seed(1);
-  for (Particle& p : e.mParticlePool) {
+  for (Particle& p : e.mParticlePool)
+  {
     p.mPos = Vector(Random::Unit() * 14 - 7, Random::Unit() * 8 - 4, 0, 0);
     p.mVelocity = Vector(Random::Unit() * 0.02f - 0.01f, Random::Unit() * 0.02f, 0, 0);
     p.mLifetime = 1e9f;
@@ -91,15 +99,18 @@ ParticleScene BuildScene(int count) {
 }
 
 // Lenses, view volume and gathered lists as a frame leaves them.
-void FirstFrame(ParticleScene& scene) {
+void FirstFrame(ParticleScene& scene)
+{
   scene.level->Update();
   GSM::GetInstance()->Draw();
   scene.camera->UpdateViewMatrix();
   FrameController::GetInstance()->mDeltaTime = 1.0f / 60.0f;
 }
 
-void BM_Particles(benchmark::State& state) {
-  if (!PrepareParticleDevice()) {
+void BM_Particles(benchmark::State& state)
+{
+  if (!PrepareParticleDevice())
+  {
     state.SkipWithError("no OpenGL 3.3 device here");
     return;
   }
@@ -107,37 +118,41 @@ void BM_Particles(benchmark::State& state) {
   FirstFrame(scene);
   Renderer* renderer = Renderer::getInstance();
   Shader* shader = renderer->mColorShader.Get();
-  for (auto _ : state) {
+  for (auto _ : state)
+  {
     scene.emitter->Update();
     renderer->DrawParticles(shader, scene.camera);
     renderer->GetImmediateContext()->Flush();
   }
-  if (scene.emitter->mCurrentParticleCount != state.range(0)) state.SkipWithError("particles were lost");
+  if (scene.emitter->mCurrentParticleCount != state.range(0))
+    state.SkipWithError("particles were lost");
   state.SetItemsProcessed(state.iterations() * state.range(0));
-  state.counters["ns_per_particle"] = benchmark::Counter(
-      static_cast<double>(state.iterations() * state.range(0)),
-      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["ns_per_particle"] = benchmark::Counter(static_cast<double>(state.iterations() * state.range(0)),
+                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   GSM::GetInstance()->RemoveState(scene.level);
 }
 BENCHMARK(BM_Particles)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 // The simulation half alone: recycling, emission, motion and the reach area.
-void BM_ParticlesUpdateOnly(benchmark::State& state) {
+void BM_ParticlesUpdateOnly(benchmark::State& state)
+{
   ParticleScene scene = BuildScene(static_cast<int>(state.range(0)));
   FrameController::GetInstance()->mDeltaTime = 1.0f / 60.0f;
-  for (auto _ : state) scene.emitter->Update();
+  for (auto _ : state)
+    scene.emitter->Update();
   state.SetItemsProcessed(state.iterations() * state.range(0));
-  state.counters["ns_per_particle"] = benchmark::Counter(
-      static_cast<double>(state.iterations() * state.range(0)),
-      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["ns_per_particle"] = benchmark::Counter(static_cast<double>(state.iterations() * state.range(0)),
+                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   GSM::GetInstance()->RemoveState(scene.level);
 }
 BENCHMARK(BM_ParticlesUpdateOnly)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 // The peer: the same particles in a plain array, moved and written into the
 // same dynamic mesh batch by batch and drawn with the same effect.
-void BM_ParticlesPlainArray(benchmark::State& state) {
-  if (!PrepareParticleDevice()) {
+void BM_ParticlesPlainArray(benchmark::State& state)
+{
+  if (!PrepareParticleDevice())
+  {
     state.SkipWithError("no OpenGL 3.3 device here");
     return;
   }
@@ -145,15 +160,18 @@ void BM_ParticlesPlainArray(benchmark::State& state) {
   FirstFrame(scene);
   std::vector<Particle> particles(scene.emitter->mParticlePool.begin(), scene.emitter->mParticlePool.end());
   std::vector<Particle*> pointers;
-  for (Particle& p : particles) pointers.push_back(&p);
+  for (Particle& p : particles)
+    pointers.push_back(&p);
 
   Renderer* renderer = Renderer::getInstance();
   Shader* shader = renderer->mColorShader.Get();
   Mesh* mesh = AssetManager::GetInstance()->GetMesh("ParticleMesh").Get();
   ID3D11DeviceContext* context = renderer->GetImmediateContext();
   const float dt = 1.0f / 60.0f, ay = -0.01f;
-  for (auto _ : state) {
-    for (Particle& p : particles) {
+  for (auto _ : state)
+  {
+    for (Particle& p : particles)
+    {
       p.mPos.x += p.mVelocity.x * dt;
       p.mPos.y += p.mVelocity.y * dt + ay * dt * dt * 0.5f;
       p.mVelocity.y += ay * dt;
@@ -162,7 +180,8 @@ void BM_ParticlesPlainArray(benchmark::State& state) {
       p.mLifetime -= dt;
     }
     scene.emitter->UpdateBounds();
-    for (size_t first = 0; first < pointers.size(); first += CParticleRenderer::kParticlesPerBatch) {
+    for (size_t first = 0; first < pointers.size(); first += CParticleRenderer::kParticlesPerBatch)
+    {
       const size_t n = std::min<size_t>(CParticleRenderer::kParticlesPerBatch, pointers.size() - first);
       CParticleRenderer::FillParticleMesh(*mesh, pointers, first, n);
       mesh->Commit(renderer->GetD3D11Device());
@@ -172,9 +191,8 @@ void BM_ParticlesPlainArray(benchmark::State& state) {
     context->Flush();
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
-  state.counters["ns_per_particle"] = benchmark::Counter(
-      static_cast<double>(state.iterations() * state.range(0)),
-      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["ns_per_particle"] = benchmark::Counter(static_cast<double>(state.iterations() * state.range(0)),
+                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   GSM::GetInstance()->RemoveState(scene.level);
 }
 BENCHMARK(BM_ParticlesPlainArray)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);

@@ -21,16 +21,20 @@
 #include "bench/StartupChild.h"
 #include "platform/d3d11/GLHeaders.h"
 
-namespace {
+namespace
+{
 
 using namespace benchscene;
 
-SDL_Texture* LoadTexture(SDL_Renderer* renderer, const char* relative) {
+SDL_Texture* LoadTexture(SDL_Renderer* renderer, const char* relative)
+{
   int w = 0, h = 0, channels = 0;
   stbi_uc* pixels = stbi_load(AssetPath(relative).c_str(), &w, &h, &channels, 4);
-  if (!pixels) return nullptr;
+  if (!pixels)
+    return nullptr;
   SDL_Texture* texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, w, h);
-  if (texture) {
+  if (texture)
+  {
     SDL_UpdateTexture(texture, nullptr, pixels, w * 4);
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
@@ -41,17 +45,20 @@ SDL_Texture* LoadTexture(SDL_Renderer* renderer, const char* relative) {
 
 // SDL's renderer in a window of the game's size, with the two textures; made
 // once for the program.
-struct SdlPeer {
+struct SdlPeer
+{
   SDL_Window* window = nullptr;
   SDL_Renderer* renderer = nullptr;
   SDL_Texture* sprite = nullptr;
   SDL_Texture* font = nullptr;
 };
 
-SdlPeer* PreparePeer() {
+SdlPeer* PreparePeer()
+{
   static SdlPeer* peer = []() -> SdlPeer* {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+      return nullptr;
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
     SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
     // SDL's GL back end asks for its own context version; the engine's
@@ -62,7 +69,8 @@ SdlPeer* PreparePeer() {
     SDL_GL_GetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, &minor);
     auto* made = new SdlPeer();
     made->window = SDL_CreateWindow("SdlRendererPeer", 0, 0, kWindowWidth, kWindowHeight, SDL_WINDOW_OPENGL);
-    if (made->window) made->renderer = SDL_CreateRenderer(made->window, -1, SDL_RENDERER_ACCELERATED);
+    if (made->window)
+      made->renderer = SDL_CreateRenderer(made->window, -1, SDL_RENDERER_ACCELERATED);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, profile);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, major);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, minor);
@@ -71,7 +79,8 @@ SdlPeer* PreparePeer() {
       return nullptr;
     made->sprite = LoadTexture(made->renderer, "Assets/Textures/Monster.png");
     made->font = LoadTexture(made->renderer, "Assets/EditorAssets/EditorFont.png");
-    if (!made->sprite || !made->font) return nullptr;
+    if (!made->sprite || !made->font)
+      return nullptr;
     auto channel = [](float tint) { return static_cast<Uint8>(std::min(255.0f, tint * 2.0f * 255.0f + 0.5f)); };
     SDL_SetTextureColorMod(made->sprite, channel(kTint[0]), channel(kTint[1]), channel(kTint[2]));
     SDL_SetTextureAlphaMod(made->sprite, static_cast<Uint8>(kTint[3] * 255.0f + 0.5f));
@@ -81,7 +90,8 @@ SdlPeer* PreparePeer() {
 }
 
 // The engine's draw order: larger z first, then the later-made sprite first.
-std::vector<SDL_FRect> SpriteRects(int count) {
+std::vector<SDL_FRect> SpriteRects(int count)
+{
   std::vector<int> order(static_cast<size_t>(count));
   std::iota(order.begin(), order.end(), 0);
   std::sort(order.begin(), order.end(), [](int a, int b) {
@@ -90,18 +100,21 @@ std::vector<SDL_FRect> SpriteRects(int count) {
   });
   const float side = kSpriteSize * kPixelsPerUnit;
   std::vector<SDL_FRect> rects;
-  for (int i : order) {
+  for (int i : order)
+  {
     const Placement p = SpriteAt(i);
     rects.push_back({PixelX(p.x) - side / 2, PixelY(p.y) - side / 2, side, side});
   }
   return rects;
 }
 
-void DrawText(SdlPeer& peer) {
+void DrawText(SdlPeer& peer)
+{
   const float side = kTextSize * kPixelsPerUnit;
   float x = PixelX(kTextX);
   const float top = PixelY(kTextY + kTextSize);
-  for (const char* c = kText; *c; ++c, x += side) {
+  for (const char* c = kText; *c; ++c, x += side)
+  {
     const int cell = *c - 32;
     const SDL_Rect source{(cell & 63) * 64, (cell >> 6) * 64, 64, 64};
     const SDL_FRect target{x, top, side, side};
@@ -109,17 +122,21 @@ void DrawText(SdlPeer& peer) {
   }
 }
 
-void BM_PeerSdlRenderer(benchmark::State& state) {
+void BM_PeerSdlRenderer(benchmark::State& state)
+{
   SdlPeer* peer = PreparePeer();
-  if (!peer) {
+  if (!peer)
+  {
     state.SkipWithError("no SDL OpenGL renderer here");
     return;
   }
   const std::vector<SDL_FRect> rects = SpriteRects(static_cast<int>(state.range(0)));
-  for (auto _ : state) {
+  for (auto _ : state)
+  {
     SDL_SetRenderDrawColor(peer->renderer, 0, 0, 0, 255);
     SDL_RenderClear(peer->renderer);
-    for (const SDL_FRect& r : rects) SDL_RenderCopyF(peer->renderer, peer->sprite, nullptr, &r);
+    for (const SDL_FRect& r : rects)
+      SDL_RenderCopyF(peer->renderer, peer->sprite, nullptr, &r);
     DrawText(*peer);
     SDL_RenderPresent(peer->renderer);
   }
@@ -129,7 +146,8 @@ BENCHMARK(BM_PeerSdlRenderer)->Arg(1)->Arg(100)->Arg(1000)->Arg(10000)->Unit(ben
 
 // ---------------------------------------------------------------- start-up
 
-GLuint Compile(GLenum kind, const char* text) {
+GLuint Compile(GLenum kind, const char* text)
+{
   GLuint shader = glCreateShader(kind);
   glShaderSource(shader, 1, &text, nullptr);
   glCompileShader(shader);
@@ -139,22 +157,27 @@ GLuint Compile(GLenum kind, const char* text) {
 }
 
 // A window, a GL 3.3 core context, one shader and one triangle presented.
-bool BareGLStart() {
+bool BareGLStart()
+{
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
+  if (SDL_Init(SDL_INIT_VIDEO) != 0)
+    return false;
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_Window* window = SDL_CreateWindow("Peer", 0, 0, kWindowWidth, kWindowHeight, SDL_WINDOW_OPENGL);
-  if (!window) return false;
+  if (!window)
+    return false;
   SDL_GLContext context = SDL_GL_CreateContext(window);
-  if (!context || SDL_GL_MakeCurrent(window, context) != 0) return false;
-  GLuint vs = Compile(GL_VERTEX_SHADER,
-                      "#version 330 core\nin vec2 p;\nvoid main() { gl_Position = vec4(p, 0.0, 1.0); }\n");
-  GLuint fs = Compile(GL_FRAGMENT_SHADER,
-                      "#version 330 core\nout vec4 c;\nvoid main() { c = vec4(1.0, 0.5, 0.25, 1.0); }\n");
-  if (!vs || !fs) return false;
+  if (!context || SDL_GL_MakeCurrent(window, context) != 0)
+    return false;
+  GLuint vs =
+      Compile(GL_VERTEX_SHADER, "#version 330 core\nin vec2 p;\nvoid main() { gl_Position = vec4(p, 0.0, 1.0); }\n");
+  GLuint fs =
+      Compile(GL_FRAGMENT_SHADER, "#version 330 core\nout vec4 c;\nvoid main() { c = vec4(1.0, 0.5, 0.25, 1.0); }\n");
+  if (!vs || !fs)
+    return false;
   GLuint program = glCreateProgram();
   glAttachShader(program, vs);
   glAttachShader(program, fs);
@@ -162,7 +185,8 @@ bool BareGLStart() {
   glLinkProgram(program);
   GLint linked = GL_FALSE;
   glGetProgramiv(program, GL_LINK_STATUS, &linked);
-  if (linked != GL_TRUE) return false;
+  if (linked != GL_TRUE)
+    return false;
   const float triangle[] = {-0.5f, -0.5f, 0.5f, -0.5f, 0.0f, 0.5f};
   GLuint vao = 0, vbo = 0;
   glGenVertexArrays(1, &vao);

@@ -24,17 +24,21 @@
 #include "physics/CPhysics.h"
 #include "physics/PhysicEngine.h"
 
-namespace {
+namespace
+{
 
-struct Placement {
+struct Placement
+{
   float x, y;
 };
 
 // Row r (0 at the bottom) holds base - r boxes, centred on x = 0, so every row
 // sits half a pitch to the right of the row below's first box.
-std::vector<Placement> Pyramid(int base) {
+std::vector<Placement> Pyramid(int base)
+{
   std::vector<Placement> boxes;
-  for (int r = 0; r < base; ++r) {
+  for (int r = 0; r < base; ++r)
+  {
     const int n = base - r;
     for (int i = 0; i < n; ++i)
       boxes.push_back({(static_cast<float>(i) - 0.5f * static_cast<float>(n - 1)) * 1.125f, 0.75f + 1.25f * r});
@@ -43,44 +47,54 @@ std::vector<Placement> Pyramid(int base) {
 }
 
 // N places in x [-40, 40], y [5, 105], no two closer than 1.1 on both axes.
-std::vector<Placement> Rain(int count) {
+std::vector<Placement> Rain(int count)
+{
   std::mt19937 random(20240611u);
   auto unit = [&] { return static_cast<float>(random() % 1000000u) / 999999.0f; };
   std::vector<Placement> boxes;
-  while (static_cast<int>(boxes.size()) < count) {
+  while (static_cast<int>(boxes.size()) < count)
+  {
     const Placement p{-40.0f + 80.0f * unit(), 5.0f + 100.0f * unit()};
     const bool crowded = std::any_of(boxes.begin(), boxes.end(), [&](const Placement& q) {
       return std::abs(p.x - q.x) < 1.1f && std::abs(p.y - q.y) < 1.1f;
     });
-    if (!crowded) boxes.push_back(p);
+    if (!crowded)
+      boxes.push_back(p);
   }
   return boxes;
 }
 
 // The engine's scene: a level on the state stack with a ground and the boxes.
-class EngineScene {
- public:
-  EngineScene(const std::vector<Placement>& boxes, bool broadPhase) {
+class EngineScene
+{
+public:
+  EngineScene(const std::vector<Placement>& boxes, bool broadPhase)
+  {
     std::memset(mState->collisionTable, 1, sizeof(mState->collisionTable));
     mState->active = true;
     GSM::GetInstance()->PushState(mState);
     mEngine.mUseBroadPhase = broadPhase;
     Add(0.0f, -0.5f, 400.0f, 0.0f);  // top face at y = 0
-    for (const Placement& p : boxes) mBoxes.push_back(Add(p.x, p.y, 1.0f, 1.0f));
+    for (const Placement& p : boxes)
+      mBoxes.push_back(Add(p.x, p.y, 1.0f, 1.0f));
   }
   ~EngineScene() { GSM::GetInstance()->RemoveState(mState); }
 
   void Step() { mEngine.Update(PhysicEngine::kStep); }
   int Contacts() const { return mEngine.mLastStepContacts; }
-  float TopY(bool lastBox) const {
-    if (lastBox) return mBoxes.back()->gameObject->transform->position.y;
+  float TopY(bool lastBox) const
+  {
+    if (lastBox)
+      return mBoxes.back()->gameObject->transform->position.y;
     float top = -1e30f;
-    for (CPhysics* b : mBoxes) top = std::max(top, b->gameObject->transform->position.y);
+    for (CPhysics* b : mBoxes)
+      top = std::max(top, b->gameObject->transform->position.y);
     return top;
   }
 
- private:
-  CPhysics* Add(float x, float y, float width, float mass) {
+private:
+  CPhysics* Add(float x, float y, float width, float mass)
+  {
     GameObject* obj = new GameObject("box", mState, false);
     obj->transform->position = XMFLOAT3(x, y, 0.0f);
     obj->transform->scale = XMFLOAT3(width, 1.0f, 1.0f);
@@ -99,9 +113,11 @@ class EngineScene {
 
 // The same scene in Box2D: gravity -30, no sleeping, 8 velocity and 3
 // position iterations (its usual settings).
-class Box2DScene {
- public:
-  explicit Box2DScene(const std::vector<Placement>& boxes) : mWorld(b2Vec2(0.0f, -30.0f)) {
+class Box2DScene
+{
+public:
+  explicit Box2DScene(const std::vector<Placement>& boxes) : mWorld(b2Vec2(0.0f, -30.0f))
+  {
     mWorld.SetAllowSleeping(false);
     b2BodyDef groundDef;
     groundDef.position.Set(0.0f, -0.5f);
@@ -115,7 +131,8 @@ class Box2DScene {
     fixture.density = 1.0f;  // unit box: mass 1
     fixture.friction = 0.6f;
     fixture.restitution = 0.0f;
-    for (const Placement& p : boxes) {
+    for (const Placement& p : boxes)
+    {
       b2BodyDef def;
       def.type = b2_dynamicBody;
       def.allowSleep = false;
@@ -127,40 +144,49 @@ class Box2DScene {
   }
 
   void Step() { mWorld.Step(1.0f / 60.0f, 8, 3); }
-  int Contacts() const {
+  int Contacts() const
+  {
     int n = 0;
     for (const b2Contact* c = mWorld.GetContactList(); c; c = c->GetNext())
-      if (c->IsTouching()) ++n;
+      if (c->IsTouching())
+        ++n;
     return n;
   }
-  float TopY(bool lastBox) const {
-    if (lastBox) return mBoxes.back()->GetPosition().y;
+  float TopY(bool lastBox) const
+  {
+    if (lastBox)
+      return mBoxes.back()->GetPosition().y;
     float top = -1e30f;
-    for (b2Body* b : mBoxes) top = std::max(top, b->GetPosition().y);
+    for (b2Body* b : mBoxes)
+      top = std::max(top, b->GetPosition().y);
     return top;
   }
 
- private:
+private:
   b2World mWorld;
   std::vector<b2Body*> mBoxes;
 };
 
 template <class Scene, class... Extra>
-void Run(benchmark::State& state, const std::vector<Placement>& boxes, bool lastBoxIsTop, Extra... extra) {
+void Run(benchmark::State& state, const std::vector<Placement>& boxes, bool lastBoxIsTop, Extra... extra)
+{
   Scene scene(boxes, extra...);
-  for (auto _ : state) scene.Step();
+  for (auto _ : state)
+    scene.Step();
   state.counters["contacts"] = scene.Contacts();
   state.counters["top_y"] = scene.TopY(lastBoxIsTop);
   state.counters["bodies"] = static_cast<double>(boxes.size());
 }
 
 void BM_PhysicsPyramid(benchmark::State& s) { Run<EngineScene>(s, Pyramid(static_cast<int>(s.range(0))), true, true); }
-void BM_PhysicsPyramidEveryPair(benchmark::State& s) {
+void BM_PhysicsPyramidEveryPair(benchmark::State& s)
+{
   Run<EngineScene>(s, Pyramid(static_cast<int>(s.range(0))), true, false);
 }
 void BM_Box2DPyramid(benchmark::State& s) { Run<Box2DScene>(s, Pyramid(static_cast<int>(s.range(0))), true); }
 void BM_PhysicsRain(benchmark::State& s) { Run<EngineScene>(s, Rain(static_cast<int>(s.range(0))), false, true); }
-void BM_PhysicsRainEveryPair(benchmark::State& s) {
+void BM_PhysicsRainEveryPair(benchmark::State& s)
+{
   Run<EngineScene>(s, Rain(static_cast<int>(s.range(0))), false, false);
 }
 void BM_Box2DRain(benchmark::State& s) { Run<Box2DScene>(s, Rain(static_cast<int>(s.range(0))), false); }

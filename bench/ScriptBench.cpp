@@ -51,9 +51,8 @@ double Fastest(const std::vector<double>& values)
 
 void PerCall(benchmark::State& state, int64_t callsPerIteration)
 {
-  state.counters["per_call"] =
-      benchmark::Counter(static_cast<double>(state.iterations() * callsPerIteration),
-                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["per_call"] = benchmark::Counter(static_cast<double>(state.iterations() * callsPerIteration),
+                                                  benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void BM_ScriptUpdate(benchmark::State& state)

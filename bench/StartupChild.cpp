@@ -11,25 +11,31 @@
 
 extern char** environ;
 
-namespace startup {
+namespace startup
+{
 
-namespace {
+namespace
+{
 // The child writes its report here; the parent puts the pipe's end there.
 constexpr int kReportFd = 3;
 
-std::map<std::string, ChildMain>& Children() {
+std::map<std::string, ChildMain>& Children()
+{
   static std::map<std::string, ChildMain> children;
   return children;
 }
 
 // Starts one child and waits for its report; the seconds until the report,
 // or a negative value when it failed.
-double SpawnAndWait(const char* name) {
+double SpawnAndWait(const char* name)
+{
   int fds[2];
-  if (pipe2(fds, O_CLOEXEC) != 0) return -1.0;
+  if (pipe2(fds, O_CLOEXEC) != 0)
+    return -1.0;
   std::string self(4096, '\0');
   ssize_t length = readlink("/proc/self/exe", self.data(), self.size() - 1);
-  if (length <= 0) return -1.0;
+  if (length <= 0)
+    return -1.0;
   self.resize(static_cast<size_t>(length));
   std::string flag = std::string("--startup-child=") + name;
   char* argv[] = {self.data(), flag.data(), nullptr};
@@ -51,30 +57,38 @@ double SpawnAndWait(const char* name) {
   const auto end = std::chrono::steady_clock::now();
   close(fds[0]);
   int status = 0;
-  if (spawned == 0) waitpid(pid, &status, 0);
-  if (!reported) return -1.0;
+  if (spawned == 0)
+    waitpid(pid, &status, 0);
+  if (!reported)
+    return -1.0;
   return std::chrono::duration<double>(end - start).count();
 }
 }  // namespace
 
-bool RegisterChild(const char* name, ChildMain run) {
+bool RegisterChild(const char* name, ChildMain run)
+{
   Children()[name] = run;
   return true;
 }
 
-int RunChild(const char* name) {
+int RunChild(const char* name)
+{
   auto found = Children().find(name);
   const bool ok = found != Children().end() && found->second();
   const char report = ok ? 'y' : 'n';
-  if (write(kReportFd, &report, 1) != 1) return 2;
+  if (write(kReportFd, &report, 1) != 1)
+    return 2;
   // Tearing down is not part of start-up: leave at once.
   _exit(ok ? 0 : 1);
 }
 
-void TimeChild(benchmark::State& state, const char* name) {
-  for (auto _ : state) {
+void TimeChild(benchmark::State& state, const char* name)
+{
+  for (auto _ : state)
+  {
     const double seconds = SpawnAndWait(name);
-    if (seconds < 0) {
+    if (seconds < 0)
+    {
       state.SkipWithError("the start-up child failed (no OpenGL 3.3 here?)");
       return;
     }

@@ -6,7 +6,8 @@
 
 #include <benchmark/benchmark.h>
 
-namespace startup {
+namespace startup
+{
 
 // A start-up path: returns true once its first frame was presented and
 // finished.

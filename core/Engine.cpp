@@ -26,6 +26,7 @@
 
 namespace
 {
+// clang-format off
 const char* const kBanner[] = {
     " ######  ######  ### #     # ####### #",
     " #     # #     #  #  #     # #       #",
@@ -34,6 +35,7 @@ const char* const kBanner[] = {
     " #     # #    #   #    # #   #       #",
     " ######  #     # ###    #    ####### #######",
 };
+// clang-format on
 
 void PrintBanner()
 {

@@ -116,7 +116,8 @@ unsigned Engine::ClampToScreen(unsigned requested, int screenSize)
 unsigned Engine::FullscreenSize(std::uint32_t configured, unsigned largestMode, int screenSize)
 {
   // A negative value from Config.ini arrives here as a huge unsigned one.
-  if (configured > 0 && configured <= static_cast<std::uint32_t>(INT32_MAX) && (largestMode == 0 || configured <= largestMode))
+  if (configured > 0 && configured <= static_cast<std::uint32_t>(INT32_MAX) &&
+      (largestMode == 0 || configured <= largestMode))
     return configured;
   return ClampToScreen(0, screenSize);
 }
@@ -157,9 +158,9 @@ void Engine::CreateGameWindow()
     y = (screenHeight - static_cast<int>(WindowHeight)) / 2;
   }
 
-  mHwnd = CreateWindowExW(WS_EX_APPWINDOW, mClassName, mClassName, WS_OVERLAPPEDWINDOW, x, y,
-                          static_cast<int>(WindowWidth), static_cast<int>(WindowHeight), nullptr, nullptr,
-                          mInstance, nullptr);
+  mHwnd =
+      CreateWindowExW(WS_EX_APPWINDOW, mClassName, mClassName, WS_OVERLAPPEDWINDOW, x, y, static_cast<int>(WindowWidth),
+                      static_cast<int>(WindowHeight), nullptr, nullptr, mInstance, nullptr);
   if (mHwnd == nullptr)
   {
     Log(3, "ERROR: the game window could not be created");
@@ -244,8 +245,7 @@ LRESULT Engine::HandleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
 void Engine::ApplyCtrlAltDelRule()
 {
   InputManager* input = InputManager::GetInstance();
-  const bool allHeld =
-      input->GetHeld(0, "Ctrl") != 0 && input->GetHeld(0, "Alt") != 0 && input->GetHeld(0, "Del") != 0;
+  const bool allHeld = input->GetHeld(0, "Ctrl") != 0 && input->GetHeld(0, "Alt") != 0 && input->GetHeld(0, "Del") != 0;
   if (StepCtrlAltDel(allHeld))
     ShowWindow(mHwnd, SW_MINIMIZE);
 }

@@ -6,15 +6,15 @@
 class Random
 {
 public:
-    static constexpr int Max = 32767;
+  static constexpr int Max = 32767;
 
-    // Next value in 0..Max.
-    static int Next();
-    // Next value scaled into [0, 1] by 1 / Max.
-    static float Unit();
-    // Restarts the sequence; the sequence starts as if seeded with 1.
-    static void Seed(unsigned seed);
+  // Next value in 0..Max.
+  static int Next();
+  // Next value scaled into [0, 1] by 1 / Max.
+  static float Unit();
+  // Restarts the sequence; the sequence starts as if seeded with 1.
+  static void Seed(unsigned seed);
 
 private:
-    static unsigned sState;
+  static unsigned sState;
 };

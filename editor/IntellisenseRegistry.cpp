@@ -2,10 +2,7 @@
 
 IntellisenseMap IntellisenseRegistry;
 
-void RegisterIntellisenseType(std::string typeName)
-{
-  IntellisenseRegistry[typeName];
-}
+void RegisterIntellisenseType(std::string typeName) { IntellisenseRegistry[typeName]; }
 
 void AddIntellisenseEntry(int kind, std::string typeName, std::string declaration)
 {

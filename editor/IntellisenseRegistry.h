@@ -10,8 +10,8 @@
 
 struct IntellisenseEntry
 {
-  int mKind = 0;              // 0 property, 1 method
-  std::string mDeclaration;   // the script declaration exactly as registered
+  int mKind = 0;             // 0 property, 1 method
+  std::string mDeclaration;  // the script declaration exactly as registered
 };
 
 using IntellisenseMap = std::unordered_map<std::string, std::list<IntellisenseEntry>>;

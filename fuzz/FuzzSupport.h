@@ -12,10 +12,12 @@
 #include "core/Config.h"
 #include "core/Log.h"
 
-namespace fuzz {
+namespace fuzz
+{
 
 // Writes the input to /tmp/brivel_fuzz_<pid><suffix> and returns the path.
-inline std::string WriteScratch(const uint8_t* data, size_t size, const std::string& suffix) {
+inline std::string WriteScratch(const uint8_t* data, size_t size, const std::string& suffix)
+{
   std::string path = "/tmp/brivel_fuzz_" + std::to_string(getpid()) + suffix;
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
@@ -23,7 +25,8 @@ inline std::string WriteScratch(const uint8_t* data, size_t size, const std::str
 }
 
 // Forgets the history each input, so memory stays flat however long the run.
-inline void QuietLog() {
+inline void QuietLog()
+{
   gConsoleEnabled = false;
   ResetLogForTests();
 }

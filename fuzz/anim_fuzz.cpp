@@ -10,10 +10,10 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    LogMuted = true;
-    const std::string text(reinterpret_cast<const char*>(data), size);
-    SpriteAnimationSet set;
-    if (LoadSpriteAnimationText(text, "fuzz.anim", 257, 129, set) == AnimFileResult::Loaded)
-        set.RebuildIndices();
-    return 0;
+  LogMuted = true;
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  SpriteAnimationSet set;
+  if (LoadSpriteAnimationText(text, "fuzz.anim", 257, 129, set) == AnimFileResult::Loaded)
+    set.RebuildIndices();
+  return 0;
 }

@@ -3,7 +3,8 @@
 
 #include "FuzzSupport.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
   std::string path = fuzz::WriteScratch(data, size, ".ini");
   ReadConfigFrom(path);
   ResetConfigToDefaults();

@@ -24,8 +24,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   GSM* gsm = GSM::GetInstance();
   gsm->PushState(new BlankState());
   StateSerializer().LoadState(true, path);
-  if (gsm->mStates.empty()) __builtin_trap();  // the frame always needs a state
-  while (!gsm->mStates.empty()) gsm->RemoveState(gsm->mStates.back());
+  if (gsm->mStates.empty())
+    __builtin_trap();  // the frame always needs a state
+  while (!gsm->mStates.empty())
+    gsm->RemoveState(gsm->mStates.back());
   std::remove(path.c_str());
   return 0;
 }

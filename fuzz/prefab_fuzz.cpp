@@ -38,10 +38,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
       prefab.Instantiate(target);
     }
     catch (const std::exception&)
-    {
-    }
+    {}
   }
-  while (!gsm->mStates.empty()) gsm->RemoveState(gsm->mStates.back());
+  while (!gsm->mStates.empty())
+    gsm->RemoveState(gsm->mStates.back());
   std::remove(path.c_str());
   return 0;
 }

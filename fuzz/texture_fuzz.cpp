@@ -7,8 +7,10 @@
 #include "platform/d3d11/D3D11.h"
 #include "platform/d3d11/D3DX11.h"
 
-namespace {
-ID3D11Device* Device() {
+namespace
+{
+ID3D11Device* Device()
+{
   static ID3D11Device* device = [] {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);  // headless unless told otherwise
     ID3D11Device* made = nullptr;
@@ -23,12 +25,14 @@ ID3D11Device* Device() {
 }
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
   // TGA has no signature and is told by the name: let the first byte choose.
   const char* suffix = size > 0 && (data[0] & 1) ? ".tga" : ".png";
   std::string path = fuzz::WriteScratch(data, size, suffix);
   D3DX11_IMAGE_INFO info{};
-  if (SUCCEEDED(D3DX11GetImageInfoFromFile(path.c_str(), nullptr, &info, nullptr)) && Device()) {
+  if (SUCCEEDED(D3DX11GetImageInfoFromFile(path.c_str(), nullptr, &info, nullptr)) && Device())
+  {
     ID3D11ShaderResourceView* view = nullptr;
     if (SUCCEEDED(D3DX11CreateShaderResourceViewFromFile(Device(), path.c_str(), nullptr, nullptr, &view, nullptr)))
       view->Release();

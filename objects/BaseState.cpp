@@ -13,119 +13,156 @@
 #include "render/CMeshRenderer.h"
 #include "render/Renderer.h"
 
-namespace {
+namespace
+{
 constexpr size_t kMaxLightsPerFrame = 100;
 
 template <class T>
-void EraseAll(std::vector<T*>& list, const T* item) {
+void EraseAll(std::vector<T*>& list, const T* item)
+{
   list.erase(std::remove(list.begin(), list.end(), item), list.end());
 }
 }  // namespace
 
-BaseState::BaseState() {
+BaseState::BaseState()
+{
   for (int i = 0; i < 10; ++i)
-    for (int j = 0; j < 10; ++j) collisionTable[i][j] = (i == j);
+    for (int j = 0; j < 10; ++j)
+      collisionTable[i][j] = (i == j);
 }
 
 BaseState::~BaseState() = default;
 
-void BaseState::Update() {
+void BaseState::Update()
+{
   mObjectsRemoved = false;
   mObjectsAdded = false;
   mCreatedThisFrame.clear();
   mUnmanagedObjects.insert(mUnmanagedObjects.end(), mNewUnmanagedObjects.begin(), mNewUnmanagedObjects.end());
   mNewUnmanagedObjects.clear();
-  if (active) {
+  if (active)
+  {
     // Copies: an object made or destroyed by a component must not upset the walk.
     std::vector<GameObject*> managed(mManagedObjects.Live().begin(), mManagedObjects.Live().end());
     for (GameObject* obj : managed)
-      if (mManagedObjects.IsLive(obj)) obj->Update();
+      if (mManagedObjects.IsLive(obj))
+        obj->Update();
     std::vector<GameObject*> unmanaged = mUnmanagedObjects;
     for (GameObject* obj : unmanaged)
-      if (!obj->mMarkedForDestroy) obj->Update();
+      if (!obj->mMarkedForDestroy)
+        obj->Update();
   }
   FlushDeleteQueue();
 }
 
-namespace {
-void LateUpdateObject(GameObject* obj) {
+namespace
+{
+void LateUpdateObject(GameObject* obj)
+{
   obj->ForEachComponent([](Component* c) { c->LateUpdate(); });
 }
 }  // namespace
 
-void BaseState::LateUpdate() {
+void BaseState::LateUpdate()
+{
   std::vector<GameObject*> managed(mManagedObjects.Live().begin(), mManagedObjects.Live().end());
   for (GameObject* obj : managed)
-    if (mManagedObjects.IsLive(obj)) LateUpdateObject(obj);
+    if (mManagedObjects.IsLive(obj))
+      LateUpdateObject(obj);
   std::vector<GameObject*> unmanaged = mUnmanagedObjects;
   for (GameObject* obj : unmanaged)
-    if (!obj->mMarkedForDestroy) LateUpdateObject(obj);
+    if (!obj->mMarkedForDestroy)
+      LateUpdateObject(obj);
 }
 
-void BaseState::Draw() {
+void BaseState::Draw()
+{
   for (GameObject* obj : mManagedObjects.Live())
-    if (obj->transform) obj->transform->Update();
+    if (obj->transform)
+      obj->transform->Update();
   for (GameObject* obj : mUnmanagedObjects)
-    if (obj->transform) obj->transform->Update();
+    if (obj->transform)
+      obj->transform->Update();
   GatherRenderersAndLights();
   GatherCameras();
   Renderer::getInstance()->DrawFrame();
 }
 
-void BaseState::GatherRenderersAndLights() {
+void BaseState::GatherRenderersAndLights()
+{
   Renderer* renderer = Renderer::getInstance();
-  try {
-    for (const char* name : {"CMeshRenderer", "CFontRenderer"}) {
+  try
+  {
+    for (const char* name : {"CMeshRenderer", "CFontRenderer"})
+    {
       auto it = mPropertyTable.find(name);
-      if (it == mPropertyTable.end()) continue;
-      for (Component* c : it->second) renderer->mMeshRenderers.push_back(static_cast<CMeshRenderer*>(c));
+      if (it == mPropertyTable.end())
+        continue;
+      for (Component* c : it->second)
+        renderer->mMeshRenderers.push_back(static_cast<CMeshRenderer*>(c));
     }
     auto lights = mPropertyTable.find("CLight");
     if (lights != mPropertyTable.end())
       for (Component* c : lights->second)
-        if (renderer->mLights.size() < kMaxLightsPerFrame) renderer->mLights.push_back(static_cast<CLight*>(c));
-  } catch (const std::exception& e) {
+        if (renderer->mLights.size() < kMaxLightsPerFrame)
+          renderer->mLights.push_back(static_cast<CLight*>(c));
+  }
+  catch (const std::exception& e)
+  {
     std::cout << "No mesh renderers found for this frame [" << e.what() << "]" << std::endl;
   }
   // Unmanaged objects' renderers are not re-entered when the table is rebuilt,
   // so they are gathered from their objects as well; one that the table already
   // listed is not added twice (an additive sprite would be drawn twice as bright).
-  if (mUnmanagedObjects.empty()) return;
+  if (mUnmanagedObjects.empty())
+    return;
   // A sorted copy of the listed ones: searching the list itself for each
   // unmanaged object would cost objects x renderers every frame.
   std::vector<CMeshRenderer*> listed(renderer->mMeshRenderers);
   std::sort(listed.begin(), listed.end());
   const std::string meshClass = "CMeshRenderer";
-  for (GameObject* obj : mUnmanagedObjects) {
+  for (GameObject* obj : mUnmanagedObjects)
+  {
     auto it = obj->mComponentLookupTable.find(meshClass);
-    if (it == obj->mComponentLookupTable.end()) continue;
+    if (it == obj->mComponentLookupTable.end())
+      continue;
     auto* mesh = static_cast<CMeshRenderer*>(it->second);
-    if (!std::binary_search(listed.begin(), listed.end(), mesh)) renderer->mMeshRenderers.push_back(mesh);
+    if (!std::binary_search(listed.begin(), listed.end(), mesh))
+      renderer->mMeshRenderers.push_back(mesh);
   }
 }
 
-void BaseState::GatherCameras() {
+void BaseState::GatherCameras()
+{
   Renderer* renderer = Renderer::getInstance();
-  try {
+  try
+  {
     auto it = mPropertyTable.find("CCamera");
-    if (it == mPropertyTable.end()) return;
-    for (Component* c : it->second) {
+    if (it == mPropertyTable.end())
+      return;
+    for (Component* c : it->second)
+    {
       renderer->mCameras.push_back(static_cast<CCamera*>(c));
-      if (!renderer->mActiveCamera) renderer->mActiveCamera = static_cast<CCamera*>(c);
+      if (!renderer->mActiveCamera)
+        renderer->mActiveCamera = static_cast<CCamera*>(c);
     }
     // One sort once all are in: the same order as sorting after every append.
     std::sort(renderer->mCameras.begin(), renderer->mCameras.end(), [](CCamera* a, CCamera* b) {
-      if (a->mCamIndex != b->mCamIndex) return a->mCamIndex < b->mCamIndex;
+      if (a->mCamIndex != b->mCamIndex)
+        return a->mCamIndex < b->mCamIndex;
       unsigned ia = a->gameObject ? a->gameObject->mID : 4294967295u;
       unsigned ib = b->gameObject ? b->gameObject->mID : 4294967295u;
       return ia < ib;
     });
-  } catch (const std::exception& e) {
+  }
+  catch (const std::exception& e)
+  {
     std::cout << "No CCameras found for this frame [" << e.what() << "]" << std::endl;
   }
 }
 
-void BaseState::AddObject(GameObject* obj, bool managed) {
+void BaseState::AddObject(GameObject* obj, bool managed)
+{
   if (managed)
     mCreatedThisFrame.push_back(obj);
   else
@@ -133,8 +170,10 @@ void BaseState::AddObject(GameObject* obj, bool managed) {
   mObjectsAdded = true;
 }
 
-void BaseState::RemoveUnmanagedObject(GameObject* obj) {
-  if (obj->isManaged) {
+void BaseState::RemoveUnmanagedObject(GameObject* obj)
+{
+  if (obj->isManaged)
+  {
     Log(3, "ERROR: No explicit removal of managed objects!");
     return;
   }
@@ -144,20 +183,25 @@ void BaseState::RemoveUnmanagedObject(GameObject* obj) {
 
 void BaseState::QueueComponentRemoval(Component* component) { mComponentRemovalQueue.push_back(component); }
 
-void BaseState::QueueUnmanagedDelete(GameObject* obj) {
+void BaseState::QueueUnmanagedDelete(GameObject* obj)
+{
   if (std::find(mUnmanagedDeleteQueue.begin(), mUnmanagedDeleteQueue.end(), obj) == mUnmanagedDeleteQueue.end())
     mUnmanagedDeleteQueue.push_back(obj);
 }
 
-void BaseState::FlushDeleteQueue() {
+void BaseState::FlushDeleteQueue()
+{
   std::vector<GameObject*> noted;
-  for (GameObject* obj : mManagedObjects.Live()) {
-    if (!obj->mMarkedForDestroy) continue;
+  for (GameObject* obj : mManagedObjects.Live())
+  {
+    if (!obj->mMarkedForDestroy)
+      continue;
     obj->ReleaseComponents();
     noted.push_back(obj);
   }
   RemoveFromPropertyTable();
-  for (GameObject* obj : noted) {
+  for (GameObject* obj : noted)
+  {
     EraseAll(mCreatedThisFrame, obj);
     if (mManagedObjects.Release(obj) != 0)
       Log(3, "ERROR: failed to delete object queued for deletion");
@@ -166,17 +210,21 @@ void BaseState::FlushDeleteQueue() {
   }
   std::vector<GameObject*> unmanaged;
   unmanaged.swap(mUnmanagedDeleteQueue);
-  for (GameObject* obj : unmanaged) {
+  for (GameObject* obj : unmanaged)
+  {
     delete obj;
     mObjectsRemoved = true;
   }
 }
 
-void BaseState::RemoveFromPropertyTable() {
+void BaseState::RemoveFromPropertyTable()
+{
   std::vector<Component*> queue;
   queue.swap(mComponentRemovalQueue);
-  for (Component* c : queue) {
-    if (!EraseFromPropertyTable(c)) {
+  for (Component* c : queue)
+  {
+    if (!EraseFromPropertyTable(c))
+    {
       std::string owner = c->gameObject ? c->gameObject->mName : std::string();
       Log(0, "WARNING: Component: [" + c->myType + ", " + owner + "] not found in property table");
     }
@@ -186,12 +234,15 @@ void BaseState::RemoveFromPropertyTable() {
   }
 }
 
-bool BaseState::EraseFromPropertyTable(Component* component) {
+bool BaseState::EraseFromPropertyTable(Component* component)
+{
   bool found = false;
-  for (auto& entry : mPropertyTable) {
+  for (auto& entry : mPropertyTable)
+  {
     auto& list = entry.second;
     auto end = std::remove(list.begin(), list.end(), component);
-    if (end != list.end()) {
+    if (end != list.end())
+    {
       found = true;
       list.erase(end, list.end());
     }
@@ -199,40 +250,52 @@ bool BaseState::EraseFromPropertyTable(Component* component) {
   return found;
 }
 
-void BaseState::AddToPropertyTable(const std::string& className, Component* component) {
-  try {
+void BaseState::AddToPropertyTable(const std::string& className, Component* component)
+{
+  try
+  {
     auto& list = mPropertyTable[className];
     if (std::find(list.begin(), list.end(), component) != list.end())
       throw std::runtime_error("duplicate property element inserted");
     list.push_back(component);
-  } catch (const std::exception& e) {
+  }
+  catch (const std::exception& e)
+  {
     std::cout << e.what() << std::endl;
   }
 }
 
-void BaseState::RebuildPropertyTable() {
+void BaseState::RebuildPropertyTable()
+{
   mPropertyTable.clear();
   for (GameObject* obj : mManagedObjects.Live())
-    for (auto& entry : obj->mComponentLookupTable) AddToPropertyTable(entry.first, entry.second);
+    for (auto& entry : obj->mComponentLookupTable)
+      AddToPropertyTable(entry.first, entry.second);
 }
 
-bool BaseState::GetComponentsOfType(const std::string& className, std::vector<Component*>& out) {
+bool BaseState::GetComponentsOfType(const std::string& className, std::vector<Component*>& out)
+{
   auto it = mPropertyTable.find(className);
-  if (it == mPropertyTable.end()) return false;
+  if (it == mPropertyTable.end())
+    return false;
   out = it->second;
   return true;
 }
 
-void BaseState::Shutdown() {
+void BaseState::Shutdown()
+{
   Free();
   Unload();
   FlushDeleteQueue();
-  for (GameObject* obj : mManagedObjects.Live()) obj->mMarkedForDestroy = true;
+  for (GameObject* obj : mManagedObjects.Live())
+    obj->mMarkedForDestroy = true;
   // Unmanaged objects: components released, object deleted by the flush below.
   std::vector<GameObject*> unmanaged = mUnmanagedObjects;
   unmanaged.insert(unmanaged.end(), mNewUnmanagedObjects.begin(), mNewUnmanagedObjects.end());
-  for (GameObject* obj : unmanaged) {
-    if (obj->mMarkedForDestroy) continue;
+  for (GameObject* obj : unmanaged)
+  {
+    if (obj->mMarkedForDestroy)
+      continue;
     obj->mMarkedForDestroy = true;
     obj->ReleaseComponents();
     QueueUnmanagedDelete(obj);

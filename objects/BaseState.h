@@ -11,8 +11,9 @@ class Component;
 
 // One level's object store: owns the level's game objects, lists the
 // components of every class, and queues deletions until the end of Update.
-class BaseState {
- public:
+class BaseState
+{
+public:
   BaseState();
   BaseState(const BaseState&) = delete;
   BaseState& operator=(const BaseState&) = delete;
@@ -65,6 +66,6 @@ class BaseState {
   void GatherRenderersAndLights();
   void GatherCameras();
 
- private:
+private:
   friend class boost::serialization::access;
 };

@@ -3,13 +3,14 @@
 #include "objects/BaseState.h"
 
 // The one concrete state: a loaded map, or the empty state of start-up.
-class BlankState : public BaseState {
- public:
+class BlankState : public BaseState
+{
+public:
   void Load() override {}
   void Initialize() override {}
   void Free() override {}
   void Unload() override {}
 
- private:
+private:
   friend class boost::serialization::access;
 };

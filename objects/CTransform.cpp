@@ -2,22 +2,27 @@
 
 #include "objects/GameObject.h"
 
-namespace {
+namespace
+{
 const XMFLOAT4X4 kIdentity(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1);
 
-XMFLOAT4X4 Mul(const XMFLOAT4X4& a, const XMFLOAT4X4& b) {
+XMFLOAT4X4 Mul(const XMFLOAT4X4& a, const XMFLOAT4X4& b)
+{
   XMFLOAT4X4 out;
   XMStoreFloat4x4(&out, XMMatrixMultiply(XMLoadFloat4x4(&a), XMLoadFloat4x4(&b)));
   return out;
 }
 
-CTransform* ParentTransform(const CTransform& t) {
-  if (!t.gameObject || !t.gameObject->mParent) return nullptr;
+CTransform* ParentTransform(const CTransform& t)
+{
+  if (!t.gameObject || !t.gameObject->mParent)
+    return nullptr;
   return t.gameObject->mParent->transform;
 }
 
 // The unit axis `axis` (as a point, w = 1) through the world rotation.
-XMFLOAT3 Axis(CTransform& t, float x, float y, float z) {
+XMFLOAT3 Axis(CTransform& t, float x, float y, float z)
+{
   XMFLOAT4X4 rot = t.GetWorldRotation();
   XMVECTOR v = XMVector3Transform(XMVectorSet(x, y, z, 1.0f), XMLoadFloat4x4(&rot));
   return XMFLOAT3(v.f[0], v.f[1], v.f[2]);
@@ -26,7 +31,8 @@ XMFLOAT3 Axis(CTransform& t, float x, float y, float z) {
 
 CTransform::CTransform() : mScale(kIdentity), mRotation(kIdentity), mTranslation(kIdentity), mWorld(kIdentity) {}
 
-void CTransform::SetDefaults() {
+void CTransform::SetDefaults()
+{
   position = XMFLOAT3(0, 0, 0);
   scale = XMFLOAT3(1, 1, 1);
   rotation = XMFLOAT3(0, 0, 0);
@@ -34,7 +40,8 @@ void CTransform::SetDefaults() {
   myType = ClassName();
 }
 
-XMFLOAT4X4 BuildRotationMatrix(CTransform& t) {
+XMFLOAT4X4 BuildRotationMatrix(CTransform& t)
+{
   XMMATRIX rx = XMMatrixRotationX(t.rotation.x), ry = XMMatrixRotationY(t.rotation.y),
            rz = XMMatrixRotationZ(t.rotation.z);
   XMStoreFloat4x4(&t.mRotation, rz * rx * ry);
@@ -45,7 +52,8 @@ XMFLOAT4X4 BuildRotationMatrix(CTransform& t) {
   return local;
 }
 
-void CTransform::Update() {
+void CTransform::Update()
+{
   mTranslation._41 = position.x;
   mTranslation._42 = position.y;
   mTranslation._43 = position.z;
@@ -56,16 +64,20 @@ void CTransform::Update() {
   mWorld = Mul(Mul(mScale, r), mTranslation);
 }
 
-XMFLOAT4X4 CTransform::GetWorldMatrix() {
+XMFLOAT4X4 CTransform::GetWorldMatrix()
+{
   CTransform* parent = ParentTransform(*this);
-  if (!parent) return mWorld;
+  if (!parent)
+    return mWorld;
   return Mul(mWorld, parent->GetWorldMatrix());
 }
 
-XMFLOAT4X4 CTransform::GetWorldRotation() {
+XMFLOAT4X4 CTransform::GetWorldRotation()
+{
   CTransform* parent = ParentTransform(*this);
   XMFLOAT4X4 local = BuildRotationMatrix(*this);
-  if (!parent) return local;
+  if (!parent)
+    return local;
   return Mul(local, parent->GetWorldRotation());
 }
 
@@ -73,14 +85,17 @@ XMFLOAT3 CTransform::GetRightVector() { return Axis(*this, 1, 0, 0); }
 XMFLOAT3 CTransform::GetUpVector() { return Axis(*this, 0, 1, 0); }
 XMFLOAT3 CTransform::GetForwardVector() { return Axis(*this, 0, 0, 1); }
 
-XMFLOAT3 CTransform::GetGlobalPosition() {
+XMFLOAT3 CTransform::GetGlobalPosition()
+{
   CTransform* parent = ParentTransform(*this);
-  if (!parent) return position;
+  if (!parent)
+    return position;
   XMFLOAT3 p = parent->GetGlobalPosition();
   return XMFLOAT3(position.x + p.x, position.y + p.y, position.z + p.z);
 }
 
-void CTransform::CopyFrom(const CTransform& other) {
+void CTransform::CopyFrom(const CTransform& other)
+{
   position = other.position;
   scale = other.scale;
   rotation = other.rotation;
@@ -89,9 +104,8 @@ void CTransform::CopyFrom(const CTransform& other) {
   mRotation = other.mRotation;
   mWorld = other.mWorld;
   enabled = other.enabled;
-  if (&other != this) myType = other.myType;
+  if (&other != this)
+    myType = other.myType;
 }
 
-Component* CTransform::Clone() {
-  return CloneComponent(*this);
-}
+Component* CTransform::Clone() { return CloneComponent(*this); }

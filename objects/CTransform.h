@@ -5,8 +5,9 @@
 
 // Places a game object in the world: position, scale and rotation, and the
 // world matrix rebuilt from them once a frame (from the level's Draw).
-class CTransform : public Component {
- public:
+class CTransform : public Component
+{
+public:
   static const char* ClassName() { return "CTransform"; }
 
   CTransform();
@@ -41,7 +42,7 @@ class CTransform : public Component {
   XMFLOAT4X4 mTranslation;
   XMFLOAT4X4 mWorld;
 
- private:
+private:
   friend class boost::serialization::access;
 };
 

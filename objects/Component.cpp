@@ -11,8 +11,10 @@ void Component::Refresh() {}
 void Component::OnCollisionEnter(CollisionData) {}
 void Component::OnCollisionExit(CollisionData) {}
 
-void Component::CopyBase(Component* other) {
-  if (!other || other == this) return;
+void Component::CopyBase(Component* other)
+{
+  if (!other || other == this)
+    return;
   enabled = other->enabled;
   myType = other->myType;
 }

@@ -7,8 +7,10 @@
 
 class GameObject;
 
-namespace boost {
-namespace serialization {
+namespace boost
+{
+namespace serialization
+{
 class access;
 }
 }  // namespace boost
@@ -17,8 +19,9 @@ class access;
 // component class adds its own after them. Every concrete class also declares
 //   static const char* ClassName() { return "CClassName"; }
 // which is the name it is registered and looked up under.
-class Component : public IRegisterable {
- public:
+class Component : public IRegisterable
+{
+public:
   Component() = default;
   virtual ~Component() = default;
 
@@ -45,13 +48,14 @@ class Component : public IRegisterable {
   std::string myType;                // the class name, key of every look-up
   bool enabled = true;               // a disabled component gets no Update
 
- private:
+private:
   friend class boost::serialization::access;
 };
 
 // The usual Clone: a new T with its defaults, then the original's values.
 template <class T>
-Component* CloneComponent(const T& original) {
+Component* CloneComponent(const T& original)
+{
   T* copy = new T();
   copy->SetDefaults();
   copy->CopyFrom(original);

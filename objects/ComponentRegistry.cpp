@@ -8,12 +8,15 @@ char ComponentRegistry::names[ComponentRegistry::kMaxComponents][ComponentRegist
 ComponentCreator ComponentRegistry::creators[ComponentRegistry::kMaxComponents] = {};
 int ComponentRegistry::count = 0;
 
-void RegisterComponentType(std::string name, ComponentCreator creator) {
-  if (ComponentRegistry::count >= ComponentRegistry::kMaxComponents) {
+void RegisterComponentType(std::string name, ComponentCreator creator)
+{
+  if (ComponentRegistry::count >= ComponentRegistry::kMaxComponents)
+  {
     Log(0, "Too many components, go complain to Trebin");
     return;
   }
-  if (name.size() >= static_cast<size_t>(ComponentRegistry::kNameSize)) name = "NAME_TOO_LONG";
+  if (name.size() >= static_cast<size_t>(ComponentRegistry::kNameSize))
+    name = "NAME_TOO_LONG";
   char* slot = ComponentRegistry::names[ComponentRegistry::count];
   std::memset(slot, 0, ComponentRegistry::kNameSize);
   std::memcpy(slot, name.data(), name.size());
@@ -21,8 +24,10 @@ void RegisterComponentType(std::string name, ComponentCreator creator) {
   ++ComponentRegistry::count;
 }
 
-Component* ComponentRegistry::Create(std::string name) {
-  for (int i = 0; i < count; ++i) {
+Component* ComponentRegistry::Create(std::string name)
+{
+  for (int i = 0; i < count; ++i)
+  {
     // Same length and same bytes; a name holding a zero byte never matches.
     if (std::strlen(names[i]) == name.size() && std::memcmp(names[i], name.data(), name.size()) == 0)
       return creators[i] ? creators[i]() : nullptr;
@@ -30,15 +35,19 @@ Component* ComponentRegistry::Create(std::string name) {
   return nullptr;
 }
 
-std::vector<std::string> ComponentRegistry::GetNames() {
+std::vector<std::string> ComponentRegistry::GetNames()
+{
   std::vector<std::string> out;
-  for (int i = 0; i < count; ++i) out.emplace_back(names[i]);
+  for (int i = 0; i < count; ++i)
+    out.emplace_back(names[i]);
   return out;
 }
 
-void ComponentRegistry::ResetForTests() {
+void ComponentRegistry::ResetForTests()
+{
   std::memset(names, 0, sizeof(names));
-  for (auto& c : creators) c = nullptr;
+  for (auto& c : creators)
+    c = nullptr;
   count = 0;
 }
 
@@ -52,7 +61,8 @@ ComponentPropertyIndexEntry ComponentPropertyIndex[kComponentPropertyClasses] = 
     {"CTransform", nullptr, 0},
 };
 
-static ComponentPropertyIndexEntry* FindIndexEntry(const std::string& className) {
+static ComponentPropertyIndexEntry* FindIndexEntry(const std::string& className)
+{
   for (auto& entry : ComponentPropertyIndex)
     if (className.size() == std::strlen(entry.className) &&
         std::memcmp(entry.className, className.data(), className.size()) == 0)
@@ -60,15 +70,19 @@ static ComponentPropertyIndexEntry* FindIndexEntry(const std::string& className)
   return nullptr;
 }
 
-std::vector<ComponentProperty> GetComponentProperties(std::string className) {
+std::vector<ComponentProperty> GetComponentProperties(std::string className)
+{
   ComponentPropertyIndexEntry* entry = FindIndexEntry(className);
-  if (!entry || !entry->properties) return {};
+  if (!entry || !entry->properties)
+    return {};
   return std::vector<ComponentProperty>(entry->properties, entry->properties + entry->count);
 }
 
-bool SetComponentProperties(const std::string& className, const ComponentProperty* properties, uint32_t count) {
+bool SetComponentProperties(const std::string& className, const ComponentProperty* properties, uint32_t count)
+{
   ComponentPropertyIndexEntry* entry = FindIndexEntry(className);
-  if (!entry) return false;
+  if (!entry)
+    return false;
   entry->properties = properties;
   entry->count = properties ? count : 0;
   return true;

@@ -13,8 +13,9 @@ using ComponentCreator = Component* (*)();
 
 // Component classes by name. Filled once at start-up by
 // RegisterEngineComponents (one explicit call, no static initialisers).
-class ComponentRegistry {
- public:
+class ComponentRegistry
+{
+public:
   static constexpr int kMaxComponents = 256;
   static constexpr int kNameSize = 50;
 
@@ -36,26 +37,30 @@ void RegisterComponentType(std::string name, ComponentCreator creator);
 
 // Creator of a component class with a default constructor.
 template <class T>
-Component* CreateComponentOf() {
+Component* CreateComponentOf()
+{
   return new (std::nothrow) T();
 }
 
 // Registers T under T::ClassName(). Owners of component classes call this from
 // their RegisterXxx function, which RegisterEngineComponents calls in order.
 template <class T>
-void RegisterComponentClass() {
+void RegisterComponentClass()
+{
   RegisterComponentType(T::ClassName(), &CreateComponentOf<T>);
 }
 
 // One editable member of a component class.
-struct ComponentProperty {
+struct ComponentProperty
+{
   std::string typeName;    // a converter type name ("float", "Color", ...)
   std::string memberName;  // as listed (leading spaces are part of the name)
   uint32_t memberOffset;   // byte offset from the start of the component
   uint32_t memberSize;     // bytes (the converter's element size)
 };
 
-struct ComponentPropertyIndexEntry {
+struct ComponentPropertyIndexEntry
+{
   char className[52];
   const ComponentProperty* properties;
   uint32_t count;
@@ -76,7 +81,8 @@ bool SetComponentProperties(const std::string& className, const ComponentPropert
 // Registers T together with its descriptor table (which must live until exit),
 // counted from the array so the two cannot drift apart.
 template <class T, std::size_t N>
-void RegisterComponentClass(const ComponentProperty (&properties)[N]) {
+void RegisterComponentClass(const ComponentProperty (&properties)[N])
+{
   RegisterComponentClass<T>();
   SetComponentProperties(T::ClassName(), properties, static_cast<uint32_t>(N));
 }
@@ -85,9 +91,11 @@ void RegisterComponentClass(const ComponentProperty (&properties)[N]) {
 // measured on a real, default-constructed instance (component classes are
 // polymorphic, so a member's address through a made-up pointer is undefined).
 template <class Class>
-struct ComponentMemberOffsetOf {
+struct ComponentMemberOffsetOf
+{
   template <class Member, class Owner>
-  static uint32_t Of(Member Owner::*member) {
+  static uint32_t Of(Member Owner::*member)
+  {
     std::unique_ptr<Class> probe = std::make_unique<Class>();
     const Class& object = *probe;
     const char* base = reinterpret_cast<const char*>(std::addressof(object));

@@ -55,27 +55,32 @@
 #define BRIVEL_HAS_CTEXTUREANIMATION 1
 #endif
 
-const std::vector<std::string>& EngineComponentOrder() {
+const std::vector<std::string>& EngineComponentOrder()
+{
   static const std::vector<std::string> order = {
-      "CBackground", "CCamera",  "CFontRenderer", "CLight", "CMeshRenderer",           "CParticleEmitter",
-      "CParticleRenderer", "CPhysics", "CScript", "CSound", "CStateMachineController", "CTextureAnimation",
+      "CBackground",       "CCamera",  "CFontRenderer", "CLight", "CMeshRenderer",           "CParticleEmitter",
+      "CParticleRenderer", "CPhysics", "CScript",       "CSound", "CStateMachineController", "CTextureAnimation",
       "CTransform"};
   return order;
 }
 
-void RegisterComponentsInOrder(const std::vector<ComponentRegistrarEntry>& registrars) {
+void RegisterComponentsInOrder(const std::vector<ComponentRegistrarEntry>& registrars)
+{
   const auto& order = EngineComponentOrder();
   for (const std::string& name : order)
     for (const auto& entry : registrars)
-      if (entry.registrar && name == entry.className) {
+      if (entry.registrar && name == entry.className)
+      {
         entry.registrar();
         break;
       }
   for (const auto& entry : registrars)
-    if (entry.registrar && std::find(order.begin(), order.end(), entry.className) == order.end()) entry.registrar();
+    if (entry.registrar && std::find(order.begin(), order.end(), entry.className) == order.end())
+      entry.registrar();
 }
 
-void RegisterCTransform() {
+void RegisterCTransform()
+{
   static const ComponentProperty props[] = {
       {"XMFLOAT3", "position", COMPONENT_MEMBER_OFFSET(CTransform, position), sizeof(XMFLOAT3)},
       {"XMFLOAT3", "scale", COMPONENT_MEMBER_OFFSET(CTransform, scale), sizeof(XMFLOAT3)},
@@ -84,7 +89,8 @@ void RegisterCTransform() {
   RegisterComponentClass<CTransform>(props);
 }
 
-void RegisterEngineComponents() {
+void RegisterEngineComponents()
+{
   std::vector<ComponentRegistrarEntry> registrars = {
 #ifdef BRIVEL_HAS_CBACKGROUND
       {"CBackground", &RegisterCBackground},

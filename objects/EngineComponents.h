@@ -15,7 +15,8 @@
 
 using ComponentRegistrar = void (*)();
 
-struct ComponentRegistrarEntry {
+struct ComponentRegistrarEntry
+{
   const char* className;
   ComponentRegistrar registrar;
 };

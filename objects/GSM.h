@@ -7,8 +7,9 @@
 class BaseState;
 
 // The stack of game states, bottom first; the top state is the active level.
-class GSM : public ISingleton {
- public:
+class GSM : public ISingleton
+{
+public:
   static GSM* GetInstance();
   ~GSM() override;
 

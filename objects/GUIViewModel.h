@@ -9,12 +9,15 @@
 // false when its parser meets text it cannot use.
 extern bool LastConversionSucceeded;
 
-namespace TypeMVC {
-namespace GUIView {
+namespace TypeMVC
+{
+namespace GUIView
+{
 
 // Converts between one value of a named type and its text.
-class GUIViewModel {
- public:
+class GUIViewModel
+{
+public:
   GUIViewModel(std::string type, uint32_t size) : typeName(std::move(type)), elementSize(size) {}
   GUIViewModel(const GUIViewModel&) = delete;
   GUIViewModel& operator=(const GUIViewModel&) = delete;
@@ -28,7 +31,8 @@ class GUIViewModel {
   // Assigns a value made by FromString to a live object of the type at
   // `field` when the type owns memory (strings, handles); false for plain
   // values, which are copied byte for byte.
-  virtual bool AssignTo(void* field, const void* value) {
+  virtual bool AssignTo(void* field, const void* value)
+  {
     (void)field;
     (void)value;
     return false;

@@ -13,14 +13,16 @@ class CTransform;
 
 // The class name a component class answers to (its static ClassName()).
 template <class T>
-std::string GetTypeName() {
+std::string GetTypeName()
+{
   return T::ClassName();
 }
 
 // A named bag of components: one CTransform and at most one component of every
 // other class, found by class name.
-class GameObject : public IRegisterable, public pvx::ISlottable {
- public:
+class GameObject : public IRegisterable, public pvx::ISlottable
+{
+public:
   // Used by the map and prefab readers: no transform, no id, no state.
   GameObject();
   // Used by the slot table and the factory: transform added, next id taken.
@@ -67,11 +69,14 @@ class GameObject : public IRegisterable, public pvx::ISlottable {
   // Calls f on each component in order, stopping once a call adds or removes
   // one: the walk never runs on past a list that changed under it.
   template <class F>
-  void ForEachComponent(F f) {
+  void ForEachComponent(F f)
+  {
     size_t count = mComponents.size();
-    for (size_t i = 0; i < mComponents.size(); ++i) {
+    for (size_t i = 0; i < mComponents.size(); ++i)
+    {
       f(mComponents[i]);
-      if (mComponents.size() != count) break;
+      if (mComponents.size() != count)
+        break;
     }
   }
 
@@ -80,9 +85,11 @@ class GameObject : public IRegisterable, public pvx::ISlottable {
   // A new T added and initialised; null (and nothing kept) when the object
   // already has one.
   template <class T>
-  T* AddComponent() {
+  T* AddComponent()
+  {
     T* component = new T();
-    if (AddComponent(component, true, GetTypeName<T>())) return component;
+    if (AddComponent(component, true, GetTypeName<T>()))
+      return component;
     delete component;
     return nullptr;
   }
@@ -101,17 +108,19 @@ class GameObject : public IRegisterable, public pvx::ISlottable {
   std::vector<Component*> mComponents;
   CTransform* transform = nullptr;
 
- private:
+private:
   friend class boost::serialization::access;
 };
 
 void LogMissingComponent(const std::string& typeName);
 
 template <class T>
-T* GameObject::GetComponent() {
+T* GameObject::GetComponent()
+{
   std::string name = GetTypeName<T>();
   auto it = mComponentLookupTable.find(name);
-  if (it != mComponentLookupTable.end()) return static_cast<T*>(it->second);
+  if (it != mComponentLookupTable.end())
+    return static_cast<T*>(it->second);
   LogMissingComponent(name);
   return nullptr;
 }

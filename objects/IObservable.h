@@ -6,16 +6,18 @@
 class IObservable;
 
 // Holds one watched value in the program-wide observer list.
-class ObservableContainer {
- public:
+class ObservableContainer
+{
+public:
   explicit ObservableContainer(IObservable* o) : observable(o) {}
   virtual ~ObservableContainer() = default;
   IObservable* observable;
 };
 
 // Base of a watched value: a name and a program-wide id.
-class IObservable {
- public:
+class IObservable
+{
+public:
   explicit IObservable(std::string name_ = "");
   // Clears the first container that points here (the container stays listed).
   virtual ~IObservable();

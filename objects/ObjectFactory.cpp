@@ -10,20 +10,25 @@
 #include "objects/GUIViewModel.h"
 #include "objects/GameObject.h"
 
-namespace {
-BaseState* ActiveStateOrThrow() {
+namespace
+{
+BaseState* ActiveStateOrThrow()
+{
   BaseState* state = GSM::GetInstance()->GetTopState();
-  if (!state) throw std::runtime_error("No active state");
+  if (!state)
+    throw std::runtime_error("No active state");
   return state;
 }
 }  // namespace
 
-ObjectFactory* ObjectFactory::GetInstance() {
+ObjectFactory* ObjectFactory::GetInstance()
+{
   static ObjectFactory* instance = new ObjectFactory();
   return instance;
 }
 
-GameObject* ObjectFactory::CreateGameObject(std::string name) {
+GameObject* ObjectFactory::CreateGameObject(std::string name)
+{
   BaseState* state = ActiveStateOrThrow();
   state->mObjectsAdded = true;
   GameObject* obj = state->mManagedObjects.Create(state, true, name);
@@ -31,7 +36,8 @@ GameObject* ObjectFactory::CreateGameObject(std::string name) {
   return obj;
 }
 
-GameObject* ObjectFactory::Instantiate(std::string prefabName) {
+GameObject* ObjectFactory::Instantiate(std::string prefabName)
+{
   GameObject* obj = CreateGameObject(prefabName);
   Prefab* prefab = mFindPrefab ? mFindPrefab(prefabName) : nullptr;
   ApplyPrefab(prefab, obj);
@@ -40,8 +46,10 @@ GameObject* ObjectFactory::Instantiate(std::string prefabName) {
 
 GameObject* ObjectFactory::InstantiatePrefab(std::string prefabName) { return Instantiate(prefabName); }
 
-void ObjectFactory::ApplyPrefab(Prefab* prefab, GameObject* obj) {
-  if (!prefab || !mApplyPrefab) {
+void ObjectFactory::ApplyPrefab(Prefab* prefab, GameObject* obj)
+{
+  if (!prefab || !mApplyPrefab)
+  {
     Log(3, "Could not find Prefab to Instantiate");
     return;
   }
@@ -50,52 +58,70 @@ void ObjectFactory::ApplyPrefab(Prefab* prefab, GameObject* obj) {
 
 Component* ObjectFactory::CreateComponent(std::string className) { return ComponentRegistry::Create(className); }
 
-Component* ObjectFactory::CreateComponent(std::string className, bool copy, const PropertyRecord& source) {
+Component* ObjectFactory::CreateComponent(std::string className, bool copy, const PropertyRecord& source)
+{
   Component* c = ComponentRegistry::Create(className);
-  if (!c || !copy) return c;
-  for (const ComponentProperty& prop : GetComponentProperties(className)) {
+  if (!c || !copy)
+    return c;
+  for (const ComponentProperty& prop : GetComponentProperties(className))
+  {
     const std::string* text = nullptr;
     for (const auto& pair : source.values)
-      if (pair.first == prop.memberName) {
+      if (pair.first == prop.memberName)
+      {
         text = &pair.second;
         break;
       }
-    if (!text) continue;
+    if (!text)
+      continue;
     GUIViewModel* vm = FindViewModel(prop.typeName);
-    if (!vm) continue;
+    if (!vm)
+      continue;
     void* value = vm->FromString(*text);
-    if (!value) continue;
-    if (!LastConversionSucceeded) {  // unreadable text leaves the member as constructed
+    if (!value)
+      continue;
+    if (!LastConversionSucceeded)
+    {  // unreadable text leaves the member as constructed
       vm->Delete(value);
       continue;
     }
     // Values that own memory (strings, handles) are assigned through their
     // type by the converter; plain values are copied byte for byte.
     char* field = reinterpret_cast<char*>(c) + prop.memberOffset;
-    if (!vm->AssignTo(field, value)) std::memcpy(field, value, prop.memberSize);
+    if (!vm->AssignTo(field, value))
+      std::memcpy(field, value, prop.memberSize);
     vm->Delete(value);
   }
   return c;
 }
 
-GameObject* ObjectFactory::CloneGameObject(GameObject* source, BaseState* target) {
-  if (!target) target = ActiveStateOrThrow();
+GameObject* ObjectFactory::CloneGameObject(GameObject* source, BaseState* target)
+{
+  if (!target)
+    target = ActiveStateOrThrow();
   target->mObjectsAdded = true;
-  if (source->isManaged) return target->mManagedObjects.CreateCopy(*source, target);
+  if (source->isManaged)
+    return target->mManagedObjects.CreateCopy(*source, target);
   return new GameObject(*source, target);
 }
 
-void ObjectFactory::CopyObjectInto(const GameObject& dormant, GameObject* target, const std::string& name) {
-  try {
-    for (Component* c : dormant.mComponents) target->ReceiveCopyOf(c);
+void ObjectFactory::CopyObjectInto(const GameObject& dormant, GameObject* target, const std::string& name)
+{
+  try
+  {
+    for (Component* c : dormant.mComponents)
+      target->ReceiveCopyOf(c);
     target->SetName(name);
     target->InitializeComponents();
-  } catch (const std::exception& e) {
+  }
+  catch (const std::exception& e)
+  {
     Log(3, std::string("ERROR occurred during prefab instantiation: ") + e.what());
   }
 }
 
-void ObjectFactory::SetPrefabHooks(PrefabFinder finder, PrefabApplier applier) {
+void ObjectFactory::SetPrefabHooks(PrefabFinder finder, PrefabApplier applier)
+{
   mFindPrefab = finder;
   mApplyPrefab = applier;
 }

@@ -12,8 +12,9 @@ class GameObject;
 class Prefab;
 
 // The one place where game objects and components are made at run time.
-class ObjectFactory : public ISingleton {
- public:
+class ObjectFactory : public ISingleton
+{
+public:
   static ObjectFactory* GetInstance();
 
   // A new managed object of that name in the active state, filled from the
@@ -26,7 +27,8 @@ class ObjectFactory : public ISingleton {
   Component* CreateComponent(std::string className);
   // The same, and with `copy` set each descriptor's member is set from the
   // first (member name, value text) pair of `source` that names it.
-  struct PropertyRecord {
+  struct PropertyRecord
+  {
     std::string typeName;
     std::vector<std::pair<std::string, std::string>> values;
   };

@@ -2,6 +2,8 @@
 
 #include "core/Log.h"
 
-QuarnException::QuarnException(std::string message, bool log) : mMessage(std::move(message)) {
-  if (log) Log(4, mMessage);
+QuarnException::QuarnException(std::string message, bool log) : mMessage(std::move(message))
+{
+  if (log)
+    Log(4, mMessage);
 }

@@ -3,16 +3,19 @@
 #include <cstdint>
 #include <string>
 
-namespace boost {
-namespace serialization {
+namespace boost
+{
+namespace serialization
+{
 class access;
 }
 }  // namespace boost
 
 // The engine's own string: an owned, zero-filled buffer whose capacity is the
 // length + 1 for a power-of-two length, else the next power of two above it.
-class QuarnString {
- public:
+class QuarnString
+{
+public:
   QuarnString() = default;
   QuarnString(const QuarnString& other);
   QuarnString& operator=(const QuarnString& other);
@@ -41,6 +44,6 @@ class QuarnString {
   uint32_t length = 0;
   uint32_t capacity = 0;
 
- private:
+private:
   friend class boost::serialization::access;
 };

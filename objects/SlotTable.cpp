@@ -2,13 +2,17 @@
 
 #include "core/Log.h"
 
-namespace pvx {
+namespace pvx
+{
 
-ISlottable::~ISlottable() {
-  if (m_alive) {
+ISlottable::~ISlottable()
+{
+  if (m_alive)
+  {
     m_alive = false;
     Log(4, "Cannot explicitly destroy ISlottable");
-    if (m_owner) m_owner->Forget(this);
+    if (m_owner)
+      m_owner->Forget(this);
   }
 }
 

@@ -18,31 +18,36 @@
 #include <sanitizer/asan_interface.h>
 #endif
 
-namespace boost {
-namespace serialization {
+namespace boost
+{
+namespace serialization
+{
 class access;
 }
 }  // namespace boost
 
 class BaseState;
 
-namespace pvx {
+namespace pvx
+{
 
 class ISlottable;
 
 // What a slot table offers its objects: a way to drop an object that is being
 // deleted behind the table's back, so the table never keeps a dangling pointer.
-class ISlotOwner {
- public:
+class ISlotOwner
+{
+public:
   virtual void Forget(ISlottable* obj) = 0;
 
- protected:
+protected:
   ~ISlotOwner() = default;
 };
 
 // Per-object bookkeeping of a slot table.
-class ISlottable {
- public:
+class ISlottable
+{
+public:
   ISlottable() = default;
   ISlottable(const ISlottable&) = delete;
   ISlottable& operator=(const ISlottable&) = delete;
@@ -55,16 +60,18 @@ class ISlottable {
   bool m_alive = false;
   ISlotOwner* m_owner = nullptr;
 
- private:
+private:
   friend class boost::serialization::access;
 };
 
 // Pool of objects that ends released objects in place and hands their storage
 // to the next object created (last released, first reused).
 template <class T>
-class SlotTable : public ISlotOwner {
- public:
-  struct FreeBlock {
+class SlotTable : public ISlotOwner
+{
+public:
+  struct FreeBlock
+  {
     T* storage;
     int32_t slot;
     uint32_t reuseCount;
@@ -73,10 +80,12 @@ class SlotTable : public ISlotOwner {
   SlotTable() { Tables().push_back(this); }
   SlotTable(const SlotTable&) = delete;
   SlotTable& operator=(const SlotTable&) = delete;
-  virtual ~SlotTable() {
+  virtual ~SlotTable()
+  {
     ReleaseAll();
     for (T* storage : m_objectList)
-      if (storage) {
+      if (storage)
+      {
         Unpoison(storage);
         ::operator delete(static_cast<void*>(storage));
       }
@@ -85,25 +94,31 @@ class SlotTable : public ISlotOwner {
 
   // The table in which `obj` is live, or null. Only addresses are compared, so
   // a pointer to a released or freed object is never read.
-  static SlotTable* LiveOwner(const T* obj) {
+  static SlotTable* LiveOwner(const T* obj)
+  {
     for (SlotTable* table : Tables())
-      if (table->IsLive(obj)) return table;
+      if (table->IsLive(obj))
+        return table;
     return nullptr;
   }
   // True when `obj` is the storage of an object released in some table.
-  static bool IsReleasedStorage(const T* obj) {
+  static bool IsReleasedStorage(const T* obj)
+  {
     for (SlotTable* table : Tables())
       for (const FreeBlock& block : table->m_freeList)
-        if (block.storage == obj) return true;
+        if (block.storage == obj)
+          return true;
     return false;
   }
 
   // A new live object built with T(name, state, managed).
-  T* Create(BaseState* state, bool managed, const std::string& name) {
+  T* Create(BaseState* state, bool managed, const std::string& name)
+  {
     return Build([&](void* mem) { return new (mem) T(name, state, managed); });
   }
   // A new live object built with T(source, state).
-  T* CreateCopy(const T& source, BaseState* state) {
+  T* CreateCopy(const T& source, BaseState* state)
+  {
     return Build([&](void* mem) { return new (mem) T(source, state); });
   }
 
@@ -112,8 +127,10 @@ class SlotTable : public ISlotOwner {
   // An object released into this table is refused the same way: its storage
   // already belongs to the table (in the free list), and taking it in again
   // would end it twice.
-  int32_t Insert(T* obj) {
-    if (m_allocated.count(obj) || InFreeList(obj)) return 2;
+  int32_t Insert(T* obj)
+  {
+    if (m_allocated.count(obj) || InFreeList(obj))
+      return 2;
     m_objectList.push_back(obj);
     Adopt(obj, static_cast<int32_t>(m_objectList.size() - 1), 1);
     return 0;
@@ -121,8 +138,10 @@ class SlotTable : public ISlotOwner {
 
   // Ends a live object in place, keeping its storage. 0 success, 1 not live.
   // Nothing of an object that is not live here is read.
-  int32_t Release(T* obj) {
-    if (!obj || !m_allocated.count(obj) || !obj->m_alive) return 1;
+  int32_t Release(T* obj)
+  {
+    if (!obj || !m_allocated.count(obj) || !obj->m_alive)
+      return 1;
     FreeBlock block{obj, obj->m_slotIndex, obj->m_reuseCount};
     obj->m_alive = false;
     m_allocated.erase(obj);
@@ -133,20 +152,25 @@ class SlotTable : public ISlotOwner {
     return 0;
   }
 
-  void ReleaseAll() {
+  void ReleaseAll()
+  {
     for (T* storage : m_objectList)
-      if (storage && m_allocated.count(storage)) Release(storage);
+      if (storage && m_allocated.count(storage))
+        Release(storage);
     m_allocated.clear();
     m_numOfObjects = 0;
   }
 
   // Called from ~ISlottable, when the T part is gone: the object is found by
   // its slot index (an ISlottable member), never by casting it back to T.
-  void Forget(ISlottable* obj) override {
+  void Forget(ISlottable* obj) override
+  {
     const int32_t slot = obj->m_slotIndex;
-    if (slot < 0 || static_cast<size_t>(slot) >= m_objectList.size()) return;
+    if (slot < 0 || static_cast<size_t>(slot) >= m_objectList.size())
+      return;
     T* storage = m_objectList[static_cast<size_t>(slot)];
-    if (!storage || !m_allocated.erase(storage)) return;
+    if (!storage || !m_allocated.erase(storage))
+      return;
     --m_numOfObjects;
     m_objectList[static_cast<size_t>(slot)] = nullptr;  // the slot is never handed out again
   }
@@ -163,28 +187,32 @@ class SlotTable : public ISlotOwner {
   std::set<T*> m_allocated;
   uint32_t m_numOfObjects = 0;
 
- private:
+private:
   friend class boost::serialization::access;
 
   // Every table alive; never destroyed, so a table ended late at exit still
   // finds it.
-  static std::vector<SlotTable*>& Tables() {
+  static std::vector<SlotTable*>& Tables()
+  {
     static auto* tables = new std::vector<SlotTable*>();
     return *tables;
   }
 
-  bool InFreeList(const T* obj) const {
+  bool InFreeList(const T* obj) const
+  {
     return std::any_of(m_freeList.begin(), m_freeList.end(), [obj](const FreeBlock& b) { return b.storage == obj; });
   }
 
-  static void Poison(T* storage) {
+  static void Poison(T* storage)
+  {
 #ifdef BRIVEL_SLOT_POISONING
     ASAN_POISON_MEMORY_REGION(storage, sizeof(T));
 #else
     (void)storage;
 #endif
   }
-  static void Unpoison(T* storage) {
+  static void Unpoison(T* storage)
+  {
 #ifdef BRIVEL_SLOT_POISONING
     ASAN_UNPOISON_MEMORY_REGION(storage, sizeof(T));
 #else
@@ -193,13 +221,18 @@ class SlotTable : public ISlotOwner {
   }
 
   template <class Make>
-  T* Build(Make make) {
-    if (m_freeList.empty()) {
+  T* Build(Make make)
+  {
+    if (m_freeList.empty())
+    {
       void* mem = ::operator new(sizeof(T));
       T* obj;
-      try {
+      try
+      {
         obj = make(mem);
-      } catch (...) {
+      }
+      catch (...)
+      {
         ::operator delete(mem);
         throw;
       }
@@ -210,9 +243,12 @@ class SlotTable : public ISlotOwner {
     m_freeList.pop_back();
     Unpoison(block.storage);
     T* obj;
-    try {
+    try
+    {
       obj = make(static_cast<void*>(block.storage));
-    } catch (...) {
+    }
+    catch (...)
+    {
       m_freeList.push_back(block);  // the storage stays free for the next try
       Poison(block.storage);
       throw;
@@ -221,7 +257,8 @@ class SlotTable : public ISlotOwner {
     return obj;
   }
 
-  void Adopt(T* obj, int32_t slot, uint32_t reuseCount) {
+  void Adopt(T* obj, int32_t slot, uint32_t reuseCount)
+  {
     obj->m_slotIndex = slot;
     obj->m_reuseCount = reuseCount;
     obj->m_alive = true;

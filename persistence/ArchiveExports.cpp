@@ -48,5 +48,5 @@ BOOST_CLASS_EXPORT_IMPLEMENT(ShaderNode)
 
 void RegisterArchiveExports()
 {
-    // The registrations are the static objects of this file; nothing to run.
+  // The registrations are the static objects of this file; nothing to run.
 }

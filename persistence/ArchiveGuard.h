@@ -16,10 +16,13 @@ inline thread_local unsigned long gArchiveMemberErrors = 0;
 template <class Archive, class T>
 bool ArchiveMember(Archive& ar, const char* name, T& value)
 {
-  try {
+  try
+  {
     ar& boost::serialization::make_nvp(name, value);
     return true;
-  } catch (const boost::archive::archive_exception& e) {
+  }
+  catch (const boost::archive::archive_exception& e)
+  {
     ++gArchiveMemberErrors;
     Log(0, e.what());
     return false;

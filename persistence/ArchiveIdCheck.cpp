@@ -6,28 +6,34 @@
 #include <stdexcept>
 #include <vector>
 
-namespace {
+namespace
+{
 // The attribute's value as a number: digits, an optional leading '-' and, for
 // object numbers, a leading '_'. False for anything else.
 bool ReadNumber(const std::string& text, size_t at, bool objectNumber, long long& value)
 {
   if (objectNumber)
   {
-    if (at >= text.size() || text[at] != '_') return false;
+    if (at >= text.size() || text[at] != '_')
+      return false;
     ++at;
   }
   bool negative = at < text.size() && text[at] == '-';
-  if (negative) ++at;
+  if (negative)
+    ++at;
   size_t digits = 0;
   value = 0;
   while (at < text.size() && text[at] >= '0' && text[at] <= '9')
   {
-    if (++digits > 12) return false;
+    if (++digits > 12)
+      return false;
     value = value * 10 + (text[at] - '0');
     ++at;
   }
-  if (digits == 0 || at >= text.size() || text[at] != '"') return false;
-  if (negative) value = -value;
+  if (digits == 0 || at >= text.size() || text[at] != '"')
+    return false;
+  if (negative)
+    value = -value;
   return true;
 }
 
@@ -46,8 +52,8 @@ void CheckArchiveIds(const std::string& text)
   // (a class met only through null pointers gets its number without it being
   // written), so only references to numbers never given are refused. Object
   // numbers are strictly in order.
-  std::vector<bool> defined;   // class numbers given so far
-  long long objects = 0;       // object numbers given so far
+  std::vector<bool> defined;  // class numbers given so far
+  long long objects = 0;      // object numbers given so far
   auto isDefined = [&](long long v) { return v >= 0 && v < static_cast<long long>(defined.size()) && defined[v]; };
   // One pass over every "_id": the attributes class_id, class_id_reference,
   // object_id and object_id_reference.
@@ -70,32 +76,39 @@ void CheckArchiveIds(const std::string& text)
       continue;
     const std::string name = std::string(objectNumber ? "object" : "class") + (reference ? "_id_reference" : "_id");
     long long value = 0;
-    if (!ReadNumber(text, after, objectNumber, value)) Refuse("unreadable " + name, at);
+    if (!ReadNumber(text, after, objectNumber, value))
+      Refuse("unreadable " + name, at);
     if (objectNumber)
     {
-      if (reference ? (value < 0 || value >= objects) : value != objects) Refuse(name + " out of order", at);
-      if (!reference) ++objects;
+      if (reference ? (value < 0 || value >= objects) : value != objects)
+        Refuse(name + " out of order", at);
+      if (!reference)
+        ++objects;
       continue;
     }
     if (reference)
     {
-      if (!isDefined(value)) Refuse(name + " to an unknown number", at);
+      if (!isDefined(value))
+        Refuse(name + " to an unknown number", at);
       continue;
     }
-    if (value == -1) continue;  // a null pointer
+    if (value == -1)
+      continue;  // a null pointer
     const long long next = static_cast<long long>(defined.size());
     if (value >= 0 && value < next && !defined[value])
     {
       defined[value] = true;  // a number skipped earlier
       continue;
     }
-    if (value < next || value > next + 2) Refuse(name + " out of order", at);
+    if (value < next || value > next + 2)
+      Refuse(name + " out of order", at);
     while (static_cast<long long>(defined.size()) < value)
     {
       defined.push_back(false);
     }
     defined.push_back(true);
-    if (defined.size() > 32767) Refuse("too many classes", at);
+    if (defined.size() > 32767)
+      Refuse("too many classes", at);
   }
 }
 
@@ -104,7 +117,8 @@ void CheckWrittenNumbers(const std::string& text)
   for (const char* bad : {">inf<", ">-inf<", ">nan<", ">-nan<"})
   {
     size_t at = text.find(bad);
-    if (at == std::string::npos) continue;
+    if (at == std::string::npos)
+      continue;
     size_t open = text.rfind('<', at);
     size_t close = text.find('>', open);
     throw std::runtime_error("a value that cannot be read back (" + std::string(bad + 1, std::strlen(bad) - 2) +
@@ -128,7 +142,9 @@ std::string ReadWholeFile(std::istream& in)
   }
   in.clear();
   char chunk[65536];
-  while (in.read(chunk, sizeof chunk) || in.gcount() > 0) text.append(chunk, static_cast<size_t>(in.gcount()));
-  if (in.bad()) throw std::runtime_error("the file could not be read");
+  while (in.read(chunk, sizeof chunk) || in.gcount() > 0)
+    text.append(chunk, static_cast<size_t>(in.gcount()));
+  if (in.bad())
+    throw std::runtime_error("the file could not be read");
   return text;
 }

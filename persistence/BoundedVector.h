@@ -44,8 +44,10 @@ bool ArchiveMember(Archive& ar, const char* name, BoundedVectorRef<T>&& ref)
   return ArchiveMember(ar, name, ref);
 }
 
-namespace boost {
-namespace serialization {
+namespace boost
+{
+namespace serialization
+{
 
 template <class T>
 struct implementation_level<BoundedVectorRef<T>>
@@ -76,7 +78,8 @@ void load(Archive& ar, BoundedVectorRef<T>& ref, const unsigned int)
   item_version_type itemVersion(0);
   ar >> make_nvp("count", count);
   const library_version_type libraryVersion(ar.get_library_version());
-  if (library_version_type(3) < libraryVersion) ar >> make_nvp("item_version", itemVersion);
+  if (library_version_type(3) < libraryVersion)
+    ar >> make_nvp("item_version", itemVersion);
   std::vector<T>& items = ref.items;
   items.clear();
   items.reserve(std::min<std::size_t>(count, 1024));

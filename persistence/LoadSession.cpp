@@ -7,7 +7,8 @@
 #include "objects/Component.h"
 #include "objects/GameObject.h"
 
-namespace {
+namespace
+{
 thread_local LoadSession* gCurrent = nullptr;
 }
 
@@ -15,28 +16,30 @@ LoadSession::LoadSession() : mOuter(gCurrent) { gCurrent = this; }
 
 LoadSession::~LoadSession()
 {
-  if (!mSettled) Settle();
-  if (gCurrent == this) gCurrent = mOuter;
+  if (!mSettled)
+    Settle();
+  if (gCurrent == this)
+    gCurrent = mOuter;
 }
 
 void LoadSession::Note(GameObject* object)
 {
-  if (gCurrent && object) gCurrent->mObjects.insert(object);
+  if (gCurrent && object)
+    gCurrent->mObjects.insert(object);
 }
 
 void LoadSession::Note(Component* component)
 {
-  if (gCurrent && component) gCurrent->mComponents.insert(component);
+  if (gCurrent && component)
+    gCurrent->mComponents.insert(component);
 }
 
-bool LoadSession::Created(GameObject* object)
-{
-  return !gCurrent || gCurrent->mObjects.count(object) != 0;
-}
+bool LoadSession::Created(GameObject* object) { return !gCurrent || gCurrent->mObjects.count(object) != 0; }
 
 void LoadSession::Keep(GameObject* root)
 {
-  if (root && mRootSet.insert(root).second) mRoots.push_back(root);
+  if (root && mRootSet.insert(root).second)
+    mRoots.push_back(root);
 }
 
 void LoadSession::RepairRoot(GameObject* root, std::unordered_set<Component*>& claimed)
@@ -94,11 +97,14 @@ void LoadSession::BreakParentCycles()
 
 void LoadSession::Settle()
 {
-  if (mSettled) return;
+  if (mSettled)
+    return;
   mSettled = true;
-  for (GameObject* g : mRoots) mObjects.insert(g);
+  for (GameObject* g : mRoots)
+    mObjects.insert(g);
   std::unordered_set<Component*> claimed;
-  for (GameObject* root : mRoots) RepairRoot(root, claimed);
+  for (GameObject* root : mRoots)
+    RepairRoot(root, claimed);
   BreakParentCycles();
   // What no root owns: objects and components the file named only in passing,
   // or that a broken read left behind.
@@ -112,7 +118,8 @@ void LoadSession::Settle()
     }
   for (GameObject* g : mObjects)
   {
-    if (mRootSet.count(g)) continue;
+    if (mRootSet.count(g))
+      continue;
     ++strays;
     g->mComponents.clear();
     g->mComponentLookupTable.clear();

@@ -19,7 +19,8 @@ std::string WriteMapText(const BaseState& state)
     boost::archive::xml_oarchive ar(text, 0);
     ar << boost::serialization::make_nvp("b", state);
   }
-  if (gArchiveMemberErrors != errorsBefore) throw std::runtime_error("archive errors while writing the map");
+  if (gArchiveMemberErrors != errorsBefore)
+    throw std::runtime_error("archive errors while writing the map");
   CheckWrittenNumbers(text.str());
   return text.str();
 }
@@ -30,5 +31,6 @@ void WriteMapFile(const BaseState& state, const std::string& path)
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << text;
   out.close();
-  if (!out) throw std::runtime_error("could not write map file " + path);
+  if (!out)
+    throw std::runtime_error("could not write map file " + path);
 }

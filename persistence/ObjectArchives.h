@@ -37,8 +37,10 @@ BOOST_CLASS_VERSION(GameObject, 3)
 BOOST_CLASS_VERSION(Component, 3)
 BOOST_CLASS_VERSION(CTransform, 1)
 
-namespace boost {
-namespace serialization {
+namespace boost
+{
+namespace serialization
+{
 
 // Objects the library creates for a pointer are noted the moment they are
 // built: a body that fails before its first member still leaves an object
@@ -62,22 +64,32 @@ void serialize(Archive& ar, IRegisterable& r, const unsigned int version)
 {
   // The count is archived unsigned; the value read (or kept) goes back in.
   uint32_t count = static_cast<uint32_t>(r.as_ref_count);
-  if (GateFrom(version, 1)) ArchiveMember(ar, "as_ref_count", count);
-  if (Archive::is_loading::value) r.as_ref_count = static_cast<int>(count);
+  if (GateFrom(version, 1))
+    ArchiveMember(ar, "as_ref_count", count);
+  if (Archive::is_loading::value)
+    r.as_ref_count = static_cast<int>(count);
 }
 
 template <class Archive>
 void serialize(Archive& ar, GameObject& g, const unsigned int version)
 {
-  if (Archive::is_loading::value) LoadSession::Note(&g);
+  if (Archive::is_loading::value)
+    LoadSession::Note(&g);
   ar& make_nvp("IRegisterable", base_object<IRegisterable>(g));
-  if (GateFrom(version, 1)) ArchiveMember(ar, "mName", g.mName);
-  if (GateFrom(version, 1)) ArchiveMember(ar, "transform", g.transform);
-  if (Archive::is_saving::value) ArrangeComponentsForArchive(g);
-  if (GateFrom(version, 1)) ArchiveMember(ar, "mComponents", BoundedVector(g.mComponents));
-  if (GateFrom(version, 1)) ArchiveMember(ar, "mComponentLookupTable", g.mComponentLookupTable);
-  if (GateFrom(version, 2)) ArchiveMember(ar, "mParent", g.mParent);
-  if (GateFrom(version, 2)) ArchiveMember(ar, "isManaged", g.isManaged);
+  if (GateFrom(version, 1))
+    ArchiveMember(ar, "mName", g.mName);
+  if (GateFrom(version, 1))
+    ArchiveMember(ar, "transform", g.transform);
+  if (Archive::is_saving::value)
+    ArrangeComponentsForArchive(g);
+  if (GateFrom(version, 1))
+    ArchiveMember(ar, "mComponents", BoundedVector(g.mComponents));
+  if (GateFrom(version, 1))
+    ArchiveMember(ar, "mComponentLookupTable", g.mComponentLookupTable);
+  if (GateFrom(version, 2))
+    ArchiveMember(ar, "mParent", g.mParent);
+  if (GateFrom(version, 2))
+    ArchiveMember(ar, "isManaged", g.isManaged);
 }
 
 // Reading ends with the component's own defaults, so the members that its
@@ -85,25 +97,37 @@ void serialize(Archive& ar, GameObject& g, const unsigned int version)
 template <class Archive>
 void serialize(Archive& ar, Component& c, const unsigned int version)
 {
-  if (Archive::is_loading::value) LoadSession::Note(&c);
+  if (Archive::is_loading::value)
+    LoadSession::Note(&c);
   ar& make_nvp("IRegisterable", base_object<IRegisterable>(c));
-  if (GateFrom(version, 1)) ArchiveMember(ar, "enabled", c.enabled);
-  if (GateFrom(version, 1)) ArchiveMember(ar, "gameObject", c.gameObject);
-  if (GateFrom(version, 3)) ArchiveMember(ar, "myType", c.myType);
-  if (Archive::is_loading::value) c.SetDefaults();
+  if (GateFrom(version, 1))
+    ArchiveMember(ar, "enabled", c.enabled);
+  if (GateFrom(version, 1))
+    ArchiveMember(ar, "gameObject", c.gameObject);
+  if (GateFrom(version, 3))
+    ArchiveMember(ar, "myType", c.myType);
+  if (Archive::is_loading::value)
+    c.SetDefaults();
 }
 
 template <class Archive>
 void serialize(Archive& ar, CTransform& t, const unsigned int version)
 {
   ar& make_nvp("Component", base_object<Component>(t));
-  if (GateFrom(version, 1)) ArchiveMember(ar, "position", t.position);
-  if (GateFrom(version, 1)) ArchiveMember(ar, "scale", t.scale);
-  if (GateFrom(version, 1)) ArchiveMember(ar, "rotation", t.rotation);
-  if (GateFrom(version, 1)) ArchiveMember(ar, "mDirection", t.mDirection);
-  if (GateFrom(version, 1)) ArchiveMember(ar, "mScale", t.mScale);
-  if (GateFrom(version, 1)) ArchiveMember(ar, "mRotation", t.mRotation);
-  if (GateFrom(version, 1)) ArchiveMember(ar, "mWorld", t.mWorld);
+  if (GateFrom(version, 1))
+    ArchiveMember(ar, "position", t.position);
+  if (GateFrom(version, 1))
+    ArchiveMember(ar, "scale", t.scale);
+  if (GateFrom(version, 1))
+    ArchiveMember(ar, "rotation", t.rotation);
+  if (GateFrom(version, 1))
+    ArchiveMember(ar, "mDirection", t.mDirection);
+  if (GateFrom(version, 1))
+    ArchiveMember(ar, "mScale", t.mScale);
+  if (GateFrom(version, 1))
+    ArchiveMember(ar, "mRotation", t.mRotation);
+  if (GateFrom(version, 1))
+    ArchiveMember(ar, "mWorld", t.mWorld);
 }
 
 }  // namespace serialization

@@ -19,7 +19,8 @@
 
 namespace fs = std::filesystem;
 
-namespace {
+namespace
+{
 // A dormant object lives in no state, so nothing else frees its components.
 void DeleteDormant(GameObject* g)
 {
@@ -42,7 +43,8 @@ void WriteReplacing(const fs::path& target, const std::string& text)
   temp += ".tmp" + std::to_string(::getpid());
   {
     std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) throw std::runtime_error("Could not write prefab file: " + target.generic_string());
+    if (!out)
+      throw std::runtime_error("Could not write prefab file: " + target.generic_string());
     out << text;
     out.close();
     if (!out)
@@ -83,14 +85,16 @@ void Prefab::MakeDormantObject()
 
 void Prefab::CreateFromObject(GameObject* source)
 {
-  if (!source) return;
+  if (!source)
+    return;
   mName = source->GetName();
   try
   {
     MakeDormantObject();
     dormantObject->CopyComponentsFrom(source);
     dormantObject->SetName("Dormant Prefab Object");
-    if (mTransient) return;
+    if (mTransient)
+      return;
     mPath = PathFor(mName);
     WriteFile(*source);
     Log(1, "Wrote gameObject prefab to " + mPath);
@@ -122,8 +126,10 @@ void Prefab::LoadFromFile()
 {
   std::error_code error;
   std::ifstream in;
-  if (!fs::is_directory(mPath, error)) in.open(mPath, std::ios::binary);
-  if (!in.is_open() || !in) throw std::runtime_error("Could not open prefab file: " + mPath);
+  if (!fs::is_directory(mPath, error))
+    in.open(mPath, std::ios::binary);
+  if (!in.is_open() || !in)
+    throw std::runtime_error("Could not open prefab file: " + mPath);
   PrepareArchives();
   XmlInput input(in);
   MakeDormantObject();
@@ -137,7 +143,8 @@ void Prefab::LoadFromFile()
 
 void Prefab::Instantiate(GameObject* target)
 {
-  if (!target || !dormantObject) return;
+  if (!target || !dormantObject)
+    return;
   try
   {
     target->CopyComponentsFrom(dormantObject);

@@ -14,14 +14,14 @@
 
 namespace fs = std::filesystem;
 
-namespace {
+namespace
+{
 PrefabRegistry* gRegistry = nullptr;
 
 // The object factory finds and applies prefabs through the registry.
 const bool gHooksInstalled = [] {
-  ObjectFactory::GetInstance()->SetPrefabHooks(
-      [](const std::string& name) { return GetPrefabRegistry()->Find(name); },
-      [](Prefab* prefab, GameObject* obj) { prefab->Instantiate(obj); });
+  ObjectFactory::GetInstance()->SetPrefabHooks([](const std::string& name) { return GetPrefabRegistry()->Find(name); },
+                                               [](Prefab* prefab, GameObject* obj) { prefab->Instantiate(obj); });
   return true;
 }();
 }  // namespace
@@ -29,18 +29,22 @@ const bool gHooksInstalled = [] {
 PrefabRegistry* GetPrefabRegistry()
 {
   (void)gHooksInstalled;
-  if (gRegistry) return gRegistry;
+  if (gRegistry)
+    return gRegistry;
   gRegistry = new PrefabRegistry();
-  if (gLoadPrefabsAtStart) gRegistry->ScanPrefabFiles();
+  if (gLoadPrefabsAtStart)
+    gRegistry->ScanPrefabFiles();
   return gRegistry;
 }
 
 void ResetPrefabRegistryForTests()
 {
-  if (!gRegistry) return;
+  if (!gRegistry)
+    return;
   std::set<Prefab*> all(gRegistry->mPrefabs.begin(), gRegistry->mPrefabs.end());
   all.insert(gRegistry->mRetired.begin(), gRegistry->mRetired.end());
-  for (Prefab* p : all) delete p;
+  for (Prefab* p : all)
+    delete p;
   delete gRegistry;
   gRegistry = nullptr;
 }
@@ -48,7 +52,8 @@ void ResetPrefabRegistryForTests()
 Prefab* PrefabRegistry::Find(const std::string& name)
 {
   for (Prefab* p : mPrefabs)
-    if (p->mName == name) return p;
+    if (p->mName == name)
+      return p;
   return nullptr;
 }
 
@@ -69,8 +74,10 @@ void PrefabRegistry::Remove(Prefab* prefab)
   try
   {
     // A prefab without a file (never written, or transient) has nothing to delete.
-    if (!prefab->mPath.empty()) fs::remove(fs::current_path() / prefab->mPath);
-    if (std::erase(mPrefabs, prefab)) mRetired.push_back(prefab);
+    if (!prefab->mPath.empty())
+      fs::remove(fs::current_path() / prefab->mPath);
+    if (std::erase(mPrefabs, prefab))
+      mRetired.push_back(prefab);
   }
   catch (const std::exception& e)
   {
@@ -80,7 +87,8 @@ void PrefabRegistry::Remove(Prefab* prefab)
 
 bool PrefabRegistry::ScanPrefabFiles()
 {
-  if (!mPrefabs.empty()) return false;
+  if (!mPrefabs.empty())
+    return false;
   for (AvailableAsset* record : AvailableAsset::GetAllOfType(TypePrefab))
   {
     Task_LoadPrefab task(fs::path(record->mName).stem().string(), std::string());
@@ -108,7 +116,8 @@ bool PrefabRegistry::ScanPrefabFiles()
 
 void PrefabRegistry::GetPrefabNames(std::list<std::string>& names)
 {
-  for (Prefab* p : mPrefabs) names.push_back(p->mName);
+  for (Prefab* p : mPrefabs)
+    names.push_back(p->mName);
 }
 
 void Task_LoadPrefab::Run()

@@ -27,13 +27,16 @@ BOOST_CLASS_VERSION(SetData, 1)
 BOOST_CLASS_TRACKING(SpriteAnimation, boost::serialization::track_always)
 BOOST_CLASS_TRACKING(SpriteAnimationSet, boost::serialization::track_always)
 
-namespace boost {
-namespace serialization {
+namespace boost
+{
+namespace serialization
+{
 
 template <class Archive>
 void serialize(Archive& ar, SpriteAnimation& animation, const unsigned int version)
 {
-  if (!GateFrom(version, 1)) return;
+  if (!GateFrom(version, 1))
+    return;
   ArchiveMember(ar, "name", animation.name);
   ArchiveMember(ar, "frameCount", animation.frameCount);
   ArchiveMember(ar, "frameWidth", animation.frameWidth);
@@ -45,12 +48,14 @@ void serialize(Archive& ar, SpriteAnimation& animation, const unsigned int versi
 template <class Archive>
 void serialize(Archive& ar, SpriteAnimationSet& set, const unsigned int version)
 {
-  if (GateFrom(version, 1)) {
+  if (GateFrom(version, 1))
+  {
     ArchiveMember(ar, "mAnimations", set.mAnimations);
     ArchiveMember(ar, "mAnimationsByIndex", set.mAnimationsByIndex);
   }
   // Row indices are never stored: whatever was read, they follow the list.
-  if (Archive::is_loading::value) set.RebuildIndices();
+  if (Archive::is_loading::value)
+    set.RebuildIndices();
 }
 
 // "frameWidth" is written as width / frameWidthTexels and read back, truncated,
@@ -73,7 +78,8 @@ void ArchiveSetDataWidth(Archive& ar, SetData& data, std::false_type /*loading*/
 template <class Archive>
 void serialize(Archive& ar, SetData& data, const unsigned int version)
 {
-  if (!GateFrom(version, 1)) return;
+  if (!GateFrom(version, 1))
+    return;
   ArchiveMember(ar, "name", data.name);
   ArchiveMember(ar, "frameCount", data.frameCount);
   ArchiveSetDataWidth(ar, data, std::integral_constant<bool, Archive::is_saving::value>());

@@ -12,11 +12,11 @@ class SpriteAnimationSet;
 // then nothing of the file is used.
 enum class AnimFileResult
 {
-    Loaded,      // `set` holds the file's animations
-    Missing,     // no such file; nothing logged
-    Unreadable,  // the file exists but does not open
-    Broken,      // the archive library refused it
-    Rejected,    // read, but does not fit the sheet
+  Loaded,      // `set` holds the file's animations
+  Missing,     // no such file; nothing logged
+  Unreadable,  // the file exists but does not open
+  Broken,      // the archive library refused it
+  Rejected,    // read, but does not fit the sheet
 };
 
 // Reads the file at `path` for a sheet of the given size in texels. Only a

@@ -11,8 +11,10 @@ bool InsertReadObjects(pvx::SlotTable<GameObject>& table, const std::vector<Game
   {
     // A null item (a list cut short, or null in the file) or an address the
     // read did not create is never taken in.
-    if (!g || !LoadSession::Created(g)) continue;
-    if (table.Insert(g) != 0) allNew = false;
+    if (!g || !LoadSession::Created(g))
+      continue;
+    if (table.Insert(g) != 0)
+      allNew = false;
   }
   return allNew;
 }
@@ -24,9 +26,12 @@ void ReportMissingPrefabs(const std::list<std::string>& names)
   std::unordered_set<std::string> registered(known.begin(), known.end());
   std::vector<std::string> missing;
   for (const std::string& name : names)
-    if (!registered.count(name)) missing.push_back(name);
-  if (missing.empty()) return;
+    if (!registered.count(name))
+      missing.push_back(name);
+  if (missing.empty())
+    return;
   Log(0, "\nMissing Prefabs: \n");
-  for (const std::string& name : missing) Log(0, name);
+  for (const std::string& name : missing)
+    Log(0, name);
   Log(0, "\n\n");
 }

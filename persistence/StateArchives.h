@@ -36,8 +36,10 @@ bool InsertReadObjects(pvx::SlotTable<GameObject>& table, const std::vector<Game
 // The missing-prefab report of a state read.
 void ReportMissingPrefabs(const std::list<std::string>& names);
 
-namespace boost {
-namespace serialization {
+namespace boost
+{
+namespace serialization
+{
 
 template <class Archive>
 void save(Archive& ar, const pvx::SlotTable<GameObject>& table, const unsigned int)
@@ -102,13 +104,15 @@ void load(Archive& ar, pvx::SlotTable<GameObject>& table, const unsigned int ver
       catch (...)
       {
         for (GameObject* g : objectList)
-          if (allocated.count(g)) read.push_back(g);
+          if (allocated.count(g))
+            read.push_back(g);
         read.insert(read.end(), allocated.begin(), allocated.end());
         InsertReadObjects(table, read);
         throw;
       }
       for (GameObject* g : objectList)
-        if (allocated.count(g)) read.push_back(g);
+        if (allocated.count(g))
+          read.push_back(g);
       read.insert(read.end(), allocated.begin(), allocated.end());
       InsertReadObjects(table, read);
       table.m_numOfObjects = count;
@@ -133,7 +137,8 @@ void save(Archive& ar, const BaseState& state, const unsigned int)
   GetPrefabRegistry()->GetPrefabNames(loadedPrefabs);
   bool table[10][10];
   for (int i = 0; i < 10; ++i)
-    for (int j = 0; j < 10; ++j) table[i][j] = state.collisionTable[i][j];
+    for (int j = 0; j < 10; ++j)
+      table[i][j] = state.collisionTable[i][j];
   ArchiveMember(ar, "collisionTable", table);
   ArchiveMember(ar, "loadedPrefabs", loadedPrefabs);
   ArchiveMember(ar, "mManagedObjects", const_cast<BaseState&>(state).mManagedObjects);
@@ -147,13 +152,16 @@ void load(Archive& ar, BaseState& state, const unsigned int version)
     // Cells a failed read does not reach keep the state's own values.
     bool table[10][10];
     for (int i = 0; i < 10; ++i)
-      for (int j = 0; j < 10; ++j) table[i][j] = state.collisionTable[i][j];
+      for (int j = 0; j < 10; ++j)
+        table[i][j] = state.collisionTable[i][j];
     ArchiveMember(ar, "collisionTable", table);
     for (int i = 0; i < 10; ++i)
-      for (int j = 0; j < 10; ++j) state.collisionTable[i][j] = table[i][j];
+      for (int j = 0; j < 10; ++j)
+        state.collisionTable[i][j] = table[i][j];
   }
   std::list<std::string> loadedPrefabs;
-  if (GateFrom(version, 2)) ArchiveMember(ar, "loadedPrefabs", loadedPrefabs);
+  if (GateFrom(version, 2))
+    ArchiveMember(ar, "loadedPrefabs", loadedPrefabs);
   ReportMissingPrefabs(loadedPrefabs);
   if (GateFrom(version, 4))
   {

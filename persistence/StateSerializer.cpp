@@ -18,7 +18,8 @@
 
 namespace fs = std::filesystem;
 
-namespace {
+namespace
+{
 void PushBlankState()
 {
   auto* blank = new BlankState();
@@ -31,8 +32,10 @@ void PushBlankState()
 // what the state does not own is freed and what it owns is consistent.
 void SettleRead(LoadSession& session, BaseState* state)
 {
-  for (GameObject* g : state->mManagedObjects.Live()) session.Keep(g);
-  for (GameObject* g : state->mUnmanagedObjects) session.Keep(g);
+  for (GameObject* g : state->mManagedObjects.Live())
+    session.Keep(g);
+  for (GameObject* g : state->mUnmanagedObjects)
+    session.Keep(g);
   session.Settle();
 }
 
@@ -44,7 +47,8 @@ void DiscardState(BaseState* state)
   for (GameObject* g : state->mManagedObjects.Live())
   {
     g->mState = state;
-    for (Component* c : g->mComponents) state->AddToPropertyTable(c->myType, c);
+    for (Component* c : g->mComponents)
+      state->AddToPropertyTable(c->myType, c);
   }
   state->Shutdown();
 }
@@ -88,11 +92,13 @@ bool StateSerializer::Load(bool unloadCurrent, const std::string& fileName)
     Log(0, fileName + " not found, did not load");
     return false;
   }
-  if (unloadCurrent && !gsm->mStates.empty()) gsm->RemoveState(gsm->mStates.back());
+  if (unloadCurrent && !gsm->mStates.empty())
+    gsm->RemoveState(gsm->mStates.back());
 
   // A directory opens as a stream here; it is no map.
   std::ifstream in;
-  if (!fs::is_directory(path)) in.open(path, std::ios::binary);
+  if (!fs::is_directory(path))
+    in.open(path, std::ios::binary);
   if (!in.is_open() || !in)
   {
     Log(3, "ERROR: Problem loading " + fileName + "\nBlank state pushed");

@@ -8,7 +8,8 @@
 #include "objects/GSM.h"
 #include "persistence/StateSerializer.h"
 
-namespace {
+namespace
+{
 using Action = void (*)(void*);
 
 bool CarriesNameCopy(Action f)
@@ -119,7 +120,8 @@ void StateSerializer_Bindor::DeferredLoadMapDontUnload(void* nameCopy) { LoadAnd
 void StateSerializer_Bindor::DeferredLoadOnlyMap(void* nameCopy)
 {
   GSM* gsm = GSM::GetInstance();
-  while (!gsm->mStates.empty()) gsm->RemoveState(gsm->mStates.back());
+  while (!gsm->mStates.empty())
+    gsm->RemoveState(gsm->mStates.back());
   // The loader pushes a blank state should this load not produce one.
   DeferredLoadMap(nameCopy);
 }

@@ -27,8 +27,10 @@ BOOST_CLASS_VERSION(Vector4, 1)
 BOOST_CLASS_VERSION(QuarnString, 2)
 BOOST_CLASS_VERSION(Vertex, 0)
 
-namespace boost {
-namespace serialization {
+namespace boost
+{
+namespace serialization
+{
 
 template <class Archive>
 void serialize(Archive& ar, DirectX::XMFLOAT2& t, const unsigned int)
@@ -65,22 +67,28 @@ void serialize(Archive& ar, DirectX::XMFLOAT4X4& t, const unsigned int)
 template <class Archive>
 void serialize(Archive& ar, Color& c, const unsigned int version)
 {
-  if (GateFrom(version, 1)) ArchiveMember(ar, "r", c.r);
-  if (GateFrom(version, 1)) ArchiveMember(ar, "g", c.g);
-  if (GateFrom(version, 1)) ArchiveMember(ar, "b", c.b);
-  if (GateFrom(version, 1)) ArchiveMember(ar, "a", c.a);
+  if (GateFrom(version, 1))
+    ArchiveMember(ar, "r", c.r);
+  if (GateFrom(version, 1))
+    ArchiveMember(ar, "g", c.g);
+  if (GateFrom(version, 1))
+    ArchiveMember(ar, "b", c.b);
+  if (GateFrom(version, 1))
+    ArchiveMember(ar, "a", c.a);
 }
 
 template <class Archive>
 void serialize(Archive& ar, Point4& p, const unsigned int version)
 {
-  if (GateFrom(version, 1)) ArchiveMember(ar, "v", p.v);
+  if (GateFrom(version, 1))
+    ArchiveMember(ar, "v", p.v);
 }
 
 template <class Archive>
 void serialize(Archive& ar, Vector4& p, const unsigned int version)
 {
-  if (GateFrom(version, 1)) ArchiveMember(ar, "v", p.v);
+  if (GateFrom(version, 1))
+    ArchiveMember(ar, "v", p.v);
 }
 
 template <class Archive>
@@ -89,9 +97,12 @@ void save(Archive& ar, const QuarnString& s, const unsigned int version)
   std::string text = s.Str();
   uint32_t length = s.length;
   uint32_t capacity = s.capacity;
-  if (GateFrom(version, 1)) ArchiveMember(ar, "str", text);
-  if (GateFrom(version, 1)) ArchiveMember(ar, "length", length);
-  if (GateFrom(version, 2)) ArchiveMember(ar, "capacity", capacity);
+  if (GateFrom(version, 1))
+    ArchiveMember(ar, "str", text);
+  if (GateFrom(version, 1))
+    ArchiveMember(ar, "length", length);
+  if (GateFrom(version, 2))
+    ArchiveMember(ar, "capacity", capacity);
 }
 
 // The capacity follows from the length; the archived one is read and dropped.
@@ -102,13 +113,16 @@ void load(Archive& ar, QuarnString& s, const unsigned int version)
   std::string text;
   uint32_t length = 0;
   bool haveLength = false;
-  if (GateFrom(version, 1)) ArchiveMember(ar, "str", text);
-  if (GateFrom(version, 1)) haveLength = ArchiveMember(ar, "length", length) || length != 0;
+  if (GateFrom(version, 1))
+    ArchiveMember(ar, "str", text);
+  if (GateFrom(version, 1))
+    haveLength = ArchiveMember(ar, "length", length) || length != 0;
   uint32_t size = static_cast<uint32_t>(std::min<size_t>(text.size(), UINT32_MAX));
   uint32_t count = haveLength ? std::min(length, size) : size;
   s.Assign(text.data(), count);
   uint32_t capacity = 0;
-  if (GateFrom(version, 2)) ArchiveMember(ar, "capacity", capacity);
+  if (GateFrom(version, 2))
+    ArchiveMember(ar, "capacity", capacity);
 }
 
 template <class Archive>
@@ -122,10 +136,14 @@ void serialize(Archive& ar, QuarnString& s, const unsigned int version)
 template <class Archive>
 void serialize(Archive& ar, Vertex& v, const unsigned int version)
 {
-  if (GateFrom(version, 1)) ArchiveMember(ar, "mPosition", v.mPosition);
-  if (GateFrom(version, 1)) ArchiveMember(ar, "mColor", v.mColor);
-  if (GateFrom(version, 1)) ArchiveMember(ar, "mTextureCoords", v.mTextureCoords);
-  if (GateFrom(version, 1)) ArchiveMember(ar, "mNormal", v.mNormal);
+  if (GateFrom(version, 1))
+    ArchiveMember(ar, "mPosition", v.mPosition);
+  if (GateFrom(version, 1))
+    ArchiveMember(ar, "mColor", v.mColor);
+  if (GateFrom(version, 1))
+    ArchiveMember(ar, "mTextureCoords", v.mTextureCoords);
+  if (GateFrom(version, 1))
+    ArchiveMember(ar, "mNormal", v.mNormal);
 }
 
 }  // namespace serialization

@@ -7,12 +7,12 @@
 #include "physics/CPhysics.h"
 #include "physics/PhysicsMath.h"
 
-Box::Box(CPhysics* owner) : CollisionShape(IdBox) {
-  cphysics = owner;
-}
+Box::Box(CPhysics* owner) : CollisionShape(IdBox) { cphysics = owner; }
 
-void Box::Update() {
-  if (!cphysics || !cphysics->gameObject || !cphysics->gameObject->transform) return;
+void Box::Update()
+{
+  if (!cphysics || !cphysics->gameObject || !cphysics->gameObject->transform)
+    return;
   const Point4& p = cphysics->mPosition;
   const XMFLOAT3& s = cphysics->gameObject->transform->scale;
   halfWidth = std::fabs(s.x) * 0.5f;
@@ -23,7 +23,8 @@ void Box::Update() {
   min.y = p[1] - halfHeight;
   const float g = s.x * 0.5f, f = s.y * 0.5f;
   const float xy[4][2] = {{p[0] - g, p[1] + f}, {p[0] - g, p[1] - f}, {p[0] + g, p[1] - f}, {p[0] + g, p[1] + f}};
-  for (int i = 0; i < 4; ++i) {
+  for (int i = 0; i < 4; ++i)
+  {
     corners[i][0] = xy[i][0];
     corners[i][1] = xy[i][1];
   }

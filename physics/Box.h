@@ -4,8 +4,9 @@
 
 // Axis-aligned box around the body's centre (rotation does not apply). Bodies
 // only hold one when it was read from an archive.
-class Box : public CollisionShape {
- public:
+class Box : public CollisionShape
+{
+public:
   // Archives make shapes without an owner and set it when read.
   explicit Box(CPhysics* owner = nullptr);
 
@@ -18,6 +19,6 @@ class Box : public CollisionShape {
   float halfWidth = 0.0f;
   float halfHeight = 0.0f;
 
- private:
+private:
   friend class boost::serialization::access;
 };

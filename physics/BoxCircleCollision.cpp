@@ -14,7 +14,8 @@
 using namespace physmath;
 
 BoxPenetration BoxBoxPenetration(const float aMax[2], const float aMin[2], const float bMax[2], const float bMin[2],
-                                 const Point4& posA, const Point4& posB) {
+                                 const Point4& posA, const Point4& posB)
+{
   const float overlapX = std::min(aMax[0] - bMin[0], bMax[0] - aMin[0]);
   const float overlapY = std::min(aMax[1] - bMin[1], bMax[1] - aMin[1]);
   const Vector4 d = Sub(posB, posA);
@@ -23,15 +24,18 @@ BoxPenetration BoxBoxPenetration(const float aMax[2], const float aMin[2], const
   return {overlapY, d[1] > 0.0f ? Vector4(0, -1, 0, 0) : Vector4(0, 1, 0, 0)};
 }
 
-bool CollideBoxBox(CollisionShape* sa, Point4 posA, CollisionShape* sb, Point4 posB, ContactList* list) {
+bool CollideBoxBox(CollisionShape* sa, Point4 posA, CollisionShape* sb, Point4 posB, ContactList* list)
+{
   const Box& A = *static_cast<Box*>(sa);
   const Box& B = *static_cast<Box*>(sb);
-  if (!(A.max.x >= B.min.x && B.max.x >= A.min.x && A.max.y >= B.min.y && B.max.y >= A.min.y)) return false;
+  if (!(A.max.x >= B.min.x && B.max.x >= A.min.x && A.max.y >= B.min.y && B.max.y >= A.min.y))
+    return false;
   const float aMax[2] = {A.max.x, A.max.y}, aMin[2] = {A.min.x, A.min.y};
   const float bMax[2] = {B.max.x, B.max.y}, bMin[2] = {B.min.x, B.min.y};
   const BoxPenetration pen = BoxBoxPenetration(aMax, aMin, bMax, bMin, posA, posB);
   Contact* c = list->Append();
-  if (!c) return true;
+  if (!c)
+    return true;
   c->penetration = pen.penetration;
   c->normal = pen.normal;
   c->bodyA = A.cphysics;
@@ -51,13 +55,16 @@ bool CollideBoxBox(CollisionShape* sa, Point4 posA, CollisionShape* sb, Point4 p
   return true;
 }
 
-bool CollideOBBCircle(CollisionShape* so, Point4 pO, CollisionShape* sc, Point4 pC, ContactList* list) {
+bool CollideOBBCircle(CollisionShape* so, Point4 pO, CollisionShape* sc, Point4 pC, ContactList* list)
+{
   const OBB& O = *static_cast<OBB*>(so);
   const Circle& C = *static_cast<Circle*>(sc);
   const float r = C.mRadius;
   const float reach = std::sqrt(O.halfWidth * O.halfWidth + O.halfHeight * O.halfHeight) + r;
-  if (Length4(Sub(pO, pC)) > reach) return false;
-  for (int i = 0; i < 4; ++i) {
+  if (Length4(Sub(pO, pC)) > reach)
+    return false;
+  for (int i = 0; i < 4; ++i)
+  {
     const Point4& P = O.corners[i];
     const Vector4 D = Sub(O.corners[(i + 1) % 4], P);
     const Vector4 f = Sub(P, pC);
@@ -65,7 +72,8 @@ bool CollideOBBCircle(CollisionShape* so, Point4 pO, CollisionShape* sc, Point4 
     const float b = 2.0f * Dot3(f, D);
     const float cc = Dot3(f, f) - r * r;
     const float disc = b * b - 4.0f * a * cc;
-    if (disc < 0.0f || a == 0.0f) continue;
+    if (disc < 0.0f || a == 0.0f)
+      continue;
     const float len = Length4(D);
     const Vector4 n = len == 0.0f ? Vector4() : Vector4(D[1] / len, -D[0] / len, D[2] / len, D[3] / len);
     const float root = std::sqrt(disc);
@@ -80,7 +88,8 @@ bool CollideOBBCircle(CollisionShape* so, Point4 pO, CollisionShape* sc, Point4 
       continue;
     const Point4 X = AddScaled(P, D, t);
     Contact* c = list->Append();
-    if (!c) return true;
+    if (!c)
+      return true;
     c->bodyA = C.cphysics;
     c->bodyB = O.cphysics;
     c->positionA = pC;
@@ -95,7 +104,8 @@ bool CollideOBBCircle(CollisionShape* so, Point4 pO, CollisionShape* sc, Point4 
     c->singlePoint = true;
     list->Commit();
     Renderer* renderer = Renderer::getInstance();
-    if (renderer->mDebugDraw) {
+    if (renderer->mDebugDraw)
+    {
       const Point4 tip = AddScaled(X, n, 1.0f);
       renderer->PushDebugLine({XMFLOAT3(X[0], X[1], X[2]), XMFLOAT3(tip[0], tip[1], tip[2]), Color(1, 0, 0, 1)});
     }
@@ -104,7 +114,8 @@ bool CollideOBBCircle(CollisionShape* so, Point4 pO, CollisionShape* sc, Point4 
   return false;
 }
 
-bool CollideCircleOBB(CollisionShape* sc, Point4 pC, CollisionShape* so, Point4 pO, ContactList* list) {
+bool CollideCircleOBB(CollisionShape* sc, Point4 pC, CollisionShape* so, Point4 pO, ContactList* list)
+{
   return CollideOBBCircle(so, pO, sc, pC, list);
 }
 

@@ -11,20 +11,23 @@ class CPhysics;
 // a shape it cannot bound is paired with everything. The pairs come out as
 // (earlier, later) list indices in the order of the every-pair loop, so the
 // step's results do not depend on whether it is used.
-class BroadPhase {
- public:
+class BroadPhase
+{
+public:
   // Candidate pairs of `bodies` (index i < j), sorted by i, then j.
   const std::vector<std::pair<int32_t, int32_t>>& FindPairs(const std::vector<CPhysics*>& bodies);
 
-  struct Bounds {
+  struct Bounds
+  {
     float minX, minY, maxX, maxY;
   };
   // The bounds of a body's shape with a margin; infinite when it has none
   // that can be trusted. False when the body has no shape.
   static bool BodyBounds(const CPhysics& body, Bounds& out);
 
- private:
-  struct Entry {
+private:
+  struct Entry
+  {
     Bounds bounds;
     int32_t index;
   };

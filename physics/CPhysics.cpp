@@ -15,21 +15,22 @@
 #include "platform/input/KeyState.h"
 #include "render/Renderer.h"
 
-namespace {
+namespace
+{
 // The step constant: 1/60 s as stored.
 constexpr float kStep = PhysicEngine::kStep;
 constexpr float kTeleportTolerance = 0.0001f;
 
 bool Near(float a, float b) { return std::fabs(a - b) < kTeleportTolerance; }
 
-CTransform* TransformOf(const CPhysics& body) {
-  return body.gameObject ? body.gameObject->transform : nullptr;
-}
+CTransform* TransformOf(const CPhysics& body) { return body.gameObject ? body.gameObject->transform : nullptr; }
 
 bool KeyDown(int vKey) { return (GetAsyncKeyState(vKey) & 0x8000) != 0; }
 
-void PushWhiteLine(Renderer* renderer, const Point4& a, const Point4& b) {
-  if (!renderer->mDebugDraw) return;
+void PushWhiteLine(Renderer* renderer, const Point4& a, const Point4& b)
+{
+  if (!renderer->mDebugDraw)
+    return;
   renderer->PushDebugLine({XMFLOAT3(a[0], a[1], a[2]), XMFLOAT3(b[0], b[1], b[2]), Color(1, 1, 1, 1)});
 }
 }  // namespace
@@ -38,14 +39,17 @@ CPhysics::CPhysics() = default;
 
 CPhysics::~CPhysics() { DestroyShape(); }
 
-void CPhysics::DestroyShape() {
+void CPhysics::DestroyShape()
+{
   delete mCollisionData;
   mCollisionData = nullptr;
 }
 
-void CPhysics::Initialize() {
+void CPhysics::Initialize()
+{
   CTransform* t = TransformOf(*this);
-  if (t) {
+  if (t)
+  {
     mPosition = Point4(t->position.x, t->position.y, t->position.z, 1.0f);
     mRotation = t->rotation.z;
   }
@@ -55,37 +59,52 @@ void CPhysics::Initialize() {
 
 void CPhysics::SetDefaults() { myType = ClassName(); }
 
-void CPhysics::Update() {
-  if (!mIsControl) return;
-  struct KeyForce {
+void CPhysics::Update()
+{
+  if (!mIsControl)
+    return;
+  struct KeyForce
+  {
     int key;
     float x, y;
   };
   static const KeyForce kKeys[] = {{'P', 300, 0}, {'G', -300, 0}, {'J', 300, 0}, {'Y', 0, 1000}, {'H', 0, -300}};
-  for (const KeyForce& k : kKeys) {
-    if (!KeyDown(k.key)) continue;
+  for (const KeyForce& k : kKeys)
+  {
+    if (!KeyDown(k.key))
+      continue;
     mAccumulatedForce[0] += k.x;
     mAccumulatedForce[1] += k.y;
-    if (k.key == 'Y') mIsJump = false;
+    if (k.key == 'Y')
+      mIsJump = false;
     mIsSleep = false;
     mIsMovingStatic = true;
   }
 }
 
-void CPhysics::Draw() {
-  if (!mCollisionData) return;
+void CPhysics::Draw()
+{
+  if (!mCollisionData)
+    return;
   CTransform* t = TransformOf(*this);
-  if (!mCollisionData->mUpdated && t) {
+  if (!mCollisionData->mUpdated && t)
+  {
     SyncCollisionShape();
     mPosition = Point4(t->position.x + mOffsetCenterX, t->position.y + mOffsetCenterY, t->position.z, 1.0f);
-    if (mCollisionData) mCollisionData->Update();
+    if (mCollisionData)
+      mCollisionData->Update();
   }
-  if (!mCollisionData) return;
+  if (!mCollisionData)
+    return;
   Renderer* renderer = Renderer::getInstance();
-  if (mCollisionData->id == IdOBB) {
+  if (mCollisionData->id == IdOBB)
+  {
     const Point4* c = static_cast<OBB*>(mCollisionData)->corners;
-    for (int i = 0; i < 4; ++i) PushWhiteLine(renderer, c[i], c[(i + 1) % 4]);
-  } else if (mCollisionData->id == IdGeneric && t) {
+    for (int i = 0; i < 4; ++i)
+      PushWhiteLine(renderer, c[i], c[(i + 1) % 4]);
+  }
+  else if (mCollisionData->id == IdGeneric && t)
+  {
     const std::vector<Point4>& v = static_cast<GenericShape*>(mCollisionData)->vertices;
     const XMFLOAT4X4 world = physmath::ColumnForm(t->mWorld);
     for (size_t i = 0; i < v.size(); ++i)
@@ -95,8 +114,10 @@ void CPhysics::Draw() {
 
 Component* CPhysics::Clone() { return CloneComponent(*this); }
 
-void CPhysics::CopyFrom(const CPhysics& other) {
-  if (&other == this) return;
+void CPhysics::CopyFrom(const CPhysics& other)
+{
+  if (&other == this)
+    return;
   mInertia = other.mInertia;
   mMass = other.mMass;
   mFriction = other.mFriction;
@@ -138,19 +159,25 @@ void CPhysics::CopyFrom(const CPhysics& other) {
 
 // --- Script methods -------------------------------------------------------
 
-void CPhysics::SetMass(float mass) {
-  if (mass <= 0.0f) {
+void CPhysics::SetMass(float mass)
+{
+  if (mass <= 0.0f)
+  {
     mMass = 0.0f;
     mIsSleep = true;
-  } else {
+  }
+  else
+  {
     mIsStatic = false;
     mMass = mass;
   }
   mI_Mass = mMass > 0.0f ? 1.0f / mMass : 0.0f;
 }
 
-void CPhysics::SetInertia(float value) {
-  if (mMass == 0.0f) return;
+void CPhysics::SetInertia(float value)
+{
+  if (mMass == 0.0f)
+    return;
   mInertia = value > 0.0f ? value : 0.0f;
   mInveInertia = value > 0.0f ? 1.0f / value : 0.0f;
 }
@@ -158,7 +185,8 @@ void CPhysics::SetInertia(float value) {
 void CPhysics::SetFriction(float friction) { mFriction = friction > 0.0f ? friction : 0.0f; }
 void CPhysics::SetRestitution(float res) { mRestitution = res; }
 
-void CPhysics::AddForce(float x, float y, float z) {
+void CPhysics::AddForce(float x, float y, float z)
+{
   mIsSleep = false;
   mAccumulatedForce[0] += x;
   mAccumulatedForce[1] += y;
@@ -166,7 +194,8 @@ void CPhysics::AddForce(float x, float y, float z) {
   mIsMovingStatic = true;
 }
 
-void CPhysics::SetVelocity(float x, float y, float z) {
+void CPhysics::SetVelocity(float x, float y, float z)
+{
   mVelocity[0] = x;
   mVelocity[1] = y;
   mVelocity[2] = z;
@@ -180,35 +209,45 @@ void CPhysics::SetIsSleep(bool switcher) { mIsSleep = switcher; }
 
 // --- The step ---------------------------------------------------------------
 
-void CPhysics::Integrate() {
+void CPhysics::Integrate()
+{
   SyncFromTransform();
-  if (!mIsActive) return;
+  if (!mIsActive)
+    return;
   UpdateMassState();
   SyncCollisionShape();
-  if (mIsStatic && !mIsMovingStatic) {
+  if (mIsStatic && !mIsMovingStatic)
+  {
     mIsSleep = true;
     return;
   }
   ComputeAcceleration();
-  if (!mIsSleep) IntegrateVelocity();
+  if (!mIsSleep)
+    IntegrateVelocity();
   const float h = kStep * dtScale;
-  for (int i = 0; i < 4; ++i) mPosition[i] = mPrevPosition[i] + mVelocity[i] * h;
+  for (int i = 0; i < 4; ++i)
+    mPosition[i] = mPrevPosition[i] + mVelocity[i] * h;
   mPreRotation = mRotation;
   mRotation += mAngVelocity * h;
   mAccumulatedForce = Vector4();
   mIsMovingStatic = false;
 }
 
-void CPhysics::SyncFromTransform() {
+void CPhysics::SyncFromTransform()
+{
   CTransform* t = TransformOf(*this);
-  if (!t) return;
+  if (!t)
+    return;
   const XMFLOAT3 p = t->position;
   const bool unmoved =
       Near(p.x, mPosition[0]) && Near(p.y, mPosition[1]) && Near(p.z, mPosition[2]) && Near(1.0f, mPosition[3]);
-  if (unmoved) {
+  if (unmoved)
+  {
     mPrevPosition = mPosition;
     mPreRotation = mRotation;
-  } else {
+  }
+  else
+  {
     mPrevPosition = Point4(p.x, p.y, p.z, 1.0f);
     mPreRotation = t->rotation.z;
     mIsSleep = false;
@@ -219,99 +258,143 @@ void CPhysics::SyncFromTransform() {
   mRotation = t->rotation.z;
 }
 
-void CPhysics::UpdateMassState() {
-  if (mMass == 0.0f) {
-    if (!mIsMovingStatic) {
+void CPhysics::UpdateMassState()
+{
+  if (mMass == 0.0f)
+  {
+    if (!mIsMovingStatic)
+    {
       mAccumulatedForce = Vector4();
       mVelocity = physmath::Sub(mPosition, mPrevPosition);
     }
     mIsStatic = true;
     mInertia = mI_Mass = mInveInertia = 0.0f;
-  } else {
+  }
+  else
+  {
     mIsStatic = false;
     mI_Mass = 1.0f / mMass;
     mInveInertia = mInertia != 0.0f ? 1.0f / mInertia : 0.0f;
   }
 }
 
-void CPhysics::SyncCollisionShape() {
+void CPhysics::SyncCollisionShape()
+{
   // A request outside 0..3 is treated as "no shape".
   int32_t requested = IdNone;
-  switch (mCollisionShapeInt) {
-    case 1: requested = IdOBB; break;
-    case 2: requested = IdCircle; break;
-    case 3: requested = IdGeneric; break;
-    default: mIsCollision = false; break;
+  switch (mCollisionShapeInt)
+  {
+    case 1:
+      requested = IdOBB;
+      break;
+    case 2:
+      requested = IdCircle;
+      break;
+    case 3:
+      requested = IdGeneric;
+      break;
+    default:
+      mIsCollision = false;
+      break;
   }
-  if (mCollisionData && mCollisionData->id == requested) {
+  if (mCollisionData && mCollisionData->id == requested)
+  {
     mCollisionData->Update();
-  } else {
-    if (mCollisionData) {
+  }
+  else
+  {
+    if (mCollisionData)
+    {
       DestroyShape();
       mIsCollision = false;
     }
-    if (requested != IdNone) {
+    if (requested != IdNone)
+    {
       mIsCollision = true;
       CreateCollisionShape(requested - 1);
     }
   }
-  if (mCollisionData) mCollisionData->mUpdated = true;
+  if (mCollisionData)
+    mCollisionData->mUpdated = true;
 }
 
-void CPhysics::ComputeAcceleration() {
-  if ((mIsStatic && !mIsMovingStatic) || mIsJoint) {
+void CPhysics::ComputeAcceleration()
+{
+  if ((mIsStatic && !mIsMovingStatic) || mIsJoint)
+  {
     mAcceleration = Vector4();
     return;
   }
   const float factor = mIsStatic ? 0.1f : mI_Mass;
   mAcceleration = physmath::Scale(mAccumulatedForce, factor);
-  if (mIsGravityOn) {
+  if (mIsGravityOn)
+  {
     const Vector4& g = PhysicEngine::GetInstance()->mGravity;
-    for (int i = 0; i < 4; ++i) mAcceleration[i] += g[i];
+    for (int i = 0; i < 4; ++i)
+      mAcceleration[i] += g[i];
   }
 }
 
-void CPhysics::IntegrateVelocity() {
+void CPhysics::IntegrateVelocity()
+{
   const float h = kStep * dtScale;
-  for (int i = 0; i < 4; ++i) mVelocity[i] += mAcceleration[i] * h;
+  for (int i = 0; i < 4; ++i)
+    mVelocity[i] += mAcceleration[i] * h;
   mVelocity[0] *= mDampingX;
   mVelocity[1] *= mDampingY;
   mAngVelocity *= mDampingRot;
 }
 
-void CPhysics::CreateCollisionShape(int index) {
+void CPhysics::CreateCollisionShape(int index)
+{
   CollisionShape* shape = nullptr;
-  switch (index) {
-    case 0: shape = new OBB(this); break;
-    case 1: shape = new Circle(this); break;
-    case 2: shape = new Box(this); break;
-    case 3: shape = new GenericShape(this); break;
-    default: return;
+  switch (index)
+  {
+    case 0:
+      shape = new OBB(this);
+      break;
+    case 1:
+      shape = new Circle(this);
+      break;
+    case 2:
+      shape = new Box(this);
+      break;
+    case 3:
+      shape = new GenericShape(this);
+      break;
+    default:
+      return;
   }
   DestroyShape();
   mCollisionData = shape;
   mCollisionData->Update();
 }
 
-void CPhysics::ApplyImpulse(const Vector4& impulse, const Vector4& r) {
-  for (int i = 0; i < 4; ++i) mVelocity[i] += impulse[i] * mI_Mass;
+void CPhysics::ApplyImpulse(const Vector4& impulse, const Vector4& r)
+{
+  for (int i = 0; i < 4; ++i)
+    mVelocity[i] += impulse[i] * mI_Mass;
   mAngVelocity += mInveInertia * (r[0] * impulse[1] - r[1] * impulse[0]);
 }
 
-XMFLOAT4X4 CPhysics::GetWorldMatrix() const {
+XMFLOAT4X4 CPhysics::GetWorldMatrix() const
+{
   CTransform* t = TransformOf(*this);
   return t ? physmath::ColumnForm(t->mWorld) : physmath::Identity();
 }
 
-XMFLOAT4X4 CPhysics::GetInverseWorldMatrix() const {
+XMFLOAT4X4 CPhysics::GetInverseWorldMatrix() const
+{
   CTransform* t = TransformOf(*this);
-  if (!t) return physmath::Identity();
+  if (!t)
+    return physmath::Identity();
   XMFLOAT4X4 inverse;
   Matrix4Inverse(physmath::ColumnForm(t->mRotation), inverse);
   return inverse;
 }
 
-void RegisterCPhysics() {
+void RegisterCPhysics()
+{
   static const ComponentProperty props[] = {
       {"int", "mCollisionShapeInt", COMPONENT_MEMBER_OFFSET(CPhysics, mCollisionShapeInt), sizeof(int32_t)},
       {"int", "mCollisionID", COMPONENT_MEMBER_OFFSET(CPhysics, mCollisionID), sizeof(int32_t)},

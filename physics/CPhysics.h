@@ -11,8 +11,9 @@ class CollisionShape;
 
 // The rigid-body component: tunables, motion state and the collision shape of
 // one body moving in the XY plane. Mass 0 makes the body static.
-class CPhysics : public Component {
- public:
+class CPhysics : public Component
+{
+public:
   static const char* ClassName() { return "CPhysics"; }
 
   CPhysics();
@@ -110,7 +111,7 @@ class CPhysics : public Component {
   // Collision id outside the 10 x 10 table already reported (not archived).
   bool mBadCollisionIdLogged = false;
 
- private:
+private:
   friend class boost::serialization::access;
 
   void SyncFromTransform();

@@ -9,13 +9,13 @@
 
 using namespace physmath;
 
-Circle::Circle(CPhysics* owner) : CollisionShape(IdCircle), mRadius(0.0f) {
-  cphysics = owner;
-}
+Circle::Circle(CPhysics* owner) : CollisionShape(IdCircle), mRadius(0.0f) { cphysics = owner; }
 
-void Circle::Update() {
+void Circle::Update()
+{
   ShapeFrame frame;
-  if (!cphysics || !GetShapeFrame(*cphysics, frame)) return;
+  if (!cphysics || !GetShapeFrame(*cphysics, frame))
+    return;
   const CPhysics& body = *cphysics;
   mRadius = std::fabs(frame.transform->scale.x) * 0.5f;
   // At the object's own position: no centre offset, no rotation.

@@ -3,8 +3,9 @@
 #include "physics/CollisionShape.h"
 
 // A circle around the owner's transform position; its radius follows scale x.
-class Circle : public CollisionShape {
- public:
+class Circle : public CollisionShape
+{
+public:
   // Archives make shapes without an owner and set it when read.
   explicit Circle(CPhysics* owner = nullptr);
 
@@ -13,6 +14,6 @@ class Circle : public CollisionShape {
 
   float mRadius;
 
- private:
+private:
   friend class boost::serialization::access;
 };

@@ -9,7 +9,8 @@ class GameObject;
 class CPhysics;
 
 // A collision event handed by value to every component of both objects.
-struct CollisionData : public IRegisterable {
+struct CollisionData : public IRegisterable
+{
   GameObject* collidedObj = nullptr;    // the other object
   CPhysics* selfCPhy = nullptr;         // the receiving object's body
   CPhysics* collidedObjCPhy = nullptr;  // the other body

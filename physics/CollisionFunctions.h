@@ -25,7 +25,8 @@ bool CollideGenericGeneric(CollisionShape* a, Point4 posA, CollisionShape* b, Po
 bool CollideOBBOBB(CollisionShape* a, Point4 posA, CollisionShape* b, Point4 posB, ContactList* contacts);
 
 // Helpers, public for tests.
-struct BoxPenetration {
+struct BoxPenetration
+{
   float penetration;
   Vector4 normal;
 };
@@ -33,7 +34,8 @@ BoxPenetration BoxBoxPenetration(const float aMax[2], const float aMin[2], const
                                  const Point4& posA, const Point4& posB);
 
 // A separating-axis row: one face of the reference box against the other's corners.
-struct AxisCandidate {
+struct AxisCandidate
+{
   Vector4 normal;
   Point4 point;
   float penetration = 0.0f;

@@ -3,4 +3,5 @@
 #include "physics/PhysicsMath.h"
 
 CollisionShape::CollisionShape(ShapeType type)
-    : mWorldMatrix(physmath::Zero()), mInverseMatrix(physmath::Zero()), mRotationMatrix(physmath::Zero()), id(type) {}
+    : mWorldMatrix(physmath::Zero()), mInverseMatrix(physmath::Zero()), mRotationMatrix(physmath::Zero()), id(type)
+{}

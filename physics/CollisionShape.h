@@ -8,15 +8,18 @@
 
 class CPhysics;
 
-namespace boost {
-namespace serialization {
+namespace boost
+{
+namespace serialization
+{
 class access;
 }
 }  // namespace boost
 
 // The kind of a collision shape; also the row and column of the engine's table
 // of pair tests. The misspelt last name is the one scripts know.
-enum ShapeType : int32_t {
+enum ShapeType : int32_t
+{
   IdNone = 0,
   IdOBB = 1,
   IdCircle = 2,
@@ -27,8 +30,9 @@ enum ShapeType : int32_t {
 
 // Base of the four shape kinds. Matrices are kept in column form (a point p
 // is transformed as M x p), the transposed copy of the transform's matrices.
-class CollisionShape : public IRegisterable {
- public:
+class CollisionShape : public IRegisterable
+{
+public:
   explicit CollisionShape(ShapeType type);
   ~CollisionShape() override = default;
 
@@ -46,6 +50,6 @@ class CollisionShape : public IRegisterable {
   bool mUpdated = false;  // synchronised by the body during this frame's step
   Point4 center;
 
- private:
+private:
   friend class boost::serialization::access;
 };

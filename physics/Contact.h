@@ -9,7 +9,8 @@ class CPhysics;
 
 // One contact of a physics step: made by a pair test, consumed by the solver.
 // The normal points from bodyB toward bodyA.
-struct Contact {
+struct Contact
+{
   CPhysics* bodyA = nullptr;
   CPhysics* bodyB = nullptr;
   float penetration = 0.0f;
@@ -34,7 +35,8 @@ struct Contact {
 };
 
 // The contacts of one step: a fixed store, filled at index count.
-struct ContactList {
+struct ContactList
+{
   static constexpr int32_t kCapacity = 200;
 
   // The record at index count, reset to a fresh Contact, or null when the

@@ -12,7 +12,8 @@
 
 using namespace physmath;
 
-namespace {
+namespace
+{
 constexpr int kFrictionIterations = 3;
 constexpr int kNormalIterations = 5;
 constexpr int kPositionIterations = 5;
@@ -24,7 +25,8 @@ constexpr float kPositionSlop = 0.005f;
 const Point4& WorldPoint(const Contact& c, int k) { return k == 1 ? c.point1 : c.point2; }
 
 // The world points of pair k through the shapes' current world matrices.
-void PairPoints(const Contact& c, int k, Point4& pA, Point4& pB) {
+void PairPoints(const Contact& c, int k, Point4& pA, Point4& pB)
+{
   const Point4& la = k == 1 ? c.localPointA1 : c.localPointA2;
   const Point4& lb = k == 1 ? c.localPointB1 : c.localPointB2;
   pA = c.bodyA->mCollisionData ? MulColumn(c.bodyA->mCollisionData->mWorldMatrix, la) : la;
@@ -32,7 +34,8 @@ void PairPoints(const Contact& c, int k, Point4& pA, Point4& pB) {
 }
 
 // The effective mass along n; 0 when neither body can move along it.
-float EffectiveMass(const CPhysics& a, const CPhysics& b, const Vector4& rA, const Vector4& rB, const Vector4& n) {
+float EffectiveMass(const CPhysics& a, const CPhysics& b, const Vector4& rA, const Vector4& rB, const Vector4& n)
+{
   const float ra = Cross2(rA, n), rb = Cross2(rB, n);
   const float nn = Dot3(n, n);
   return ra * ra * a.mInveInertia + nn * a.mI_Mass + nn * b.mI_Mass + rb * rb * b.mInveInertia;
@@ -42,31 +45,43 @@ float EffectiveMass(const CPhysics& a, const CPhysics& b, const Vector4& rA, con
 // points of a two-point contact each iteration, point 1 of a single-point
 // contact in the first iteration only.
 template <class F>
-void RunPass(ContactList& list, int iterations, F solve) {
+void RunPass(ContactList& list, int iterations, F solve)
+{
   for (int it = 0; it < iterations; ++it)
-    for (int i = 0; i < list.count; ++i) {
+    for (int i = 0; i < list.count; ++i)
+    {
       Contact& c = list.contacts[i];
-      if (!c.bodyA || !c.bodyB) continue;
-      if (c.singlePoint) {
-        if (it == 0) solve(c, 1);
-      } else {
+      if (!c.bodyA || !c.bodyB)
+        continue;
+      if (c.singlePoint)
+      {
+        if (it == 0)
+          solve(c, 1);
+      }
+      else
+      {
         solve(c, 1);
         solve(c, 2);
       }
     }
 }
 
-void ClearImpulses(ContactList& list) {
-  for (int i = 0; i < list.count; ++i) list.contacts[i].normalImpulse1 = list.contacts[i].normalImpulse2 = 0.0f;
+void ClearImpulses(ContactList& list)
+{
+  for (int i = 0; i < list.count; ++i)
+    list.contacts[i].normalImpulse1 = list.contacts[i].normalImpulse2 = 0.0f;
 }
 
-void PlaceTransform(CPhysics& body) {
+void PlaceTransform(CPhysics& body)
+{
   CTransform* t = body.gameObject ? body.gameObject->transform : nullptr;
-  if (t) t->position = XMFLOAT3(body.mPosition[0], body.mPosition[1], body.mPosition[2]);
+  if (t)
+    t->position = XMFLOAT3(body.mPosition[0], body.mPosition[1], body.mPosition[2]);
 }
 }  // namespace
 
-void ResolveContacts(ContactList& list) {
+void ResolveContacts(ContactList& list)
+{
   ClearImpulses(list);
   RunPass(list, kFrictionIterations, SolveFriction);
   RunPass(list, kNormalIterations, SolveNormalImpulse);
@@ -74,7 +89,8 @@ void ResolveContacts(ContactList& list) {
   RunPass(list, kPositionIterations, SolvePositionCorrection);
 }
 
-Vector4 ContactRelativeVelocity(const Contact& c, int k) {
+Vector4 ContactRelativeVelocity(const Contact& c, int k)
+{
   const Point4& p = WorldPoint(c, k);
   const CPhysics& A = *c.bodyA;
   const CPhysics& B = *c.bodyB;
@@ -86,7 +102,8 @@ Vector4 ContactRelativeVelocity(const Contact& c, int k) {
                  ((p[3] - a[3]) * wa + va[3]) - ((p[3] - b[3]) * wb + vb[3]));
 }
 
-void SolveFriction(Contact& c, int k) {
+void SolveFriction(Contact& c, int k)
+{
   CPhysics& A = *c.bodyA;
   CPhysics& B = *c.bodyB;
   const Vector4& n = c.normal;
@@ -96,7 +113,8 @@ void SolveFriction(Contact& c, int k) {
   const Vector4 v = ContactRelativeVelocity(c, k);
   const float vt = v[0] * t[0] + v[1] * t[1];
   float j = 0.0f;
-  if (vt < 0.0f) {
+  if (vt < 0.0f)
+  {
     const float e = (A.mRestitution + B.mRestitution) * 0.5f;
     const float ra = Cross2(rA, t), rb = Cross2(rB, t);
     const float K = ra * ra * A.mInveInertia + (B.mI_Mass + A.mI_Mass) + rb * rb * B.mInveInertia;
@@ -108,23 +126,26 @@ void SolveFriction(Contact& c, int k) {
   B.ApplyImpulse(Vector4(-(t[0] * jb), -(t[1] * jb), 0, 0), rB);
 }
 
-float ComputeNormalImpulse(const Contact& c, int k) {
+float ComputeNormalImpulse(const Contact& c, int k)
+{
   const CPhysics& A = *c.bodyA;
   const CPhysics& B = *c.bodyB;
   const Vector4& n = c.normal;
   Point4 pA, pB;
   PairPoints(c, k, pA, pB);
   const Vector4 rA = Sub(pA, A.mPosition), rB = Sub(pB, B.mPosition);
-  const float vn = Dot3(A.mVelocity, n) + Cross2(rA, n) * A.mAngVelocity - Dot3(B.mVelocity, n) -
-                   Cross2(rB, n) * B.mAngVelocity;
+  const float vn =
+      Dot3(A.mVelocity, n) + Cross2(rA, n) * A.mAngVelocity - Dot3(B.mVelocity, n) - Cross2(rB, n) * B.mAngVelocity;
   const float d = c.penetration;
   const float bias = std::min(kBiasSlop - d, 0.0f) * d * kBiasFactor;
   const float K = EffectiveMass(A, B, rA, rB, n);
-  if (!(K > 0.0f)) return 0.0f;
+  if (!(K > 0.0f))
+    return 0.0f;
   return -(vn + bias) / K;
 }
 
-void SolveNormalImpulse(Contact& c, int k) {
+void SolveNormalImpulse(Contact& c, int k)
+{
   CPhysics& A = *c.bodyA;
   CPhysics& B = *c.bodyB;
   const Vector4& n = c.normal;
@@ -137,14 +158,17 @@ void SolveNormalImpulse(Contact& c, int k) {
   const float delta = accumulated - old;
   const Vector4 rA = Sub(pA, c.positionA), rB = Sub(pB, c.positionB);
   if (!A.mIsJoint)
-    for (int i = 0; i < 4; ++i) A.mVelocity[i] += n[i] * A.mI_Mass * delta;
+    for (int i = 0; i < 4; ++i)
+      A.mVelocity[i] += n[i] * A.mI_Mass * delta;
   A.mAngVelocity += A.mInveInertia * Cross2(rA, n) * delta;
   if (!B.mIsJoint)
-    for (int i = 0; i < 4; ++i) B.mVelocity[i] -= n[i] * B.mI_Mass * delta;
+    for (int i = 0; i < 4; ++i)
+      B.mVelocity[i] -= n[i] * B.mI_Mass * delta;
   B.mAngVelocity -= B.mInveInertia * Cross2(rB, n) * delta;
 }
 
-float ComputePositionImpulse(const Contact& c, int k) {
+float ComputePositionImpulse(const Contact& c, int k)
+{
   const CPhysics& A = *c.bodyA;
   const CPhysics& B = *c.bodyB;
   const Vector4& n = c.normal;
@@ -153,17 +177,20 @@ float ComputePositionImpulse(const Contact& c, int k) {
   const Vector4 rA = Sub(pA, A.mPosition), rB = Sub(pB, B.mPosition);
   const float s = Dot3(Sub(pB, pA), n);
   const float K = EffectiveMass(A, B, rA, rB, n);
-  if (!(K > 0.0f)) return 0.0f;
+  if (!(K > 0.0f))
+    return 0.0f;
   return -(s - kPositionSlop) / K;
 }
 
-void SolvePositionCorrection(Contact& c, int k) {
+void SolvePositionCorrection(Contact& c, int k)
+{
   CPhysics& A = *c.bodyA;
   CPhysics& B = *c.bodyB;
   const Vector4& n = c.normal;
   Point4 pA, pB;
   PairPoints(c, k, pA, pB);
-  if (Dot3(Sub(pB, pA), n) < 0.0f) return;
+  if (Dot3(Sub(pB, pA), n) < 0.0f)
+    return;
   const float lambda = ComputePositionImpulse(c, k);
   const Vector4 rA = Sub(pA, c.positionA), rB = Sub(pB, c.positionB);
   c.correctionA = A.mIsJoint ? Vector4() : Scale(n, A.mI_Mass * lambda);
@@ -182,9 +209,12 @@ void SolvePositionCorrection(Contact& c, int k) {
   UpdateWorldPoints(c);
 }
 
-void UpdateWorldPoints(Contact& c) {
-  for (CPhysics* body : {c.bodyA, c.bodyB}) {
-    if (!body->mCollisionData) continue;
+void UpdateWorldPoints(Contact& c)
+{
+  for (CPhysics* body : {c.bodyA, c.bodyB})
+  {
+    if (!body->mCollisionData)
+      continue;
     const Point4& p = body->mPosition;
     body->mCollisionData->mWorldMatrix = MatMul(Translation(p[0], p[1], p[2]), RotationZ(body->mRotation));
   }

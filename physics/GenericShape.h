@@ -6,8 +6,9 @@
 
 // Convex polygon taken from the mesh of the owner's CMeshRenderer; its
 // vertices stay in the mesh's local space.
-class GenericShape : public CollisionShape {
- public:
+class GenericShape : public CollisionShape
+{
+public:
   explicit GenericShape(CPhysics* owner);
 
   void Update() override;

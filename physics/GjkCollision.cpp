@@ -10,7 +10,8 @@
 
 using namespace physmath;
 
-namespace {
+namespace
+{
 // Enough for any polygon pair the engine meets; a search that has not
 // closed by then is taken as "no overlap".
 constexpr int kMaxIterations = 64;
@@ -18,12 +19,14 @@ constexpr int kMaxIterations = 64;
 Point4 ToPoint(const Vector4& v) { return Point4(v[0], v[1], v[2], v[3]); }
 }  // namespace
 
-Vector4 TripleProduct(const Vector4& a, const Vector4& b, const Vector4& c) {
+Vector4 TripleProduct(const Vector4& a, const Vector4& b, const Vector4& c)
+{
   const float ac = Dot3(a, c), bc = Dot3(b, c);
   return Vector4(b[0] * ac - a[0] * bc, b[1] * ac - a[1] * bc, b[2] * ac - a[2] * bc, b[3] * ac - a[3] * bc);
 }
 
-Point4 GJKSupport(GenericShape& a, GenericShape& b, const Vector4& d) {
+Point4 GJKSupport(GenericShape& a, GenericShape& b, const Vector4& d)
+{
   const XMFLOAT4X4 worldA = a.cphysics->GetWorldMatrix(), worldB = b.cphysics->GetWorldMatrix();
   const XMFLOAT4X4 invA = a.cphysics->GetInverseWorldMatrix(), invB = b.cphysics->GetInverseWorldMatrix();
   const Point4 sa = MulColumn(worldA, a.Support(ToPoint(MulColumnVector(invA, d))));
@@ -34,18 +37,22 @@ Point4 GJKSupport(GenericShape& a, GenericShape& b, const Vector4& d) {
   return r;
 }
 
-bool GJKDoSimplex(Simplex& s, Vector4& d) {
+bool GJKDoSimplex(Simplex& s, Vector4& d)
+{
   const Point4& A = s.points[s.count - 1];
   const Vector4 AO(-A[0], -A[1], 0.0f, 0.0f);
-  if (s.count == 2) {
+  if (s.count == 2)
+  {
     const Vector4 AB = Sub(s.points[0], A);
     d = Dot3(AB, AO) > 0.0f ? TripleProduct(AB, AO, AB) : AO;
     return false;
   }
-  if (s.count != 3) return false;
+  if (s.count != 3)
+    return false;
   const Vector4 AB = Sub(s.points[1], A), AC = Sub(s.points[0], A);
   const Vector4 N = Cross3(AB, AC);
-  if (Dot3(Cross3(N, AC), AO) > 0.0f) {
+  if (Dot3(Cross3(N, AC), AO) > 0.0f)
+  {
     if (Dot3(AC, AO) > 0.0f)
       d = TripleProduct(AC, AO, AC);
     else if (Dot3(AB, AO) > 0.0f)
@@ -55,7 +62,8 @@ bool GJKDoSimplex(Simplex& s, Vector4& d) {
     s.RemoveAt(1);
     return false;
   }
-  if (Dot3(Cross3(AB, N), AO) > 0.0f) {
+  if (Dot3(Cross3(AB, N), AO) > 0.0f)
+  {
     d = Dot3(AB, AO) > 0.0f ? TripleProduct(AB, AO, AB) : AO;
     s.RemoveAt(0);
     return false;
@@ -64,23 +72,30 @@ bool GJKDoSimplex(Simplex& s, Vector4& d) {
   return true;
 }
 
-bool CollideGenericGeneric(CollisionShape* sa, Point4, CollisionShape* sb, Point4, ContactList*) {
+bool CollideGenericGeneric(CollisionShape* sa, Point4, CollisionShape* sb, Point4, ContactList*)
+{
   GenericShape& A = *static_cast<GenericShape*>(sa);
   GenericShape& B = *static_cast<GenericShape*>(sb);
-  if (!A.HasSupport() || !B.HasSupport() || !A.cphysics || !B.cphysics) return false;
+  if (!A.HasSupport() || !B.HasSupport() || !A.cphysics || !B.cphysics)
+    return false;
   Simplex s;
   Vector4 d(1, 1, 0, 0);
   s.Append(GJKSupport(A, B, d));
   d = Vector4(-1, -1, 0, 0);
   s.Append(GJKSupport(A, B, d));
-  if (Dot3(s.points[s.count - 1], d) <= 0.0f) return false;
-  for (int i = 0; i < kMaxIterations; ++i) {
-    if (GJKDoSimplex(s, d)) {
+  if (Dot3(s.points[s.count - 1], d) <= 0.0f)
+    return false;
+  for (int i = 0; i < kMaxIterations; ++i)
+  {
+    if (GJKDoSimplex(s, d))
+    {
       std::fputs("it's colliding", stdout);
       return true;
     }
-    if (!s.Append(GJKSupport(A, B, d))) return false;
-    if (Dot3(s.points[s.count - 1], d) <= 0.0f) return false;
+    if (!s.Append(GJKSupport(A, B, d)))
+      return false;
+    if (Dot3(s.points[s.count - 1], d) <= 0.0f)
+      return false;
   }
   return false;
 }

@@ -9,15 +9,15 @@
 
 using namespace physmath;
 
-OBB::OBB(CPhysics* owner) : CollisionShape(IdOBB), corners(new Point4[4]) {
-  cphysics = owner;
-}
+OBB::OBB(CPhysics* owner) : CollisionShape(IdOBB), corners(new Point4[4]) { cphysics = owner; }
 
 OBB::~OBB() { delete[] corners; }
 
-void OBB::Update() {
+void OBB::Update()
+{
   ShapeFrame frame;
-  if (!cphysics || !GetShapeFrame(*cphysics, frame)) return;
+  if (!cphysics || !GetShapeFrame(*cphysics, frame))
+    return;
   const CPhysics& body = *cphysics;
   const Point4& p = body.mPosition;
   mRotationMatrix = frame.rotation;
@@ -29,7 +29,8 @@ void OBB::Update() {
   axisX = Normalize4(MulColumnVector(mRotationMatrix, Vector4(1, 0, 0, 0)));
   axisY = Normalize4(MulColumnVector(mRotationMatrix, Vector4(0, 1, 0, 0)));
   const Vector4 w = Scale(axisX, halfWidth), h = Scale(axisY, halfHeight);
-  for (int i = 0; i < 4; ++i) {
+  for (int i = 0; i < 4; ++i)
+  {
     corners[0][i] = center[i] - w[i] + h[i];
     corners[1][i] = center[i] - w[i] - h[i];
     corners[2][i] = center[i] + w[i] - h[i];

@@ -6,8 +6,9 @@
 // Oriented box: the default shape of a body. Corners run counter-clockwise
 // from the top left (y up): corner i to corner i+1 is edge i, and edges 0..3
 // are the -x, -y, +x and +y sides.
-class OBB : public CollisionShape {
- public:
+class OBB : public CollisionShape
+{
+public:
   // Archives make shapes without an owner and set it when read.
   explicit OBB(CPhysics* owner = nullptr);
   ~OBB() override;
@@ -23,6 +24,6 @@ class OBB : public CollisionShape {
   float halfWidth = 0.0f;
   float halfHeight = 0.0f;
 
- private:
+private:
   friend class boost::serialization::access;
 };

@@ -12,7 +12,8 @@
 
 using namespace physmath;
 
-namespace {
+namespace
+{
 constexpr float kMaxFloat = 3.4028235e38f;
 // Corners this close to a face, or to the deepest corner, count as on it.
 constexpr float kTolerance = 0.01f;
@@ -24,30 +25,35 @@ constexpr float kParallelSine = 1e-4f;
 const Vector4 kFaceNormals[4] = {Vector4(-1, 0, 0, 0), Vector4(0, -1, 0, 0), Vector4(1, 0, 0, 0), Vector4(0, 1, 0, 0)};
 
 // The outward (unnormalised) normal of the edge start..end: (D.y, -D.x, 0).
-Vector4 OutwardOfEdge(const Point4& start, const Point4& end) {
+Vector4 OutwardOfEdge(const Point4& start, const Point4& end)
+{
   const Vector4 D = Sub(end, start);
   return Vector4(D[1], -D[0], 0.0f, D[3]);
 }
 
-bool IsOutsideEdgePlane(const Point4& q, const Point4& start, const Point4& end) {
+bool IsOutsideEdgePlane(const Point4& q, const Point4& start, const Point4& end)
+{
   return Dot3(Sub(q, start), OutwardOfEdge(start, end)) > kTolerance;
 }
 
-void SendEvents(const OBB& A, const OBB& B, const AxisCandidate& row) {
+void SendEvents(const OBB& A, const OBB& B, const AxisCandidate& row)
+{
   CPhysics* a = A.cphysics;
   CPhysics* b = B.cphysics;
   CollisionData data;
   data.indexA = row.cornerIndex;
   data.indexB = row.faceIndex;
   data.normal = Vector(row.normal[0], row.normal[1], row.normal[2], row.normal[3]);
-  if (a && a->gameObject) {
+  if (a && a->gameObject)
+  {
     data.collidedObj = b ? b->gameObject : nullptr;
     data.selfCPhy = a;
     data.collidedObjCPhy = b;
     data.isA = row.side == 1;
     a->gameObject->BroadcastCollision(data);
   }
-  if (b && b->gameObject) {
+  if (b && b->gameObject)
+  {
     data.collidedObj = a ? a->gameObject : nullptr;
     data.selfCPhy = b;
     data.collidedObjCPhy = a;
@@ -57,14 +63,19 @@ void SendEvents(const OBB& A, const OBB& B, const AxisCandidate& row) {
 }
 }  // namespace
 
-int PickMinimumOfFour(const float v[4], const float t[4]) {
+int PickMinimumOfFour(const float v[4], const float t[4])
+{
   float best = kMaxFloat;
   int index = -1;
-  for (int k = 0; k < 4; ++k) {
-    if (v[k] < best) {
+  for (int k = 0; k < 4; ++k)
+  {
+    if (v[k] < best)
+    {
       index = k;
       best = v[k];
-    } else if (std::fabs(v[k] - best) < kTolerance && index != -1 && t[index] > t[k]) {
+    }
+    else if (std::fabs(v[k] - best) < kTolerance && index != -1 && t[index] > t[k])
+    {
       index = k;
       best = v[k];
     }
@@ -72,20 +83,23 @@ int PickMinimumOfFour(const float v[4], const float t[4]) {
   return index;
 }
 
-bool TestOBBAxes(const Point4 local[4], int face, const OBB& box, AxisCandidate& row, int side) {
+bool TestOBBAxes(const Point4 local[4], int face, const OBB& box, AxisCandidate& row, int side)
+{
   const Vector4& m = kFaceNormals[face];
   const bool vertical = face == 1 || face == 3;  // measured against the half height
   const float e = vertical ? box.halfHeight : box.halfWidth;
   float s[4], t[4];
   bool valid[4];
-  for (int k = 0; k < 4; ++k) {
+  for (int k = 0; k < 4; ++k)
+  {
     const Point4& p = local[k];
     s[k] = Dot3(p, m);
     valid[k] = !(std::fabs(p[0]) > box.halfWidth || std::fabs(p[1]) > box.halfHeight);
     t[k] = vertical ? std::fabs(p[0]) : std::fabs(p[1]);
   }
   const int k = PickMinimumOfFour(s, t);
-  if (k == -1 || s[k] > e) return false;
+  if (k == -1 || s[k] > e)
+    return false;
   row.normal = MulColumnVector(box.mRotationMatrix, m);
   row.point = MulColumn(box.mWorldMatrix, local[k]);
   row.penetration = e - s[k];
@@ -96,60 +110,75 @@ bool TestOBBAxes(const Point4 local[4], int face, const OBB& box, AxisCandidate&
   return true;
 }
 
-int SelectMinimumAxis(const AxisCandidate rows[8]) {
+int SelectMinimumAxis(const AxisCandidate rows[8])
+{
   float best = kMaxFloat;
   int chosen = -1;
   for (int i = 0; i < 8; ++i)
-    if (rows[i].valid && rows[i].penetration < best) {
+    if (rows[i].valid && rows[i].penetration < best)
+    {
       best = rows[i].penetration;
       chosen = i;
     }
   return chosen;
 }
 
-bool OBBContainsPoint(const OBB& box, const Point4& q) {
+bool OBBContainsPoint(const OBB& box, const Point4& q)
+{
   for (int i = 0; i < 4; ++i)
-    if (IsOutsideEdgePlane(q, box.corners[i], box.corners[(i + 1) % 4])) return false;
+    if (IsOutsideEdgePlane(q, box.corners[i], box.corners[(i + 1) % 4]))
+      return false;
   return true;
 }
 
-bool IntersectLines(const Point4& p1, const Point4& p2, const Point4& q1, const Point4& q2, Point4& out) {
+bool IntersectLines(const Point4& p1, const Point4& p2, const Point4& q1, const Point4& q2, Point4& out)
+{
   const float d1x = p2[0] - p1[0], d1y = p2[1] - p1[1];
   const float d2x = q2[0] - q1[0], d2y = q2[1] - q1[1];
   const float det = d1x * d2y - d1y * d2x;
   const float scale = std::sqrt(d1x * d1x + d1y * d1y) * std::sqrt(d2x * d2x + d2y * d2y);
-  if (!(std::fabs(det) > kParallelSine * scale)) return false;
+  if (!(std::fabs(det) > kParallelSine * scale))
+    return false;
   const float t = ((q1[0] - p1[0]) * d2y - (q1[1] - p1[1]) * d2x) / det;
   out = Point4(p1[0] + d1x * t, p1[1] + d1y * t, 0.0f, 1.0f);
   return true;
 }
 
-float DistanceToPlane(const Point4& point, const Point4& planePoint, const Vector4& n) {
+float DistanceToPlane(const Point4& point, const Point4& planePoint, const Vector4& n)
+{
   return Dot3(n, Sub(point, planePoint));
 }
 
-int CountCornersBehind(const ContactList& list, const OBB& incident, const OBB& reference) {
-  if (list.count < 0 || list.count >= ContactList::kCapacity) return 0;
+int CountCornersBehind(const ContactList& list, const OBB& incident, const OBB& reference)
+{
+  if (list.count < 0 || list.count >= ContactList::kCapacity)
+    return 0;
   const Contact& c = list.contacts[list.count];
   const Point4& r0 = reference.corners[c.referenceIndex];
   int behind = 0;
   for (int k = 0; k < 4; ++k)
-    if (DistanceToPlane(incident.corners[k], r0, c.normal) <= kTolerance) ++behind;
+    if (DistanceToPlane(incident.corners[k], r0, c.normal) <= kTolerance)
+      ++behind;
   return behind;
 }
 
-namespace {
+namespace
+{
 // The neighbour of corner c that also lies behind the reference face (the
 // next one when neither does).
-int BehindNeighbour(int c, const OBB& I, const Point4& r0, const Vector4& n) {
+int BehindNeighbour(int c, const OBB& I, const Point4& r0, const Vector4& n)
+{
   const int next = (c + 1) % 4, prev = (c + 3) % 4;
-  if (DistanceToPlane(I.corners[next], r0, n) < kTolerance) return next;
-  if (DistanceToPlane(I.corners[prev], r0, n) < kTolerance) return prev;
+  if (DistanceToPlane(I.corners[next], r0, n) < kTolerance)
+    return next;
+  if (DistanceToPlane(I.corners[prev], r0, n) < kTolerance)
+    return prev;
   return next;
 }
 }  // namespace
 
-int ClassifyEdgeContact(int corner, int face, const OBB& I, const OBB& R, const Vector4& n) {
+int ClassifyEdgeContact(int corner, int face, const OBB& I, const OBB& R, const Vector4& n)
+{
   const Point4& r0 = R.corners[face];
   const Point4& r1 = R.corners[(face + 1) % 4];
   const Point4& r2 = R.corners[(face + 2) % 4];
@@ -157,31 +186,38 @@ int ClassifyEdgeContact(int corner, int face, const OBB& I, const OBB& R, const 
   const Point4& v = I.corners[corner];
   const Point4& w = I.corners[BehindNeighbour(corner, I, r0, n)];
   for (const Point4* p : {&v, &w})
-    if (IsOutsideEdgePlane(*p, rp, r0) || IsOutsideEdgePlane(*p, r1, r2)) return 2;
+    if (IsOutsideEdgePlane(*p, rp, r0) || IsOutsideEdgePlane(*p, r1, r2))
+      return 2;
   return 1;
 }
 
-namespace {
+namespace
+{
 // Fills the points of one contact; a pair of lines too close to parallel
 // spoils the clipping and the contact falls back to its corner alone.
-struct Clipper {
+struct Clipper
+{
   Contact& c;
   const OBB& I;
   const OBB& R;
   bool failed = false;
 
-  Point4 Cross(const Point4& p1, const Point4& p2, const Point4& q1, const Point4& q2) {
+  Point4 Cross(const Point4& p1, const Point4& p2, const Point4& q1, const Point4& q2)
+  {
     Point4 out = p1;
-    if (!IntersectLines(p1, p2, q1, q2, out)) failed = true;
+    if (!IntersectLines(p1, p2, q1, q2, out))
+      failed = true;
     return out;
   }
   // Pair k: a point on I and a point on R, each in its box's local space.
-  void Pair(int k, const Point4& onI, const Point4& onR) {
+  void Pair(int k, const Point4& onI, const Point4& onR)
+  {
     (k == 1 ? c.localPointA1 : c.localPointA2) = MulColumn(I.mInverseMatrix, onI);
     (k == 1 ? c.localPointB1 : c.localPointB2) = MulColumn(R.mInverseMatrix, onR);
   }
   // One point: the penetrating corner against the face it passed.
-  void SingleCorner(const Point4& v) {
+  void SingleCorner(const Point4& v)
+  {
     c.point1 = c.point2 = v;
     const Point4 onFace = AddScaled(v, c.normal, c.penetration);
     Pair(1, v, onFace);
@@ -191,30 +227,37 @@ struct Clipper {
 };
 }  // namespace
 
-void ClipContactPoints(ContactList& list, OBB& I, OBB& R) {
-  if (list.count < 0 || list.count >= ContactList::kCapacity) return;
+void ClipContactPoints(ContactList& list, OBB& I, OBB& R)
+{
+  if (list.count < 0 || list.count >= ContactList::kCapacity)
+    return;
   Contact& c = list.contacts[list.count];
   const int ci = c.incidentIndex, f = c.referenceIndex;
   const Point4 V = I.corners[ci], Vn = I.corners[(ci + 1) % 4], Vp = I.corners[(ci + 3) % 4];
-  const Point4 R0 = R.corners[f], R1 = R.corners[(f + 1) % 4], R2 = R.corners[(f + 2) % 4],
-               Rp = R.corners[(f + 3) % 4];
+  const Point4 R0 = R.corners[f], R1 = R.corners[(f + 1) % 4], R2 = R.corners[(f + 2) % 4], Rp = R.corners[(f + 3) % 4];
   const Vector4& n = c.normal;
   Clipper clip{c, I, R};
   const int behind = CountCornersBehind(list, I, R);
 
-  if (behind == 1) {
+  if (behind == 1)
+  {
     c.clipCase = 1;
-    if (OBBContainsPoint(I, R0)) {
+    if (OBBContainsPoint(I, R0))
+    {
       c.point1 = clip.Cross(V, Vn, R0, Rp);
       c.point2 = clip.Cross(V, Vp, R0, R1);
       clip.Pair(1, V, c.point2);
       clip.Pair(2, c.point1, R0);
-    } else if (OBBContainsPoint(I, R1)) {
+    }
+    else if (OBBContainsPoint(I, R1))
+    {
       c.point1 = clip.Cross(V, Vn, R0, R1);
       c.point2 = clip.Cross(V, Vp, R1, R2);
       clip.Pair(1, V, c.point1);
       clip.Pair(2, c.point2, R1);
-    } else {
+    }
+    else
+    {
       c.point1 = clip.Cross(V, Vn, R0, R1);
       c.point2 = clip.Cross(V, Vp, R0, R1);
       clip.Pair(1, V, AddScaled(V, n, c.penetration));
@@ -224,9 +267,12 @@ void ClipContactPoints(ContactList& list, OBB& I, OBB& R) {
       const Point4 X = e2 < e1 ? c.point1 : c.point2;
       clip.Pair(2, X, X);
     }
-  } else if (behind == 2) {
+  }
+  else if (behind == 2)
+  {
     c.edgeClipCase = ClassifyEdgeContact(ci, f, I, R, n);
-    if (c.edgeClipCase == 1) {
+    if (c.edgeClipCase == 1)
+    {
       const int wi = BehindNeighbour(ci, I, R0, n);
       const Point4 W = I.corners[wi], Wo = I.corners[(ci + 2) % 4];
       const Point4 Vq = wi == (ci + 1) % 4 ? Vp : Vn;
@@ -234,57 +280,78 @@ void ClipContactPoints(ContactList& list, OBB& I, OBB& R) {
       c.point2 = clip.Cross(W, Wo, R0, R1);
       clip.Pair(1, V, c.point1);
       clip.Pair(2, W, c.point2);
-    } else {
+    }
+    else
+    {
       c.clipCase = 2;
       auto isBehind = [&](const Point4& p) { return DistanceToPlane(p, R0, n) < kTolerance; };
       const bool r0In = OBBContainsPoint(I, R0), r1In = OBBContainsPoint(I, R1);
       const bool vpBehind = isBehind(Vp), vnBehind = isBehind(Vn);
-      if (r0In && r1In && vpBehind) {
+      if (r0In && r1In && vpBehind)
+      {
         c.point1 = clip.Cross(V, Vp, R0, Rp);
         c.point2 = V;
         clip.Pair(1, c.point1, R1);
         clip.Pair(2, V, R0);
-      } else if (!r0In && !vnBehind && (r1In || vpBehind)) {
+      }
+      else if (!r0In && !vnBehind && (r1In || vpBehind))
+      {
         c.point1 = clip.Cross(V, Vn, R0, R1);
         c.point2 = clip.Cross(V, Vp, R1, R2);
         clip.Pair(1, V, c.point1);
         clip.Pair(2, c.point2, R1);
-      } else if (!r0In && !vnBehind) {
+      }
+      else if (!r0In && !vnBehind)
+      {
         clip.failed = true;  // no points for this case: the corner alone
-      } else {
+      }
+      else
+      {
         c.point1 = clip.Cross(V, Vn, R0, Rp);
         c.point2 = clip.Cross(V, Vp, R0, R1);
         clip.Pair(1, V, c.point2);
         clip.Pair(2, c.point1, R0);
       }
     }
-  } else {
+  }
+  else
+  {
     clip.failed = true;  // 0, 3 or 4 corners behind: the corner alone
   }
-  if (clip.failed) clip.SingleCorner(V);
+  if (clip.failed)
+    clip.SingleCorner(V);
 }
 
-bool CollideOBBOBB(CollisionShape* sa, Point4 posA, CollisionShape* sb, Point4 posB, ContactList* list) {
+bool CollideOBBOBB(CollisionShape* sa, Point4 posA, CollisionShape* sb, Point4 posB, ContactList* list)
+{
   OBB& A = *static_cast<OBB*>(sa);
   OBB& B = *static_cast<OBB*>(sb);
   AxisCandidate rows[8];
   Point4 local[4];
-  for (int k = 0; k < 4; ++k) local[k] = MulColumn(B.mInverseMatrix, A.corners[k]);
+  for (int k = 0; k < 4; ++k)
+    local[k] = MulColumn(B.mInverseMatrix, A.corners[k]);
   for (int j = 0; j < 4; ++j)
-    if (!TestOBBAxes(local, j, B, rows[j], 1)) return false;
-  for (int k = 0; k < 4; ++k) local[k] = MulColumn(A.mInverseMatrix, B.corners[k]);
+    if (!TestOBBAxes(local, j, B, rows[j], 1))
+      return false;
+  for (int k = 0; k < 4; ++k)
+    local[k] = MulColumn(A.mInverseMatrix, B.corners[k]);
   for (int j = 0; j < 4; ++j)
-    if (!TestOBBAxes(local, j, A, rows[4 + j], 2)) return false;
+    if (!TestOBBAxes(local, j, A, rows[4 + j], 2))
+      return false;
   const int chosen = SelectMinimumAxis(rows);
-  if (chosen < 0) return false;
+  if (chosen < 0)
+    return false;
   const AxisCandidate& row = rows[chosen];
 
   SendEvents(A, B, row);
-  if (row.penetration > kMaxPenetration) return false;
-  if ((A.cphysics && A.cphysics->mIsTriggered) || (B.cphysics && B.cphysics->mIsTriggered)) return true;
+  if (row.penetration > kMaxPenetration)
+    return false;
+  if ((A.cphysics && A.cphysics->mIsTriggered) || (B.cphysics && B.cphysics->mIsTriggered))
+    return true;
 
   Contact* c = list->Append();
-  if (!c) return true;
+  if (!c)
+    return true;
   const bool aPenetrates = row.side == 1;
   OBB& I = aPenetrates ? A : B;
   OBB& R = aPenetrates ? B : A;

@@ -21,8 +21,9 @@ class CPhysics;
 class CollisionShape;
 class GameObject;
 
-class PhysicEngine : public ISingleton {
- public:
+class PhysicEngine : public ISingleton
+{
+public:
   // The fixed step, 1/60 s as the engine stores it.
   static constexpr float kStep = 0.01666666f;
 
@@ -71,7 +72,7 @@ class PhysicEngine : public ISingleton {
   // must reproduce; kept for tests and benchmarks).
   bool mUseBroadPhase = true;
 
- private:
+private:
   // Whether the pair a, b (a earlier in the list) goes to its shape test.
   bool PairAllowed(CPhysics* a, CPhysics* b, BaseState* state);
   void TestPair(CPhysics* a, CPhysics* b);

@@ -5,8 +5,10 @@
 #include "physics/CPhysics.h"
 #include "physics/PhysicsMath.h"
 
-bool GetShapeFrame(const CPhysics& body, ShapeFrame& out) {
-  if (!body.gameObject || !body.gameObject->transform) return false;
+bool GetShapeFrame(const CPhysics& body, ShapeFrame& out)
+{
+  if (!body.gameObject || !body.gameObject->transform)
+    return false;
   CTransform* t = body.gameObject->transform;
   out.transform = t;
   // The transform's rotation order (z, then x, then y, for row vectors).

@@ -9,7 +9,8 @@ class CTransform;
 // The transform's own matrices are rebuilt only when the level draws, so
 // during a step they still show the previous frame; the shapes take the
 // body's current centre and rotation instead.
-struct ShapeFrame {
+struct ShapeFrame
+{
   XMFLOAT4X4 rotation;  // the transform's x and y angles with the body's z angle
   XMFLOAT4X4 inverseRotation;
   CTransform* transform = nullptr;

@@ -8,36 +8,30 @@
 
 CBackground::CBackground() = default;
 
-void CBackground::SetDefaults()
-{
-    myType = ClassName();
-}
+void CBackground::SetDefaults() { myType = ClassName(); }
 
 void CBackground::Update()
 {
-    CCamera* camera = Renderer::getInstance()->GetActiveCamera();
-    if (!camera || !gameObject || !gameObject->transform)
-        return;
-    CTransform* t = gameObject->transform;
-    const XMFLOAT3 eye = camera->GetObjectPosition();
-    t->position.x = eye.x;
-    t->position.y = eye.y;
-    // One unit wider than the camera's near window hides the seams at the sides.
-    t->scale.x = camera->mAspect * camera->mNearWindowHeight + 1.0f;
-    t->scale.y = camera->mNearWindowHeight;
+  CCamera* camera = Renderer::getInstance()->GetActiveCamera();
+  if (!camera || !gameObject || !gameObject->transform)
+    return;
+  CTransform* t = gameObject->transform;
+  const XMFLOAT3 eye = camera->GetObjectPosition();
+  t->position.x = eye.x;
+  t->position.y = eye.y;
+  // One unit wider than the camera's near window hides the seams at the sides.
+  t->scale.x = camera->mAspect * camera->mNearWindowHeight + 1.0f;
+  t->scale.y = camera->mNearWindowHeight;
 }
 
 void CBackground::Free() {}
 
 Component* CBackground::Clone()
 {
-    CBackground* copy = new CBackground();
-    copy->enabled = enabled;
-    copy->myType = myType;
-    return copy;
+  CBackground* copy = new CBackground();
+  copy->enabled = enabled;
+  copy->myType = myType;
+  return copy;
 }
 
-void RegisterCBackground()
-{
-    RegisterComponentClass<CBackground>();
-}
+void RegisterCBackground() { RegisterComponentClass<CBackground>(); }

@@ -7,14 +7,14 @@
 class CBackground : public Component
 {
 public:
-    static const char* ClassName() { return "CBackground"; }
+  static const char* ClassName() { return "CBackground"; }
 
-    CBackground();
+  CBackground();
 
-    void SetDefaults() override;
-    void Update() override;
-    void Free() override;
-    Component* Clone() override;
+  void SetDefaults() override;
+  void Update() override;
+  void Free() override;
+  Component* Clone() override;
 };
 
 // Registers the class and its editable members with the component registry.

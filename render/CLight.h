@@ -10,26 +10,26 @@
 class CLight : public Component
 {
 public:
-    static const char* ClassName() { return "CLight"; }
+  static const char* ClassName() { return "CLight"; }
 
-    CLight();
+  CLight();
 
-    void SetDefaults() override;
-    void Update() override;
-    void Free() override;
-    Component* Clone() override;
-    virtual void CopyFrom(const CLight& other);
+  void SetDefaults() override;
+  void Update() override;
+  void Free() override;
+  Component* Clone() override;
+  virtual void CopyFrom(const CLight& other);
 
-    // The 80-byte record the effects receive.
-    LightProperties GetLightProperties();
+  // The 80-byte record the effects receive.
+  LightProperties GetLightProperties();
 
-    Color mAmbient{0.0f, 0.0f, 0.0f, 1.0f};
-    Color mDiffuse{0.0f, 0.0f, 0.0f, 1.0f};
-    float mRange = 10.0f;
-    float mSpot = 0.0f;
-    XMFLOAT3 mAtt{0.0f, 0.0f, 0.07f};
-    int mLightType = 1;
-    LightProperties mLightProperties{};
+  Color mAmbient{0.0f, 0.0f, 0.0f, 1.0f};
+  Color mDiffuse{0.0f, 0.0f, 0.0f, 1.0f};
+  float mRange = 10.0f;
+  float mSpot = 0.0f;
+  XMFLOAT3 mAtt{0.0f, 0.0f, 0.07f};
+  int mLightType = 1;
+  LightProperties mLightProperties{};
 };
 
 // Registers the class and its editable members with the component registry.

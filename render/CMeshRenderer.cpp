@@ -11,95 +11,89 @@
 #include "render/Shader.h"
 #include "services/AssetManager.h"
 
-CMeshRenderer::CMeshRenderer()
-{
-    enabled = true;
-}
+CMeshRenderer::CMeshRenderer() { enabled = true; }
 
 CMeshRenderer::~CMeshRenderer() = default;
 
 void CMeshRenderer::SetDefaults()
 {
-    AssetManager* assets = AssetManager::GetInstance();
-    if (mMesh.mId != 0)
-        assets->Release(mMesh); // assigning a handle does not give back its old use
-    mMesh = assets->GetMesh("Quad.mesh");
-    blendState = 0;
-    myType = ClassName();
+  AssetManager* assets = AssetManager::GetInstance();
+  if (mMesh.mId != 0)
+    assets->Release(mMesh);  // assigning a handle does not give back its old use
+  mMesh = assets->GetMesh("Quad.mesh");
+  blendState = 0;
+  myType = ClassName();
 }
 
 void CMeshRenderer::Update() {}
 
 void CMeshRenderer::Free()
 {
-    if (mMesh.mId != 0)
-        AssetManager::GetInstance()->Release(mMesh);
+  if (mMesh.mId != 0)
+    AssetManager::GetInstance()->Release(mMesh);
 }
 
-Component* CMeshRenderer::Clone()
-{
-    return CloneComponent(*this);
-}
+Component* CMeshRenderer::Clone() { return CloneComponent(*this); }
 
 void CMeshRenderer::CopyFrom(const CMeshRenderer& other)
 {
-    if (&other == this)
-        return;
-    if (mMesh.mId != 0)
-        AssetManager::GetInstance()->Release(mMesh);
-    mMesh = other.mMesh;
-    mMaterial.CopyFrom(other.mMaterial);
-    blendState = other.blendState;
-    enabled = other.enabled;
-    myType = other.myType;
+  if (&other == this)
+    return;
+  if (mMesh.mId != 0)
+    AssetManager::GetInstance()->Release(mMesh);
+  mMesh = other.mMesh;
+  mMaterial.CopyFrom(other.mMaterial);
+  blendState = other.blendState;
+  enabled = other.enabled;
+  myType = other.myType;
 }
 
 XMFLOAT2 CMeshRenderer::GetExtent()
 {
-    if (!gameObject || !gameObject->transform)
-        return XMFLOAT2(1.0f, 1.0f);
-    const XMFLOAT3& s = gameObject->transform->scale;
-    return XMFLOAT2(s.x, s.y);
+  if (!gameObject || !gameObject->transform)
+    return XMFLOAT2(1.0f, 1.0f);
+  const XMFLOAT3& s = gameObject->transform->scale;
+  return XMFLOAT2(s.x, s.y);
 }
 
 void CMeshRenderer::UpdateShaderVariables(CCamera* camera)
 {
-    SetTransformVariables(camera, gameObject->transform->GetWorldMatrix());
-    Renderer::getInstance()->SetBlendMode(blendState);
+  SetTransformVariables(camera, gameObject->transform->GetWorldMatrix());
+  Renderer::getInstance()->SetBlendMode(blendState);
 }
 
 void CMeshRenderer::SetTransformVariables(CCamera* camera, const XMFLOAT4X4& world)
 {
-    Shader* shader = mMaterial.GetShader();
-    if (!shader)
-        return;
-    const XMFLOAT4X4 viewProj = camera->GetViewProj();
-    DerivedMatrices& d = mDerived;
-    const bool sameWorld = d.valid && std::memcmp(&d.world, &world, sizeof(world)) == 0;
-    if (!sameWorld)
-    {
-        d.world = world;
-        d.invTranspose = MatrixInverseTranspose(world);
-    }
-    if (!sameWorld || std::memcmp(&d.viewProj, &viewProj, sizeof(viewProj)) != 0)
-    {
-        d.viewProj = viewProj;
-        XMStoreFloat4x4(&d.worldViewProj, XMMatrixMultiply(XMLoadFloat4x4(&world), XMLoadFloat4x4(&viewProj)));
-    }
-    d.valid = true;
-    const XMFLOAT3 eye = camera->GetObjectPosition();
+  Shader* shader = mMaterial.GetShader();
+  if (!shader)
+    return;
+  const XMFLOAT4X4 viewProj = camera->GetViewProj();
+  DerivedMatrices& d = mDerived;
+  const bool sameWorld = d.valid && std::memcmp(&d.world, &world, sizeof(world)) == 0;
+  if (!sameWorld)
+  {
+    d.world = world;
+    d.invTranspose = MatrixInverseTranspose(world);
+  }
+  if (!sameWorld || std::memcmp(&d.viewProj, &viewProj, sizeof(viewProj)) != 0)
+  {
+    d.viewProj = viewProj;
+    XMStoreFloat4x4(&d.worldViewProj, XMMatrixMultiply(XMLoadFloat4x4(&world), XMLoadFloat4x4(&viewProj)));
+  }
+  d.valid = true;
+  const XMFLOAT3 eye = camera->GetObjectPosition();
 
-    shader->SetMatrix("gWorld", &world.m[0][0]);
-    shader->SetMatrix("gWorldViewProj", &d.worldViewProj.m[0][0]);
-    shader->SetMatrix("gWorldInvTranspose", &d.invTranspose.m[0][0]);
-    shader->SetRawValue("gEyePosW", &eye, sizeof(eye));
+  shader->SetMatrix("gWorld", &world.m[0][0]);
+  shader->SetMatrix("gWorldViewProj", &d.worldViewProj.m[0][0]);
+  shader->SetMatrix("gWorldInvTranspose", &d.invTranspose.m[0][0]);
+  shader->SetRawValue("gEyePosW", &eye, sizeof(eye));
 }
 
 void RegisterCMeshRenderer()
 {
-    static const ComponentProperty properties[] = {
-        {"AssetHandleMesh", "mMesh", COMPONENT_MEMBER_OFFSET(CMeshRenderer, mMesh), sizeof(AssetHandle<Mesh>)},
-        {"int", "blendState", COMPONENT_MEMBER_OFFSET(CMeshRenderer, blendState), sizeof(int)},
-    };
-    RegisterComponentClass<CMeshRenderer>(properties);
+  static const ComponentProperty properties[] = {
+      {"AssetHandleMesh", "mMesh", COMPONENT_MEMBER_OFFSET(CMeshRenderer, mMesh), sizeof(AssetHandle<Mesh>)},
+      {"int", "blendState", COMPONENT_MEMBER_OFFSET(CMeshRenderer, blendState), sizeof(int)},
+  };
+  RegisterComponentClass<CMeshRenderer>(properties);
 }

@@ -13,46 +13,46 @@ class CCamera;
 class CMeshRenderer : public Component
 {
 public:
-    static const char* ClassName() { return "CMeshRenderer"; }
+  static const char* ClassName() { return "CMeshRenderer"; }
 
-    CMeshRenderer();
-    ~CMeshRenderer() override;
+  CMeshRenderer();
+  ~CMeshRenderer() override;
 
-    CMeshRenderer(const CMeshRenderer&) = delete;
-    CMeshRenderer& operator=(const CMeshRenderer&) = delete;
+  CMeshRenderer(const CMeshRenderer&) = delete;
+  CMeshRenderer& operator=(const CMeshRenderer&) = delete;
 
-    void SetDefaults() override;
-    void Update() override;
-    void Free() override;
-    Component* Clone() override;
+  void SetDefaults() override;
+  void Update() override;
+  void Free() override;
+  Component* Clone() override;
 
-    // Size used by the renderer's visibility test: (scale x, scale y).
-    virtual XMFLOAT2 GetExtent();
-    // World, world-view-projection, inverse transpose and eye on the material's effect.
-    virtual void UpdateShaderVariables(CCamera* camera);
-    virtual void CopyFrom(const CMeshRenderer& other);
+  // Size used by the renderer's visibility test: (scale x, scale y).
+  virtual XMFLOAT2 GetExtent();
+  // World, world-view-projection, inverse transpose and eye on the material's effect.
+  virtual void UpdateShaderVariables(CCamera* camera);
+  virtual void CopyFrom(const CMeshRenderer& other);
 
-    // Script method.
-    Material* GetMaterial() { return &mMaterial; }
+  // Script method.
+  Material* GetMaterial() { return &mMaterial; }
 
-    AssetHandle<Mesh> mMesh;
-    int blendState = 0;
-    Material mMaterial;
+  AssetHandle<Mesh> mMesh;
+  int blendState = 0;
+  Material mMaterial;
 
 protected:
-    // Sets the four per-renderer effect variables with the given world matrix.
-    void SetTransformVariables(CCamera* camera, const XMFLOAT4X4& world);
+  // Sets the four per-renderer effect variables with the given world matrix.
+  void SetTransformVariables(CCamera* camera, const XMFLOAT4X4& world);
 
 private:
-    // The matrices last derived from a world matrix and view-projection: a
-    // sprite that did not move reuses its inverse transpose, and with the
-    // camera still its world-view-projection too.
-    struct DerivedMatrices
-    {
-        bool valid = false;
-        XMFLOAT4X4 world, viewProj, worldViewProj, invTranspose;
-    };
-    DerivedMatrices mDerived;
+  // The matrices last derived from a world matrix and view-projection: a
+  // sprite that did not move reuses its inverse transpose, and with the
+  // camera still its world-view-projection too.
+  struct DerivedMatrices
+  {
+    bool valid = false;
+    XMFLOAT4X4 world, viewProj, worldViewProj, invTranspose;
+  };
+  DerivedMatrices mDerived;
 };
 
 // Registers the class and its editable members with the component registry.

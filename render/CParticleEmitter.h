@@ -15,78 +15,78 @@
 class CParticleEmitter : public Component
 {
 public:
-    static const char* ClassName() { return "CParticleEmitter"; }
+  static const char* ClassName() { return "CParticleEmitter"; }
 
-    // The pool never holds more than this many particles.
-    static constexpr int kMaxPoolSize = 5000;
+  // The pool never holds more than this many particles.
+  static constexpr int kMaxPoolSize = 5000;
 
-    // How "OnParticleUpdate" reaches the object's script component: queued on
-    // its message queue by default; tests put a recorder in its place.
-    using ParticleUpdatePoster = void (*)(Component* script, Particle* particle);
-    static void SetParticleUpdatePoster(ParticleUpdatePoster poster);
-    static ParticleUpdatePoster GetParticleUpdatePoster();
-    // The object selected in the editor, whose particles survive a Refresh.
-    using SelectedObjectQuery = GameObject* (*)();
-    static void SetSelectedObjectQuery(SelectedObjectQuery query);
+  // How "OnParticleUpdate" reaches the object's script component: queued on
+  // its message queue by default; tests put a recorder in its place.
+  using ParticleUpdatePoster = void (*)(Component* script, Particle* particle);
+  static void SetParticleUpdatePoster(ParticleUpdatePoster poster);
+  static ParticleUpdatePoster GetParticleUpdatePoster();
+  // The object selected in the editor, whose particles survive a Refresh.
+  using SelectedObjectQuery = GameObject* (*)();
+  static void SetSelectedObjectQuery(SelectedObjectQuery query);
 
-    CParticleEmitter();
-    CParticleEmitter(const CParticleEmitter&) = delete;
-    CParticleEmitter& operator=(const CParticleEmitter&) = delete;
+  CParticleEmitter();
+  CParticleEmitter(const CParticleEmitter&) = delete;
+  CParticleEmitter& operator=(const CParticleEmitter&) = delete;
 
-    void Initialize() override;
-    void SetDefaults() override;
-    void Update() override;
-    void Free() override;
-    void Draw() override;
-    void Refresh() override;
-    Component* Clone() override;
-    virtual void CopyFrom(const CParticleEmitter& other);
+  void Initialize() override;
+  void SetDefaults() override;
+  void Update() override;
+  void Free() override;
+  void Draw() override;
+  void Refresh() override;
+  Component* Clone() override;
+  virtual void CopyFrom(const CParticleEmitter& other);
 
-    // The steps of Update, in their order.
-    void ResizePool(int count);
-    void RecycleDeadParticles();
-    void Emit();
-    void UpdateParticles();
-    void UpdateBounds();
+  // The steps of Update, in their order.
+  void ResizePool(int count);
+  void RecycleDeadParticles();
+  void Emit();
+  void UpdateParticles();
+  void UpdateBounds();
 
-    // Script properties, in this order.
-    bool mIsEmitting = true;
-    bool mAreParticlesDynamic = false;
-    bool mDrawEmissionBox = false;
-    bool mDrawBoundingBox = false;
-    int mMaxParticles = 500;
-    float mEmissionAngle = 45.0f;    // full opening of the cone, degrees
-    float mEmitTimer = 0.0f;         // seconds of emission left; 0 emits without end
-    float mParticlesPerSecond = 0.0f;
-    float mMinSpeed = 1.0f, mMaxSpeed = 3.0f;
-    float mMinLifetime = 1.0f, mMaxLifetime = 3.0f;
-    float mStartSize = 1.0f, mEndSize = 0.1f;
-    float mEBoxWidth = 0.0f, mEBoxHeight = 0.0f;  // half sizes of the emission box
-    Color mStartColor{0.0f, 0.0f, 0.0f, 1.0f};
-    Color mEndColor{0.0f, 0.0f, 0.0f, 1.0f};
-    XMFLOAT3 mAcceleration{0.0f, 0.0f, 0.0f};
+  // Script properties, in this order.
+  bool mIsEmitting = true;
+  bool mAreParticlesDynamic = false;
+  bool mDrawEmissionBox = false;
+  bool mDrawBoundingBox = false;
+  int mMaxParticles = 500;
+  float mEmissionAngle = 45.0f;  // full opening of the cone, degrees
+  float mEmitTimer = 0.0f;       // seconds of emission left; 0 emits without end
+  float mParticlesPerSecond = 0.0f;
+  float mMinSpeed = 1.0f, mMaxSpeed = 3.0f;
+  float mMinLifetime = 1.0f, mMaxLifetime = 3.0f;
+  float mStartSize = 1.0f, mEndSize = 0.1f;
+  float mEBoxWidth = 0.0f, mEBoxHeight = 0.0f;  // half sizes of the emission box
+  Color mStartColor{0.0f, 0.0f, 0.0f, 1.0f};
+  Color mEndColor{0.0f, 0.0f, 0.0f, 1.0f};
+  XMFLOAT3 mAcceleration{0.0f, 0.0f, 0.0f};
 
-    // The reach area, recomputed by every update.
-    XMFLOAT3 mReachTopLeft{0.0f, 0.0f, 0.0f};
-    XMFLOAT3 mReachTopRight{0.0f, 0.0f, 0.0f};
-    XMFLOAT3 mReachBottomRight{0.0f, 0.0f, 0.0f};
-    XMFLOAT3 mReachBottomLeft{0.0f, 0.0f, 0.0f};
+  // The reach area, recomputed by every update.
+  XMFLOAT3 mReachTopLeft{0.0f, 0.0f, 0.0f};
+  XMFLOAT3 mReachTopRight{0.0f, 0.0f, 0.0f};
+  XMFLOAT3 mReachBottomRight{0.0f, 0.0f, 0.0f};
+  XMFLOAT3 mReachBottomLeft{0.0f, 0.0f, 0.0f};
 
-    int mCurrentParticleCount = 0;
-    float mAccumulatedTime = 0.0f;
+  int mCurrentParticleCount = 0;
+  float mAccumulatedTime = 0.0f;
 
-    // The particles themselves. A deque never moves the particles it already
-    // holds when it grows, so the pointers in the lists, and those handed to
-    // scripts in queued messages, stay valid for the emitter's whole life.
-    std::deque<Particle> mParticlePool;
-    std::list<Particle*> mLiveParticles;  // oldest first
-    std::list<Particle*> mFreeParticles;  // ready for reuse
+  // The particles themselves. A deque never moves the particles it already
+  // holds when it grows, so the pointers in the lists, and those handed to
+  // scripts in queued messages, stay valid for the emitter's whole life.
+  std::deque<Particle> mParticlePool;
+  std::list<Particle*> mLiveParticles;  // oldest first
+  std::list<Particle*> mFreeParticles;  // ready for reuse
 
 private:
-    void KillAllParticles();
+  void KillAllParticles();
 
-    static ParticleUpdatePoster sParticleUpdatePoster;
-    static SelectedObjectQuery sSelectedObjectQuery;
+  static ParticleUpdatePoster sParticleUpdatePoster;
+  static SelectedObjectQuery sSelectedObjectQuery;
 };
 
 // Registers the class and its editable members with the component registry.

@@ -18,51 +18,51 @@ class Shader;
 class CParticleRenderer : public Component
 {
 public:
-    static const char* ClassName() { return "CParticleRenderer"; }
+  static const char* ClassName() { return "CParticleRenderer"; }
 
-    // Particles one fill of "ParticleMesh" holds (six vertices each).
-    static constexpr unsigned kParticlesPerBatch = Mesh::kParticleMeshVertices / 6;
+  // Particles one fill of "ParticleMesh" holds (six vertices each).
+  static constexpr unsigned kParticlesPerBatch = Mesh::kParticleMeshVertices / 6;
 
-    CParticleRenderer();
-    ~CParticleRenderer() override;
-    CParticleRenderer(const CParticleRenderer&) = delete;
-    CParticleRenderer& operator=(const CParticleRenderer&) = delete;
+  CParticleRenderer();
+  ~CParticleRenderer() override;
+  CParticleRenderer(const CParticleRenderer&) = delete;
+  CParticleRenderer& operator=(const CParticleRenderer&) = delete;
 
-    void Initialize() override;
-    void SetDefaults() override;
-    void Update() override;
-    void Free() override;
-    Component* Clone() override;
-    // As a mesh renderer copies: mesh, material, blend state, enabled, type.
-    virtual void CopyFrom(const CParticleRenderer& other);
+  void Initialize() override;
+  void SetDefaults() override;
+  void Update() override;
+  void Free() override;
+  Component* Clone() override;
+  // As a mesh renderer copies: mesh, material, blend state, enabled, type.
+  virtual void CopyFrom(const CParticleRenderer& other);
 
-    // Rebuilds the mesh from a copy of the emitter's live list (the first batch
-    // when there are more particles than the mesh holds).
-    void BuildParticleMesh();
-    // World and inverse transpose identity, the camera's view-projection and eye.
-    void UpdateShaderVariables(Shader* shader, CCamera* camera);
+  // Rebuilds the mesh from a copy of the emitter's live list (the first batch
+  // when there are more particles than the mesh holds).
+  void BuildParticleMesh();
+  // World and inverse transpose identity, the camera's view-projection and eye.
+  void UpdateShaderVariables(Shader* shader, CCamera* camera);
 
-    // The renderer's particle pass for one camera: every visible particle
-    // renderer of the top state, in list order.
-    static void DrawAll(Shader* shader, CCamera* camera);
-    // Whether the emitter's reach area can be seen by the camera.
-    static bool IsVisible(const CParticleEmitter& emitter, const CCamera& camera);
-    // Writes particles [first, first + count) of `particles` into the emptied
-    // mesh: six vertices and six indices each, or one degenerate vertex when
-    // count is 0.
-    static void FillParticleMesh(Mesh& mesh, const std::vector<Particle*>& particles, size_t first, size_t count);
+  // The renderer's particle pass for one camera: every visible particle
+  // renderer of the top state, in list order.
+  static void DrawAll(Shader* shader, CCamera* camera);
+  // Whether the emitter's reach area can be seen by the camera.
+  static bool IsVisible(const CParticleEmitter& emitter, const CCamera& camera);
+  // Writes particles [first, first + count) of `particles` into the emptied
+  // mesh: six vertices and six indices each, or one degenerate vertex when
+  // count is 0.
+  static void FillParticleMesh(Mesh& mesh, const std::vector<Particle*>& particles, size_t first, size_t count);
 
-    AssetHandle<Mesh> mMesh;
-    int blendState = 0;
-    Material mMaterial;
+  AssetHandle<Mesh> mMesh;
+  int blendState = 0;
+  Material mMaterial;
 
 private:
-    CParticleEmitter* Emitter() const;
-    void DrawBatches(Shader* shader, CCamera* camera);
-    void DrawMesh(Shader* shader, CCamera* camera, Mesh* mesh);
+  CParticleEmitter* Emitter() const;
+  void DrawBatches(Shader* shader, CCamera* camera);
+  void DrawMesh(Shader* shader, CCamera* camera, Mesh* mesh);
 
-    // The live list copied for this draw; keeps its capacity between frames.
-    std::vector<Particle*> mDrawList;
+  // The live list copied for this draw; keeps its capacity between frames.
+  std::vector<Particle*> mDrawList;
 };
 
 // Registers the class and its editable members with the component registry.

@@ -17,51 +17,51 @@ class SpriteAnimationSet;
 class CTextureAnimation : public Component
 {
 public:
-    static const char* ClassName() { return "CTextureAnimation"; }
+  static const char* ClassName() { return "CTextureAnimation"; }
 
-    CTextureAnimation();
-    ~CTextureAnimation() override;
-    CTextureAnimation(const CTextureAnimation&) = delete;
-    CTextureAnimation& operator=(const CTextureAnimation&) = delete;
+  CTextureAnimation();
+  ~CTextureAnimation() override;
+  CTextureAnimation(const CTextureAnimation&) = delete;
+  CTextureAnimation& operator=(const CTextureAnimation&) = delete;
 
-    void Initialize() override;
-    void SetDefaults() override;
-    void Update() override;
-    void Free() override;
-    Component* Clone() override;
-    // Playing flag, material, time scale, frame, enabled and type; no animations.
-    virtual void CopyFrom(const CTextureAnimation& other);
+  void Initialize() override;
+  void SetDefaults() override;
+  void Update() override;
+  void Free() override;
+  Component* Clone() override;
+  // Playing flag, material, time scale, frame, enabled and type; no animations.
+  virtual void CopyFrom(const CTextureAnimation& other);
 
-    // Script methods.
-    void ChangeCurrentAnimation(std::string animationSetName);
-    void ChangeCurrentAnimation(unsigned int index);
-    void PlayAnimation(std::string AnimationName);
-    void PlayAnimation(unsigned int animIndex);
-    void PauseCurrentAnimation();
-    void StopCurrentAnimation();
-    void FlipHorizontal(bool flip);
-    void FlipVertical(bool flip);
+  // Script methods.
+  void ChangeCurrentAnimation(std::string animationSetName);
+  void ChangeCurrentAnimation(unsigned int index);
+  void PlayAnimation(std::string AnimationName);
+  void PlayAnimation(unsigned int animIndex);
+  void PauseCurrentAnimation();
+  void StopCurrentAnimation();
+  void FlipHorizontal(bool flip);
+  void FlipVertical(bool flip);
 
-    // Writes the current frame's texture offset and scale into the material.
-    void ApplyFrameUV();
-    // The animation file of a texture file: same folder and stem, ".anim".
-    static std::string AnimationFilePath(const std::string& texturePath);
+  // Writes the current frame's texture offset and scale into the material.
+  void ApplyFrameUV();
+  // The animation file of a texture file: same folder and stem, ".anim".
+  static std::string AnimationFilePath(const std::string& texturePath);
 
-    float mAnimationTimeScale = 1.0f;
-    XMFLOAT2 mFrameOffset{0.0f, 0.0f};  // texture-coordinate offset last written
-    Material* mMaterial = nullptr;      // the material of the object's mesh renderer
-    SpriteAnimationSet* mAnimationSet = nullptr;  // owned
-    SpriteAnimation* mCurrentAnimation = nullptr;  // an animation of the set
-    bool mIsPlaying = false;
-    unsigned mCurrentFrame = 0;
-    float mFrameTimer = 0.0f;  // seconds accumulated toward the next frame
-    bool mFlipHorizontal = false;
-    bool mFlipVertical = false;
-    bool mPlayForward = true;  // direction of ping-pong playback
+  float mAnimationTimeScale = 1.0f;
+  XMFLOAT2 mFrameOffset{0.0f, 0.0f};             // texture-coordinate offset last written
+  Material* mMaterial = nullptr;                 // the material of the object's mesh renderer
+  SpriteAnimationSet* mAnimationSet = nullptr;   // owned
+  SpriteAnimation* mCurrentAnimation = nullptr;  // an animation of the set
+  bool mIsPlaying = false;
+  unsigned mCurrentFrame = 0;
+  float mFrameTimer = 0.0f;  // seconds accumulated toward the next frame
+  bool mFlipHorizontal = false;
+  bool mFlipVertical = false;
+  bool mPlayForward = true;  // direction of ping-pong playback
 
 private:
-    void LoadAnimationFile();
-    void AdvanceFrame();
+  void LoadAnimationFile();
+  void AdvanceFrame();
 };
 
 // Registers the class and its editable members with the component registry.

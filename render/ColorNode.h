@@ -8,11 +8,11 @@
 class ColorNode : public MatAttribNode
 {
 public:
-    ColorNode();
+  ColorNode();
 
-    void Apply(Shader* shader) override;
-    void HandleMessage(const std::string& message, void* data) override;
-    MatAttribNode* Clone() const override;
+  void Apply(Shader* shader) override;
+  void HandleMessage(const std::string& message, void* data) override;
+  MatAttribNode* Clone() const override;
 
-    DirectX::XMFLOAT4 color{0.5f, 0.5f, 0.5f, 1.0f};
+  DirectX::XMFLOAT4 color{0.5f, 0.5f, 0.5f, 1.0f};
 };

@@ -6,7 +6,7 @@
 // A world-space line queued on the renderer while debug drawing is on.
 struct DebugLine
 {
-    XMFLOAT3 start;
-    XMFLOAT3 end;
-    Color color;
+  XMFLOAT3 start;
+  XMFLOAT3 end;
+  Color color;
 };

@@ -9,9 +9,9 @@
 
 struct matAtt
 {
-    DirectX::XMFLOAT4 Ambient{1.0f, 1.0f, 1.0f, 1.0f};
-    DirectX::XMFLOAT4 Diffuse{1.0f, 1.0f, 1.0f, 1.0f};
-    DirectX::XMFLOAT4 Specular{0.0f, 0.0f, 0.0f, 0.0f};
+  DirectX::XMFLOAT4 Ambient{1.0f, 1.0f, 1.0f, 1.0f};
+  DirectX::XMFLOAT4 Diffuse{1.0f, 1.0f, 1.0f, 1.0f};
+  DirectX::XMFLOAT4 Specular{0.0f, 0.0f, 0.0f, 0.0f};
 };
 
 // The asset manager's default material "Diffuse.mat". Its own members take no
@@ -19,16 +19,16 @@ struct matAtt
 class DiffuseMat : public Material
 {
 public:
-    DiffuseMat();
-    explicit DiffuseMat(const std::string& name);
-    ~DiffuseMat() override;
+  DiffuseMat();
+  explicit DiffuseMat(const std::string& name);
+  ~DiffuseMat() override;
 
-    Texture2D* GetTexture() override;
-    void SetTextureById(unsigned id) override;
-    void SetTexture(const std::string& fileName) override;
+  Texture2D* GetTexture() override;
+  void SetTextureById(unsigned id) override;
+  void SetTexture(const std::string& fileName) override;
 
-    matAtt mMatAtt;
-    AssetHandle<Texture2D> mTexture;
-    DirectX::XMFLOAT2 mTextureOffset{0.0f, 0.0f};
-    DirectX::XMFLOAT2 mTextureScale{1.0f, 1.0f};
+  matAtt mMatAtt;
+  AssetHandle<Texture2D> mTexture;
+  DirectX::XMFLOAT2 mTextureOffset{0.0f, 0.0f};
+  DirectX::XMFLOAT2 mTextureScale{1.0f, 1.0f};
 };

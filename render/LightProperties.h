@@ -8,14 +8,14 @@
 // effect files depend on every offset below.
 struct LightProperties
 {
-    XMFLOAT4 mAmbient;    // 0
-    XMFLOAT4 mDiffuse;    // 16
-    XMFLOAT3 mPosition;   // 32
-    float mRange;         // 44
-    XMFLOAT3 mDirection;  // 48
-    float mSpot;          // 60
-    XMFLOAT3 mAtt;        // 64
-    int32_t mLightType;   // 76
+  XMFLOAT4 mAmbient;    // 0
+  XMFLOAT4 mDiffuse;    // 16
+  XMFLOAT3 mPosition;   // 32
+  float mRange;         // 44
+  XMFLOAT3 mDirection;  // 48
+  float mSpot;          // 60
+  XMFLOAT3 mAtt;        // 64
+  int32_t mLightType;   // 76
 };
 
 static_assert(sizeof(LightProperties) == 80, "the effects read 80-byte light records");

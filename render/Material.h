@@ -14,30 +14,30 @@ class Texture2D;
 class Material : public Asset, public IRegisterable
 {
 public:
-    Material();
-    Material(const Material& other);
-    Material& operator=(const Material&) = delete;
+  Material();
+  Material(const Material& other);
+  Material& operator=(const Material&) = delete;
 
-    Material* Clone() override;
-    ~Material() override;
-    virtual Texture2D* GetTexture();
-    virtual void SetTextureById(unsigned id);
-    virtual void SetTexture(const std::string& fileName);
-    virtual void CopyFrom(const Material& other);
+  Material* Clone() override;
+  ~Material() override;
+  virtual Texture2D* GetTexture();
+  virtual void SetTextureById(unsigned id);
+  virtual void SetTexture(const std::string& fileName);
+  virtual void CopyFrom(const Material& other);
 
-    // Rebuilds the node list from the shader's attribute list, keeping matching nodes' values.
-    void RebuildAttributes();
-    // Sends the message and data to every node in order.
-    void ForwardMessage(const std::string& message, void* data);
-    Shader* GetShader() { return mMaterialData.GetShader(); }
+  // Rebuilds the node list from the shader's attribute list, keeping matching nodes' values.
+  void RebuildAttributes();
+  // Sends the message and data to every node in order.
+  void ForwardMessage(const std::string& message, void* data);
+  Shader* GetShader() { return mMaterialData.GetShader(); }
 
-    // Script methods; the texture index is not used.
-    void SetTextureOffset(DirectX::XMFLOAT2& uvOffset, int textureIndex);
-    void SetTextureScale(DirectX::XMFLOAT2& uvScale, int textureIndex);
-    unsigned GetTextureWidth(unsigned textureIndex);
-    unsigned GetTextureHeight(unsigned textureIndex);
-    float GetColorAlpha();
-    void SetColorAlpha(float alpha);
+  // Script methods; the texture index is not used.
+  void SetTextureOffset(DirectX::XMFLOAT2& uvOffset, int textureIndex);
+  void SetTextureScale(DirectX::XMFLOAT2& uvScale, int textureIndex);
+  unsigned GetTextureWidth(unsigned textureIndex);
+  unsigned GetTextureHeight(unsigned textureIndex);
+  float GetColorAlpha();
+  void SetColorAlpha(float alpha);
 
-    MaterialImpl mMaterialData;
+  MaterialImpl mMaterialData;
 };

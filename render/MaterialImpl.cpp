@@ -3,50 +3,44 @@
 #include "render/MatAttribNode.h"
 #include "render/ShaderNode.h"
 
-MaterialImpl::MaterialImpl(const MaterialImpl& other)
-{
-    *this = other;
-}
+MaterialImpl::MaterialImpl(const MaterialImpl& other) { *this = other; }
 
 MaterialImpl& MaterialImpl::operator=(const MaterialImpl& other)
 {
-    // Size taken first: assigning a container to itself appends each node once.
-    const size_t count = other.mAttributes.size();
-    for (size_t i = 0; i < count; ++i)
-        if (other.mAttributes[i])
-            mAttributes.push_back(other.mAttributes[i]->Clone());
-    return *this;
+  // Size taken first: assigning a container to itself appends each node once.
+  const size_t count = other.mAttributes.size();
+  for (size_t i = 0; i < count; ++i)
+    if (other.mAttributes[i])
+      mAttributes.push_back(other.mAttributes[i]->Clone());
+  return *this;
 }
 
-MaterialImpl::~MaterialImpl()
-{
-    Clear();
-}
+MaterialImpl::~MaterialImpl() { Clear(); }
 
 MatAttribNode* MaterialImpl::FindNode(const std::string& name) const
 {
-    for (MatAttribNode* node : mAttributes)
-        if (node && node->mAttribName == name)
-            return node;
-    return nullptr;
+  for (MatAttribNode* node : mAttributes)
+    if (node && node->mAttribName == name)
+      return node;
+  return nullptr;
 }
 
 Shader* MaterialImpl::GetShader()
 {
-    if (MatAttribNode* found = FindNode("ShaderNode"))
-    {
-        ShaderNode* node = dynamic_cast<ShaderNode*>(found);
-        return node ? node->mShader : nullptr;
-    }
-    ShaderNode* node = new ShaderNode();
-    node->SetShader(QuarnString("QuarnColor.fx"));
-    mAttributes.push_back(node);
-    return node->mShader;
+  if (MatAttribNode* found = FindNode("ShaderNode"))
+  {
+    ShaderNode* node = dynamic_cast<ShaderNode*>(found);
+    return node ? node->mShader : nullptr;
+  }
+  ShaderNode* node = new ShaderNode();
+  node->SetShader(QuarnString("QuarnColor.fx"));
+  mAttributes.push_back(node);
+  return node->mShader;
 }
 
 void MaterialImpl::Clear()
 {
-    for (MatAttribNode* node : mAttributes)
-        delete node;
-    mAttributes.clear();
+  for (MatAttribNode* node : mAttributes)
+    delete node;
+  mAttributes.clear();
 }

@@ -10,13 +10,13 @@
 class Particle : public IRegisterable
 {
 public:
-    Vector mPos{0.0f, 0.0f, 0.0f, 0.0f};
-    Vector mVelocity{0.0f, 0.0f, 0.0f, 0.0f};
-    float mLifetime = 0.0f;      // seconds left
-    float mParticleSize = 0.0f;  // half the side of its quad
-    float mDeltaSize = 0.0f;     // size change per second
-    Color mColor{0.0f, 0.0f, 0.0f, 1.0f};
-    Color mDeltaColor{0.0f, 0.0f, 0.0f, 1.0f};  // colour change per second
-    bool mIsAlive = false;                       // on the emitter's live list
-    Point3 mCustomData{0.0f, 0.0f, 0.0f, 1.0f};  // free for scripts
+  Vector mPos{0.0f, 0.0f, 0.0f, 0.0f};
+  Vector mVelocity{0.0f, 0.0f, 0.0f, 0.0f};
+  float mLifetime = 0.0f;      // seconds left
+  float mParticleSize = 0.0f;  // half the side of its quad
+  float mDeltaSize = 0.0f;     // size change per second
+  Color mColor{0.0f, 0.0f, 0.0f, 1.0f};
+  Color mDeltaColor{0.0f, 0.0f, 0.0f, 1.0f};   // colour change per second
+  bool mIsAlive = false;                       // on the emitter's live list
+  Point3 mCustomData{0.0f, 0.0f, 0.0f, 1.0f};  // free for scripts
 };

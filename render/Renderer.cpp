@@ -35,634 +35,671 @@ constexpr UINT kSampleMask = 0x00FFFFFF;
 
 float DistanceXY(const XMFLOAT3& a, const XMFLOAT3& b)
 {
-    float dx = a.x - b.x;
-    float dy = a.y - b.y;
-    return std::sqrt(dx * dx + dy * dy);
+  float dx = a.x - b.x;
+  float dy = a.y - b.y;
+  return std::sqrt(dx * dx + dy * dy);
 }
 
 CTransform* TransformOf(Component* component)
 {
-    if (!component || !component->gameObject) return nullptr;
-    return component->gameObject->transform;
+  if (!component || !component->gameObject)
+    return nullptr;
+  return component->gameObject->transform;
 }
 
 // Pixels between the window and the centred resolution on each side.
 XMFLOAT2 EngineLetterbox()
 {
-    Engine* engine = Engine::GetInstance();
-    return Renderer::LetterboxOffset(engine->WindowWidth, engine->WindowHeight, engine->ResolutionWidth,
-                                     engine->ResolutionHeight);
+  Engine* engine = Engine::GetInstance();
+  return Renderer::LetterboxOffset(engine->WindowWidth, engine->WindowHeight, engine->ResolutionWidth,
+                                   engine->ResolutionHeight);
 }
 }  // namespace
 
 Renderer* Renderer::getInstance()
 {
-    static Renderer* instance = new Renderer();
-    return instance;
+  static Renderer* instance = new Renderer();
+  return instance;
 }
 
 Renderer::Renderer() = default;
 
 Renderer::~Renderer()
 {
-    ReleaseViews();
-    ReleaseCOM(mInputLayout);
-    ReleaseCOM(mAlphaBlendState);
-    ReleaseCOM(mDepthEnabledState);
-    ReleaseCOM(mDepthDisabledState);
-    ReleaseCOM(mAdditiveBlendState);
-    ReleaseCOM(mSwapChain);
-    if (mImmediateContext) mImmediateContext->ClearState();
-    ReleaseCOM(mImmediateContext);
-    ReleaseCOM(md3dDevice);
+  ReleaseViews();
+  ReleaseCOM(mInputLayout);
+  ReleaseCOM(mAlphaBlendState);
+  ReleaseCOM(mDepthEnabledState);
+  ReleaseCOM(mDepthDisabledState);
+  ReleaseCOM(mAdditiveBlendState);
+  ReleaseCOM(mSwapChain);
+  if (mImmediateContext)
+    mImmediateContext->ClearState();
+  ReleaseCOM(mImmediateContext);
+  ReleaseCOM(md3dDevice);
 }
 
 void Renderer::ReleaseViews()
 {
-    ReleaseCOM(mRenderTargetView);
-    ReleaseCOM(mDepthStencilView);
-    ReleaseCOM(mDepthStencilBuffer);
+  ReleaseCOM(mRenderTargetView);
+  ReleaseCOM(mDepthStencilView);
+  ReleaseCOM(mDepthStencilBuffer);
 }
 
 // ------------------------------------------------------------------ start-up
 
 void Renderer::Init(HWND hwnd)
 {
-    if (InitDirect3D(hwnd))
-    {
-        std::cout << "Direct3D was Initialized correctly!\nQuarn Engine ready to render kickass graphics" << std::endl;
-    }
-    mDebugDraw = false;
-    // Without a device there is nothing to size, bind or compile: the engine
-    // runs on and draws nothing.
-    if (!HasDevice())
-    {
-        Log(3, "Renderer: no Direct3D device, nothing will be drawn");
-        return;
-    }
+  if (InitDirect3D(hwnd))
+  {
+    std::cout << "Direct3D was Initialized correctly!\nQuarn Engine ready to render kickass graphics" << std::endl;
+  }
+  mDebugDraw = false;
+  // Without a device there is nothing to size, bind or compile: the engine
+  // runs on and draws nothing.
+  if (!HasDevice())
+  {
+    Log(3, "Renderer: no Direct3D device, nothing will be drawn");
+    return;
+  }
 
-    OnResize();
-    CreateRenderStates();
-    mBlendMode = BlendAlpha;
-    mImmediateContext->OMSetBlendState(mAlphaBlendState, nullptr, kSampleMask);
-    mImmediateContext->OMSetDepthStencilState(mDepthEnabledState, 0);
-    if (mCurrentTopology != D3D11_PRIMITIVE_TOPOLOGY_TRIANGLELIST)
-    {
-        mCurrentTopology = D3D11_PRIMITIVE_TOPOLOGY_TRIANGLELIST;
-        mImmediateContext->IASetPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY_TRIANGLELIST);
-    }
-    LoadEffects();
-    BuildInputLayout();
+  OnResize();
+  CreateRenderStates();
+  mBlendMode = BlendAlpha;
+  mImmediateContext->OMSetBlendState(mAlphaBlendState, nullptr, kSampleMask);
+  mImmediateContext->OMSetDepthStencilState(mDepthEnabledState, 0);
+  if (mCurrentTopology != D3D11_PRIMITIVE_TOPOLOGY_TRIANGLELIST)
+  {
+    mCurrentTopology = D3D11_PRIMITIVE_TOPOLOGY_TRIANGLELIST;
+    mImmediateContext->IASetPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY_TRIANGLELIST);
+  }
+  LoadEffects();
+  BuildInputLayout();
 
-    float one = 1.0f;
-    if (Shader* post = mPostProcessShader.Get())
-    {
-        post->SetRawValue("BlueCamValue", &one, sizeof(float));
-        post->SetRawValue("RedCamValue", &one, sizeof(float));
-    }
+  float one = 1.0f;
+  if (Shader* post = mPostProcessShader.Get())
+  {
+    post->SetRawValue("BlueCamValue", &one, sizeof(float));
+    post->SetRawValue("RedCamValue", &one, sizeof(float));
+  }
 }
 
 bool Renderer::InitDirect3D(HWND hwnd)
 {
-    const D3D_FEATURE_LEVEL levels[] = {D3D_FEATURE_LEVEL_11_0, D3D_FEATURE_LEVEL_10_1, D3D_FEATURE_LEVEL_10_0};
-    D3D_FEATURE_LEVEL reached = D3D_FEATURE_LEVEL_10_0;
-    HRESULT hr = D3D11CreateDevice(nullptr, static_cast<D3D_DRIVER_TYPE>(mDriverType), nullptr, 0, levels, 3,
-                                   D3D11_SDK_VERSION, &md3dDevice, &reached, &mImmediateContext);
-    if (FAILED(hr) || !md3dDevice || !mImmediateContext)
-    {
-        Log(3, "Renderer: D3D11CreateDevice failed");
-        MessageBoxW(nullptr, L"D3D11CreateDevice Failed.", nullptr, MB_OK);
-        ReleaseCOM(mImmediateContext);
-        ReleaseCOM(md3dDevice);
-        return false;
-    }
-    mFeatureLevel = reached;
+  const D3D_FEATURE_LEVEL levels[] = {D3D_FEATURE_LEVEL_11_0, D3D_FEATURE_LEVEL_10_1, D3D_FEATURE_LEVEL_10_0};
+  D3D_FEATURE_LEVEL reached = D3D_FEATURE_LEVEL_10_0;
+  HRESULT hr = D3D11CreateDevice(nullptr, static_cast<D3D_DRIVER_TYPE>(mDriverType), nullptr, 0, levels, 3,
+                                 D3D11_SDK_VERSION, &md3dDevice, &reached, &mImmediateContext);
+  if (FAILED(hr) || !md3dDevice || !mImmediateContext)
+  {
+    Log(3, "Renderer: D3D11CreateDevice failed");
+    MessageBoxW(nullptr, L"D3D11CreateDevice Failed.", nullptr, MB_OK);
+    ReleaseCOM(mImmediateContext);
+    ReleaseCOM(md3dDevice);
+    return false;
+  }
+  mFeatureLevel = reached;
 
-    switch (reached)
-    {
-    case D3D_FEATURE_LEVEL_11_0: std::cout << "Direct3D Feature Level 11 supported." << std::endl; break;
-    case D3D_FEATURE_LEVEL_10_1: std::cout << "Direct3D Feature Level 10.1 supported." << std::endl; break;
-    case D3D_FEATURE_LEVEL_10_0: std::cout << "Direct3D Feature Level 10 supported." << std::endl; break;
+  switch (reached)
+  {
+    case D3D_FEATURE_LEVEL_11_0:
+      std::cout << "Direct3D Feature Level 11 supported." << std::endl;
+      break;
+    case D3D_FEATURE_LEVEL_10_1:
+      std::cout << "Direct3D Feature Level 10.1 supported." << std::endl;
+      break;
+    case D3D_FEATURE_LEVEL_10_0:
+      std::cout << "Direct3D Feature Level 10 supported." << std::endl;
+      break;
     default:
-        std::cout << "Nothing is supported!" << std::endl;
-        // A device below 10.0 is no use to the passes: drop it like a failed one.
-        ReleaseCOM(mImmediateContext);
-        ReleaseCOM(md3dDevice);
-        return false;
-    }
+      std::cout << "Nothing is supported!" << std::endl;
+      // A device below 10.0 is no use to the passes: drop it like a failed one.
+      ReleaseCOM(mImmediateContext);
+      ReleaseCOM(md3dDevice);
+      return false;
+  }
 
-    if (reached == D3D_FEATURE_LEVEL_11_0)
-    {
-        RENDERER_HR(md3dDevice->CheckMultisampleQualityLevels(DXGI_FORMAT_R8G8B8A8_UNORM, 4, &m4xMsaaQuality));
-    }
-    else
-    {
-        mEnable4xMsaa = false;
-        m4xMsaaQuality = 0;
-    }
+  if (reached == D3D_FEATURE_LEVEL_11_0)
+  {
+    RENDERER_HR(md3dDevice->CheckMultisampleQualityLevels(DXGI_FORMAT_R8G8B8A8_UNORM, 4, &m4xMsaaQuality));
+  }
+  else
+  {
+    mEnable4xMsaa = false;
+    m4xMsaaQuality = 0;
+  }
 
-    Engine* engine = Engine::GetInstance();
-    DXGI_SWAP_CHAIN_DESC sd{};
-    sd.BufferDesc.Width = engine->ResolutionWidth;
-    sd.BufferDesc.Height = engine->ResolutionHeight;
-    sd.BufferDesc.RefreshRate = {60, 1};
-    sd.BufferDesc.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
-    sd.BufferDesc.ScanlineOrdering = DXGI_MODE_SCANLINE_ORDER_UNSPECIFIED;
-    sd.BufferDesc.Scaling = DXGI_MODE_SCALING_UNSPECIFIED;
-    if (mEnable4xMsaa)
-        sd.SampleDesc = {4, m4xMsaaQuality - 1};
-    else
-        sd.SampleDesc = {1, 0};
-    sd.BufferUsage = DXGI_USAGE_RENDER_TARGET_OUTPUT | DXGI_USAGE_SHADER_INPUT;
-    sd.BufferCount = 1;
-    sd.OutputWindow = hwnd;
-    sd.Windowed = engine->mIsFullscreen ? 0 : 1;
-    sd.SwapEffect = DXGI_SWAP_EFFECT_DISCARD;
-    sd.Flags = 0;
+  Engine* engine = Engine::GetInstance();
+  DXGI_SWAP_CHAIN_DESC sd{};
+  sd.BufferDesc.Width = engine->ResolutionWidth;
+  sd.BufferDesc.Height = engine->ResolutionHeight;
+  sd.BufferDesc.RefreshRate = {60, 1};
+  sd.BufferDesc.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
+  sd.BufferDesc.ScanlineOrdering = DXGI_MODE_SCANLINE_ORDER_UNSPECIFIED;
+  sd.BufferDesc.Scaling = DXGI_MODE_SCALING_UNSPECIFIED;
+  if (mEnable4xMsaa)
+    sd.SampleDesc = {4, m4xMsaaQuality - 1};
+  else
+    sd.SampleDesc = {1, 0};
+  sd.BufferUsage = DXGI_USAGE_RENDER_TARGET_OUTPUT | DXGI_USAGE_SHADER_INPUT;
+  sd.BufferCount = 1;
+  sd.OutputWindow = hwnd;
+  sd.Windowed = engine->mIsFullscreen ? 0 : 1;
+  sd.SwapEffect = DXGI_SWAP_EFFECT_DISCARD;
+  sd.Flags = 0;
 
-    IDXGIDevice* dxgiDevice = nullptr;
-    IDXGIAdapter* dxgiAdapter = nullptr;
-    IDXGIFactory* dxgiFactory = nullptr;
-    RENDERER_HR(md3dDevice->QueryInterface(IID_IDXGIDevice, reinterpret_cast<void**>(&dxgiDevice)));
-    if (dxgiDevice) RENDERER_HR(dxgiDevice->GetParent(IID_IDXGIAdapter, reinterpret_cast<void**>(&dxgiAdapter)));
-    if (dxgiAdapter) RENDERER_HR(dxgiAdapter->GetParent(IID_IDXGIFactory, reinterpret_cast<void**>(&dxgiFactory)));
-    if (dxgiFactory) RENDERER_HR(dxgiFactory->CreateSwapChain(md3dDevice, &sd, &mSwapChain));
-    ReleaseCOM(dxgiDevice);
-    ReleaseCOM(dxgiAdapter);
-    ReleaseCOM(dxgiFactory);
-    return true;
+  IDXGIDevice* dxgiDevice = nullptr;
+  IDXGIAdapter* dxgiAdapter = nullptr;
+  IDXGIFactory* dxgiFactory = nullptr;
+  RENDERER_HR(md3dDevice->QueryInterface(IID_IDXGIDevice, reinterpret_cast<void**>(&dxgiDevice)));
+  if (dxgiDevice)
+    RENDERER_HR(dxgiDevice->GetParent(IID_IDXGIAdapter, reinterpret_cast<void**>(&dxgiAdapter)));
+  if (dxgiAdapter)
+    RENDERER_HR(dxgiAdapter->GetParent(IID_IDXGIFactory, reinterpret_cast<void**>(&dxgiFactory)));
+  if (dxgiFactory)
+    RENDERER_HR(dxgiFactory->CreateSwapChain(md3dDevice, &sd, &mSwapChain));
+  ReleaseCOM(dxgiDevice);
+  ReleaseCOM(dxgiAdapter);
+  ReleaseCOM(dxgiFactory);
+  return true;
 }
 
 void Renderer::OnResize()
 {
-    // Window messages arrive before start-up made the device, and a failed
-    // start-up never makes one.
-    if (!HasDevice() || !mSwapChain) return;
-    Engine* engine = Engine::GetInstance();
+  // Window messages arrive before start-up made the device, and a failed
+  // start-up never makes one.
+  if (!HasDevice() || !mSwapChain)
+    return;
+  Engine* engine = Engine::GetInstance();
 
-    // The context lets go of the old views too, so the buffers can be resized.
-    mImmediateContext->OMSetRenderTargets(0, nullptr, nullptr);
-    ReleaseViews();
-    RENDERER_HR(mSwapChain->ResizeBuffers(1, engine->WindowWidth, engine->WindowHeight, DXGI_FORMAT_R8G8B8A8_UNORM, 0));
-    ID3D11Texture2D* backBuffer = nullptr;
-    RENDERER_HR(mSwapChain->GetBuffer(0, IID_ID3D11Texture2D, reinterpret_cast<void**>(&backBuffer)));
-    if (backBuffer) RENDERER_HR(md3dDevice->CreateRenderTargetView(backBuffer, nullptr, &mRenderTargetView));
-    ReleaseCOM(backBuffer);
+  // The context lets go of the old views too, so the buffers can be resized.
+  mImmediateContext->OMSetRenderTargets(0, nullptr, nullptr);
+  ReleaseViews();
+  RENDERER_HR(mSwapChain->ResizeBuffers(1, engine->WindowWidth, engine->WindowHeight, DXGI_FORMAT_R8G8B8A8_UNORM, 0));
+  ID3D11Texture2D* backBuffer = nullptr;
+  RENDERER_HR(mSwapChain->GetBuffer(0, IID_ID3D11Texture2D, reinterpret_cast<void**>(&backBuffer)));
+  if (backBuffer)
+    RENDERER_HR(md3dDevice->CreateRenderTargetView(backBuffer, nullptr, &mRenderTargetView));
+  ReleaseCOM(backBuffer);
 
-    D3D11_TEXTURE2D_DESC depthDesc{};
-    depthDesc.Width = engine->WindowWidth;
-    depthDesc.Height = engine->WindowHeight;
-    depthDesc.MipLevels = 1;
-    depthDesc.ArraySize = 1;
-    depthDesc.Format = DXGI_FORMAT_D24_UNORM_S8_UINT;
-    if (mEnable4xMsaa)
-        depthDesc.SampleDesc = {4, m4xMsaaQuality - 1};
-    else
-        depthDesc.SampleDesc = {1, 0};
-    depthDesc.Usage = D3D11_USAGE_DEFAULT;
-    depthDesc.BindFlags = D3D11_BIND_DEPTH_STENCIL;
-    depthDesc.CPUAccessFlags = 0;
-    depthDesc.MiscFlags = 0;
-    RENDERER_HR(md3dDevice->CreateTexture2D(&depthDesc, nullptr, &mDepthStencilBuffer));
-    if (mDepthStencilBuffer)
-        RENDERER_HR(md3dDevice->CreateDepthStencilView(mDepthStencilBuffer, nullptr, &mDepthStencilView));
+  D3D11_TEXTURE2D_DESC depthDesc{};
+  depthDesc.Width = engine->WindowWidth;
+  depthDesc.Height = engine->WindowHeight;
+  depthDesc.MipLevels = 1;
+  depthDesc.ArraySize = 1;
+  depthDesc.Format = DXGI_FORMAT_D24_UNORM_S8_UINT;
+  if (mEnable4xMsaa)
+    depthDesc.SampleDesc = {4, m4xMsaaQuality - 1};
+  else
+    depthDesc.SampleDesc = {1, 0};
+  depthDesc.Usage = D3D11_USAGE_DEFAULT;
+  depthDesc.BindFlags = D3D11_BIND_DEPTH_STENCIL;
+  depthDesc.CPUAccessFlags = 0;
+  depthDesc.MiscFlags = 0;
+  RENDERER_HR(md3dDevice->CreateTexture2D(&depthDesc, nullptr, &mDepthStencilBuffer));
+  if (mDepthStencilBuffer)
+    RENDERER_HR(md3dDevice->CreateDepthStencilView(mDepthStencilBuffer, nullptr, &mDepthStencilView));
 
-    mImmediateContext->OMSetRenderTargets(1, &mRenderTargetView, mDepthStencilView);
+  mImmediateContext->OMSetRenderTargets(1, &mRenderTargetView, mDepthStencilView);
 
-    XMFLOAT2 offset = EngineLetterbox();
-    mViewport.TopLeftX = offset.x;
-    mViewport.TopLeftY = offset.y;
-    mViewport.Width = static_cast<float>(engine->ResolutionWidth);
-    mViewport.Height = static_cast<float>(engine->ResolutionHeight);
-    mViewport.MinDepth = 0.0f;
-    mViewport.MaxDepth = 1.0f;
-    mImmediateContext->RSSetViewports(1, &mViewport);
+  XMFLOAT2 offset = EngineLetterbox();
+  mViewport.TopLeftX = offset.x;
+  mViewport.TopLeftY = offset.y;
+  mViewport.Width = static_cast<float>(engine->ResolutionWidth);
+  mViewport.Height = static_cast<float>(engine->ResolutionHeight);
+  mViewport.MinDepth = 0.0f;
+  mViewport.MaxDepth = 1.0f;
+  mImmediateContext->RSSetViewports(1, &mViewport);
 
-    GSM* gsm = GSM::GetInstance();
-    if (!gsm->mStates.empty() && gsm->GetTopState())
+  GSM* gsm = GSM::GetInstance();
+  if (!gsm->mStates.empty() && gsm->GetTopState())
+  {
+    for (BaseState* state : gsm->mStates)
     {
-        for (BaseState* state : gsm->mStates)
+      if (!state)
+        continue;
+      auto it = state->mPropertyTable.find("CCamera");
+      if (it == state->mPropertyTable.end())
+        continue;
+      for (Component* component : it->second)
+      {
+        CCamera* camera = static_cast<CCamera*>(component);
+        camera->UpdateProjection(engine->mAspectRatio);
+        if (camera->mCamRenderTargetView)
         {
-            if (!state) continue;
-            auto it = state->mPropertyTable.find("CCamera");
-            if (it == state->mPropertyTable.end()) continue;
-            for (Component* component : it->second)
-            {
-                CCamera* camera = static_cast<CCamera*>(component);
-                camera->UpdateProjection(engine->mAspectRatio);
-                if (camera->mCamRenderTargetView)
-                {
-                    camera->ReleaseRenderTarget();
-                    camera->CreateRenderTarget(engine->ResolutionWidth, engine->ResolutionHeight);
-                }
-            }
+          camera->ReleaseRenderTarget();
+          camera->CreateRenderTarget(engine->ResolutionWidth, engine->ResolutionHeight);
         }
+      }
     }
-    UpdatePostProcessMatrix();
+  }
+  UpdatePostProcessMatrix();
 }
 
 void Renderer::LoadEffects()
 {
-    AssetManager* assets = AssetManager::GetInstance();
-    mPostProcessShader = assets->GetShader("PostProcessShader.fx");
-    mDebugShader = assets->GetShader("debug.fx");
-    mColorShader = assets->GetShader("QuarnColor.fx");
+  AssetManager* assets = AssetManager::GetInstance();
+  mPostProcessShader = assets->GetShader("PostProcessShader.fx");
+  mDebugShader = assets->GetShader("debug.fx");
+  mColorShader = assets->GetShader("QuarnColor.fx");
 }
 
 void Renderer::BuildInputLayout()
 {
-    const D3D11_INPUT_ELEMENT_DESC elements[] = {
-        {"POSITION", 0, DXGI_FORMAT_R32G32B32_FLOAT, 0, 0, D3D11_INPUT_PER_VERTEX_DATA, 0},
-        {"COLOR", 0, DXGI_FORMAT_R32G32B32A32_FLOAT, 0, 12, D3D11_INPUT_PER_VERTEX_DATA, 0},
-        {"TEXCOORD_ONE", 0, DXGI_FORMAT_R32G32_FLOAT, 0, 28, D3D11_INPUT_PER_VERTEX_DATA, 0},
-        {"NORMAL", 0, DXGI_FORMAT_R32G32B32_FLOAT, 0, 36, D3D11_INPUT_PER_VERTEX_DATA, 0},
-    };
-    Shader* color = mColorShader.Get();
-    if (!HasDevice() || !color || !color->HasEffect() || !color->mTechnique)
-    {
-        Log(3, "Renderer: no input layout without \"QuarnColor.fx\"");
-        return;
-    }
-    D3DX11_PASS_DESC passDesc{};
-    ID3DX11EffectPass* pass = color->mTechnique->GetPassByIndex(0);
-    if (!pass || FAILED(pass->GetDesc(&passDesc))) return;
-    ReleaseCOM(mInputLayout);
-    RENDERER_HR(md3dDevice->CreateInputLayout(elements, 4, passDesc.pIAInputSignature, passDesc.IAInputSignatureSize,
-                                              &mInputLayout));
-    mImmediateContext->IASetInputLayout(mInputLayout);
+  const D3D11_INPUT_ELEMENT_DESC elements[] = {
+      {"POSITION", 0, DXGI_FORMAT_R32G32B32_FLOAT, 0, 0, D3D11_INPUT_PER_VERTEX_DATA, 0},
+      {"COLOR", 0, DXGI_FORMAT_R32G32B32A32_FLOAT, 0, 12, D3D11_INPUT_PER_VERTEX_DATA, 0},
+      {"TEXCOORD_ONE", 0, DXGI_FORMAT_R32G32_FLOAT, 0, 28, D3D11_INPUT_PER_VERTEX_DATA, 0},
+      {"NORMAL", 0, DXGI_FORMAT_R32G32B32_FLOAT, 0, 36, D3D11_INPUT_PER_VERTEX_DATA, 0},
+  };
+  Shader* color = mColorShader.Get();
+  if (!HasDevice() || !color || !color->HasEffect() || !color->mTechnique)
+  {
+    Log(3, "Renderer: no input layout without \"QuarnColor.fx\"");
+    return;
+  }
+  D3DX11_PASS_DESC passDesc{};
+  ID3DX11EffectPass* pass = color->mTechnique->GetPassByIndex(0);
+  if (!pass || FAILED(pass->GetDesc(&passDesc)))
+    return;
+  ReleaseCOM(mInputLayout);
+  RENDERER_HR(md3dDevice->CreateInputLayout(elements, 4, passDesc.pIAInputSignature, passDesc.IAInputSignatureSize,
+                                            &mInputLayout));
+  mImmediateContext->IASetInputLayout(mInputLayout);
 }
 
 void Renderer::CreateRenderStates()
 {
-    if (!HasDevice()) return;
+  if (!HasDevice())
+    return;
 
-    D3D11_DEPTH_STENCIL_DESC depth{};
-    depth.DepthEnable = 0;
-    depth.DepthWriteMask = D3D11_DEPTH_WRITE_MASK_ALL;
-    depth.DepthFunc = D3D11_COMPARISON_LESS;
-    depth.StencilEnable = 0;
-    depth.StencilReadMask = 0xFF;
-    depth.StencilWriteMask = 0xFF;
-    depth.FrontFace.StencilFailOp = D3D11_STENCIL_OP_KEEP;
-    depth.FrontFace.StencilDepthFailOp = D3D11_STENCIL_OP_KEEP;
-    depth.FrontFace.StencilPassOp = D3D11_STENCIL_OP_REPLACE;
-    depth.FrontFace.StencilFunc = D3D11_COMPARISON_ALWAYS;
-    depth.BackFace = depth.FrontFace;
-    RENDERER_HR(md3dDevice->CreateDepthStencilState(&depth, &mDepthDisabledState));
-    depth.DepthEnable = 1;
-    depth.StencilEnable = 1;
-    RENDERER_HR(md3dDevice->CreateDepthStencilState(&depth, &mDepthEnabledState));
+  D3D11_DEPTH_STENCIL_DESC depth{};
+  depth.DepthEnable = 0;
+  depth.DepthWriteMask = D3D11_DEPTH_WRITE_MASK_ALL;
+  depth.DepthFunc = D3D11_COMPARISON_LESS;
+  depth.StencilEnable = 0;
+  depth.StencilReadMask = 0xFF;
+  depth.StencilWriteMask = 0xFF;
+  depth.FrontFace.StencilFailOp = D3D11_STENCIL_OP_KEEP;
+  depth.FrontFace.StencilDepthFailOp = D3D11_STENCIL_OP_KEEP;
+  depth.FrontFace.StencilPassOp = D3D11_STENCIL_OP_REPLACE;
+  depth.FrontFace.StencilFunc = D3D11_COMPARISON_ALWAYS;
+  depth.BackFace = depth.FrontFace;
+  RENDERER_HR(md3dDevice->CreateDepthStencilState(&depth, &mDepthDisabledState));
+  depth.DepthEnable = 1;
+  depth.StencilEnable = 1;
+  RENDERER_HR(md3dDevice->CreateDepthStencilState(&depth, &mDepthEnabledState));
 
-    D3D11_BLEND_DESC blend{};
-    blend.AlphaToCoverageEnable = 0;
-    blend.IndependentBlendEnable = 0;
-    D3D11_RENDER_TARGET_BLEND_DESC& target = blend.RenderTarget[0];
-    target.BlendEnable = 1;
-    target.SrcBlend = D3D11_BLEND_SRC_ALPHA;
-    target.DestBlend = D3D11_BLEND_INV_SRC_ALPHA;
-    target.BlendOp = D3D11_BLEND_OP_ADD;
-    target.SrcBlendAlpha = D3D11_BLEND_ONE;
-    target.DestBlendAlpha = D3D11_BLEND_ZERO;
-    target.BlendOpAlpha = D3D11_BLEND_OP_ADD;
-    target.RenderTargetWriteMask = D3D11_COLOR_WRITE_ENABLE_ALL;
-    RENDERER_HR(md3dDevice->CreateBlendState(&blend, &mAlphaBlendState));
-    target.SrcBlend = D3D11_BLEND_ONE;
-    target.DestBlend = D3D11_BLEND_ONE;
-    target.SrcBlendAlpha = D3D11_BLEND_ONE;
-    target.DestBlendAlpha = D3D11_BLEND_ONE;
-    RENDERER_HR(md3dDevice->CreateBlendState(&blend, &mAdditiveBlendState));
+  D3D11_BLEND_DESC blend{};
+  blend.AlphaToCoverageEnable = 0;
+  blend.IndependentBlendEnable = 0;
+  D3D11_RENDER_TARGET_BLEND_DESC& target = blend.RenderTarget[0];
+  target.BlendEnable = 1;
+  target.SrcBlend = D3D11_BLEND_SRC_ALPHA;
+  target.DestBlend = D3D11_BLEND_INV_SRC_ALPHA;
+  target.BlendOp = D3D11_BLEND_OP_ADD;
+  target.SrcBlendAlpha = D3D11_BLEND_ONE;
+  target.DestBlendAlpha = D3D11_BLEND_ZERO;
+  target.BlendOpAlpha = D3D11_BLEND_OP_ADD;
+  target.RenderTargetWriteMask = D3D11_COLOR_WRITE_ENABLE_ALL;
+  RENDERER_HR(md3dDevice->CreateBlendState(&blend, &mAlphaBlendState));
+  target.SrcBlend = D3D11_BLEND_ONE;
+  target.DestBlend = D3D11_BLEND_ONE;
+  target.SrcBlendAlpha = D3D11_BLEND_ONE;
+  target.DestBlendAlpha = D3D11_BLEND_ONE;
+  RENDERER_HR(md3dDevice->CreateBlendState(&blend, &mAdditiveBlendState));
 }
 
 // -------------------------------------------------------------------- states
 
 void Renderer::SetBlendMode(int mode)
 {
-    if (mode == mBlendMode) return;
-    if (mode == BlendAdditive)
-    {
-        if (mImmediateContext)
-        {
-            const float factor[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-            mImmediateContext->OMSetDepthStencilState(mDepthDisabledState, 0);
-            mImmediateContext->OMSetBlendState(mAdditiveBlendState, factor, kSampleMask);
-        }
-        mBlendMode = BlendAdditive;
-        return;
-    }
+  if (mode == mBlendMode)
+    return;
+  if (mode == BlendAdditive)
+  {
     if (mImmediateContext)
     {
-        mImmediateContext->OMSetDepthStencilState(mDepthEnabledState, 0);
-        mImmediateContext->OMSetBlendState(mAlphaBlendState, nullptr, kSampleMask);
+      const float factor[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+      mImmediateContext->OMSetDepthStencilState(mDepthDisabledState, 0);
+      mImmediateContext->OMSetBlendState(mAdditiveBlendState, factor, kSampleMask);
     }
-    mBlendMode = BlendAlpha;
+    mBlendMode = BlendAdditive;
+    return;
+  }
+  if (mImmediateContext)
+  {
+    mImmediateContext->OMSetDepthStencilState(mDepthEnabledState, 0);
+    mImmediateContext->OMSetBlendState(mAlphaBlendState, nullptr, kSampleMask);
+  }
+  mBlendMode = BlendAlpha;
 }
 
 // --------------------------------------------------------------------- frame
 
 void Renderer::DrawFrame()
 {
-    if (!HasDevice())
-    {
-        // Nothing can be drawn; keep the per-frame queues from growing.
-        mDebugLines.clear();
-        mCameras.clear();
-        return;
-    }
-    if (mDebugDraw)
-    {
-        const XMFLOAT3 origin(0.0f, 0.0f, 0.0f);
-        PushDebugLine({origin, XMFLOAT3(1.0f, 0.0f, 0.0f), Color(1.0f, 1.0f, 1.0f, 1.0f)});
-        PushDebugLine({origin, XMFLOAT3(0.0f, 1.0f, 0.0f), Color(1.0f, 0.0f, 0.0f, 1.0f)});
-        PushDebugLine({origin, XMFLOAT3(0.0f, 0.0f, 1.0f), Color(0.0f, 1.0f, 0.0f, 1.0f)});
-    }
-    DrawScene();
-    PostProcess();
-    if (mDebugDraw) DrawDebug();
+  if (!HasDevice())
+  {
+    // Nothing can be drawn; keep the per-frame queues from growing.
+    mDebugLines.clear();
     mCameras.clear();
+    return;
+  }
+  if (mDebugDraw)
+  {
+    const XMFLOAT3 origin(0.0f, 0.0f, 0.0f);
+    PushDebugLine({origin, XMFLOAT3(1.0f, 0.0f, 0.0f), Color(1.0f, 1.0f, 1.0f, 1.0f)});
+    PushDebugLine({origin, XMFLOAT3(0.0f, 1.0f, 0.0f), Color(1.0f, 0.0f, 0.0f, 1.0f)});
+    PushDebugLine({origin, XMFLOAT3(0.0f, 0.0f, 1.0f), Color(0.0f, 1.0f, 0.0f, 1.0f)});
+  }
+  DrawScene();
+  PostProcess();
+  if (mDebugDraw)
+    DrawDebug();
+  mCameras.clear();
 }
 
 void Renderer::ClearDepth()
 {
-    if (mDepthStencilView)
-        mImmediateContext->ClearDepthStencilView(mDepthStencilView, D3D11_CLEAR_DEPTH | D3D11_CLEAR_STENCIL, 1.0f, 0);
+  if (mDepthStencilView)
+    mImmediateContext->ClearDepthStencilView(mDepthStencilView, D3D11_CLEAR_DEPTH | D3D11_CLEAR_STENCIL, 1.0f, 0);
 }
 
 void Renderer::ClearTarget(ID3D11RenderTargetView* view, const float rgba[4])
 {
-    if (view) mImmediateContext->ClearRenderTargetView(view, rgba);
+  if (view)
+    mImmediateContext->ClearRenderTargetView(view, rgba);
 }
 
 void Renderer::DrawScene()
 {
-    if (!mActiveCamera)
+  if (!mActiveCamera)
+  {
+    ClearTarget(mRenderTargetView, kBlack);
+    return;
+  }
+  for (CCamera* camera : mCameras)
+  {
+    GameObject* object = camera->gameObject;
+    bool stateActive = object && (!object->mState || object->mState->active);
+    if (!camera->enabled || !stateActive)
     {
-        ClearTarget(mRenderTargetView, kBlack);
-        return;
+      if (camera->mClearDepthBuffer)
+        ClearDepth();
+      ClearTarget(camera->mCamRenderTargetView, kBlack);
+      continue;
     }
-    for (CCamera* camera : mCameras)
+    mActiveCamera = camera;
+
+    // The targets are bound before they are cleared (the clears touch
+    // only their own views, so the order changes no pixel): the device
+    // then clears them as the start of the camera's drawing.
+    const float clear[4] = {camera->mClearColor.r, camera->mClearColor.g, camera->mClearColor.b, camera->mClearColor.a};
+    if (camera->mCamRenderTargetView)
     {
-        GameObject* object = camera->gameObject;
-        bool stateActive = object && (!object->mState || object->mState->active);
-        if (!camera->enabled || !stateActive)
-        {
-            if (camera->mClearDepthBuffer) ClearDepth();
-            ClearTarget(camera->mCamRenderTargetView, kBlack);
-            continue;
-        }
-        mActiveCamera = camera;
-
-        // The targets are bound before they are cleared (the clears touch
-        // only their own views, so the order changes no pixel): the device
-        // then clears them as the start of the camera's drawing.
-        const float clear[4] = {camera->mClearColor.r, camera->mClearColor.g, camera->mClearColor.b,
-                                camera->mClearColor.a};
-        if (camera->mCamRenderTargetView)
-        {
-            mImmediateContext->OMSetRenderTargets(1, &camera->mCamRenderTargetView, mDepthStencilView);
-            ClearTarget(camera->mCamRenderTargetView, clear);
-        }
-        else
-        {
-            mImmediateContext->OMSetRenderTargets(1, &mRenderTargetView, mDepthStencilView);
-            if (camera->mClearrFrameBuffer) ClearTarget(mRenderTargetView, clear);
-        }
-        if (camera->mClearDepthBuffer) ClearDepth();
-
-        camera->UpdateViewMatrix();
-        CullAndQueue(camera);
-
-        // The queue's order (DrawOrderLess, greatest first), from the keys
-        // CullAndQueue read once instead of at every comparison.
-        mDrawQueue.clear();
-        std::sort(mDrawOrder.begin(), mDrawOrder.end(), [](const QueuedDraw& a, const QueuedDraw& b) {
-            return a.z != b.z ? a.z > b.z : a.id > b.id;
-        });
-        for (const QueuedDraw& queued : mDrawOrder) DrawRenderer(queued.renderer, camera);
-
-        DrawParticles(mColorShader.Get(), camera);
+      mImmediateContext->OMSetRenderTargets(1, &camera->mCamRenderTargetView, mDepthStencilView);
+      ClearTarget(camera->mCamRenderTargetView, clear);
     }
+    else
+    {
+      mImmediateContext->OMSetRenderTargets(1, &mRenderTargetView, mDepthStencilView);
+      if (camera->mClearrFrameBuffer)
+        ClearTarget(mRenderTargetView, clear);
+    }
+    if (camera->mClearDepthBuffer)
+      ClearDepth();
+
+    camera->UpdateViewMatrix();
+    CullAndQueue(camera);
+
+    // The queue's order (DrawOrderLess, greatest first), from the keys
+    // CullAndQueue read once instead of at every comparison.
+    mDrawQueue.clear();
+    std::sort(mDrawOrder.begin(), mDrawOrder.end(),
+              [](const QueuedDraw& a, const QueuedDraw& b) { return a.z != b.z ? a.z > b.z : a.id > b.id; });
+    for (const QueuedDraw& queued : mDrawOrder)
+      DrawRenderer(queued.renderer, camera);
+
+    DrawParticles(mColorShader.Get(), camera);
+  }
 }
 
 void Renderer::DrawRenderer(CMeshRenderer* renderer, CCamera* camera)
 {
-    Mesh* mesh = renderer->mMesh.Get();
-    // Nothing to draw, and no topology to set, without a mesh.
-    if (!mesh) return;
-    if (mesh->mPrimitiveType != mCurrentTopology)
-    {
-        mCurrentTopology = mesh->mPrimitiveType;
-        mImmediateContext->IASetPrimitiveTopology(static_cast<D3D11_PRIMITIVE_TOPOLOGY>(mCurrentTopology));
-    }
-    // Index loop: a component's Draw may add components to its object.
-    std::vector<Component*>& components = renderer->gameObject->mComponents;
-    for (size_t i = 0; i < components.size(); ++i) components[i]->Draw();
+  Mesh* mesh = renderer->mMesh.Get();
+  // Nothing to draw, and no topology to set, without a mesh.
+  if (!mesh)
+    return;
+  if (mesh->mPrimitiveType != mCurrentTopology)
+  {
+    mCurrentTopology = mesh->mPrimitiveType;
+    mImmediateContext->IASetPrimitiveTopology(static_cast<D3D11_PRIMITIVE_TOPOLOGY>(mCurrentTopology));
+  }
+  // Index loop: a component's Draw may add components to its object.
+  std::vector<Component*>& components = renderer->gameObject->mComponents;
+  for (size_t i = 0; i < components.size(); ++i)
+    components[i]->Draw();
 
-    // An empty material is rebuilt before anything asks it for its shader:
-    // that question alone would add a lone shader node and keep it unbuilt.
-    Material& material = renderer->mMaterial;
-    if (material.mMaterialData.mAttributes.empty()) material.RebuildAttributes();
-    renderer->UpdateShaderVariables(camera);
+  // An empty material is rebuilt before anything asks it for its shader:
+  // that question alone would add a lone shader node and keep it unbuilt.
+  Material& material = renderer->mMaterial;
+  if (material.mMaterialData.mAttributes.empty())
+    material.RebuildAttributes();
+  renderer->UpdateShaderVariables(camera);
 
-    Shader* shader = material.GetShader();
-    for (MatAttribNode* node : material.mMaterialData.mAttributes) node->Apply(shader);
+  Shader* shader = material.GetShader();
+  for (MatAttribNode* node : material.mMaterialData.mAttributes)
+    node->Apply(shader);
 
-    mesh->Bind(mImmediateContext);
-    if (!shader) return;
-    SetLightVariables(shader);
-    shader->DrawPasses(mImmediateContext, [&] { mesh->Draw(mImmediateContext); });
+  mesh->Bind(mImmediateContext);
+  if (!shader)
+    return;
+  SetLightVariables(shader);
+  shader->DrawPasses(mImmediateContext, [&] { mesh->Draw(mImmediateContext); });
 }
 
 void Renderer::CullAndQueue(CCamera* camera)
 {
-    mDrawQueue.clear();
-    mDrawOrder.clear();
-    const float a = camera->mAspect;
-    const float f = camera->mFoVmodifier;
-    const float R = std::max(f + a, (f + a) * a);
+  mDrawQueue.clear();
+  mDrawOrder.clear();
+  const float a = camera->mAspect;
+  const float f = camera->mFoVmodifier;
+  const float R = std::max(f + a, (f + a) * a);
 
-    CTransform* cameraTransform = TransformOf(camera);
-    XMFLOAT3 c = cameraTransform ? cameraTransform->GetGlobalPosition() : XMFLOAT3(0.0f, 0.0f, 0.0f);
-    for (CMeshRenderer* renderer : mMeshRenderers)
-    {
-        if (!renderer || !renderer->enabled) continue;
-        CTransform* transform = TransformOf(renderer);
-        if (!transform) continue;
-        XMFLOAT2 extent = renderer->GetExtent();
-        const float r = std::max(a * extent.x, extent.y);
-        XMFLOAT3 o = transform->GetGlobalPosition();
-        const float dx = c.x - o.x;
-        const float dy = c.y - o.y;
-        if (dx * dx + dy * dy <= (r + R) * (r + R)) mDrawOrder.push_back({o.z, renderer->gameObject->GetID(), renderer});
-    }
-    // The heap DrawOrderLess orders, built on the keys read above.
-    std::make_heap(mDrawOrder.begin(), mDrawOrder.end(), [](const QueuedDraw& a, const QueuedDraw& b) {
-        return a.z != b.z ? a.z < b.z : a.id < b.id;
-    });
-    for (const QueuedDraw& queued : mDrawOrder) mDrawQueue.push_back(queued.renderer);
+  CTransform* cameraTransform = TransformOf(camera);
+  XMFLOAT3 c = cameraTransform ? cameraTransform->GetGlobalPosition() : XMFLOAT3(0.0f, 0.0f, 0.0f);
+  for (CMeshRenderer* renderer : mMeshRenderers)
+  {
+    if (!renderer || !renderer->enabled)
+      continue;
+    CTransform* transform = TransformOf(renderer);
+    if (!transform)
+      continue;
+    XMFLOAT2 extent = renderer->GetExtent();
+    const float r = std::max(a * extent.x, extent.y);
+    XMFLOAT3 o = transform->GetGlobalPosition();
+    const float dx = c.x - o.x;
+    const float dy = c.y - o.y;
+    if (dx * dx + dy * dy <= (r + R) * (r + R))
+      mDrawOrder.push_back({o.z, renderer->gameObject->GetID(), renderer});
+  }
+  // The heap DrawOrderLess orders, built on the keys read above.
+  std::make_heap(mDrawOrder.begin(), mDrawOrder.end(),
+                 [](const QueuedDraw& a, const QueuedDraw& b) { return a.z != b.z ? a.z < b.z : a.id < b.id; });
+  for (const QueuedDraw& queued : mDrawOrder)
+    mDrawQueue.push_back(queued.renderer);
 
-    // The lights within reach of this camera.
-    mFrameLights.clear();
-    const XMFLOAT3& eye = camera->mFrustum.mEyePosition;
-    const XMFLOAT4& corner = camera->mFrustum.mCorners[0];
-    const float nearCornerDistance = DistanceXY(eye, XMFLOAT3(corner.x, corner.y, corner.z));
-    for (CLight* light : mLights)
-    {
-        if (!light || !light->enabled) continue;
-        CTransform* transform = TransformOf(light);
-        if (!transform) continue;
-        // The effects take at most this many lights.
-        if (mFrameLights.size() >= kMaxFrameLights) break;
-        if (LightReaches(transform->position, light->mRange, eye, nearCornerDistance)) mFrameLights.push_back(light);
-    }
-    SortLights();
+  // The lights within reach of this camera.
+  mFrameLights.clear();
+  const XMFLOAT3& eye = camera->mFrustum.mEyePosition;
+  const XMFLOAT4& corner = camera->mFrustum.mCorners[0];
+  const float nearCornerDistance = DistanceXY(eye, XMFLOAT3(corner.x, corner.y, corner.z));
+  for (CLight* light : mLights)
+  {
+    if (!light || !light->enabled)
+      continue;
+    CTransform* transform = TransformOf(light);
+    if (!transform)
+      continue;
+    // The effects take at most this many lights.
+    if (mFrameLights.size() >= kMaxFrameLights)
+      break;
+    if (LightReaches(transform->position, light->mRange, eye, nearCornerDistance))
+      mFrameLights.push_back(light);
+  }
+  SortLights();
 }
 
 bool Renderer::DrawOrderLess(CMeshRenderer* a, CMeshRenderer* b)
 {
-    const float za = a->gameObject->transform->GetGlobalPosition().z;
-    const float zb = b->gameObject->transform->GetGlobalPosition().z;
-    if (za != zb) return za < zb;
-    return a->gameObject->GetID() < b->gameObject->GetID();
+  const float za = a->gameObject->transform->GetGlobalPosition().z;
+  const float zb = b->gameObject->transform->GetGlobalPosition().z;
+  if (za != zb)
+    return za < zb;
+  return a->gameObject->GetID() < b->gameObject->GetID();
 }
 
-void Renderer::DrawParticles(Shader* shader, CCamera* camera)
-{
-    CParticleRenderer::DrawAll(shader, camera);
-}
+void Renderer::DrawParticles(Shader* shader, CCamera* camera) { CParticleRenderer::DrawAll(shader, camera); }
 
 void Renderer::ForgetCamera(CCamera* camera)
 {
-    if (mActiveCamera == camera) mActiveCamera = nullptr;
-    mCameras.erase(std::remove(mCameras.begin(), mCameras.end(), camera), mCameras.end());
+  if (mActiveCamera == camera)
+    mActiveCamera = nullptr;
+  mCameras.erase(std::remove(mCameras.begin(), mCameras.end(), camera), mCameras.end());
 }
 
 // -------------------------------------------------------------------- lights
 
 bool Renderer::LightReaches(const XMFLOAT3& lightPos, float range, const XMFLOAT3& eye, float nearCornerDistance)
 {
-    return DistanceXY(lightPos, eye) < range + nearCornerDistance;
+  return DistanceXY(lightPos, eye) < range + nearCornerDistance;
 }
 
 void Renderer::SortLights()
 {
-    std::sort(mFrameLights.begin(), mFrameLights.end(),
-              [](CLight* a, CLight* b) { return a->mLightType < b->mLightType; });
-    std::fill(std::begin(mLightTypeCounts), std::end(mLightTypeCounts), 0);
-    for (CLight* light : mFrameLights)
-    {
-        if (light->mLightType >= 0 && light->mLightType <= 2) ++mLightTypeCounts[light->mLightType];
-        ++mLightTypeCounts[3];
-    }
-    // Every draw of this camera hands the same block over.
-    FillLightBlock(mLightBlock);
-    static unsigned sGenerations = 0;
-    mLightBlockGeneration = ++sGenerations;
+  std::sort(mFrameLights.begin(), mFrameLights.end(),
+            [](CLight* a, CLight* b) { return a->mLightType < b->mLightType; });
+  std::fill(std::begin(mLightTypeCounts), std::end(mLightTypeCounts), 0);
+  for (CLight* light : mFrameLights)
+  {
+    if (light->mLightType >= 0 && light->mLightType <= 2)
+      ++mLightTypeCounts[light->mLightType];
+    ++mLightTypeCounts[3];
+  }
+  // Every draw of this camera hands the same block over.
+  FillLightBlock(mLightBlock);
+  static unsigned sGenerations = 0;
+  mLightBlockGeneration = ++sGenerations;
 }
 
 void Renderer::FillLightBlock(LightProperties (&block)[kMaxFrameLights]) const
 {
-    std::memset(block, 0, sizeof(block));
-    const size_t count = std::min<size_t>(mFrameLights.size(), kMaxFrameLights);
-    for (size_t i = 0; i < count; ++i) block[i] = mFrameLights[i]->GetLightProperties();
+  std::memset(block, 0, sizeof(block));
+  const size_t count = std::min<size_t>(mFrameLights.size(), kMaxFrameLights);
+  for (size_t i = 0; i < count; ++i)
+    block[i] = mFrameLights[i]->GetLightProperties();
 }
 
 void Renderer::SetLightVariables(Shader* shader)
 {
-    if (!shader) return;
-    shader->SetRawValue("gGlobalAmbient", &mGlobalAmbient, sizeof(mGlobalAmbient));
-    // The 8000-byte block only when this effect does not hold this filling yet.
-    if (mLightBlockGeneration == 0 || shader->mLightBlockGeneration != mLightBlockGeneration)
-    {
-        shader->SetRawValue("gLightComponents", mLightBlock, sizeof(mLightBlock));
-        shader->mLightBlockGeneration = mLightBlockGeneration;
-    }
-    shader->SetRawValue("gNumLights", mLightTypeCounts, sizeof(mLightTypeCounts));
+  if (!shader)
+    return;
+  shader->SetRawValue("gGlobalAmbient", &mGlobalAmbient, sizeof(mGlobalAmbient));
+  // The 8000-byte block only when this effect does not hold this filling yet.
+  if (mLightBlockGeneration == 0 || shader->mLightBlockGeneration != mLightBlockGeneration)
+  {
+    shader->SetRawValue("gLightComponents", mLightBlock, sizeof(mLightBlock));
+    shader->mLightBlockGeneration = mLightBlockGeneration;
+  }
+  shader->SetRawValue("gNumLights", mLightTypeCounts, sizeof(mLightTypeCounts));
 }
 
 // --------------------------------------------------------------- debug lines
 
-void Renderer::PushDebugLine(const DebugLine& line)
-{
-    mDebugLines.push_back(line);
-}
+void Renderer::PushDebugLine(const DebugLine& line) { mDebugLines.push_back(line); }
 
 void Renderer::FillDebugMesh(Mesh& mesh, std::deque<DebugLine>& lines)
 {
-    mesh.Clear();
-    unsigned n = 0;
-    while (!lines.empty())
+  mesh.Clear();
+  unsigned n = 0;
+  while (!lines.empty())
+  {
+    DebugLine line = lines.front();
+    lines.pop_front();
+    if (n + 3 > kDebugMeshVertexCapacity)
+      continue;
+    const XMFLOAT3 ends[3] = {line.start, line.end, line.end};
+    for (const XMFLOAT3& p : ends)
     {
-        DebugLine line = lines.front();
-        lines.pop_front();
-        if (n + 3 > kDebugMeshVertexCapacity) continue;
-        const XMFLOAT3 ends[3] = {line.start, line.end, line.end};
-        for (const XMFLOAT3& p : ends)
-        {
-            Vertex v;
-            v.mPosition = p;
-            v.mColor = line.color;
-            v.mTextureCoords = XMFLOAT2(0.0f, 0.0f);
-            v.mNormal = XMFLOAT3(0.0f, 0.0f, 0.0f);
-            mesh.AddVertex(v);
-        }
-        mesh.AddIndex(static_cast<int>(n));
-        mesh.AddIndex(static_cast<int>(n + 1));
-        mesh.AddIndex(static_cast<int>(n + 2));
-        n += 3;
+      Vertex v;
+      v.mPosition = p;
+      v.mColor = line.color;
+      v.mTextureCoords = XMFLOAT2(0.0f, 0.0f);
+      v.mNormal = XMFLOAT3(0.0f, 0.0f, 0.0f);
+      mesh.AddVertex(v);
     }
+    mesh.AddIndex(static_cast<int>(n));
+    mesh.AddIndex(static_cast<int>(n + 1));
+    mesh.AddIndex(static_cast<int>(n + 2));
+    n += 3;
+  }
 }
 
 void Renderer::BuildDebugMesh()
 {
-    AssetHandle<Mesh> handle = AssetManager::GetInstance()->GetMesh("DebugMesh");
-    Mesh* mesh = handle.Get();
-    if (!mesh)
-    {
-        mDebugLines.clear();
-        return;
-    }
-    FillDebugMesh(*mesh, mDebugLines);
-    mesh->Commit(md3dDevice);
-    if (mDebugDraw) mDebugMeshes.push_back({mesh, Matrix4Identity()});
+  AssetHandle<Mesh> handle = AssetManager::GetInstance()->GetMesh("DebugMesh");
+  Mesh* mesh = handle.Get();
+  if (!mesh)
+  {
+    mDebugLines.clear();
+    return;
+  }
+  FillDebugMesh(*mesh, mDebugLines);
+  mesh->Commit(md3dDevice);
+  if (mDebugDraw)
+    mDebugMeshes.push_back({mesh, Matrix4Identity()});
 }
 
 void Renderer::DrawDebug()
 {
-    BuildDebugMesh();
-    if (mDebugMeshes.empty()) return;
-    DebugMeshRecord record = mDebugMeshes.front();
-    mDebugMeshes.pop_front();
+  BuildDebugMesh();
+  if (mDebugMeshes.empty())
+    return;
+  DebugMeshRecord record = mDebugMeshes.front();
+  mDebugMeshes.pop_front();
 
-    Shader* debug = mDebugShader.Get();
-    XMMATRIX world = XMLoadFloat4x4(&record.world);
-    const XMFLOAT4X4 invTranspose = MatrixInverseTranspose(record.world);
+  Shader* debug = mDebugShader.Get();
+  XMMATRIX world = XMLoadFloat4x4(&record.world);
+  const XMFLOAT4X4 invTranspose = MatrixInverseTranspose(record.world);
 
-    for (CCamera* camera : mCameras)
-    {
-        mImmediateContext->OMSetDepthStencilState(mDepthDisabledState, 0);
-        ClearDepth();
-        if (!camera->enabled || !debug) continue;
-        record.mesh->Bind(mImmediateContext);
-        XMFLOAT4X4 viewProj = camera->GetViewProj();
-        XMFLOAT4X4 wvp;
-        XMStoreFloat4x4(&wvp, XMMatrixMultiply(world, XMLoadFloat4x4(&viewProj)));
-        debug->SetMatrix("gWorld", &record.world.m[0][0]);
-        debug->SetMatrix("gWorldViewProj", &wvp.m[0][0]);
-        debug->SetMatrix("gWorldInvTranspose", &invTranspose.m[0][0]);
-        debug->DrawPasses(mImmediateContext, [&] { record.mesh->Draw(mImmediateContext); });
-    }
+  for (CCamera* camera : mCameras)
+  {
+    mImmediateContext->OMSetDepthStencilState(mDepthDisabledState, 0);
+    ClearDepth();
+    if (!camera->enabled || !debug)
+      continue;
+    record.mesh->Bind(mImmediateContext);
+    XMFLOAT4X4 viewProj = camera->GetViewProj();
+    XMFLOAT4X4 wvp;
+    XMStoreFloat4x4(&wvp, XMMatrixMultiply(world, XMLoadFloat4x4(&viewProj)));
+    debug->SetMatrix("gWorld", &record.world.m[0][0]);
+    debug->SetMatrix("gWorldViewProj", &wvp.m[0][0]);
+    debug->SetMatrix("gWorldInvTranspose", &invTranspose.m[0][0]);
+    debug->DrawPasses(mImmediateContext, [&] { record.mesh->Draw(mImmediateContext); });
+  }
 
-    // The pass above left the depth test off behind SetBlendMode's back.
-    RestoreTrackedStates();
+  // The pass above left the depth test off behind SetBlendMode's back.
+  RestoreTrackedStates();
 }
 
 void Renderer::RestoreTrackedStates()
 {
-    // Binds the states of the tracked mode again, so a renderer whose mode is
-    // unchanged (SetBlendMode returns early) still draws with its own states.
-    const int tracked = mBlendMode;
-    mBlendMode = -1;
-    SetBlendMode(tracked);
+  // Binds the states of the tracked mode again, so a renderer whose mode is
+  // unchanged (SetBlendMode returns early) still draws with its own states.
+  const int tracked = mBlendMode;
+  mBlendMode = -1;
+  SetBlendMode(tracked);
 }
 
 // -------------------------------------------------------------- post-process
@@ -670,104 +707,109 @@ void Renderer::RestoreTrackedStates()
 XMFLOAT2 Renderer::LetterboxOffset(unsigned windowWidth, unsigned windowHeight, unsigned resolutionWidth,
                                    unsigned resolutionHeight)
 {
-    // Whole pixels, halved as the cameras' viewports are (an odd border puts its
-    // extra pixel on the far side), so the composite samples texel centres.
-    unsigned ox = 0;
-    unsigned oy = 0;
-    if (windowHeight == resolutionHeight && windowWidth > resolutionWidth)
-        ox = (windowWidth - resolutionWidth) / 2;
-    if (windowWidth == resolutionWidth && windowHeight > resolutionHeight)
-        oy = (windowHeight - resolutionHeight) / 2;
-    return XMFLOAT2(static_cast<float>(ox), static_cast<float>(oy));
+  // Whole pixels, halved as the cameras' viewports are (an odd border puts its
+  // extra pixel on the far side), so the composite samples texel centres.
+  unsigned ox = 0;
+  unsigned oy = 0;
+  if (windowHeight == resolutionHeight && windowWidth > resolutionWidth)
+    ox = (windowWidth - resolutionWidth) / 2;
+  if (windowWidth == resolutionWidth && windowHeight > resolutionHeight)
+    oy = (windowHeight - resolutionHeight) / 2;
+  return XMFLOAT2(static_cast<float>(ox), static_cast<float>(oy));
 }
 
 std::vector<ID3D11ShaderResourceView*> Renderer::CollectCameraViews() const
 {
-    std::vector<ID3D11ShaderResourceView*> views;
-    for (CCamera* camera : mCameras)
-    {
-        if (camera->mCamRenderTargetView) views.push_back(camera->mShaderResourceView);
-    }
-    return views;
+  std::vector<ID3D11ShaderResourceView*> views;
+  for (CCamera* camera : mCameras)
+  {
+    if (camera->mCamRenderTargetView)
+      views.push_back(camera->mShaderResourceView);
+  }
+  return views;
 }
 
 void Renderer::FillPostProcessQuad(Mesh& mesh, float us, float vs)
 {
-    mesh.Clear();
-    struct Corner
-    {
-        float x, y, u, v;
-    };
-    const Corner corners[4] = {{-0.5f, 0.5f, us, vs}, {0.5f, 0.5f, 1.0f, vs}, {-0.5f, -0.5f, us, 1.0f},
-                               {0.5f, -0.5f, 1.0f, 1.0f}};
-    for (const Corner& c : corners)
-    {
-        Vertex v;
-        v.mPosition = XMFLOAT3(c.x, c.y, -0.5f);
-        v.mColor = Color(1.0f, 1.0f, 1.0f, 1.0f);
-        v.mTextureCoords = XMFLOAT2(c.u, c.v);
-        v.mNormal = XMFLOAT3(0.0f, 0.0f, 0.0f);
-        mesh.AddVertex(v);
-    }
-    for (int index : {2, 0, 1, 2, 1, 3}) mesh.AddIndex(index);
+  mesh.Clear();
+  struct Corner
+  {
+    float x, y, u, v;
+  };
+  const Corner corners[4] = {
+      {-0.5f, 0.5f, us, vs}, {0.5f, 0.5f, 1.0f, vs}, {-0.5f, -0.5f, us, 1.0f}, {0.5f, -0.5f, 1.0f, 1.0f}};
+  for (const Corner& c : corners)
+  {
+    Vertex v;
+    v.mPosition = XMFLOAT3(c.x, c.y, -0.5f);
+    v.mColor = Color(1.0f, 1.0f, 1.0f, 1.0f);
+    v.mTextureCoords = XMFLOAT2(c.u, c.v);
+    v.mNormal = XMFLOAT3(0.0f, 0.0f, 0.0f);
+    mesh.AddVertex(v);
+  }
+  for (int index : {2, 0, 1, 2, 1, 3})
+    mesh.AddIndex(index);
 }
 
 void Renderer::PostProcess()
 {
-    std::vector<ID3D11ShaderResourceView*> views = CollectCameraViews();
-    if (views.empty()) return;
+  std::vector<ID3D11ShaderResourceView*> views = CollectCameraViews();
+  if (views.empty())
+    return;
 
-    mImmediateContext->OMSetRenderTargets(1, &mRenderTargetView, mDepthStencilView);
-    ClearTarget(mRenderTargetView, kBlack);
-    ClearDepth();
+  mImmediateContext->OMSetRenderTargets(1, &mRenderTargetView, mDepthStencilView);
+  ClearTarget(mRenderTargetView, kBlack);
+  ClearDepth();
 
-    Engine* engine = Engine::GetInstance();
-    XMFLOAT2 offset = EngineLetterbox();
-    const float us = offset.x / (static_cast<float>(engine->ResolutionWidth) + offset.x);
-    const float vs = offset.y / (static_cast<float>(engine->ResolutionHeight) + offset.y);
+  Engine* engine = Engine::GetInstance();
+  XMFLOAT2 offset = EngineLetterbox();
+  const float us = offset.x / (static_cast<float>(engine->ResolutionWidth) + offset.x);
+  const float vs = offset.y / (static_cast<float>(engine->ResolutionHeight) + offset.y);
 
-    AssetHandle<Mesh> handle = AssetManager::GetInstance()->GetMesh("PPSQuad.mesh");
-    Mesh* quad = handle.Get();
-    Shader* post = mPostProcessShader.Get();
-    if (!quad || !post) return;
-    FillPostProcessQuad(*quad, us, vs);
-    quad->Commit(md3dDevice);
+  AssetHandle<Mesh> handle = AssetManager::GetInstance()->GetMesh("PPSQuad.mesh");
+  Mesh* quad = handle.Get();
+  Shader* post = mPostProcessShader.Get();
+  if (!quad || !post)
+    return;
+  FillPostProcessQuad(*quad, us, vs);
+  quad->Commit(md3dDevice);
 
-    quad->Bind(mImmediateContext);
-    post->SetMatrix("gWorldViewProj", &mPostProcessMatrix.m[0][0]);
-    const UINT count = static_cast<UINT>(views.size());
-    // The composite reads only the slots that hold a camera's texture.
-    const int cameraCount = static_cast<int>(count);
-    post->SetRawValue("gCameraCount", &cameraCount, sizeof(cameraCount));
-    post->DrawPasses(mImmediateContext, [&] {
-        mImmediateContext->PSSetShaderResources(0, count, views.data());
-        quad->Draw(mImmediateContext);
-    });
-    // The camera textures are render targets again next frame.
-    std::vector<ID3D11ShaderResourceView*> none(views.size(), nullptr);
-    mImmediateContext->PSSetShaderResources(0, count, none.data());
-    // The composite's pass may bind blend and depth states of its own.
-    RestoreTrackedStates();
+  quad->Bind(mImmediateContext);
+  post->SetMatrix("gWorldViewProj", &mPostProcessMatrix.m[0][0]);
+  const UINT count = static_cast<UINT>(views.size());
+  // The composite reads only the slots that hold a camera's texture.
+  const int cameraCount = static_cast<int>(count);
+  post->SetRawValue("gCameraCount", &cameraCount, sizeof(cameraCount));
+  post->DrawPasses(mImmediateContext, [&] {
+    mImmediateContext->PSSetShaderResources(0, count, views.data());
+    quad->Draw(mImmediateContext);
+  });
+  // The camera textures are render targets again next frame.
+  std::vector<ID3D11ShaderResourceView*> none(views.size(), nullptr);
+  mImmediateContext->PSSetShaderResources(0, count, none.data());
+  // The composite's pass may bind blend and depth states of its own.
+  RestoreTrackedStates();
 }
 
 void Renderer::UpdatePostProcessMatrix()
 {
-    BaseState* top = GSM::GetInstance()->GetTopState();
-    if (top)
-    {
-        auto it = top->mPropertyTable.find("CCamera");
-        if (it == top->mPropertyTable.end() || it->second.empty()) return;
-        CCamera* camera = static_cast<CCamera*>(it->second.front());
-        CTransform* transform = TransformOf(camera);
-        const float z = transform ? transform->position.z : 0.0f;
-        XMMATRIX s = XMMatrixScaling(camera->mAspect * camera->mNearWindowHeight, camera->mNearWindowHeight, 1.0f);
-        XMMATRIX t = XMMatrixTranslation(0.0f, 0.0f, -z);
-        XMStoreFloat4x4(&mPostProcessMatrix, XMMatrixMultiply(XMMatrixMultiply(s, t), XMLoadFloat4x4(&camera->mProj)));
-        return;
-    }
-    const float aspect = Engine::GetInstance()->mAspectRatio;
-    XMMATRIX s = XMMatrixScaling(10.0f * aspect, 10.0f, 1.0f);
-    XMMATRIX t = XMMatrixTranslation(0.0f, 0.0f, 3.0f);
-    XMMATRIX p = XMMatrixOrthographicLH(10.0f * aspect, 10.0f, 1.0f, 1000.0f);
-    XMStoreFloat4x4(&mPostProcessMatrix, XMMatrixMultiply(XMMatrixMultiply(s, t), p));
+  BaseState* top = GSM::GetInstance()->GetTopState();
+  if (top)
+  {
+    auto it = top->mPropertyTable.find("CCamera");
+    if (it == top->mPropertyTable.end() || it->second.empty())
+      return;
+    CCamera* camera = static_cast<CCamera*>(it->second.front());
+    CTransform* transform = TransformOf(camera);
+    const float z = transform ? transform->position.z : 0.0f;
+    XMMATRIX s = XMMatrixScaling(camera->mAspect * camera->mNearWindowHeight, camera->mNearWindowHeight, 1.0f);
+    XMMATRIX t = XMMatrixTranslation(0.0f, 0.0f, -z);
+    XMStoreFloat4x4(&mPostProcessMatrix, XMMatrixMultiply(XMMatrixMultiply(s, t), XMLoadFloat4x4(&camera->mProj)));
+    return;
+  }
+  const float aspect = Engine::GetInstance()->mAspectRatio;
+  XMMATRIX s = XMMatrixScaling(10.0f * aspect, 10.0f, 1.0f);
+  XMMATRIX t = XMMatrixTranslation(0.0f, 0.0f, 3.0f);
+  XMMATRIX p = XMMatrixOrthographicLH(10.0f * aspect, 10.0f, 1.0f, 1000.0f);
+  XMStoreFloat4x4(&mPostProcessMatrix, XMMatrixMultiply(XMMatrixMultiply(s, t), p));
 }

@@ -21,15 +21,15 @@ class Shader;
 // Any other value behaves like BlendAlpha.
 enum BlendMode : int
 {
-    BlendAlpha = 0,     // alpha blending with the depth test
-    BlendAdditive = 1,  // additive blending without the depth test
+  BlendAlpha = 0,     // alpha blending with the depth test
+  BlendAdditive = 1,  // additive blending without the depth test
 };
 
 // A mesh queued for the debug pass with its world matrix.
 struct DebugMeshRecord
 {
-    Mesh* mesh;
-    XMFLOAT4X4 world;
+  Mesh* mesh;
+  XMFLOAT4X4 world;
 };
 
 // The engine's one renderer: device, swap chain, the three effects every frame
@@ -37,120 +37,120 @@ struct DebugMeshRecord
 class Renderer : public ISingleton
 {
 public:
-    // Vertex capacity of "DebugMesh"; a line takes three vertices.
-    static constexpr unsigned kDebugMeshVertexCapacity = 500;
+  // Vertex capacity of "DebugMesh"; a line takes three vertices.
+  static constexpr unsigned kDebugMeshVertexCapacity = 500;
 
-    static Renderer* getInstance();
+  static Renderer* getInstance();
 
-    // Public so tests can own a renderer that never touches the singleton.
-    Renderer();
-    ~Renderer() override;
-    Renderer(const Renderer&) = delete;
-    Renderer& operator=(const Renderer&) = delete;
+  // Public so tests can own a renderer that never touches the singleton.
+  Renderer();
+  ~Renderer() override;
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
 
-    // Start-up: device, swap chain, views, states, effects and input layout.
-    void Init(HWND hwnd);
-    bool InitDirect3D(HWND hwnd);
-    // Rebuilds the size-dependent views after the window or resolution changed.
-    void OnResize();
-    // Draws the frame from the lists the state filled.
-    void DrawFrame();
-    void DrawScene();
-    void CullAndQueue(CCamera* camera);
-    // Heap order of the draw queue: far (larger z) pops first, then larger id.
-    static bool DrawOrderLess(CMeshRenderer* a, CMeshRenderer* b);
-    void DrawParticles(Shader* shader, CCamera* camera);
+  // Start-up: device, swap chain, views, states, effects and input layout.
+  void Init(HWND hwnd);
+  bool InitDirect3D(HWND hwnd);
+  // Rebuilds the size-dependent views after the window or resolution changed.
+  void OnResize();
+  // Draws the frame from the lists the state filled.
+  void DrawFrame();
+  void DrawScene();
+  void CullAndQueue(CCamera* camera);
+  // Heap order of the draw queue: far (larger z) pops first, then larger id.
+  static bool DrawOrderLess(CMeshRenderer* a, CMeshRenderer* b);
+  void DrawParticles(Shader* shader, CCamera* camera);
 
-    ID3D11Device* GetD3D11Device() { return md3dDevice; }
-    ID3D11DeviceContext* GetImmediateContext() { return mImmediateContext; }
-    CCamera* GetActiveCamera() { return mActiveCamera; }
-    // False when the device could not be created: nothing is drawn then.
-    bool HasDevice() const { return md3dDevice != nullptr && mImmediateContext != nullptr; }
+  ID3D11Device* GetD3D11Device() { return md3dDevice; }
+  ID3D11DeviceContext* GetImmediateContext() { return mImmediateContext; }
+  CCamera* GetActiveCamera() { return mActiveCamera; }
+  // False when the device could not be created: nothing is drawn then.
+  bool HasDevice() const { return md3dDevice != nullptr && mImmediateContext != nullptr; }
 
-    // States, lights, debug lines and the post-process pass.
-    void CreateRenderStates();
-    void SetBlendMode(int mode);
-    void SortLights();
-    void SetLightVariables(Shader* shader);
-    void PushDebugLine(const DebugLine& line);
-    void BuildDebugMesh();
-    void DrawDebug();
-    void PostProcess();
-    void UpdatePostProcessMatrix();
-    void LoadEffects();
-    void BuildInputLayout();
+  // States, lights, debug lines and the post-process pass.
+  void CreateRenderStates();
+  void SetBlendMode(int mode);
+  void SortLights();
+  void SetLightVariables(Shader* shader);
+  void PushDebugLine(const DebugLine& line);
+  void BuildDebugMesh();
+  void DrawDebug();
+  void PostProcess();
+  void UpdatePostProcessMatrix();
+  void LoadEffects();
+  void BuildInputLayout();
 
-    // A camera going away (freed, or its state left the stack) must not stay
-    // the active camera or linger in the frame's list.
-    void ForgetCamera(CCamera* camera);
+  // A camera going away (freed, or its state left the stack) must not stay
+  // the active camera or linger in the frame's list.
+  void ForgetCamera(CCamera* camera);
 
-    // Steps of the passes above that need no device, shared with the tests.
-    // Moves at most 166 lines (498 vertices) from `lines` into the emptied
-    // mesh as degenerate triangles; the rest of the queue is dropped.
-    static void FillDebugMesh(Mesh& mesh, std::deque<DebugLine>& lines);
-    // The four-vertex composite quad whose texture starts at (us, vs).
-    static void FillPostProcessQuad(Mesh& mesh, float us, float vs);
-    // Pixels between the window edge and the centred resolution, x then y.
-    static XMFLOAT2 LetterboxOffset(unsigned windowWidth, unsigned windowHeight, unsigned resolutionWidth,
-                                    unsigned resolutionHeight);
-    // Whether a light at `lightPos` reaches a camera at `eye` (XY plane only).
-    static bool LightReaches(const XMFLOAT3& lightPos, float range, const XMFLOAT3& eye, float nearCornerDistance);
-    // Copies the frame lights into the 100-record block the effects receive.
-    void FillLightBlock(LightProperties (&block)[kMaxFrameLights]) const;
-    // The cameras' textures in the order the composite binds them (slot 0 first).
-    std::vector<ID3D11ShaderResourceView*> CollectCameraViews() const;
+  // Steps of the passes above that need no device, shared with the tests.
+  // Moves at most 166 lines (498 vertices) from `lines` into the emptied
+  // mesh as degenerate triangles; the rest of the queue is dropped.
+  static void FillDebugMesh(Mesh& mesh, std::deque<DebugLine>& lines);
+  // The four-vertex composite quad whose texture starts at (us, vs).
+  static void FillPostProcessQuad(Mesh& mesh, float us, float vs);
+  // Pixels between the window edge and the centred resolution, x then y.
+  static XMFLOAT2 LetterboxOffset(unsigned windowWidth, unsigned windowHeight, unsigned resolutionWidth,
+                                  unsigned resolutionHeight);
+  // Whether a light at `lightPos` reaches a camera at `eye` (XY plane only).
+  static bool LightReaches(const XMFLOAT3& lightPos, float range, const XMFLOAT3& eye, float nearCornerDistance);
+  // Copies the frame lights into the 100-record block the effects receive.
+  void FillLightBlock(LightProperties (&block)[kMaxFrameLights]) const;
+  // The cameras' textures in the order the composite binds them (slot 0 first).
+  std::vector<ID3D11ShaderResourceView*> CollectCameraViews() const;
 
-    ID3D11Device* md3dDevice = nullptr;
-    ID3D11DeviceContext* mImmediateContext = nullptr;
-    IDXGISwapChain* mSwapChain = nullptr;
-    ID3D11Texture2D* mDepthStencilBuffer = nullptr;
-    ID3D11RenderTargetView* mRenderTargetView = nullptr;
-    ID3D11DepthStencilView* mDepthStencilView = nullptr;
-    D3D11_VIEWPORT mViewport{};
-    int mDriverType = 1;
-    int mFeatureLevel = 0;
-    unsigned m4xMsaaQuality = 0;
-    bool mEnable4xMsaa = false;
-    int mCurrentTopology = 0;
-    bool mVSync = false;
-    ID3D11InputLayout* mInputLayout = nullptr;
-    AssetHandle<Shader> mPostProcessShader;
-    AssetHandle<Shader> mDebugShader;
-    AssetHandle<Shader> mColorShader;
-    std::vector<CMeshRenderer*> mDrawQueue;
-    std::vector<CMeshRenderer*> mMeshRenderers;
-    std::vector<CCamera*> mCameras;
-    CCamera* mActiveCamera = nullptr;
-    std::vector<CLight*> mLights;
-    std::vector<CLight*> mFrameLights;
-    int mLightTypeCounts[4] = {0, 0, 0, 0};
-    // mFrameLights as the effects read them, filled once per camera by SortLights.
-    LightProperties mLightBlock[kMaxFrameLights]{};
-    // Names this filling of mLightBlock, so an effect that holds it already is not sent it again.
-    unsigned mLightBlockGeneration = 0;
-    XMFLOAT4 mGlobalAmbient{1.0f, 1.0f, 1.0f, 1.0f};
-    ID3D11BlendState* mAlphaBlendState = nullptr;
-    ID3D11DepthStencilState* mDepthEnabledState = nullptr;
-    ID3D11DepthStencilState* mDepthDisabledState = nullptr;
-    ID3D11BlendState* mAdditiveBlendState = nullptr;
-    std::deque<DebugMeshRecord> mDebugMeshes;
-    std::deque<DebugLine> mDebugLines;
-    bool mDebugDraw = false;
-    XMFLOAT4X4 mPostProcessMatrix{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    int mBlendMode = 0;
+  ID3D11Device* md3dDevice = nullptr;
+  ID3D11DeviceContext* mImmediateContext = nullptr;
+  IDXGISwapChain* mSwapChain = nullptr;
+  ID3D11Texture2D* mDepthStencilBuffer = nullptr;
+  ID3D11RenderTargetView* mRenderTargetView = nullptr;
+  ID3D11DepthStencilView* mDepthStencilView = nullptr;
+  D3D11_VIEWPORT mViewport{};
+  int mDriverType = 1;
+  int mFeatureLevel = 0;
+  unsigned m4xMsaaQuality = 0;
+  bool mEnable4xMsaa = false;
+  int mCurrentTopology = 0;
+  bool mVSync = false;
+  ID3D11InputLayout* mInputLayout = nullptr;
+  AssetHandle<Shader> mPostProcessShader;
+  AssetHandle<Shader> mDebugShader;
+  AssetHandle<Shader> mColorShader;
+  std::vector<CMeshRenderer*> mDrawQueue;
+  std::vector<CMeshRenderer*> mMeshRenderers;
+  std::vector<CCamera*> mCameras;
+  CCamera* mActiveCamera = nullptr;
+  std::vector<CLight*> mLights;
+  std::vector<CLight*> mFrameLights;
+  int mLightTypeCounts[4] = {0, 0, 0, 0};
+  // mFrameLights as the effects read them, filled once per camera by SortLights.
+  LightProperties mLightBlock[kMaxFrameLights]{};
+  // Names this filling of mLightBlock, so an effect that holds it already is not sent it again.
+  unsigned mLightBlockGeneration = 0;
+  XMFLOAT4 mGlobalAmbient{1.0f, 1.0f, 1.0f, 1.0f};
+  ID3D11BlendState* mAlphaBlendState = nullptr;
+  ID3D11DepthStencilState* mDepthEnabledState = nullptr;
+  ID3D11DepthStencilState* mDepthDisabledState = nullptr;
+  ID3D11BlendState* mAdditiveBlendState = nullptr;
+  std::deque<DebugMeshRecord> mDebugMeshes;
+  std::deque<DebugLine> mDebugLines;
+  bool mDebugDraw = false;
+  XMFLOAT4X4 mPostProcessMatrix{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  int mBlendMode = 0;
 
 private:
-    // One renderer of the draw queue with its draw-order key.
-    struct QueuedDraw
-    {
-        float z;
-        unsigned id;
-        CMeshRenderer* renderer;
-    };
-    std::vector<QueuedDraw> mDrawOrder;
-    void DrawRenderer(CMeshRenderer* renderer, CCamera* camera);
-    void RestoreTrackedStates();
-    void ReleaseViews();
-    void ClearDepth();
-    void ClearTarget(ID3D11RenderTargetView* view, const float rgba[4]);
+  // One renderer of the draw queue with its draw-order key.
+  struct QueuedDraw
+  {
+    float z;
+    unsigned id;
+    CMeshRenderer* renderer;
+  };
+  std::vector<QueuedDraw> mDrawOrder;
+  void DrawRenderer(CMeshRenderer* renderer, CCamera* camera);
+  void RestoreTrackedStates();
+  void ReleaseViews();
+  void ClearDepth();
+  void ClearTarget(ID3D11RenderTargetView* view, const float rgba[4]);
 };

@@ -7,11 +7,11 @@
 class SetData
 {
 public:
-    std::string name = "New Set";
-    unsigned frameCount = 1;
-    unsigned frameWidthTexels = 1;  // the frame width as a whole number
-    unsigned loopType = 0;
-    float animationSpeed = 1.0f;
-    unsigned nextAnimationIndex = 0;
-    float width = 1.0f;
+  std::string name = "New Set";
+  unsigned frameCount = 1;
+  unsigned frameWidthTexels = 1;  // the frame width as a whole number
+  unsigned loopType = 0;
+  float animationSpeed = 1.0f;
+  unsigned nextAnimationIndex = 0;
+  float width = 1.0f;
 };

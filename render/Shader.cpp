@@ -10,162 +10,159 @@
 
 namespace
 {
-std::string Narrow(const std::wstring& path)
-{
-    return path.empty() ? std::string() : d3d11::NarrowPath(path.c_str());
-}
+std::string Narrow(const std::wstring& path) { return path.empty() ? std::string() : d3d11::NarrowPath(path.c_str()); }
 
 // The compiler's messages as text, without the closing zero byte.
 std::string BlobText(ID3D10Blob* blob)
 {
-    const char* text = static_cast<const char*>(blob->GetBufferPointer());
-    std::string result(text, blob->GetBufferSize());
-    while (!result.empty() && result.back() == '\0')
-        result.pop_back();
-    return result;
+  const char* text = static_cast<const char*>(blob->GetBufferPointer());
+  std::string result(text, blob->GetBufferSize());
+  while (!result.empty() && result.back() == '\0')
+    result.pop_back();
+  return result;
 }
 
-} // namespace
+}  // namespace
 
 Shader::Shader(const std::wstring& filePath) : Asset(std::string(), TypeShader), mFilePath(filePath)
 {
-    LoadEffect(filePath);
-    mShaderAttributes.clear();
-    SetDefaultAttributes();
+  LoadEffect(filePath);
+  mShaderAttributes.clear();
+  SetDefaultAttributes();
 }
 
 Shader::~Shader()
 {
-    ReleaseCOM(mFX);
-    mTechnique = nullptr;
+  ReleaseCOM(mFX);
+  mTechnique = nullptr;
 }
 
 void Shader::LoadEffect(const std::wstring& filePath)
 {
-    mLookups.clear();
-    ReleaseCOM(mFX);
-    mTechnique = nullptr;
+  mLookups.clear();
+  ReleaseCOM(mFX);
+  mTechnique = nullptr;
 
-    ID3D10Blob* compiledShader = nullptr;
-    ID3D10Blob* compilationMsgs = nullptr;
-    const HRESULT hr = D3DX11CompileFromFile(filePath.c_str(), nullptr, nullptr, nullptr, "fx_5_0", 0, 0, nullptr,
-                                             &compiledShader, &compilationMsgs, nullptr);
-    if (compilationMsgs)
-    {
-        // Warnings included: an effect that compiles with warnings is still used.
-        const std::string messages = BlobText(compilationMsgs);
-        Log(FAILED(hr) ? 3 : 2, messages);
-        MessageBoxA(nullptr, messages.c_str(), nullptr, MB_OK);
-        ReleaseCOM(compilationMsgs);
-    }
-    if (FAILED(hr))
-        DXTrace("Shader", __LINE__, hr, "D3DX11CompileFromFile", TRUE);
+  ID3D10Blob* compiledShader = nullptr;
+  ID3D10Blob* compilationMsgs = nullptr;
+  const HRESULT hr = D3DX11CompileFromFile(filePath.c_str(), nullptr, nullptr, nullptr, "fx_5_0", 0, 0, nullptr,
+                                           &compiledShader, &compilationMsgs, nullptr);
+  if (compilationMsgs)
+  {
+    // Warnings included: an effect that compiles with warnings is still used.
+    const std::string messages = BlobText(compilationMsgs);
+    Log(FAILED(hr) ? 3 : 2, messages);
+    MessageBoxA(nullptr, messages.c_str(), nullptr, MB_OK);
+    ReleaseCOM(compilationMsgs);
+  }
+  if (FAILED(hr))
+    DXTrace("Shader", __LINE__, hr, "D3DX11CompileFromFile", TRUE);
 
-    if (compiledShader)
+  if (compiledShader)
+  {
+    const HRESULT created =
+        D3DX11CreateEffectFromMemory(compiledShader->GetBufferPointer(), compiledShader->GetBufferSize(), 0,
+                                     Renderer::getInstance()->GetD3D11Device(), &mFX);
+    if (FAILED(created))
     {
-        const HRESULT created = D3DX11CreateEffectFromMemory(compiledShader->GetBufferPointer(),
-                                                             compiledShader->GetBufferSize(), 0,
-                                                             Renderer::getInstance()->GetD3D11Device(), &mFX);
-        if (FAILED(created))
-        {
-            DXTrace("Shader", __LINE__, created,
-                    "D3DX11CreateEffectFromMemory(compiledShader->GetBufferPointer(), compiledShader->GetBufferSize(), "
-                    "0, Renderer::getInstance()->GetD3D11Device(), &mFX)",
-                    TRUE);
-            ReleaseCOM(mFX);
-        }
-        ReleaseCOM(compiledShader);
+      DXTrace("Shader", __LINE__, created,
+              "D3DX11CreateEffectFromMemory(compiledShader->GetBufferPointer(), compiledShader->GetBufferSize(), "
+              "0, Renderer::getInstance()->GetD3D11Device(), &mFX)",
+              TRUE);
+      ReleaseCOM(mFX);
     }
+    ReleaseCOM(compiledShader);
+  }
 
-    if (!mFX)
-    {
-        // Said once here; every later write and draw through this shader is skipped quietly.
-        const std::string file = filePath.empty() ? std::string("(no file found)") : Narrow(filePath);
-        Log(3, "Shader: the effect \"" + file + "\" could not be made; nothing is drawn with it");
-        return;
-    }
-    mTechnique = mFX->GetTechniqueByIndex(0);
+  if (!mFX)
+  {
+    // Said once here; every later write and draw through this shader is skipped quietly.
+    const std::string file = filePath.empty() ? std::string("(no file found)") : Narrow(filePath);
+    Log(3, "Shader: the effect \"" + file + "\" could not be made; nothing is drawn with it");
+    return;
+  }
+  mTechnique = mFX->GetTechniqueByIndex(0);
 }
 
 std::vector<ShaderAttribute> Shader::DefaultAttributes()
 {
-    return {{NodeShader, "ShaderNode"},
-            {NodeTexture, "diffuseTexture"},
-            {NodeColor, "tintColor"},
-            {NodeUVTransform, "uvTransform"}};
+  return {{NodeShader, "ShaderNode"},
+          {NodeTexture, "diffuseTexture"},
+          {NodeColor, "tintColor"},
+          {NodeUVTransform, "uvTransform"}};
 }
 
 void Shader::SetDefaultAttributes()
 {
-    for (const ShaderAttribute& attribute : DefaultAttributes())
-        mShaderAttributes.push_back(attribute);
+  for (const ShaderAttribute& attribute : DefaultAttributes())
+    mShaderAttributes.push_back(attribute);
 }
 
 ID3DX11EffectVariable* Shader::FindVariable(const char* name)
 {
-    if (!mFX || !name)
-        return nullptr;
-    // Names are mostly literals and node members: the address finds the
-    // entry, the text confirms it.
-    for (Lookup& lookup : mLookups)
-        if (lookup.key == name && lookup.name == name)
-            return lookup.variable;
-    for (Lookup& lookup : mLookups)
-        if (lookup.name == name)
-        {
-            lookup.key = name;
-            return lookup.variable;
-        }
-    ID3DX11EffectVariable* variable = mFX->GetVariableByName(name);
-    if (variable && !variable->IsValid())
-        variable = nullptr;
-    mLookups.push_back({name, name, variable});
-    return variable;
+  if (!mFX || !name)
+    return nullptr;
+  // Names are mostly literals and node members: the address finds the
+  // entry, the text confirms it.
+  for (Lookup& lookup : mLookups)
+    if (lookup.key == name && lookup.name == name)
+      return lookup.variable;
+  for (Lookup& lookup : mLookups)
+    if (lookup.name == name)
+    {
+      lookup.key = name;
+      return lookup.variable;
+    }
+  ID3DX11EffectVariable* variable = mFX->GetVariableByName(name);
+  if (variable && !variable->IsValid())
+    variable = nullptr;
+  mLookups.push_back({name, name, variable});
+  return variable;
 }
 
 bool Shader::SetMatrix(const char* name, const float* matrix4x4)
 {
-    ID3DX11EffectVariable* variable = FindVariable(name);
-    if (!variable || !matrix4x4)
-        return false;
-    ID3DX11EffectMatrixVariable* matrix = variable->AsMatrix();
-    return matrix && SUCCEEDED(matrix->SetMatrix(matrix4x4));
+  ID3DX11EffectVariable* variable = FindVariable(name);
+  if (!variable || !matrix4x4)
+    return false;
+  ID3DX11EffectMatrixVariable* matrix = variable->AsMatrix();
+  return matrix && SUCCEEDED(matrix->SetMatrix(matrix4x4));
 }
 
 bool Shader::SetRawValue(const char* name, const void* data, unsigned byteCount)
 {
-    ID3DX11EffectVariable* variable = FindVariable(name);
-    return variable && data && SUCCEEDED(variable->SetRawValue(data, 0, byteCount));
+  ID3DX11EffectVariable* variable = FindVariable(name);
+  return variable && data && SUCCEEDED(variable->SetRawValue(data, 0, byteCount));
 }
 
 bool Shader::SetResource(const char* name, ID3D11ShaderResourceView* view)
 {
-    ID3DX11EffectVariable* variable = FindVariable(name);
-    if (!variable)
-        return false;
-    ID3DX11EffectShaderResourceVariable* resource = variable->AsShaderResource();
-    return resource && SUCCEEDED(resource->SetResource(view));
+  ID3DX11EffectVariable* variable = FindVariable(name);
+  if (!variable)
+    return false;
+  ID3DX11EffectShaderResourceVariable* resource = variable->AsShaderResource();
+  return resource && SUCCEEDED(resource->SetResource(view));
 }
 
 unsigned Shader::GetPassCount() const
 {
-    if (!mFX || !mTechnique || !mTechnique->IsValid())
-        return 0;
-    D3DX11_TECHNIQUE_DESC desc{};
-    if (FAILED(mTechnique->GetDesc(&desc)))
-        return 0;
-    return desc.Passes;
+  if (!mFX || !mTechnique || !mTechnique->IsValid())
+    return 0;
+  D3DX11_TECHNIQUE_DESC desc{};
+  if (FAILED(mTechnique->GetDesc(&desc)))
+    return 0;
+  return desc.Passes;
 }
 
 void Shader::DrawPasses(ID3D11DeviceContext* context, const std::function<void()>& draw)
 {
-    const unsigned passes = GetPassCount();
-    for (unsigned p = 0; p < passes; ++p)
-    {
-        ID3DX11EffectPass* pass = mTechnique->GetPassByIndex(p);
-        if (!pass || !pass->IsValid() || FAILED(pass->Apply(0, context)))
-            continue;
-        if (draw)
-            draw();
-    }
+  const unsigned passes = GetPassCount();
+  for (unsigned p = 0; p < passes; ++p)
+  {
+    ID3DX11EffectPass* pass = mTechnique->GetPassByIndex(p);
+    if (!pass || !pass->IsValid() || FAILED(pass->Apply(0, context)))
+      continue;
+    if (draw)
+      draw();
+  }
 }

@@ -15,8 +15,8 @@ class ID3DX11EffectVariable;
 // Which attribute node a material needs and the effect variable that node feeds.
 struct ShaderAttribute
 {
-    int type; // a MaterialNodeType
-    std::string name;
+  int type;  // a MaterialNodeType
+  std::string name;
 };
 
 // One compiled effect file. A file that is missing or does not compile leaves
@@ -24,46 +24,46 @@ struct ShaderAttribute
 class Shader : public Asset
 {
 public:
-    explicit Shader(const std::wstring& filePath);
-    ~Shader() override;
+  explicit Shader(const std::wstring& filePath);
+  ~Shader() override;
 
-    Shader(const Shader&) = delete;
-    Shader& operator=(const Shader&) = delete;
+  Shader(const Shader&) = delete;
+  Shader& operator=(const Shader&) = delete;
 
-    void LoadEffect(const std::wstring& filePath);
-    void SetDefaultAttributes();
-    // The list every shader carries, whatever its file declares.
-    static std::vector<ShaderAttribute> DefaultAttributes();
+  void LoadEffect(const std::wstring& filePath);
+  void SetDefaultAttributes();
+  // The list every shader carries, whatever its file declares.
+  static std::vector<ShaderAttribute> DefaultAttributes();
 
-    bool HasEffect() const { return mFX != nullptr; }
+  bool HasEffect() const { return mFX != nullptr; }
 
-    // Variable writes by name; a name the effect does not declare is ignored.
-    // Each returns false when nothing was written.
-    bool SetMatrix(const char* name, const float* matrix4x4);
-    bool SetRawValue(const char* name, const void* data, unsigned byteCount);
-    bool SetResource(const char* name, ID3D11ShaderResourceView* view);
+  // Variable writes by name; a name the effect does not declare is ignored.
+  // Each returns false when nothing was written.
+  bool SetMatrix(const char* name, const float* matrix4x4);
+  bool SetRawValue(const char* name, const void* data, unsigned byteCount);
+  bool SetResource(const char* name, ID3D11ShaderResourceView* view);
 
-    // Technique 0: its pass count, and each pass applied in order with draw() after it.
-    unsigned GetPassCount() const;
-    void DrawPasses(ID3D11DeviceContext* context, const std::function<void()>& draw);
+  // Technique 0: its pass count, and each pass applied in order with draw() after it.
+  unsigned GetPassCount() const;
+  void DrawPasses(ID3D11DeviceContext* context, const std::function<void()>& draw);
 
-    // The effect variable of that name, or null; remembered, because every
-    // draw writes the same dozen names.
-    ID3DX11EffectVariable* FindVariable(const char* name);
+  // The effect variable of that name, or null; remembered, because every
+  // draw writes the same dozen names.
+  ID3DX11EffectVariable* FindVariable(const char* name);
 
-    std::vector<ShaderAttribute> mShaderAttributes;
-    std::wstring mFilePath;
-    ID3DX11Effect* mFX = nullptr;
-    ID3DX11EffectTechnique* mTechnique = nullptr;
-    // The renderer's light block last written here (Renderer::SetLightVariables).
-    unsigned mLightBlockGeneration = 0;
+  std::vector<ShaderAttribute> mShaderAttributes;
+  std::wstring mFilePath;
+  ID3DX11Effect* mFX = nullptr;
+  ID3DX11EffectTechnique* mTechnique = nullptr;
+  // The renderer's light block last written here (Renderer::SetLightVariables).
+  unsigned mLightBlockGeneration = 0;
 
 private:
-    struct Lookup
-    {
-        const char* key; // the address last asked with; the name decides
-        std::string name;
-        ID3DX11EffectVariable* variable;
-    };
-    std::vector<Lookup> mLookups;
+  struct Lookup
+  {
+    const char* key;  // the address last asked with; the name decides
+    std::string name;
+    ID3DX11EffectVariable* variable;
+  };
+  std::vector<Lookup> mLookups;
 };

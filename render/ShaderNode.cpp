@@ -12,34 +12,34 @@ const std::string kDefaultEffect = "QuarnColor.fx";
 // Compared in place: this runs for every draw, and Str() copies.
 bool SameText(const QuarnString& a, const QuarnString& b)
 {
-    return a.Length() == b.Length() && (a.Length() == 0 || std::memcmp(a.buffer, b.buffer, a.Length()) == 0);
+  return a.Length() == b.Length() && (a.Length() == 0 || std::memcmp(a.buffer, b.buffer, a.Length()) == 0);
 }
-} // namespace
+}  // namespace
 
 ShaderNode::ShaderNode() : mShaderName(kDefaultEffect), mCurrentShader(kDefaultEffect)
 {
-    mNodeType = NodeShader;
-    mAttribName = "ShaderNode";
+  mNodeType = NodeShader;
+  mAttribName = "ShaderNode";
 }
 
 void ShaderNode::Apply(Shader*)
 {
-    if (mShader && !SameText(mShaderName, mCurrentShader))
-        SetShader(mShaderName);
+  if (mShader && !SameText(mShaderName, mCurrentShader))
+    SetShader(mShaderName);
 }
 
 MatAttribNode* ShaderNode::Clone() const
 {
-    ShaderNode* node = new ShaderNode(*this);
-    node->SetShader(node->mShaderName);
-    return node;
+  ShaderNode* node = new ShaderNode(*this);
+  node->SetShader(node->mShaderName);
+  return node;
 }
 
 void ShaderNode::SetShader(const QuarnString& fileName)
 {
-    const std::string name = fileName.Str(); // fileName may be one of our own members
-    mCurrentShader.FromStr(name);
-    // Shaders are never unloaded (the loader keeps a use), so the pointer outlives the handle.
-    AssetHandle<Shader> handle = AssetManager::GetInstance()->GetShader(name);
-    mShader = handle.Get();
+  const std::string name = fileName.Str();  // fileName may be one of our own members
+  mCurrentShader.FromStr(name);
+  // Shaders are never unloaded (the loader keeps a use), so the pointer outlives the handle.
+  AssetHandle<Shader> handle = AssetManager::GetInstance()->GetShader(name);
+  mShader = handle.Get();
 }

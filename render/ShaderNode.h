@@ -7,16 +7,16 @@
 class ShaderNode : public MatAttribNode
 {
 public:
-    ShaderNode();
+  ShaderNode();
 
-    void Apply(Shader* shader) override;
-    MatAttribNode* Clone() const override;
+  void Apply(Shader* shader) override;
+  MatAttribNode* Clone() const override;
 
-    // Takes the shader of that file name from the asset manager and keeps its pointer
-    // (shaders are never unloaded).
-    void SetShader(const QuarnString& fileName);
+  // Takes the shader of that file name from the asset manager and keeps its pointer
+  // (shaders are never unloaded).
+  void SetShader(const QuarnString& fileName);
 
-    QuarnString mShaderName;    // the effect file wanted
-    QuarnString mCurrentShader; // the name of the effect held
-    Shader* mShader = nullptr;
+  QuarnString mShaderName;     // the effect file wanted
+  QuarnString mCurrentShader;  // the name of the effect held
+  Shader* mShader = nullptr;
 };

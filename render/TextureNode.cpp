@@ -5,7 +5,7 @@
 
 TextureNode::TextureNode() : mTexture(AssetManager::GetInstance()->GetTexture("Monster.png"))
 {
-    mNodeType = NodeTexture;
+  mNodeType = NodeTexture;
 }
 
 // The copy takes a use of its own (the handle's copy does that).
@@ -15,40 +15,37 @@ TextureNode::~TextureNode() = default;
 
 void TextureNode::Apply(Shader* shader)
 {
-    Texture2D* texture = mTexture.Get();
-    if (shader && texture)
-        shader->SetResource(mAttribName.c_str(), texture->mTextureSRV);
+  Texture2D* texture = mTexture.Get();
+  if (shader && texture)
+    shader->SetResource(mAttribName.c_str(), texture->mTextureSRV);
 }
 
 void TextureNode::HandleMessage(const std::string& message, void* data)
 {
-    if (!data)
-        return;
-    Texture2D* texture = mTexture.Get();
-    if (message == "GetTextureWidth")
-    {
-        if (texture)
-            *static_cast<float*>(data) = static_cast<float>(texture->mWidth);
-    }
-    else if (message == "GetTextureHeight")
-    {
-        if (texture)
-            *static_cast<float*>(data) = static_cast<float>(texture->mHeight);
-    }
-    else if (message == "GetTexture")
-        *static_cast<Texture2D**>(data) = texture;
-    else if (message == "SetTexture")
-        SetTexture(*static_cast<const std::string*>(data));
+  if (!data)
+    return;
+  Texture2D* texture = mTexture.Get();
+  if (message == "GetTextureWidth")
+  {
+    if (texture)
+      *static_cast<float*>(data) = static_cast<float>(texture->mWidth);
+  }
+  else if (message == "GetTextureHeight")
+  {
+    if (texture)
+      *static_cast<float*>(data) = static_cast<float>(texture->mHeight);
+  }
+  else if (message == "GetTexture")
+    *static_cast<Texture2D**>(data) = texture;
+  else if (message == "SetTexture")
+    SetTexture(*static_cast<const std::string*>(data));
 }
 
-MatAttribNode* TextureNode::Clone() const
-{
-    return new TextureNode(*this);
-}
+MatAttribNode* TextureNode::Clone() const { return new TextureNode(*this); }
 
 void TextureNode::SetTexture(const std::string& fileName)
 {
-    AssetManager* manager = AssetManager::GetInstance();
-    manager->Release(mTexture);
-    mTexture = manager->GetTexture(fileName);
+  AssetManager* manager = AssetManager::GetInstance();
+  manager->Release(mTexture);
+  mTexture = manager->GetTexture(fileName);
 }

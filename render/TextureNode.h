@@ -10,17 +10,17 @@
 class TextureNode : public MatAttribNode
 {
 public:
-    TextureNode();
-    TextureNode(const TextureNode& other);
-    TextureNode& operator=(const TextureNode&) = delete;
-    ~TextureNode() override;
+  TextureNode();
+  TextureNode(const TextureNode& other);
+  TextureNode& operator=(const TextureNode&) = delete;
+  ~TextureNode() override;
 
-    void Apply(Shader* shader) override;
-    void HandleMessage(const std::string& message, void* data) override;
-    MatAttribNode* Clone() const override;
+  void Apply(Shader* shader) override;
+  void HandleMessage(const std::string& message, void* data) override;
+  MatAttribNode* Clone() const override;
 
-    // Gives the old texture back and takes the one of that name.
-    void SetTexture(const std::string& fileName);
+  // Gives the old texture back and takes the one of that name.
+  void SetTexture(const std::string& fileName);
 
-    AssetHandle<Texture2D> mTexture;
+  AssetHandle<Texture2D> mTexture;
 };

@@ -7,11 +7,13 @@
 #include <cstdint>
 #include <string>
 
-namespace AngelScript {
+namespace AngelScript
+{
 class CScriptAny;
 }
 
-struct BroadcastArgPack {
+struct BroadcastArgPack
+{
   BroadcastArgPack() = default;
   // A handle the sender keeps alive (e.g. a particle of its emitter).
   static BroadcastArgPack* BorrowedHandle(void* object, int typeId);

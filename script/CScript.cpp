@@ -130,15 +130,9 @@ void CScript::Free()
     ReleaseContext();
 }
 
-void CScript::OnMouseClick(GameObject*)
-{
-  SendScriptMessage("OnMouseClick", nullptr);
-}
+void CScript::OnMouseClick(GameObject*) { SendScriptMessage("OnMouseClick", nullptr); }
 
-void CScript::OnMouseEnter(GameObject*)
-{
-  SendScriptMessage("OnMouseEnter", nullptr);
-}
+void CScript::OnMouseEnter(GameObject*) { SendScriptMessage("OnMouseEnter", nullptr); }
 
 void CScript::OnCollisionEnter(CollisionData data)
 {
@@ -154,10 +148,7 @@ void CScript::OnCollisionExit(CollisionData data)
       scripts[i]->CallCollision(scripts[i]->mClassInfo->mOnCollisionExit, &data);
 }
 
-Component* CScript::Clone()
-{
-  return CloneComponent(*this);
-}
+Component* CScript::Clone() { return CloneComponent(*this); }
 
 void CScript::CopyFrom(const CScript& other)
 {
@@ -222,7 +213,4 @@ void CScript::ReleaseContext()
   mContext = nullptr;
 }
 
-void RegisterCScript()
-{
-  RegisterComponentClass<CScript>();
-}
+void RegisterCScript() { RegisterComponentClass<CScript>(); }

@@ -15,8 +15,9 @@
 
 class CScript;
 
-class CStateMachineController : public Component {
- public:
+class CStateMachineController : public Component
+{
+public:
   static const char* ClassName() { return "CStateMachineController"; }
 
   CStateMachineController() = default;
@@ -56,7 +57,7 @@ class CStateMachineController : public Component {
   float mTimeInState = 0.0f;
   bool mIsRunning = true;
 
- private:
+private:
   // The owner's script component, added when missing; null without an owner.
   CScript* FindOwnerScript();
   void Post(const std::string& functionName);

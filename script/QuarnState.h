@@ -8,8 +8,9 @@
 
 class CStateMachineController;
 
-class QuarnState : public IRegisterable {
- public:
+class QuarnState : public IRegisterable
+{
+public:
   // The name a next state takes to mean "the state before this one".
   static constexpr const char* kLastState = "#LASTSTATE";
 

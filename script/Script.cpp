@@ -20,21 +20,27 @@ Script* gExecutingScript = nullptr;
 
 namespace
 {
-std::wstring Widen(const std::string& text)
-{
-  return std::wstring(text.begin(), text.end());
-}
+std::wstring Widen(const std::string& text) { return std::wstring(text.begin(), text.end()); }
 
 void LogFactoryPrepareFailure(int result)
 {
   Log(0, "Factory context could not be prepared.");
   switch (result)
   {
-  case asCONTEXT_ACTIVE: Log(0, "Reason: Context is currently active (in use)."); break;
-  case asINVALID_ARG: Log(0, "Reason: Function is from different engine than this context."); break;
-  case asNO_FUNCTION: Log(0, "Reason: Factory function does not exist."); break;
-  case asOUT_OF_MEMORY: Log(0, "Reason: Context ran out of memory while allocating call stack."); break;
-  default: break;
+    case asCONTEXT_ACTIVE:
+      Log(0, "Reason: Context is currently active (in use).");
+      break;
+    case asINVALID_ARG:
+      Log(0, "Reason: Function is from different engine than this context.");
+      break;
+    case asNO_FUNCTION:
+      Log(0, "Reason: Factory function does not exist.");
+      break;
+    case asOUT_OF_MEMORY:
+      Log(0, "Reason: Context ran out of memory while allocating call stack.");
+      break;
+    default:
+      break;
   }
 }
 
@@ -42,11 +48,16 @@ std::string FactoryFailureReason(int result, asIScriptContext* context)
 {
   switch (result)
   {
-  case asEXECUTION_SUSPENDED: return "\tReason: External Suspend Call";
-  case asEXECUTION_ABORTED: return "\tReason: Aborted during execution.";
-  case asEXECUTION_EXCEPTION: return std::string("\tReason: Exception Occurred: ") + context->GetExceptionString();
-  case asCONTEXT_NOT_PREPARED: return "\tReason: Context not prepared/in usable state.";
-  default: return "\tReason: Unknown.";
+    case asEXECUTION_SUSPENDED:
+      return "\tReason: External Suspend Call";
+    case asEXECUTION_ABORTED:
+      return "\tReason: Aborted during execution.";
+    case asEXECUTION_EXCEPTION:
+      return std::string("\tReason: Exception Occurred: ") + context->GetExceptionString();
+    case asCONTEXT_NOT_PREPARED:
+      return "\tReason: Context not prepared/in usable state.";
+    default:
+      return "\tReason: Unknown.";
   }
 }
 }  // namespace
@@ -57,8 +68,7 @@ Script::Script(const Script& other)
       moduleName(other.moduleName),
       lastWriteTime(other.lastWriteTime),
       globalVarDefaults(other.globalVarDefaults)
-{
-}
+{}
 
 Script::~Script()
 {
@@ -333,7 +343,8 @@ bool CallScriptFunction(asIScriptFunction* function, GameObject* gameObject, Scr
   if (registration)
   {
     void* transform = gameObject ? static_cast<void*>(gameObject->transform) : nullptr;
-    return CheckSetArgResult(context->SetArgObject(0, gameObject)) && CheckSetArgResult(context->SetArgObject(1, transform));
+    return CheckSetArgResult(context->SetArgObject(0, gameObject)) &&
+           CheckSetArgResult(context->SetArgObject(1, transform));
   }
   if (!argumentWord)
     return true;

@@ -9,46 +9,56 @@
 
 using namespace AngelScript;
 
-namespace {
+namespace
+{
 
 // The record of one registration row, created and listed the first time the
 // row is registered; later registration runs find it.
-void RecordBinding(const void* row, const char* nativeDecl) {
+void RecordBinding(const void* row, const char* nativeDecl)
+{
   static std::map<const void*, std::unique_ptr<ScriptBindingDecl>> records;
   auto& record = records[row];
-  if (record) return;
+  if (record)
+    return;
   record = std::make_unique<ScriptBindingDecl>(nativeDecl);
   ScriptBindingDeclList.push_back(record.get());
 }
 
 }  // namespace
 
-void ScriptAPIRegistrar::ListType(const char* name) {
+void ScriptAPIRegistrar::ListType(const char* name)
+{
   AddScriptTypeName(name);
   RegisterIntellisenseType(name);
 }
 
-void ScriptAPIRegistrar::Global(const ScriptAPIRow& row, void* object) {
+void ScriptAPIRegistrar::Global(const ScriptAPIRow& row, void* object)
+{
   RecordBinding(&row, row.nativeDecl);
   mEngine->RegisterGlobalFunction(row.scriptDecl, row.function, row.callConv, object);
 }
 
-void ScriptAPIRegistrar::Method(const char* type, const ScriptAPIRow& row) {
+void ScriptAPIRegistrar::Method(const char* type, const ScriptAPIRow& row)
+{
   RecordBinding(&row, row.nativeDecl);
   RegisterScriptMethod(mEngine, type, row.scriptDecl, row.function, row.callConv);
 }
 
-void ScriptAPIRegistrar::Property(const char* type, const ScriptAPIProperty& row) {
+void ScriptAPIRegistrar::Property(const char* type, const ScriptAPIProperty& row)
+{
   RecordBinding(&row, row.nativeDecl);
   RegisterScriptProperty(mEngine, type, row.scriptDecl, row.offset);
 }
 
-void ScriptAPIRegistrar::Enum(const char* name, const std::pair<const char*, int>* values, std::size_t count) {
+void ScriptAPIRegistrar::Enum(const char* name, const std::pair<const char*, int>* values, std::size_t count)
+{
   mEngine->RegisterEnum(name);
-  for (std::size_t i = 0; i < count; ++i) mEngine->RegisterEnumValue(name, values[i].first, values[i].second);
+  for (std::size_t i = 0; i < count; ++i)
+    mEngine->RegisterEnumValue(name, values[i].first, values[i].second);
 }
 
-void ScriptAPIRegistrar::Cast(const char* from, const char* to, const asSFuncPtr& function) {
+void ScriptAPIRegistrar::Cast(const char* from, const char* to, const asSFuncPtr& function)
+{
   const std::string decl = std::string(to) + "@ opImplCast()";
   mEngine->RegisterObjectMethod(from, decl.c_str(), function, asCALL_CDECL_OBJLAST);
 }

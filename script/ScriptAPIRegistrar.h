@@ -13,14 +13,16 @@
 #include "objects/IRegisterable.h"
 #include "script/ScriptRegistration.h"
 
-struct ScriptAPIRow {
+struct ScriptAPIRow
+{
   const char* scriptDecl;
   const char* nativeDecl;
   AngelScript::asSFuncPtr function;
   AngelScript::asECallConvTypes callConv;
 };
 
-struct ScriptAPIProperty {
+struct ScriptAPIProperty
+{
   const char* scriptDecl;
   const char* nativeDecl;
   int offset;
@@ -29,47 +31,59 @@ struct ScriptAPIProperty {
 // Implicit casts: a type-tested downcast (null for another class or a null
 // handle) and the upcast, which is the same object.
 template <class To, class From>
-To* ScriptRefCast(From* object) {
+To* ScriptRefCast(From* object)
+{
   return object ? dynamic_cast<To*>(object) : nullptr;
 }
 template <class To, class From>
-To* ScriptUpCast(From* object) {
+To* ScriptUpCast(From* object)
+{
   return object;
 }
 
-class ScriptAPIRegistrar {
- public:
+class ScriptAPIRegistrar
+{
+public:
   explicit ScriptAPIRegistrar(AngelScript::asIScriptEngine* engine) : mEngine(engine) {}
 
   // An engine reference type of size 0 with the stub behaviours, listed for
   // the editor. T is the class its handles point to.
   template <class T>
-  void ReferenceType(const char* name) {
+  void ReferenceType(const char* name)
+  {
     RegisterEngineRefType<T>(mEngine, name);
     ListType(name);
   }
 
   // Global functions; `object` is the instance for member functions bound as globals.
   template <std::size_t N>
-  void Globals(const ScriptAPIRow (&rows)[N], void* object = nullptr) {
-    for (const ScriptAPIRow& row : rows) Global(row, object);
+  void Globals(const ScriptAPIRow (&rows)[N], void* object = nullptr)
+  {
+    for (const ScriptAPIRow& row : rows)
+      Global(row, object);
   }
   template <std::size_t N>
-  void Methods(const char* type, const ScriptAPIRow (&rows)[N]) {
-    for (const ScriptAPIRow& row : rows) Method(type, row);
+  void Methods(const char* type, const ScriptAPIRow (&rows)[N])
+  {
+    for (const ScriptAPIRow& row : rows)
+      Method(type, row);
   }
   template <std::size_t N>
-  void Properties(const char* type, const ScriptAPIProperty (&rows)[N]) {
-    for (const ScriptAPIProperty& row : rows) Property(type, row);
+  void Properties(const char* type, const ScriptAPIProperty (&rows)[N])
+  {
+    for (const ScriptAPIProperty& row : rows)
+      Property(type, row);
   }
 
   // "To@ opImplCast()" on `from`, bound to the downcast or the upcast.
   template <class To, class From>
-  void DownCast(const char* from, const char* to) {
+  void DownCast(const char* from, const char* to)
+  {
     Cast(from, to, AngelScript::asFUNCTION((ScriptRefCast<To, From>)));
   }
   template <class To, class From>
-  void UpCast(const char* from, const char* to) {
+  void UpCast(const char* from, const char* to)
+  {
     Cast(from, to, AngelScript::asFUNCTION((ScriptUpCast<To, From>)));
   }
 
@@ -80,7 +94,7 @@ class ScriptAPIRegistrar {
 
   AngelScript::asIScriptEngine* Engine() const { return mEngine; }
 
- private:
+private:
   void ListType(const char* name);
   void Cast(const char* from, const char* to, const AngelScript::asSFuncPtr& function);
 

@@ -28,23 +28,28 @@
 
 using namespace AngelScript;
 
-void RegisterCCameraAPI(ScriptAPIRegistrar& r) {
+void RegisterCCameraAPI(ScriptAPIRegistrar& r)
+{
   static const ScriptAPIRow rows[] = {
       {"XMFLOAT3 GetLook()", "XMFLOAT3 GetLook() const", asMETHOD(CCamera, GetLook), asCALL_THISCALL},
-      {"float GetNearWindowWidth()", "float GetNearWindowWidth() const", asMETHOD(CCamera, GetNearWindowWidth), asCALL_THISCALL},
-      {"float GetNearWindowHeight()", "float GetNearWindowHeight() const", asMETHOD(CCamera, GetNearWindowHeight), asCALL_THISCALL},
+      {"float GetNearWindowWidth()", "float GetNearWindowWidth() const", asMETHOD(CCamera, GetNearWindowWidth),
+       asCALL_THISCALL},
+      {"float GetNearWindowHeight()", "float GetNearWindowHeight() const", asMETHOD(CCamera, GetNearWindowHeight),
+       asCALL_THISCALL},
   };
   r.Methods("CCamera", rows);
 }
 
-void RegisterCMeshRendererAPI(ScriptAPIRegistrar& r) {
+void RegisterCMeshRendererAPI(ScriptAPIRegistrar& r)
+{
   static const ScriptAPIRow rows[] = {
       {"Material@ GetMaterial()", "Material* GetMaterial()", asMETHOD(CMeshRenderer, GetMaterial), asCALL_THISCALL},
   };
   r.Methods("CMeshRenderer", rows);
 }
 
-void RegisterCollisionDataAPI(ScriptAPIRegistrar& r) {
+void RegisterCollisionDataAPI(ScriptAPIRegistrar& r)
+{
   static const ScriptAPIProperty rows[] = {
       {"GameObject@ collidedObj", "GameObject* collidedObj", asOFFSET(CollisionData, collidedObj)},
       {"CPhysics@ selfCPhy", "CPhysics* selfCPhy", asOFFSET(CollisionData, selfCPhy)},
@@ -57,13 +62,15 @@ void RegisterCollisionDataAPI(ScriptAPIRegistrar& r) {
   r.Properties("CollisionData", rows);
 }
 
-void RegisterShapeTypeAPI(ScriptAPIRegistrar& r) {
+void RegisterShapeTypeAPI(ScriptAPIRegistrar& r)
+{
   static const std::pair<const char*, int> values[] = {{"IdNone", 0}, {"IdOBB", 1},     {"IdCircle", 2},
                                                        {"IdBox", 3},  {"IdGeneric", 4}, {"NumberOfShpaes", 5}};
   r.Enum("ShapeType", values, std::size(values));
 }
 
-void RegisterComponentAPI(ScriptAPIRegistrar& r) {
+void RegisterComponentAPI(ScriptAPIRegistrar& r)
+{
   static const ScriptAPIRow methods[] = {
       {"bool isEnabled()", "bool isEnabled()", asMETHOD(Component, isEnabled), asCALL_THISCALL},
       {"void setEnabled(bool v)", "void setEnabled(bool v)", asMETHOD(Component, setEnabled), asCALL_THISCALL},
@@ -75,7 +82,8 @@ void RegisterComponentAPI(ScriptAPIRegistrar& r) {
   r.Properties("Component", properties);
 }
 
-void RegisterParticleAPI(ScriptAPIRegistrar& r) {
+void RegisterParticleAPI(ScriptAPIRegistrar& r)
+{
   static const ScriptAPIProperty rows[] = {
       {"Vector mPos", "Vector mPos", asOFFSET(Particle, mPos)},
       {"Vector mVelocity", "Vector mVelocity", asOFFSET(Particle, mVelocity)},
@@ -90,36 +98,48 @@ void RegisterParticleAPI(ScriptAPIRegistrar& r) {
   r.Properties("Particle", rows);
 }
 
-namespace {
+namespace
+{
 // The physics getters return references; scripts get the value.
 float PhysicsAngVelocity(CPhysics* p) { return p->GetAngVelocity(); }
 float PhysicsInertia(CPhysics* p) { return p->GetInertia(); }
 float PhysicsInvInertia(CPhysics* p) { return p->GetInvInertia(); }
 }  // namespace
 
-void RegisterCPhysicsAPI(ScriptAPIRegistrar& r) {
+void RegisterCPhysicsAPI(ScriptAPIRegistrar& r)
+{
   static const ScriptAPIRow methods[] = {
       {"void SetMass(float mass)", "void SetMass(float mass)", asMETHOD(CPhysics, SetMass), asCALL_THISCALL},
       {"void SetInertia(float mass)", "void SetInertia(float mass)", asMETHOD(CPhysics, SetInertia), asCALL_THISCALL},
-      {"void SetFriction(float friction)", "void SetFriction(float friction)", asMETHOD(CPhysics, SetFriction), asCALL_THISCALL},
-      {"void SetRestitution(float res)", "void SetRestitution(float res)", asMETHOD(CPhysics, SetRestitution), asCALL_THISCALL},
-      {"void AddForce(float x, float y, float z)", "void AddForce(float x, float y, float z)", asMETHOD(CPhysics, AddForce), asCALL_THISCALL},
+      {"void SetFriction(float friction)", "void SetFriction(float friction)", asMETHOD(CPhysics, SetFriction),
+       asCALL_THISCALL},
+      {"void SetRestitution(float res)", "void SetRestitution(float res)", asMETHOD(CPhysics, SetRestitution),
+       asCALL_THISCALL},
+      {"void AddForce(float x, float y, float z)", "void AddForce(float x, float y, float z)",
+       asMETHOD(CPhysics, AddForce), asCALL_THISCALL},
       {"void SetRotation(float val)", "void SetRotation(float val)", asMETHOD(CPhysics, SetRotation), asCALL_THISCALL},
-      {"void SetIsSleep(bool switcher)", "void SetIsSleep(bool switcher)", asMETHOD(CPhysics, SetIsSleep), asCALL_THISCALL},
+      {"void SetIsSleep(bool switcher)", "void SetIsSleep(bool switcher)", asMETHOD(CPhysics, SetIsSleep),
+       asCALL_THISCALL},
       {"void SetForceToZero()", "void SetForceToZero()", asMETHOD(CPhysics, SetForceToZero), asCALL_THISCALL},
-      {"float GetAngVelocity()", "const float& GetAngVelocity() const", asFUNCTION(PhysicsAngVelocity), asCALL_CDECL_OBJFIRST},
+      {"float GetAngVelocity()", "const float& GetAngVelocity() const", asFUNCTION(PhysicsAngVelocity),
+       asCALL_CDECL_OBJFIRST},
       {"float GetInertia()", "const float& GetInertia() const", asFUNCTION(PhysicsInertia), asCALL_CDECL_OBJFIRST},
-      {"float GetInvInertia()", "const float& GetInvInertia() const", asFUNCTION(PhysicsInvInertia), asCALL_CDECL_OBJFIRST},
+      {"float GetInvInertia()", "const float& GetInvInertia() const", asFUNCTION(PhysicsInvInertia),
+       asCALL_CDECL_OBJFIRST},
       {"float GetMass()", "const float GetMass() const", asMETHOD(CPhysics, GetMass), asCALL_THISCALL},
-      {"float GetInverseMass()", "const float GetInverseMass() const", asMETHOD(CPhysics, GetInverseMass), asCALL_THISCALL},
+      {"float GetInverseMass()", "const float GetInverseMass() const", asMETHOD(CPhysics, GetInverseMass),
+       asCALL_THISCALL},
       {"float GetFriction()", "const float GetFriction() const", asMETHOD(CPhysics, GetFriction), asCALL_THISCALL},
       {"float GetRotation()", "const float GetRotation() const", asMETHOD(CPhysics, GetRotation), asCALL_THISCALL},
-      {"float GetRestitution()", "const float GetRestitution() const", asMETHOD(CPhysics, GetRestitution), asCALL_THISCALL},
+      {"float GetRestitution()", "const float GetRestitution() const", asMETHOD(CPhysics, GetRestitution),
+       asCALL_THISCALL},
       {"bool GetStatus()", "const bool GetStatus() const", asMETHOD(CPhysics, GetStatus), asCALL_THISCALL},
       {"bool GetIsControl()", "const bool GetIsControl() const", asMETHOD(CPhysics, GetIsControl), asCALL_THISCALL},
-      {"bool GetIsCollision()", "const bool GetIsCollision()const", asMETHOD(CPhysics, GetIsCollision), asCALL_THISCALL},
+      {"bool GetIsCollision()", "const bool GetIsCollision()const", asMETHOD(CPhysics, GetIsCollision),
+       asCALL_THISCALL},
       {"bool GetIsSleep()", "const bool GetIsSleep()const", asMETHOD(CPhysics, GetIsSleep), asCALL_THISCALL},
-      {"void SetVelocity(float x, float y, float z)", "void SetVelocity(float x, float y, float z)", asMETHOD(CPhysics, SetVelocity), asCALL_THISCALL},
+      {"void SetVelocity(float x, float y, float z)", "void SetVelocity(float x, float y, float z)",
+       asMETHOD(CPhysics, SetVelocity), asCALL_THISCALL},
       {"void ClearAcceYtoZero()", "void ClearAcceYtoZero()", asMETHOD(CPhysics, ClearAcceYtoZero), asCALL_THISCALL},
   };
   static const ScriptAPIProperty properties[] = {
@@ -129,51 +149,69 @@ void RegisterCPhysicsAPI(ScriptAPIRegistrar& r) {
   r.Properties("CPhysics", properties);
 }
 
-void RegisterCSoundAPI(ScriptAPIRegistrar& r) {
+void RegisterCSoundAPI(ScriptAPIRegistrar& r)
+{
   static const ScriptAPIRow rows[] = {
       {"void Play()", "void Play()", asMETHOD(CSound, Play), asCALL_THISCALL},
       {"void Stop()", "void Stop()", asMETHOD(CSound, Stop), asCALL_THISCALL},
       {"void Pause()", "void Pause()", asMETHOD(CSound, Pause), asCALL_THISCALL},
       {"void UnPause()", "void UnPause()", asMETHOD(CSound, UnPause), asCALL_THISCALL},
-      {"void SetSound( string &in  soundFile)", "void SetSound(const std::string& soundFile)", asMETHOD(CSound, SetSound), asCALL_THISCALL},
+      {"void SetSound( string &in  soundFile)", "void SetSound(const std::string& soundFile)",
+       asMETHOD(CSound, SetSound), asCALL_THISCALL},
       {"void SetIsMusic(bool music)", "void SetIsMusic(bool music)", asMETHOD(CSound, SetIsMusic), asCALL_THISCALL},
       {"bool GetIsPlaying()", "bool GetIsPlaying()", asMETHOD(CSound, GetIsPlaying), asCALL_THISCALL},
   };
   r.Methods("CSound", rows);
 }
 
-void RegisterQuarnStateAPI(ScriptAPIRegistrar& r) {
+void RegisterQuarnStateAPI(ScriptAPIRegistrar& r)
+{
   static const ScriptAPIRow rows[] = {
       {"string GetName()", "const std::string GetName() const", asMETHOD(QuarnState, GetName), asCALL_THISCALL},
-      {"float GetTimeUntilNextState()", "float GetTimeUntilNextState() const", asMETHOD(QuarnState, GetTimeUntilNextState), asCALL_THISCALL},
-      {"string GetNextState()", "const std::string GetNextState() const", asMETHOD(QuarnState, GetNextState), asCALL_THISCALL},
-      {"void SetReturnToPreviousState()", "void SetReturnToPreviousState()", asMETHOD(QuarnState, SetReturnToPreviousState), asCALL_THISCALL},
-      {"void SetTimeUntilNextState(float time)", "void SetTimeUntilNextState(float time)", asMETHOD(QuarnState, SetTimeUntilNextState), asCALL_THISCALL},
-      {"void SetNextState(string next)", "void SetNextState(std::string next)", asMETHOD(QuarnState, SetNextState), asCALL_THISCALL},
+      {"float GetTimeUntilNextState()", "float GetTimeUntilNextState() const",
+       asMETHOD(QuarnState, GetTimeUntilNextState), asCALL_THISCALL},
+      {"string GetNextState()", "const std::string GetNextState() const", asMETHOD(QuarnState, GetNextState),
+       asCALL_THISCALL},
+      {"void SetReturnToPreviousState()", "void SetReturnToPreviousState()",
+       asMETHOD(QuarnState, SetReturnToPreviousState), asCALL_THISCALL},
+      {"void SetTimeUntilNextState(float time)", "void SetTimeUntilNextState(float time)",
+       asMETHOD(QuarnState, SetTimeUntilNextState), asCALL_THISCALL},
+      {"void SetNextState(string next)", "void SetNextState(std::string next)", asMETHOD(QuarnState, SetNextState),
+       asCALL_THISCALL},
   };
   r.Methods("QuarnState", rows);
 }
 
-void RegisterCStateMachineControllerAPI(ScriptAPIRegistrar& r) {
+void RegisterCStateMachineControllerAPI(ScriptAPIRegistrar& r)
+{
   using M = CStateMachineController;
   static const ScriptAPIRow rows[] = {
-      {"QuarnState@ AddState(string name, bool isCurrent)", "QuarnState* AddState(std::string name, bool isCurrent)", asMETHOD(M, AddState), asCALL_THISCALL},
-      {"void SetCurrentState(string name)", "void SetCurrentState(std::string name)", asMETHOD(M, SetCurrentState), asCALL_THISCALL},
-      {"QuarnState@ GetCurrentState()", "QuarnState* GetCurrentState() const", asMETHOD(M, GetCurrentState), asCALL_THISCALL},
-      {"string GetCurrentStateName()", "std::string GetCurrentStateName() const", asMETHOD(M, GetCurrentStateName), asCALL_THISCALL},
-      {"float GetCurrentStateTime()", "float GetCurrentStateTime() const", asMETHOD(M, GetCurrentStateTime), asCALL_THISCALL},
-      {"float GetCurrentStatePercentage()", "float GetCurrentStatePercentage() const", asMETHOD(M, GetCurrentStatePercentage), asCALL_THISCALL},
+      {"QuarnState@ AddState(string name, bool isCurrent)", "QuarnState* AddState(std::string name, bool isCurrent)",
+       asMETHOD(M, AddState), asCALL_THISCALL},
+      {"void SetCurrentState(string name)", "void SetCurrentState(std::string name)", asMETHOD(M, SetCurrentState),
+       asCALL_THISCALL},
+      {"QuarnState@ GetCurrentState()", "QuarnState* GetCurrentState() const", asMETHOD(M, GetCurrentState),
+       asCALL_THISCALL},
+      {"string GetCurrentStateName()", "std::string GetCurrentStateName() const", asMETHOD(M, GetCurrentStateName),
+       asCALL_THISCALL},
+      {"float GetCurrentStateTime()", "float GetCurrentStateTime() const", asMETHOD(M, GetCurrentStateTime),
+       asCALL_THISCALL},
+      {"float GetCurrentStatePercentage()", "float GetCurrentStatePercentage() const",
+       asMETHOD(M, GetCurrentStatePercentage), asCALL_THISCALL},
       {"void Pause()", "void Pause()", asMETHOD(M, Pause), asCALL_THISCALL},
       {"void Resume()", "void Resume()", asMETHOD(M, Resume), asCALL_THISCALL},
-      {"string GetLastStateName()", "const std::string GetLastStateName() const", asMETHOD(M, GetLastStateName), asCALL_THISCALL},
+      {"string GetLastStateName()", "const std::string GetLastStateName() const", asMETHOD(M, GetLastStateName),
+       asCALL_THISCALL},
   };
   r.Methods("CStateMachineController", rows);
 }
 
-void RegisterCTextureAnimationAPI(ScriptAPIRegistrar& r) {
+void RegisterCTextureAnimationAPI(ScriptAPIRegistrar& r)
+{
   using A = CTextureAnimation;
   static const ScriptAPIRow rows[] = {
-      {"void ChangeCurrentAnimation(string animationSetName)", "void ChangeCurrentAnimation(std::string animationSetName)",
+      {"void ChangeCurrentAnimation(string animationSetName)",
+       "void ChangeCurrentAnimation(std::string animationSetName)",
        asMETHODPR(A, ChangeCurrentAnimation, (std::string), void), asCALL_THISCALL},
       {"void ChangeCurrentAnimation(uint index)", "void ChangeCurrentAnimation(unsigned int index)",
        asMETHODPR(A, ChangeCurrentAnimation, (unsigned int), void), asCALL_THISCALL},
@@ -181,25 +219,33 @@ void RegisterCTextureAnimationAPI(ScriptAPIRegistrar& r) {
        asMETHODPR(A, PlayAnimation, (std::string), void), asCALL_THISCALL},
       {"void PlayAnimation(uint animIndex)", "void PlayAnimation(unsigned int animIndex)",
        asMETHODPR(A, PlayAnimation, (unsigned int), void), asCALL_THISCALL},
-      {"void PauseCurrentAnimation()", "void PauseCurrentAnimation()", asMETHOD(A, PauseCurrentAnimation), asCALL_THISCALL},
-      {"void StopCurrentAnimation()", "void StopCurrentAnimation()", asMETHOD(A, StopCurrentAnimation), asCALL_THISCALL},
-      {"void FlipHorizontal(bool flip)", "void FlipHorizontal(bool flip)", asMETHOD(A, FlipHorizontal), asCALL_THISCALL},
+      {"void PauseCurrentAnimation()", "void PauseCurrentAnimation()", asMETHOD(A, PauseCurrentAnimation),
+       asCALL_THISCALL},
+      {"void StopCurrentAnimation()", "void StopCurrentAnimation()", asMETHOD(A, StopCurrentAnimation),
+       asCALL_THISCALL},
+      {"void FlipHorizontal(bool flip)", "void FlipHorizontal(bool flip)", asMETHOD(A, FlipHorizontal),
+       asCALL_THISCALL},
       {"void FlipVertical(bool flip)", "void FlipVertical(bool flip)", asMETHOD(A, FlipVertical), asCALL_THISCALL},
   };
   r.Methods("CTextureAnimation", rows);
 }
 
-void RegisterCTransformAPI(ScriptAPIRegistrar& r) {
+void RegisterCTransformAPI(ScriptAPIRegistrar& r)
+{
   static const ScriptAPIRow rows[] = {
-      {"XMFLOAT3 GetForwardVector(void)", "XMFLOAT3 GetForwardVector(void)", asMETHOD(CTransform, GetForwardVector), asCALL_THISCALL},
+      {"XMFLOAT3 GetForwardVector(void)", "XMFLOAT3 GetForwardVector(void)", asMETHOD(CTransform, GetForwardVector),
+       asCALL_THISCALL},
       {"XMFLOAT3 GetUpVector(void)", "XMFLOAT3 GetUpVector(void)", asMETHOD(CTransform, GetUpVector), asCALL_THISCALL},
-      {"XMFLOAT3 GetRightVector(void)", "XMFLOAT3 GetRightVector(void)", asMETHOD(CTransform, GetRightVector), asCALL_THISCALL},
-      {"XMFLOAT3 GetGlobalPosition(void)", "XMFLOAT3 GetGlobalPosition(void)", asMETHOD(CTransform, GetGlobalPosition), asCALL_THISCALL},
+      {"XMFLOAT3 GetRightVector(void)", "XMFLOAT3 GetRightVector(void)", asMETHOD(CTransform, GetRightVector),
+       asCALL_THISCALL},
+      {"XMFLOAT3 GetGlobalPosition(void)", "XMFLOAT3 GetGlobalPosition(void)", asMETHOD(CTransform, GetGlobalPosition),
+       asCALL_THISCALL},
   };
   r.Methods("CTransform", rows);
 }
 
-void RegisterGameObjectAPI(ScriptAPIRegistrar& r) {
+void RegisterGameObjectAPI(ScriptAPIRegistrar& r)
+{
   using G = GameObject;
   static const ScriptAPIRow first[] = {
       {"GameObject@ Duplicate()", "GameObject* Duplicate()", asMETHOD(G, Duplicate), asCALL_THISCALL},
@@ -228,29 +274,38 @@ void RegisterGameObjectAPI(ScriptAPIRegistrar& r) {
   r.Methods("GameObject", rest);
 }
 
-void RegisterMaterialAPI(ScriptAPIRegistrar& r) {
+void RegisterMaterialAPI(ScriptAPIRegistrar& r)
+{
   static const ScriptAPIRow rows[] = {
-      {"void SetTextureOffset(XMFLOAT2 &in  uvOffset, int textureIndex)", "void SetTextureOffset(XMFLOAT2& uvOffset, int textureIndex)",
-       asMETHOD(Material, SetTextureOffset), asCALL_THISCALL},
-      {"void SetTextureScale(XMFLOAT2 &in  uvScale, int textureIndex)", "void SetTextureScale(XMFLOAT2& uvScale, int textureIndex)",
-       asMETHOD(Material, SetTextureScale), asCALL_THISCALL},
-      {"uint GetTextureWidth(uint textureIndex)", "unsigned GetTextureWidth(unsigned textureIndex)", asMETHOD(Material, GetTextureWidth), asCALL_THISCALL},
-      {"uint GetTextureHeight(uint textureIndex)", "unsigned GetTextureHeight(unsigned textureIndex)", asMETHOD(Material, GetTextureHeight), asCALL_THISCALL},
+      {"void SetTextureOffset(XMFLOAT2 &in  uvOffset, int textureIndex)",
+       "void SetTextureOffset(XMFLOAT2& uvOffset, int textureIndex)", asMETHOD(Material, SetTextureOffset),
+       asCALL_THISCALL},
+      {"void SetTextureScale(XMFLOAT2 &in  uvScale, int textureIndex)",
+       "void SetTextureScale(XMFLOAT2& uvScale, int textureIndex)", asMETHOD(Material, SetTextureScale),
+       asCALL_THISCALL},
+      {"uint GetTextureWidth(uint textureIndex)", "unsigned GetTextureWidth(unsigned textureIndex)",
+       asMETHOD(Material, GetTextureWidth), asCALL_THISCALL},
+      {"uint GetTextureHeight(uint textureIndex)", "unsigned GetTextureHeight(unsigned textureIndex)",
+       asMETHOD(Material, GetTextureHeight), asCALL_THISCALL},
       {"float GetColorAlpha()", "float GetColorAlpha()", asMETHOD(Material, GetColorAlpha), asCALL_THISCALL},
-      {"void SetColorAlpha(float alpha)", "void SetColorAlpha(float alpha)", asMETHOD(Material, SetColorAlpha), asCALL_THISCALL},
+      {"void SetColorAlpha(float alpha)", "void SetColorAlpha(float alpha)", asMETHOD(Material, SetColorAlpha),
+       asCALL_THISCALL},
   };
   r.Methods("Material", rows);
 }
 
-namespace {
+namespace
+{
 template <class T>
-void ComponentCasts(ScriptAPIRegistrar& r, const char* name) {
+void ComponentCasts(ScriptAPIRegistrar& r, const char* name)
+{
   r.DownCast<T, Component>("Component", name);
   r.UpCast<Component, T>(name, "Component");
 }
 }  // namespace
 
-void RegisterComponentCasts(ScriptAPIRegistrar& r) {
+void RegisterComponentCasts(ScriptAPIRegistrar& r)
+{
   ComponentCasts<CMeshRenderer>(r, "CMeshRenderer");
   ComponentCasts<CCamera>(r, "CCamera");
   ComponentCasts<CScript>(r, "CScript");

@@ -11,7 +11,8 @@
 #include "script/ScriptAPIGroups.h"
 #include "script/ScriptAPIRegistrar.h"
 
-void RegisterEngineAPITypes(ScriptAPIRegistrar& r) {
+void RegisterEngineAPITypes(ScriptAPIRegistrar& r)
+{
   // Group types are never instantiated: their stubs only have to exist.
   r.ReferenceType<IRegisterable>("AudioExt");
   r.ReferenceType<IRegisterable>("ObjectHelper");

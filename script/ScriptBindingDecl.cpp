@@ -4,28 +4,35 @@
 
 std::list<ScriptBindingDecl*> ScriptBindingDeclList;
 
-void ListBindingDecl(ScriptBindingDecl& record, bool& listed) {
-  if (listed) return;
+void ListBindingDecl(ScriptBindingDecl& record, bool& listed)
+{
+  if (listed)
+    return;
   listed = true;
   ScriptBindingDeclList.push_back(&record);
 }
 
-std::string ReplacePointerMarks(const std::string& text) {
+std::string ReplacePointerMarks(const std::string& text)
+{
   std::string out = text;
   for (char& c : out)
-    if (c == '*') c = '@';
+    if (c == '*')
+      c = '@';
   return out;
 }
 
-std::string ReplaceAll(const std::string& text, const std::string& from, const std::string& to) {
+std::string ReplaceAll(const std::string& text, const std::string& from, const std::string& to)
+{
   std::string out = text;
-  if (from.empty()) return out;
+  if (from.empty())
+    return out;
   for (std::size_t at = out.find(from); at != std::string::npos; at = out.find(from, at + to.size()))
     out.replace(at, from.size(), to);
   return out;
 }
 
-std::string ScriptStyleDecl(const std::string& nativeDecl) {
+std::string ScriptStyleDecl(const std::string& nativeDecl)
+{
   std::string t = ReplacePointerMarks(nativeDecl);
   t = ReplaceAll(t, "static ", " ");
   t = ReplaceAll(t, "char", "uint8");
@@ -35,8 +42,10 @@ std::string ScriptStyleDecl(const std::string& nativeDecl) {
   return t;
 }
 
-void ConvertBindingDecls(AngelScript::asIScriptEngine*) {
-  for (const ScriptBindingDecl* record : ScriptBindingDeclList) {
+void ConvertBindingDecls(AngelScript::asIScriptEngine*)
+{
+  for (const ScriptBindingDecl* record : ScriptBindingDeclList)
+  {
     const std::string derived = ScriptStyleDecl(record->mNativeDecl);
     (void)derived;  // documentation only: nothing keeps the derived text
   }

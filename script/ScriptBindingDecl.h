@@ -5,12 +5,14 @@
 #include <list>
 #include <string>
 
-namespace AngelScript {
+namespace AngelScript
+{
 class asIScriptEngine;
 }
 
-class ScriptBindingDecl {
- public:
+class ScriptBindingDecl
+{
+public:
   explicit ScriptBindingDecl(std::string nativeDecl) : mNativeDecl(std::move(nativeDecl)) {}
 
   std::string mNativeDecl;  // as the engine's source declares the bound member

@@ -9,7 +9,6 @@
 
 #include "script/ScriptGlobalVar.h"
 
-
 struct ScriptClassInfo
 {
   asIScriptModule* mModule = nullptr;

@@ -128,7 +128,7 @@ void RegisterScriptComponentTypes(asIScriptEngine* engine)
   COMPONENT_MEMBER(CParticleRenderer, "AssetHandleMesh mMesh", mMesh);
   COMPONENT_MEMBER(CParticleRenderer, "int blendState", blendState);
 
-using namespace AngelScript;
+  using namespace AngelScript;
 
   RegisterComponentType<CTransform>(engine, "CTransform");
   COMPONENT_MEMBER(CTransform, "XMFLOAT3 position", position);

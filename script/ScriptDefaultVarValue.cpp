@@ -56,10 +56,7 @@ ScriptDefaultVarValue& ScriptDefaultVarValue::operator=(const ScriptDefaultVarVa
   return *this;
 }
 
-ScriptDefaultVarValue::~ScriptDefaultVarValue()
-{
-  FreeValue();
-}
+ScriptDefaultVarValue::~ScriptDefaultVarValue() { FreeValue(); }
 
 void ScriptDefaultVarValue::FreeValue()
 {

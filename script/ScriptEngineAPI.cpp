@@ -14,14 +14,16 @@
 
 using namespace AngelScript;
 
-namespace {
+namespace
+{
 
 // The script type id of "Particle@" in the engine registered last.
 int gParticleHandleTypeId = 0;
 
 // An emitter with dynamic particles hands each particle to its object's
 // scripts; the particle stays the emitter's.
-void PostParticleUpdate(Component* script, Particle* particle) {
+void PostParticleUpdate(Component* script, Particle* particle)
+{
   auto* component = static_cast<CScript*>(script);
   PostScriptMessage(component->mMessageQueue, component->gameObject, "OnParticleUpdate",
                     BroadcastArgPack::BorrowedHandle(particle, gParticleHandleTypeId));
@@ -29,7 +31,8 @@ void PostParticleUpdate(Component* script, Particle* particle) {
 
 }  // namespace
 
-void RegisterEngineAPI(asIScriptEngine* engine) {
+void RegisterEngineAPI(asIScriptEngine* engine)
+{
   ScriptAPIRegistrar r(engine);
   RegisterEngineAPITypes(r);
 
@@ -66,15 +69,19 @@ void RegisterEngineAPI(asIScriptEngine* engine) {
   CParticleEmitter::SetParticleUpdatePoster(&PostParticleUpdate);
 }
 
-namespace {
+namespace
+{
 // The script hands over its reference to the any; it is given back here.
-void BroadcastMessageAny(GameObject* target, std::string functionName, CScriptAny* argument) {
+void BroadcastMessageAny(GameObject* target, std::string functionName, CScriptAny* argument)
+{
   BroadcastMessageWithArg(target, functionName, argument);
-  if (argument) argument->Release();
+  if (argument)
+    argument->Release();
 }
 }  // namespace
 
-void RegisterBroadcastMessageAny(asIScriptEngine* engine) {
+void RegisterBroadcastMessageAny(asIScriptEngine* engine)
+{
   engine->RegisterGlobalFunction("void BroadcastMessage(GameObject @, string, any@)", asFUNCTION(BroadcastMessageAny),
                                  asCALL_CDECL);
 }

@@ -6,7 +6,6 @@
 
 #include "script/AngelScriptFwd.h"
 
-
 // The engine types, their members and the global functions for scripts.
 void RegisterEngineAPI(asIScriptEngine* engine);
 // The binding declaration records of the registered functions.

@@ -10,10 +10,7 @@
 
 int (*ScriptExtensions::sDraw)() = &Random::Next;
 
-float ScriptExtensions::GetRandom()
-{
-  return static_cast<float>(static_cast<double>(sDraw()) / 32767.0 + 1.0);
-}
+float ScriptExtensions::GetRandom() { return static_cast<float>(static_cast<double>(sDraw()) / 32767.0 + 1.0); }
 
 int ScriptExtensions::GetRandomInt(int min, int max)
 {

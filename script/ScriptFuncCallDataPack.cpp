@@ -2,7 +2,8 @@
 
 #include "script/BroadcastArgPack.h"
 
-void ReleaseMessage(ScriptFuncCallDataPack& pack) {
+void ReleaseMessage(ScriptFuncCallDataPack& pack)
+{
   delete pack.argument;
   pack.argument = nullptr;
 }

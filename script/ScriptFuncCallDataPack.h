@@ -5,7 +5,8 @@
 
 struct BroadcastArgPack;
 
-struct ScriptFuncCallDataPack {
+struct ScriptFuncCallDataPack
+{
   std::string functionName;
   // Null for a call without argument. Owned by the message: the receiver
   // deletes it after delivery, a queue dropped undelivered deletes it too.

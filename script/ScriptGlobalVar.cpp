@@ -4,10 +4,7 @@
 
 using namespace AngelScript;
 
-bool ScriptGlobalVar::IsHandle() const
-{
-  return (typeID & asTYPEID_OBJHANDLE) != 0;
-}
+bool ScriptGlobalVar::IsHandle() const { return (typeID & asTYPEID_OBJHANDLE) != 0; }
 
 bool ScriptGlobalVar::Matches(const ScriptGlobalVar& other) const
 {

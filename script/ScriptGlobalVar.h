@@ -20,9 +20,9 @@ struct ScriptGlobalVar
   // primitive's declaration ("int", "uint", "float").
   std::string typeName;
   bool isConst = false;
-  unsigned dataSize = 0;   // the object type's size, or the primitive's
+  unsigned dataSize = 0;  // the object type's size, or the primitive's
   bool isPrimitive = false;
-  int memOffset = 0;       // the member's offset in a script object; never 0
+  int memOffset = 0;  // the member's offset in a script object; never 0
   unsigned propertyIndex = 0;
 
   // Type ids of script types are sequence numbers that differ between

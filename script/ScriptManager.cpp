@@ -58,9 +58,15 @@ void ScriptManager::MessageCallback(const asSMessageInfo* msg, void*)
   std::string text;
   switch (msg->type)
   {
-  case asMSGTYPE_ERROR: text = "ERR0 "; break;
-  case asMSGTYPE_WARNING: text = "WARN "; break;
-  case asMSGTYPE_INFORMATION: text = "INFO "; break;
+    case asMSGTYPE_ERROR:
+      text = "ERR0 ";
+      break;
+    case asMSGTYPE_WARNING:
+      text = "WARN ";
+      break;
+    case asMSGTYPE_INFORMATION:
+      text = "INFO ";
+      break;
   }
   text += std::string(msg->section ? msg->section : "") + "[" + std::to_string(msg->row) + "," +
           std::to_string(msg->col) + "] " + (msg->message ? msg->message : "") + "\n";

@@ -6,7 +6,6 @@
 #include "script/AngelScriptFwd.h"
 #include "objects/ISingleton.h"
 
-
 class ScriptManager : public ISingleton
 {
 public:

@@ -12,33 +12,41 @@
 #include "script/BroadcastArgPack.h"
 #include "script/CScript.h"
 
-bool IsLiveObject(const GameObject* object) {
-  if (!object || object->mMarkedForDestroy) return false;
+bool IsLiveObject(const GameObject* object)
+{
+  if (!object || object->mMarkedForDestroy)
+    return false;
   return !object->isManaged || object->m_alive;
 }
 
 void PostScriptMessage(ScriptMessageQueue& queue, GameObject* target, const std::string& functionName,
-                       BroadcastArgPack* argument) {
-  if (!target) {
+                       BroadcastArgPack* argument)
+{
+  if (!target)
+  {
     Log(3, "GameObject not found to invoke [" + functionName + "]");
     return;
   }
   Component* found = target->FindComponent("CScript", false);
-  if (!found) {
+  if (!found)
+  {
     LogMissingComponent("CScript");
     throw std::runtime_error("Message broadcast from an object with no CScript");
   }
   queue.Push({static_cast<CScript*>(found), {functionName, argument}});
 }
 
-void BroadcastToObject(GameObject* target, BroadcastArgPack* argument, const std::string& functionName) {
-  if (!IsLiveObject(target)) {
+void BroadcastToObject(GameObject* target, BroadcastArgPack* argument, const std::string& functionName)
+{
+  if (!IsLiveObject(target))
+  {
     Log(4, "GameObject to broadcast: " + functionName + " on could not be found");
     delete argument;
     return;
   }
   auto* script = static_cast<CScript*>(target->FindComponent("CScript", false));
-  if (!script) {
+  if (!script)
+  {
     Log(0, "GameObject to broadcast: " + functionName + " has no CScript - cannot call script function");
     delete argument;
     return;
@@ -46,41 +54,54 @@ void BroadcastToObject(GameObject* target, BroadcastArgPack* argument, const std
   PostScriptMessage(script->mMessageQueue, target, functionName, argument);
 }
 
-void BroadcastMessageWithArg(GameObject* target, const std::string& functionName, AngelScript::CScriptAny* argument) {
+void BroadcastMessageWithArg(GameObject* target, const std::string& functionName, AngelScript::CScriptAny* argument)
+{
   BroadcastArgPack* pack = nullptr;
-  if (argument) {
+  if (argument)
+  {
     AngelScript::asIScriptContext* context = AngelScript::asGetActiveContext();
     AngelScript::asIScriptEngine* engine = context ? context->GetEngine() : nullptr;
-    if (engine) pack = BroadcastArgPack::FromAny(engine, argument);
+    if (engine)
+      pack = BroadcastArgPack::FromAny(engine, argument);
   }
-  if (!pack) {
+  if (!pack)
+  {
     Log(0, "Could not deduce BroadcastMessage param type");
     return;
   }
   BroadcastToObject(target, pack, functionName);
 }
 
-void BroadcastToAll(const std::string& functionName) {
+void BroadcastToAll(const std::string& functionName)
+{
   BaseState* top = GSM::GetInstance()->GetTopState();
-  if (!top) return;
+  if (!top)
+    return;
   std::vector<Component*> scripts;
-  if (!top->GetComponentsOfType("CScript", scripts)) return;
-  for (Component* component : scripts) {
+  if (!top->GetComponentsOfType("CScript", scripts))
+    return;
+  for (Component* component : scripts)
+  {
     GameObject* owner = component->gameObject;
     if (IsLiveObject(owner))
       PostScriptMessage(static_cast<CScript*>(component)->mMessageQueue, owner, functionName, nullptr);
   }
 }
 
-CScript* RequireScriptComponent(GameObject* object) {
-  if (!object) return nullptr;
+CScript* RequireScriptComponent(GameObject* object)
+{
+  if (!object)
+    return nullptr;
   LogMuted = true;
   Component* found = object->FindComponent("CScript", false);
   LogMuted = false;
-  if (!found) found = object->RequireComponentByName("CScript");
+  if (!found)
+    found = object->RequireComponentByName("CScript");
   return static_cast<CScript*>(found);
 }
 
-void PostToScriptComponent(CScript* script, const std::string& functionName) {
-  if (script) PostScriptMessage(script->mMessageQueue, script->gameObject, functionName, nullptr);
+void PostToScriptComponent(CScript* script, const std::string& functionName)
+{
+  if (script)
+    PostScriptMessage(script->mMessageQueue, script->gameObject, functionName, nullptr);
 }

@@ -8,7 +8,8 @@
 #include "script/ScriptFuncCallDataPack.h"
 #include "script/iMsgQueue.h"
 
-namespace AngelScript {
+namespace AngelScript
+{
 class CScriptAny;
 }
 class CScript;

@@ -14,10 +14,7 @@ using namespace AngelScript;
 
 std::list<std::string> ScriptTypeNameList;
 
-void AddScriptTypeName(std::string typeName)
-{
-  ScriptTypeNameList.push_back(std::move(typeName));
-}
+void AddScriptTypeName(std::string typeName) { ScriptTypeNameList.push_back(std::move(typeName)); }
 
 void RegisterScriptProperty(asIScriptEngine* engine, const char* typeName, const char* declaration, int offset)
 {

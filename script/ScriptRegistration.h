@@ -41,8 +41,7 @@ void ScriptAddRefStub(T* self)
 }
 template <class T>
 void ScriptReleaseStub(T*)
-{
-}
+{}
 
 // Registers T as an engine reference type of size 0 with the two counting
 // behaviours above. The name is not added to any list.

@@ -22,27 +22,24 @@ namespace
 template <class T>
 void RegisterFloatStruct(asIScriptEngine* engine, const char* name)
 {
-  engine->RegisterObjectType(name, sizeof(T), asOBJ_VALUE | asOBJ_POD | asGetTypeTraits<T>() | asOBJ_APP_CLASS_ALLFLOATS);
+  engine->RegisterObjectType(name, sizeof(T),
+                             asOBJ_VALUE | asOBJ_POD | asGetTypeTraits<T>() | asOBJ_APP_CLASS_ALLFLOATS);
 }
 
 // A member bound to the C++ member of the same name.
 #define REGISTER_MEMBER(Type, declaration, member) \
   RegisterScriptProperty(engine, #Type, declaration, static_cast<int>(offsetof(Type, member)))
 
-void QuarnStringCopyConstruct(const QuarnString& other, QuarnString* self)
-{
-  new (self) QuarnString(other);
-}
+void QuarnStringCopyConstruct(const QuarnString& other, QuarnString* self) { new (self) QuarnString(other); }
 
 void RegisterQuarnString(asIScriptEngine* engine)
 {
   engine->RegisterObjectType("QuarnString", sizeof(QuarnString), asOBJ_VALUE | asGetTypeTraits<QuarnString>());
   RegisterScriptMethod(engine, "QuarnString", "string Str(void)", asMETHOD(QuarnString, Str), asCALL_THISCALL);
   RegisterScriptMethod(engine, "QuarnString", "uint Length(void)", asMETHOD(QuarnString, Length), asCALL_THISCALL);
-  RegisterScriptMethod(engine, "QuarnString", "void FromStr(string)", asMETHOD(QuarnString, FromStr),
-                       asCALL_THISCALL);
-  engine->RegisterObjectBehaviour("QuarnString", asBEHAVE_CONSTRUCT, "void f()", asFUNCTION(QuarnString::ScriptConstruct),
-                                  asCALL_CDECL_OBJLAST);
+  RegisterScriptMethod(engine, "QuarnString", "void FromStr(string)", asMETHOD(QuarnString, FromStr), asCALL_THISCALL);
+  engine->RegisterObjectBehaviour("QuarnString", asBEHAVE_CONSTRUCT, "void f()",
+                                  asFUNCTION(QuarnString::ScriptConstruct), asCALL_CDECL_OBJLAST);
   engine->RegisterObjectBehaviour("QuarnString", asBEHAVE_DESTRUCT, "void f()", asFUNCTION(QuarnString::ScriptDestruct),
                                   asCALL_CDECL_OBJLAST);
   // Copies own their buffer: a bitwise copy would free one buffer twice.

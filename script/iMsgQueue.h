@@ -7,12 +7,15 @@
 
 #include "script/iMsgQueueListener.h"
 
-namespace pvx {
+namespace pvx
+{
 
 template <class Pack>
-class iMsgQueue {
- public:
-  struct Entry {
+class iMsgQueue
+{
+public:
+  struct Entry
+  {
     iMsgQueueListener* listener;
     Pack pack;
   };
@@ -21,18 +24,24 @@ class iMsgQueue {
   iMsgQueue(const iMsgQueue&) = delete;
   iMsgQueue& operator=(const iMsgQueue&) = delete;
   // Messages still queued die with the queue, never delivered.
-  virtual ~iMsgQueue() {
-    for (Entry& entry : mEntries) ReleaseMessage(entry.pack);
+  virtual ~iMsgQueue()
+  {
+    for (Entry& entry : mEntries)
+      ReleaseMessage(entry.pack);
   }
 
-  virtual void ProcessAll() {
-    while (!mEntries.empty()) ProcessOne();
+  virtual void ProcessAll()
+  {
+    while (!mEntries.empty())
+      ProcessOne();
   }
 
   // The front entry leaves the queue before its listener runs, so a listener
   // that posts or throws never sees it twice.
-  virtual void ProcessOne() {
-    if (mEntries.empty()) return;
+  virtual void ProcessOne()
+  {
+    if (mEntries.empty())
+      return;
     Entry entry = std::move(mEntries.front());
     mEntries.pop_front();
     entry.listener->OnMessage(entry.pack);
@@ -43,7 +52,7 @@ class iMsgQueue {
   std::size_t Size() const { return mEntries.size(); }
   const std::deque<Entry>& Entries() const { return mEntries; }
 
- private:
+private:
   std::deque<Entry> mEntries;
 };
 

@@ -3,10 +3,12 @@
 
 #include "script/ScriptFuncCallDataPack.h"
 
-namespace pvx {
+namespace pvx
+{
 
-class iMsgQueueListener {
- public:
+class iMsgQueueListener
+{
+public:
   virtual ~iMsgQueueListener() = default;
   virtual void OnMessage(const ScriptFuncCallDataPack& pack) = 0;
 };

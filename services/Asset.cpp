@@ -1,10 +1,5 @@
 #include "services/Asset.h"
 
-Asset::Asset(const std::string& name, AssetType assetType) : mName(name), type(assetType)
-{
-}
+Asset::Asset(const std::string& name, AssetType assetType) : mName(name), type(assetType) {}
 
-Asset* Asset::Clone()
-{
-    return new Asset(*this);
-}
+Asset* Asset::Clone() { return new Asset(*this); }

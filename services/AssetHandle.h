@@ -9,27 +9,27 @@ template <typename T>
 class AssetHandle : public IAssetHandle
 {
 public:
-    AssetHandle() = default;
-    AssetHandle(const AssetHandle& other) : IAssetHandle(other) { Retype(); }
-    AssetHandle(const IAssetHandle& other) : IAssetHandle(other) { Retype(); }
-    AssetHandle& operator=(const AssetHandle& other)
-    {
-        IAssetHandle::operator=(other);
-        Retype();
-        return *this;
-    }
-    AssetHandle& operator=(const IAssetHandle& other)
-    {
-        IAssetHandle::operator=(other);
-        Retype();
-        return *this;
-    }
+  AssetHandle() = default;
+  AssetHandle(const AssetHandle& other) : IAssetHandle(other) { Retype(); }
+  AssetHandle(const IAssetHandle& other) : IAssetHandle(other) { Retype(); }
+  AssetHandle& operator=(const AssetHandle& other)
+  {
+    IAssetHandle::operator=(other);
+    Retype();
+    return *this;
+  }
+  AssetHandle& operator=(const IAssetHandle& other)
+  {
+    IAssetHandle::operator=(other);
+    Retype();
+    return *this;
+  }
 
-    T* Get() const { return static_cast<T*>(mTypedAsset); }
-    T* operator->() const { return Get(); }
-    T& operator*() const { return *Get(); }
-    bool IsValid() const { return mTypedAsset != nullptr; }
+  T* Get() const { return static_cast<T*>(mTypedAsset); }
+  T* operator->() const { return Get(); }
+  T& operator*() const { return *Get(); }
+  bool IsValid() const { return mTypedAsset != nullptr; }
 
 private:
-    void Retype() { mTypedAsset = mAsset ? dynamic_cast<T*>(mAsset) : nullptr; }
+  void Retype() { mTypedAsset = mAsset ? dynamic_cast<T*>(mAsset) : nullptr; }
 };

@@ -27,14 +27,14 @@ const char* const kSearchFolders[] = {
 
 bool IsReadableFile(const std::string& path)
 {
-    if (path.empty())
-        return false;
-    // A folder opens as a stream on this platform, so ask for a regular file first.
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error))
-        return false;
-    std::ifstream stream(path, std::ios::binary);
-    return stream.is_open();
+  if (path.empty())
+    return false;
+  // A folder opens as a stream on this platform, so ask for a regular file first.
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error))
+    return false;
+  std::ifstream stream(path, std::ios::binary);
+  return stream.is_open();
 }
 
 const char* const kFallbackTexture = "Assets/Textures/Monster.png";
@@ -42,299 +42,277 @@ const char* const kFallbackTexture = "Assets/Textures/Monster.png";
 // Byte by byte, each byte as a signed character; the platform layer narrows it back.
 std::wstring Widen(const std::string& text)
 {
-    std::wstring wide;
-    wide.reserve(text.size());
-    for (char c : text)
-        wide.push_back(static_cast<wchar_t>(static_cast<signed char>(c)));
-    return wide;
+  std::wstring wide;
+  wide.reserve(text.size());
+  for (char c : text)
+    wide.push_back(static_cast<wchar_t>(static_cast<signed char>(c)));
+  return wide;
 }
 // Null while the renderer is not up or has no device: textures then get no view.
 ID3D11Device* RendererDevice()
 {
-    Renderer* renderer = Engine::GetInstance()->mRenderer;
-    return renderer ? renderer->GetD3D11Device() : nullptr;
+  Renderer* renderer = Engine::GetInstance()->mRenderer;
+  return renderer ? renderer->GetD3D11Device() : nullptr;
 }
 
 // Reads the image's size and makes its view; the name of the failure code, or
 // empty when it was loaded. Nothing is kept on failure.
 std::string TryLoadImage(Texture2D& texture, const std::string& path, ID3D11Device* device)
 {
-    const std::wstring wide = Widen(path);
-    D3DX11_IMAGE_INFO info{};
-    HRESULT result = D3DX11GetImageInfoFromFileW(wide.c_str(), nullptr, &info, nullptr);
+  const std::wstring wide = Widen(path);
+  D3DX11_IMAGE_INFO info{};
+  HRESULT result = D3DX11GetImageInfoFromFileW(wide.c_str(), nullptr, &info, nullptr);
+  if (FAILED(result))
+    return ResultCodeName(result);
+  if (device)
+  {
+    result =
+        D3DX11CreateShaderResourceViewFromFileW(device, wide.c_str(), nullptr, nullptr, &texture.mTextureSRV, nullptr);
     if (FAILED(result))
-        return ResultCodeName(result);
-    if (device)
     {
-        result = D3DX11CreateShaderResourceViewFromFileW(device, wide.c_str(), nullptr, nullptr,
-                                                         &texture.mTextureSRV, nullptr);
-        if (FAILED(result))
-        {
-            texture.mTextureSRV = nullptr;
-            return ResultCodeName(result);
-        }
+      texture.mTextureSRV = nullptr;
+      return ResultCodeName(result);
     }
-    texture.mWidth = info.Width;
-    texture.mHeight = info.Height;
-    return std::string();
+  }
+  texture.mWidth = info.Width;
+  texture.mHeight = info.Height;
+  return std::string();
 }
 
 // The fallback image, with the traced failure when even it cannot be made.
 void LoadFallbackImage(Texture2D& texture, ID3D11Device* device)
 {
-    const std::wstring wide = Widen(kFallbackTexture);
-    if (device)
+  const std::wstring wide = Widen(kFallbackTexture);
+  if (device)
+  {
+    const HRESULT result =
+        D3DX11CreateShaderResourceViewFromFileW(device, wide.c_str(), nullptr, nullptr, &texture.mTextureSRV, nullptr);
+    if (FAILED(result))
     {
-        const HRESULT result = D3DX11CreateShaderResourceViewFromFileW(device, wide.c_str(), nullptr, nullptr,
-                                                                       &texture.mTextureSRV, nullptr);
-        if (FAILED(result))
-        {
-            texture.mTextureSRV = nullptr;
-            DXTrace("AssetManager", 225, result,
-                    "D3DX11CreateShaderResourceViewFromFile(device,file.c_str(),0,0,textureSRV,0)", TRUE);
-        }
+      texture.mTextureSRV = nullptr;
+      DXTrace("AssetManager", 225, result,
+              "D3DX11CreateShaderResourceViewFromFile(device,file.c_str(),0,0,textureSRV,0)", TRUE);
     }
-    D3DX11_IMAGE_INFO info{};
-    if (SUCCEEDED(D3DX11GetImageInfoFromFileW(wide.c_str(), nullptr, &info, nullptr)))
-    {
-        texture.mWidth = info.Width;
-        texture.mHeight = info.Height;
-    }
+  }
+  D3DX11_IMAGE_INFO info{};
+  if (SUCCEEDED(D3DX11GetImageInfoFromFileW(wide.c_str(), nullptr, &info, nullptr)))
+  {
+    texture.mWidth = info.Width;
+    texture.mHeight = info.Height;
+  }
 }
 
 // A missing, unreadable or unshowable image shows the fallback under the requested name.
 void LoadTextureImage(Texture2D& texture, const std::string& path)
 {
-    ID3D11Device* device = RendererDevice();
-    if (!path.empty() && path != kFallbackTexture)
-    {
-        const std::string failure = TryLoadImage(texture, path, device);
-        if (failure.empty())
-            return;
-        Log(3, "Texture " + path + " could not be loaded (" + failure + "); showing " + kFallbackTexture + " instead");
-    }
-    LoadFallbackImage(texture, device);
+  ID3D11Device* device = RendererDevice();
+  if (!path.empty() && path != kFallbackTexture)
+  {
+    const std::string failure = TryLoadImage(texture, path, device);
+    if (failure.empty())
+      return;
+    Log(3, "Texture " + path + " could not be loaded (" + failure + "); showing " + kFallbackTexture + " instead");
+  }
+  LoadFallbackImage(texture, device);
 }
-} // namespace
+}  // namespace
 
 AssetManager* AssetManager::GetInstance()
 {
-    static AssetManager* instance = new AssetManager();
-    return instance;
+  static AssetManager* instance = new AssetManager();
+  return instance;
 }
 
 void AssetManager::Init()
 {
-    Asset* builtIns[] = {
-        Mesh::CreateBoxMesh(),  Mesh::CreateQuadMesh(),    Mesh::CreateDebugMesh(),
-        Mesh::CreateParticleMesh(), Mesh::CreateTextMesh(), Mesh::CreatePPSQuadMesh(),
-        new DiffuseMat("Diffuse.mat"),
-    };
-    for (Asset* asset : builtIns)
-        asset->mAutoUnload = false;
-    for (Asset* asset : builtIns)
-        AddAsset(asset);
-    std::cout << "Asset Manager Initialized" << std::endl;
+  Asset* builtIns[] = {
+      Mesh::CreateBoxMesh(),  Mesh::CreateQuadMesh(),    Mesh::CreateDebugMesh(),       Mesh::CreateParticleMesh(),
+      Mesh::CreateTextMesh(), Mesh::CreatePPSQuadMesh(), new DiffuseMat("Diffuse.mat"),
+  };
+  for (Asset* asset : builtIns)
+    asset->mAutoUnload = false;
+  for (Asset* asset : builtIns)
+    AddAsset(asset);
+  std::cout << "Asset Manager Initialized" << std::endl;
 }
 
 void AssetManager::AssignId(Asset* asset, uint32_t id)
 {
-    if (!asset)
-        return;
-    if (id != 0)
-    {
-        asset->mId = id;
-        if (mNextId <= id)
-            mNextId = id + 1;
-        return;
-    }
-    asset->mId = mNextId++;
-    try
-    {
-        asset->mFileID = FileID(ResolvePath(asset->mName));
-    }
-    catch (const FileIDException&)
-    {
-        Log(0, "Warning: No file found for asset: " + asset->mName);
-    }
+  if (!asset)
+    return;
+  if (id != 0)
+  {
+    asset->mId = id;
+    if (mNextId <= id)
+      mNextId = id + 1;
+    return;
+  }
+  asset->mId = mNextId++;
+  try
+  {
+    asset->mFileID = FileID(ResolvePath(asset->mName));
+  }
+  catch (const FileIDException&)
+  {
+    Log(0, "Warning: No file found for asset: " + asset->mName);
+  }
 }
 
 void AssetManager::AddAsset(Asset* asset)
 {
-    if (!asset)
-        return;
-    AssignId(asset, asset->mId);
-    mAssetsById.insert({asset->mId, asset});
-    mIdsByName.insert({asset->mName, asset->mId});
-    mAssetCount = static_cast<uint32_t>(mAssetsById.size());
+  if (!asset)
+    return;
+  AssignId(asset, asset->mId);
+  mAssetsById.insert({asset->mId, asset});
+  mIdsByName.insert({asset->mName, asset->mId});
+  mAssetCount = static_cast<uint32_t>(mAssetsById.size());
 }
 
 int32_t AssetManager::FindId(const std::string& name) const
 {
-    auto it = mIdsByName.find(name);
-    return it == mIdsByName.end() ? -1 : static_cast<int32_t>(it->second);
+  auto it = mIdsByName.find(name);
+  return it == mIdsByName.end() ? -1 : static_cast<int32_t>(it->second);
 }
 
 std::string AssetManager::ResolvePath(const std::string& name) const
 {
-    if (IsReadableFile(name))
-        return name;
-    for (const char* folder : kSearchFolders)
-    {
-        const std::string candidate = folder + name;
-        if (IsReadableFile(candidate))
-            return candidate;
-    }
-    return std::string();
+  if (IsReadableFile(name))
+    return name;
+  for (const char* folder : kSearchFolders)
+  {
+    const std::string candidate = folder + name;
+    if (IsReadableFile(candidate))
+      return candidate;
+  }
+  return std::string();
 }
 
 IAssetHandle AssetManager::MakeHandle(uint32_t id)
 {
-    IAssetHandle handle;
-    auto it = mAssetsById.find(id);
-    if (it == mAssetsById.end())
-        return handle;
-    handle.mId = id;
-    handle.mAssetName = it->second->mName;
-    handle.mAsset = it->second;
-    handle.mTypedAsset = it->second;
-    ++it->second->mUseCounter;
+  IAssetHandle handle;
+  auto it = mAssetsById.find(id);
+  if (it == mAssetsById.end())
     return handle;
+  handle.mId = id;
+  handle.mAssetName = it->second->mName;
+  handle.mAsset = it->second;
+  handle.mTypedAsset = it->second;
+  ++it->second->mUseCounter;
+  return handle;
 }
 
 // Each typed handle is a copy of an untyped one whose own use is then given back.
-AssetHandle<Mesh> AssetManager::MakeMeshHandle(uint32_t id)
-{
-    return AssetHandle<Mesh>(MakeHandle(id));
-}
+AssetHandle<Mesh> AssetManager::MakeMeshHandle(uint32_t id) { return AssetHandle<Mesh>(MakeHandle(id)); }
 
-AssetHandle<Texture2D> AssetManager::MakeTextureHandle(uint32_t id)
-{
-    return AssetHandle<Texture2D>(MakeHandle(id));
-}
+AssetHandle<Texture2D> AssetManager::MakeTextureHandle(uint32_t id) { return AssetHandle<Texture2D>(MakeHandle(id)); }
 
-AssetHandle<Material> AssetManager::MakeMaterialHandle(uint32_t id)
-{
-    return AssetHandle<Material>(MakeHandle(id));
-}
+AssetHandle<Material> AssetManager::MakeMaterialHandle(uint32_t id) { return AssetHandle<Material>(MakeHandle(id)); }
 
-AssetHandle<Sound> AssetManager::MakeSoundHandle(uint32_t id)
-{
-    return AssetHandle<Sound>(MakeHandle(id));
-}
+AssetHandle<Sound> AssetManager::MakeSoundHandle(uint32_t id) { return AssetHandle<Sound>(MakeHandle(id)); }
 
-AssetHandle<Shader> AssetManager::MakeShaderHandle(uint32_t id)
-{
-    return AssetHandle<Shader>(MakeHandle(id));
-}
+AssetHandle<Shader> AssetManager::MakeShaderHandle(uint32_t id) { return AssetHandle<Shader>(MakeHandle(id)); }
 
 template <typename T>
 AssetHandle<T> AssetManager::HandleByName(const std::string& name)
 {
-    const int32_t id = FindId(name);
-    return id < 0 ? AssetHandle<T>() : AssetHandle<T>(MakeHandle(static_cast<uint32_t>(id)));
+  const int32_t id = FindId(name);
+  return id < 0 ? AssetHandle<T>() : AssetHandle<T>(MakeHandle(static_cast<uint32_t>(id)));
 }
 
 template <typename T>
 AssetHandle<T> AssetManager::HandleLoading(const std::string& name, T* (AssetManager::*load)(const std::string&))
 {
-    if (FindId(name) < 0)
-        AddAsset((this->*load)(name));
-    return HandleByName<T>(name);
+  if (FindId(name) < 0)
+    AddAsset((this->*load)(name));
+  return HandleByName<T>(name);
 }
 
-AssetHandle<Mesh> AssetManager::GetMesh(const std::string& name)
-{
-    return HandleByName<Mesh>(name);
-}
+AssetHandle<Mesh> AssetManager::GetMesh(const std::string& name) { return HandleByName<Mesh>(name); }
 
-AssetHandle<Material> AssetManager::GetMaterial(const std::string& name)
-{
-    return HandleByName<Material>(name);
-}
+AssetHandle<Material> AssetManager::GetMaterial(const std::string& name) { return HandleByName<Material>(name); }
 
 AssetHandle<Texture2D> AssetManager::GetTexture(const std::string& name)
 {
-    return HandleLoading(name, &AssetManager::LoadTexture);
+  return HandleLoading(name, &AssetManager::LoadTexture);
 }
 
 AssetHandle<Sound> AssetManager::GetSound(const std::string& name)
 {
-    return HandleLoading(name, &AssetManager::LoadSound);
+  return HandleLoading(name, &AssetManager::LoadSound);
 }
 
 AssetHandle<Shader> AssetManager::GetShader(const std::string& name)
 {
-    return HandleLoading(name, &AssetManager::LoadShader);
+  return HandleLoading(name, &AssetManager::LoadShader);
 }
 
 void AssetManager::Release(IAssetHandle& handle)
 {
-    auto it = mAssetsById.find(handle.mId);
-    if (it == mAssetsById.end())
-        return;
-    Asset* asset = it->second;
-    if (asset->mUseCounter == 0)
-        return;
-    --asset->mUseCounter;
-    if (asset->mUseCounter == 0 && asset->mAutoUnload)
-    {
-        // The name may have been registered first by another asset: only drop our own entry.
-        auto named = mIdsByName.find(asset->mName);
-        if (named != mIdsByName.end() && named->second == asset->mId)
-            mIdsByName.erase(named);
-        mAssetsById.erase(it);
-        delete asset;
-        mAssetCount = static_cast<uint32_t>(mAssetsById.size());
-    }
-    handle.mId = 0;
-    handle.mAsset = nullptr;
-    handle.mTypedAsset = nullptr;
+  auto it = mAssetsById.find(handle.mId);
+  if (it == mAssetsById.end())
+    return;
+  Asset* asset = it->second;
+  if (asset->mUseCounter == 0)
+    return;
+  --asset->mUseCounter;
+  if (asset->mUseCounter == 0 && asset->mAutoUnload)
+  {
+    // The name may have been registered first by another asset: only drop our own entry.
+    auto named = mIdsByName.find(asset->mName);
+    if (named != mIdsByName.end() && named->second == asset->mId)
+      mIdsByName.erase(named);
+    mAssetsById.erase(it);
+    delete asset;
+    mAssetCount = static_cast<uint32_t>(mAssetsById.size());
+  }
+  handle.mId = 0;
+  handle.mAsset = nullptr;
+  handle.mTypedAsset = nullptr;
 }
 
 // The path a loader opens: the resolved one, or else the name asked for, so
 // the loader's "not found" names the asset rather than an empty path.
 static std::string PathToOpen(const AssetManager& manager, const std::string& name)
 {
-    std::string path = manager.ResolvePath(name);
-    return path.empty() ? name : path;
+  std::string path = manager.ResolvePath(name);
+  return path.empty() ? name : path;
 }
 
 Texture2D* AssetManager::LoadTexture(const std::string& name)
 {
-    Texture2D* texture = new Texture2D(name);
-    texture->mUseCounter = 1; // the loader's own use, never given back
-    texture->mAutoUnload = false;
-    LoadTextureImage(*texture, ResolvePath(name));
-    return texture;
+  Texture2D* texture = new Texture2D(name);
+  texture->mUseCounter = 1;  // the loader's own use, never given back
+  texture->mAutoUnload = false;
+  LoadTextureImage(*texture, ResolvePath(name));
+  return texture;
 }
 
 Sound* AssetManager::LoadSound(const std::string& name)
 {
-    Sound* sound = AudioManager::GetInstance()->CreateSound(PathToOpen(*this, name), 1.0f);
-    sound->mName = name;
-    sound->mUseCounter = 0;
-    sound->mAutoUnload = true;
-    return sound;
+  Sound* sound = AudioManager::GetInstance()->CreateSound(PathToOpen(*this, name), 1.0f);
+  sound->mName = name;
+  sound->mUseCounter = 0;
+  sound->mAutoUnload = true;
+  return sound;
 }
 
 Shader* AssetManager::LoadShader(const std::string& name)
 {
-    Shader* shader = new Shader(Widen(ResolvePath(name)));
-    shader->mName = name;
-    ++shader->mUseCounter; // the loader's own use, never given back
-    shader->mAutoUnload = false;
-    return shader;
+  Shader* shader = new Shader(Widen(ResolvePath(name)));
+  shader->mName = name;
+  ++shader->mUseCounter;  // the loader's own use, never given back
+  shader->mAutoUnload = false;
+  return shader;
 }
 
 void AssetManager::ResetForTests()
 {
-    // Emptied first: destructors that give back their own handles find nothing.
-    std::map<uint32_t, Asset*> assets;
-    assets.swap(mAssetsById);
-    mIdsByName.clear();
-    mAssetCount = 0;
-    mNextId = 1;
-    for (auto& entry : assets)
-        delete entry.second;
+  // Emptied first: destructors that give back their own handles find nothing.
+  std::map<uint32_t, Asset*> assets;
+  assets.swap(mAssetsById);
+  mIdsByName.clear();
+  mAssetCount = 0;
+  mNextId = 1;
+  for (auto& entry : assets)
+    delete entry.second;
 }

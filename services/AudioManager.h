@@ -10,40 +10,41 @@
 
 class Sound;
 
-class AudioManager : public ISingleton {
+class AudioManager : public ISingleton
+{
 public:
-    static AudioManager* GetInstance();
+  static AudioManager* GetInstance();
 
-    // Test-owned managers are fine; the engine uses GetInstance.
-    AudioManager();
-    ~AudioManager();
-    AudioManager(const AudioManager&) = delete;
-    AudioManager& operator=(const AudioManager&) = delete;
+  // Test-owned managers are fine; the engine uses GetInstance.
+  AudioManager();
+  ~AudioManager();
+  AudioManager(const AudioManager&) = delete;
+  AudioManager& operator=(const AudioManager&) = delete;
 
-    // Sets the sound system up; a failure with no way on ends the process.
-    void Init();
-    Sound* CreateSound(std::string path, float volume);
-    void RemoveSound(Sound* sound);
-    void PauseAll();
-    void ResumeAll();
+  // Sets the sound system up; a failure with no way on ends the process.
+  void Init();
+  Sound* CreateSound(std::string path, float volume);
+  void RemoveSound(Sound* sound);
+  void PauseAll();
+  void ResumeAll();
 
-    // Releases the sound system and forgets every sound, back to the state
-    // GetInstance made (tests only).
-    void ResetForTests();
+  // Releases the sound system and forgets every sound, back to the state
+  // GetInstance made (tests only).
+  void ResetForTests();
 
-    // Global volume for a class of sound: 0 while muted.
-    float EffectiveVolume(bool music) const;
+  // Global volume for a class of sound: 0 while muted.
+  float EffectiveVolume(bool music) const;
 
-    FMOD_SYSTEM* mSystem = nullptr;
-    FMOD_RESULT mResult = FMOD_OK;
-    int mSpeakerMode = 0;
-    unsigned int mCaps = 0;
-    unsigned int mVersion = 0;
-    int mNumDrivers = 0;
-    char mDriverName[256] = {};
-    std::vector<Sound*> mSounds;
-    float mSoundVolume = 1.0f;
-    float mMusicVolume = 1.0f;
-    bool mMusicMuted = false;
-    bool mSoundMuted = false;
+  FMOD_SYSTEM* mSystem = nullptr;
+  FMOD_RESULT mResult = FMOD_OK;
+  int mSpeakerMode = 0;
+  unsigned int mCaps = 0;
+  unsigned int mVersion = 0;
+  int mNumDrivers = 0;
+  char mDriverName[256] = {};
+  std::vector<Sound*> mSounds;
+  float mSoundVolume = 1.0f;
+  float mMusicVolume = 1.0f;
+  bool mMusicMuted = false;
+  bool mSoundMuted = false;
 };

@@ -8,41 +8,42 @@
 
 #include <string>
 
-class CSound : public Component {
+class CSound : public Component
+{
 public:
-    static const char* ClassName() { return "CSound"; }
+  static const char* ClassName() { return "CSound"; }
 
-    CSound();
-    ~CSound() override;
+  CSound();
+  ~CSound() override;
 
-    void Initialize() override;
-    void SetDefaults() override;
-    void Update() override;
-    void LateUpdate() override;
-    void Free() override;
-    Component* Clone() override;
-    virtual void CopyFrom(const CSound& other);
+  void Initialize() override;
+  void SetDefaults() override;
+  void Update() override;
+  void LateUpdate() override;
+  void Free() override;
+  Component* Clone() override;
+  virtual void CopyFrom(const CSound& other);
 
-    // Script methods.
-    void Play();
-    void Stop();
-    void Pause();
-    void UnPause();
-    void SetSound(const std::string& soundFile);
-    void SetIsMusic(bool music);
-    bool GetIsPlaying();
+  // Script methods.
+  void Play();
+  void Stop();
+  void Pause();
+  void UnPause();
+  void SetSound(const std::string& soundFile);
+  void SetIsMusic(bool music);
+  bool GetIsPlaying();
 
-    // Volume that the late update sends, before the channel clamps it.
-    float ComputeLateVolume() const;
+  // Volume that the late update sends, before the channel clamps it.
+  float ComputeLateVolume() const;
 
-    bool isPlaying = false;
-    AssetHandle<Sound> mSound;
-    float Volume = 1.0f;
-    int LoopCount = 0;
-    bool isMusic = false;
+  bool isPlaying = false;
+  AssetHandle<Sound> mSound;
+  float Volume = 1.0f;
+  int LoopCount = 0;
+  bool isMusic = false;
 
-    // Factor for a component whose state is not the top of the stack.
-    static constexpr float kBackgroundFactor = 0.2f;
+  // Factor for a component whose state is not the top of the stack.
+  static constexpr float kBackgroundFactor = 0.2f;
 };
 
 // Registers CSound and its property descriptors with the component registry.

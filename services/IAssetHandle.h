@@ -11,19 +11,19 @@ class Asset;
 class IAssetHandle
 {
 public:
-    IAssetHandle() = default;
-    IAssetHandle(const IAssetHandle& other);
-    IAssetHandle& operator=(const IAssetHandle& other);
-    virtual ~IAssetHandle();
+  IAssetHandle() = default;
+  IAssetHandle(const IAssetHandle& other);
+  IAssetHandle& operator=(const IAssetHandle& other);
+  virtual ~IAssetHandle();
 
-    std::string GetName() const { return mAssetName; }
+  std::string GetName() const { return mAssetName; }
 
-    uint32_t mId = 0;           // 0 = empty handle
-    std::string mAssetName;     // key by which archived handles are re-acquired
-    Asset* mAsset = nullptr;
-    void* mTypedAsset = nullptr; // the same object seen as the handle's T
+  uint32_t mId = 0;        // 0 = empty handle
+  std::string mAssetName;  // key by which archived handles are re-acquired
+  Asset* mAsset = nullptr;
+  void* mTypedAsset = nullptr;  // the same object seen as the handle's T
 
 protected:
-    // Copy the name and id and take one use of the asset registered under that id.
-    void Acquire(const IAssetHandle& other);
+  // Copy the name and id and take one use of the asset registered under that id.
+  void Acquire(const IAssetHandle& other);
 };

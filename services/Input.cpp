@@ -2,16 +2,19 @@
 
 #include "services/InputManager.h"
 
-float Input::GetTriggered(std::uint8_t playerIndex, std::string inputName) {
-    return InputManager::GetInstance()->GetTriggered(playerIndex, inputName);
+float Input::GetTriggered(std::uint8_t playerIndex, std::string inputName)
+{
+  return InputManager::GetInstance()->GetTriggered(playerIndex, inputName);
 }
 
-float Input::GetHeld(std::uint8_t playerIndex, std::string inputName) {
-    return InputManager::GetInstance()->GetHeld(playerIndex, inputName);
+float Input::GetHeld(std::uint8_t playerIndex, std::string inputName)
+{
+  return InputManager::GetInstance()->GetHeld(playerIndex, inputName);
 }
 
-float Input::GetValue(std::uint8_t playerIndex, std::string inputName) {
-    return InputManager::GetInstance()->GetValue(playerIndex, inputName);
+float Input::GetValue(std::uint8_t playerIndex, std::string inputName)
+{
+  return InputManager::GetInstance()->GetValue(playerIndex, inputName);
 }
 
 int Input::GetMouseX() { return InputManager::GetInstance()->GetMouseX(); }
@@ -20,6 +23,7 @@ int Input::GetMouseDeltaX() { return InputManager::GetInstance()->GetMouseDeltaX
 int Input::GetMouseDeltaY() { return InputManager::GetInstance()->GetMouseDeltaY(); }
 int Input::GetMouseWheelDeltaY() { return InputManager::GetInstance()->GetMouseWheelDeltaY(); }
 
-bool Input::IsPlayerUsingKeyboard(std::uint8_t playerIndex) {
-    return InputManager::GetInstance()->IsPlayerUsingKeyboard(playerIndex);
+bool Input::IsPlayerUsingKeyboard(std::uint8_t playerIndex)
+{
+  return InputManager::GetInstance()->IsPlayerUsingKeyboard(playerIndex);
 }

@@ -9,28 +9,29 @@
 #include <map>
 #include <string>
 
-class InputManager::Player {
+class InputManager::Player
+{
 public:
-    Player() = default;
-    // Keyboard source always; a pad on user index number - 1 when usePad.
-    Player(std::uint8_t number, bool usePad);
-    ~Player();
-    Player(const Player&) = delete;
-    Player& operator=(const Player&) = delete;
+  Player() = default;
+  // Keyboard source always; a pad on user index number - 1 when usePad.
+  Player(std::uint8_t number, bool usePad);
+  ~Player();
+  Player(const Player&) = delete;
+  Player& operator=(const Player&) = delete;
 
-    // Bit 0 keyboard, bit 1 pad; a bit already set adds nothing. Throws
-    // std::out_of_range for n >= 4.
-    void AddInputSource(std::size_t n);
-    void AddInputName(const std::string& name, const InputNameMap_value& value);
-    // The pair a name reads: the keyboard's, unless it is idle and a pad exists.
-    Input_value GetInputValue(const std::string& name);
+  // Bit 0 keyboard, bit 1 pad; a bit already set adds nothing. Throws
+  // std::out_of_range for n >= 4.
+  void AddInputSource(std::size_t n);
+  void AddInputName(const std::string& name, const InputNameMap_value& value);
+  // The pair a name reads: the keyboard's, unless it is idle and a pad exists.
+  Input_value GetInputValue(const std::string& name);
 
-    static constexpr std::size_t kKeyboardSource = 0;
-    static constexpr std::size_t kPadSource = 1;
+  static constexpr std::size_t kKeyboardSource = 0;
+  static constexpr std::size_t kPadSource = 1;
 
-    std::map<std::string, InputNameMap_value> nameMap;
-    std::map<INPUT_CODE, Input_value> rawFrameInputMap;
-    std::list<RawInput*> input; // owned, polled in order
-    std::bitset<4> currentInputSourceNum;
-    std::uint8_t mIndex = 0;
+  std::map<std::string, InputNameMap_value> nameMap;
+  std::map<INPUT_CODE, Input_value> rawFrameInputMap;
+  std::list<RawInput*> input;  // owned, polled in order
+  std::bitset<4> currentInputSourceNum;
+  std::uint8_t mIndex = 0;
 };

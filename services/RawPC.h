@@ -2,8 +2,9 @@
 // Keyboard and mouse-button source: refreshes the player's keyboard codes.
 #include "services/RawInput.h"
 
-class InputManager::RawPC : public InputManager::RawInput {
+class InputManager::RawPC : public InputManager::RawInput
+{
 public:
-    using RawInput::RawInput;
-    void Update() override;
+  using RawInput::RawInput;
+  void Update() override;
 };

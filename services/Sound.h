@@ -4,12 +4,13 @@
 #include "platform/fmod/Fmod.h"
 #include "services/Asset.h"
 
-class Sound : public Asset {
+class Sound : public Asset
+{
 public:
-    Sound();
-    ~Sound() override;
+  Sound();
+  ~Sound() override;
 
-    FMOD_SOUND* mFmodSound = nullptr;  // null when the file was missing or unreadable
-    FMOD_CHANNEL* mChannel = nullptr;  // latest play; stale handles are harmless
-    float mDefaultVolume = 0.0f;
+  FMOD_SOUND* mFmodSound = nullptr;  // null when the file was missing or unreadable
+  FMOD_CHANNEL* mChannel = nullptr;  // latest play; stale handles are harmless
+  float mDefaultVolume = 0.0f;
 };

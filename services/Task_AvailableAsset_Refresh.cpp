@@ -15,31 +15,28 @@ namespace fs = std::filesystem;
 // the scan goes on with the rest.
 void ScanFolder(const fs::path& folder)
 {
-    std::error_code error;
-    fs::directory_iterator it(folder, error);
+  std::error_code error;
+  fs::directory_iterator it(folder, error);
+  if (error)
+  {
+    Log(3, "Asset scan: " + folder.string() + " could not be listed: " + error.message());
+    return;
+  }
+  for (const fs::directory_iterator end; it != end;)
+  {
+    std::error_code statusError;
+    if (it->is_regular_file(statusError))
+      AvailableAsset::Get(it->path().string(), true);
+    else if (it->is_directory(statusError) && !it->is_symlink(statusError))
+      ScanFolder(it->path());
+    it.increment(error);
     if (error)
     {
-        Log(3, "Asset scan: " + folder.string() + " could not be listed: " + error.message());
-        return;
+      Log(3, "Asset scan: " + folder.string() + " could not be read to its end: " + error.message());
+      return;
     }
-    for (const fs::directory_iterator end; it != end;)
-    {
-        std::error_code statusError;
-        if (it->is_regular_file(statusError))
-            AvailableAsset::Get(it->path().string(), true);
-        else if (it->is_directory(statusError) && !it->is_symlink(statusError))
-            ScanFolder(it->path());
-        it.increment(error);
-        if (error)
-        {
-            Log(3, "Asset scan: " + folder.string() + " could not be read to its end: " + error.message());
-            return;
-        }
-    }
+  }
 }
 }  // namespace
 
-void Task_AvailableAsset_Refresh::Run()
-{
-    ScanFolder(GetAssetsRoot());
-}
+void Task_AvailableAsset_Refresh::Run() { ScanFolder(GetAssetsRoot()); }

@@ -6,5 +6,5 @@
 class Task_AvailableAsset_Refresh : public Task
 {
 public:
-    void Run() override;
+  void Run() override;
 };

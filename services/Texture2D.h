@@ -11,14 +11,14 @@ class ID3D11ShaderResourceView;
 class Texture2D : public Asset
 {
 public:
-    Texture2D();
-    explicit Texture2D(const std::string& name);
-    ~Texture2D() override;
+  Texture2D();
+  explicit Texture2D(const std::string& name);
+  ~Texture2D() override;
 
-    Texture2D(const Texture2D&) = delete;
-    Texture2D& operator=(const Texture2D&) = delete;
+  Texture2D(const Texture2D&) = delete;
+  Texture2D& operator=(const Texture2D&) = delete;
 
-    ID3D11ShaderResourceView* mTextureSRV = nullptr; // whole texture; null when it could not be made
-    uint32_t mWidth = 0;  // pixels, as the file reports them
-    uint32_t mHeight = 0;
+  ID3D11ShaderResourceView* mTextureSRV = nullptr;  // whole texture; null when it could not be made
+  uint32_t mWidth = 0;                              // pixels, as the file reports them
+  uint32_t mHeight = 0;
 };

@@ -9,32 +9,32 @@
 class LogCapture
 {
 public:
-    LogCapture() : mConsole(gConsoleEnabled)
-    {
-        gConsoleEnabled = true;
-        ResetLogForTests();
-    }
-    ~LogCapture() { gConsoleEnabled = mConsole; }
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
+  LogCapture() : mConsole(gConsoleEnabled)
+  {
+    gConsoleEnabled = true;
+    ResetLogForTests();
+  }
+  ~LogCapture() { gConsoleEnabled = mConsole; }
+  LogCapture(const LogCapture&) = delete;
+  LogCapture& operator=(const LogCapture&) = delete;
 
-    // Lines holding `text`.
-    int Count(const std::string& text) const
-    {
-        int count = 0;
-        for (const LogRecord& record : GetLogHistory())
-            count += record.line.find(text) != std::string::npos;
-        return count;
-    }
-    // Every line, one per row, for failure messages.
-    std::string All() const
-    {
-        std::string all;
-        for (const LogRecord& record : GetLogHistory())
-            all += record.line + "\n";
-        return all;
-    }
+  // Lines holding `text`.
+  int Count(const std::string& text) const
+  {
+    int count = 0;
+    for (const LogRecord& record : GetLogHistory())
+      count += record.line.find(text) != std::string::npos;
+    return count;
+  }
+  // Every line, one per row, for failure messages.
+  std::string All() const
+  {
+    std::string all;
+    for (const LogRecord& record : GetLogHistory())
+      all += record.line + "\n";
+    return all;
+  }
 
 private:
-    bool mConsole;
+  bool mConsole;
 };

@@ -6,9 +6,9 @@
 
 inline void DeleteComponents(GameObject& object)
 {
-    for (Component* c : object.mComponents)
-        delete c;
-    object.mComponents.clear();
-    object.mComponentLookupTable.clear();
-    object.transform = nullptr;  // it was one of them
+  for (Component* c : object.mComponents)
+    delete c;
+  object.mComponents.clear();
+  object.mComponentLookupTable.clear();
+  object.transform = nullptr;  // it was one of them
 }

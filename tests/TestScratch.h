@@ -10,8 +10,7 @@
 inline std::string TestScratchDir()
 {
   static const std::string dir = [] {
-    std::filesystem::path p = std::filesystem::path(BRIVEL_BINARY_DIR) / "scratch" /
-                              ("p" + std::to_string(::getpid()));
+    std::filesystem::path p = std::filesystem::path(BRIVEL_BINARY_DIR) / "scratch" / ("p" + std::to_string(::getpid()));
     std::filesystem::create_directories(p);
     return p.string();
   }();

@@ -17,7 +17,8 @@
 #include <cstdio>
 #include <vector>
 
-namespace {
+namespace
+{
 
 constexpr int kCell = 64;
 constexpr int kColumns = 64;
@@ -28,89 +29,96 @@ constexpr float kPixelHeight = 58.0f;
 
 bool ReadFile(const char* path, std::vector<unsigned char>& out)
 {
-    FILE* f = std::fopen(path, "rb");
-    if (!f)
-        return false;
-    unsigned char buffer[65536];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
-        out.insert(out.end(), buffer, buffer + n);
-    std::fclose(f);
-    return !out.empty();
+  FILE* f = std::fopen(path, "rb");
+  if (!f)
+    return false;
+  unsigned char buffer[65536];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+    out.insert(out.end(), buffer, buffer + n);
+  std::fclose(f);
+  return !out.empty();
 }
 
 // Draws one glyph into its cell: centred on its advance, baseline placed so the
 // font's ascent and descent fit the cell.
-void DrawGlyph(const stbtt_fontinfo& font, float scale, int baseline, int code,
-               std::vector<unsigned char>& rgba, int atlasWidth)
+void DrawGlyph(const stbtt_fontinfo& font, float scale, int baseline, int code, std::vector<unsigned char>& rgba,
+               int atlasWidth)
 {
-    const int g = code - kFirstCode;
-    const int cellX = (g & 63) * kCell;
-    const int cellY = (g >> 6) * kCell;
+  const int g = code - kFirstCode;
+  const int cellX = (g & 63) * kCell;
+  const int cellY = (g >> 6) * kCell;
 
-    int advance = 0, lsb = 0;
-    stbtt_GetCodepointHMetrics(&font, code, &advance, &lsb);
-    int x0, y0, x1, y1;
-    stbtt_GetCodepointBitmapBox(&font, code, scale, scale, &x0, &y0, &x1, &y1);
-    const int w = x1 - x0, h = y1 - y0;
-    if (w <= 0 || h <= 0)
-        return; // blank glyph (space)
+  int advance = 0, lsb = 0;
+  stbtt_GetCodepointHMetrics(&font, code, &advance, &lsb);
+  int x0, y0, x1, y1;
+  stbtt_GetCodepointBitmapBox(&font, code, scale, scale, &x0, &y0, &x1, &y1);
+  const int w = x1 - x0, h = y1 - y0;
+  if (w <= 0 || h <= 0)
+    return;  // blank glyph (space)
 
-    std::vector<unsigned char> coverage(static_cast<size_t>(w) * h);
-    stbtt_MakeCodepointBitmap(&font, coverage.data(), w, h, w, scale, scale, code);
+  std::vector<unsigned char> coverage(static_cast<size_t>(w) * h);
+  stbtt_MakeCodepointBitmap(&font, coverage.data(), w, h, w, scale, scale, code);
 
-    const int penX = (kCell - static_cast<int>(advance * scale + 0.5f)) / 2;
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            const int px = penX + x0 + x, py = baseline + y0 + y;
-            if (px < 0 || px >= kCell || py < 0 || py >= kCell)
-                continue;
-            unsigned char* texel = &rgba[(static_cast<size_t>(cellY + py) * atlasWidth + cellX + px) * 4];
-            texel[0] = texel[1] = texel[2] = 255;
-            texel[3] = coverage[static_cast<size_t>(y) * w + x];
-        }
+  const int penX = (kCell - static_cast<int>(advance * scale + 0.5f)) / 2;
+  for (int y = 0; y < h; ++y)
+  {
+    for (int x = 0; x < w; ++x)
+    {
+      const int px = penX + x0 + x, py = baseline + y0 + y;
+      if (px < 0 || px >= kCell || py < 0 || py >= kCell)
+        continue;
+      unsigned char* texel = &rgba[(static_cast<size_t>(cellY + py) * atlasWidth + cellX + px) * 4];
+      texel[0] = texel[1] = texel[2] = 255;
+      texel[3] = coverage[static_cast<size_t>(y) * w + x];
     }
+  }
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s font.ttf atlas.png\n", argv[0]);
-        return 2;
-    }
-    std::vector<unsigned char> ttf;
-    if (!ReadFile(argv[1], ttf)) {
-        std::fprintf(stderr, "cannot read font %s\n", argv[1]);
-        return 1;
-    }
-    stbtt_fontinfo font;
-    if (!stbtt_InitFont(&font, ttf.data(), stbtt_GetFontOffsetForIndex(ttf.data(), 0))) {
-        std::fprintf(stderr, "not a usable font: %s\n", argv[1]);
-        return 1;
-    }
+  if (argc != 3)
+  {
+    std::fprintf(stderr, "usage: %s font.ttf atlas.png\n", argv[0]);
+    return 2;
+  }
+  std::vector<unsigned char> ttf;
+  if (!ReadFile(argv[1], ttf))
+  {
+    std::fprintf(stderr, "cannot read font %s\n", argv[1]);
+    return 1;
+  }
+  stbtt_fontinfo font;
+  if (!stbtt_InitFont(&font, ttf.data(), stbtt_GetFontOffsetForIndex(ttf.data(), 0)))
+  {
+    std::fprintf(stderr, "not a usable font: %s\n", argv[1]);
+    return 1;
+  }
 
-    const float scale = stbtt_ScaleForPixelHeight(&font, kPixelHeight);
-    int ascent = 0, descent = 0, gap = 0;
-    stbtt_GetFontVMetrics(&font, &ascent, &descent, &gap);
-    const int fontHeight = static_cast<int>((ascent - descent) * scale + 0.5f);
-    const int baseline = (kCell - fontHeight) / 2 + static_cast<int>(ascent * scale + 0.5f);
+  const float scale = stbtt_ScaleForPixelHeight(&font, kPixelHeight);
+  int ascent = 0, descent = 0, gap = 0;
+  stbtt_GetFontVMetrics(&font, &ascent, &descent, &gap);
+  const int fontHeight = static_cast<int>((ascent - descent) * scale + 0.5f);
+  const int baseline = (kCell - fontHeight) / 2 + static_cast<int>(ascent * scale + 0.5f);
 
-    const int width = kColumns * kCell, height = kRows * kCell;
-    std::vector<unsigned char> rgba(static_cast<size_t>(width) * height * 4, 0);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            unsigned char* texel = &rgba[(static_cast<size_t>(y) * width + x) * 4];
-            texel[0] = texel[1] = texel[2] = 255; // white under zero alpha: no dark fringes when filtered
-        }
-    for (int code = kFirstCode; code <= kLastCode; ++code)
-        DrawGlyph(font, scale, baseline, code, rgba, width);
-
-    if (!stbi_write_png(argv[2], width, height, 4, rgba.data(), width * 4)) {
-        std::fprintf(stderr, "cannot write %s\n", argv[2]);
-        return 1;
+  const int width = kColumns * kCell, height = kRows * kCell;
+  std::vector<unsigned char> rgba(static_cast<size_t>(width) * height * 4, 0);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+    {
+      unsigned char* texel = &rgba[(static_cast<size_t>(y) * width + x) * 4];
+      texel[0] = texel[1] = texel[2] = 255;  // white under zero alpha: no dark fringes when filtered
     }
-    std::printf("wrote %s (%d x %d)\n", argv[2], width, height);
-    return 0;
+  for (int code = kFirstCode; code <= kLastCode; ++code)
+    DrawGlyph(font, scale, baseline, code, rgba, width);
+
+  if (!stbi_write_png(argv[2], width, height, 4, rgba.data(), width * 4))
+  {
+    std::fprintf(stderr, "cannot write %s\n", argv[2]);
+    return 1;
+  }
+  std::printf("wrote %s (%d x %d)\n", argv[2], width, height);
+  return 0;
 }

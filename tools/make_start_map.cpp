@@ -37,7 +37,8 @@
 #include "services/AssetManager.h"
 #include "services/CSound.h"
 
-namespace {
+namespace
+{
 GameObject* AddObject(BaseState* state, const std::string& name, float x, float y, float z, float sx, float sy)
 {
   GameObject* g = state->mManagedObjects.Create(state, true, name);
@@ -104,8 +105,10 @@ T* Add(GameObject* g)
 CMeshRenderer* Sprite(GameObject* g, const char* texture, Color tint)
 {
   CMeshRenderer* sprite = Add<CMeshRenderer>(g);
-  if (!sprite) return nullptr;
-  if (texture) sprite->mMaterial.SetTexture(texture);
+  if (!sprite)
+    return nullptr;
+  if (texture)
+    sprite->mMaterial.SetTexture(texture);
   sprite->mMaterial.ForwardMessage("ChangeColor", &tint);
   return sprite;
 }
@@ -114,8 +117,10 @@ void AttachScript(GameObject* g, const char* file)
 {
   // A state machine brings its own script component along.
   CScript* scripts = g->GetComponent<CScript>();
-  if (!scripts) scripts = Add<CScript>(g);
-  if (!scripts) return;
+  if (!scripts)
+    scripts = Add<CScript>(g);
+  if (!scripts)
+    return;
   auto* script = new Script();
   script->scriptName = file;
   script->myCScript = scripts;
@@ -125,14 +130,16 @@ void AttachScript(GameObject* g, const char* file)
 CPhysics* Body(GameObject* g, float mass)
 {
   CPhysics* body = Add<CPhysics>(g);
-  if (body) body->SetMass(mass);  // 0: a static body
+  if (body)
+    body->SetMass(mass);  // 0: a static body
   return body;
 }
 
 CSound* Sound(GameObject* g, const char* file)
 {
   CSound* sound = Add<CSound>(g);
-  if (sound) sound->SetSound(std::string("Assets/Sounds/") + file);
+  if (sound)
+    sound->SetSound(std::string("Assets/Sounds/") + file);
   return sound;
 }
 
@@ -228,7 +235,8 @@ int main(int argc, char** argv)
   gConsoleEnabled = true;
   try
   {
-    if (argc >= 3 && std::string(argv[1]) == "--seeds") return WriteSeeds(argv[2]);
+    if (argc >= 3 && std::string(argv[1]) == "--seeds")
+      return WriteSeeds(argv[2]);
     const std::string path = argc >= 2 ? argv[1] : "StartMap.xml";
     const std::string next = (std::filesystem::path(path).parent_path() / "Level2.xml").string();
     return WriteLevel(path, true) != 0 ? 1 : WriteLevel(next, false);

@@ -16,7 +16,7 @@
 template <class Base, class Archive, class Derived>
 void ArchiveBase(Archive& ar, const char* name, Derived& object)
 {
-    ar& boost::serialization::make_nvp(name, boost::serialization::base_object<Base>(object));
+  ar& boost::serialization::make_nvp(name, boost::serialization::base_object<Base>(object));
 }
 
 // A member archived as another type than it is held in (an enum as int, a
@@ -26,17 +26,15 @@ void ArchiveBase(Archive& ar, const char* name, Derived& object)
 template <class Stored, class Archive, class Held>
 bool ArchiveMemberAs(Archive& ar, const char* name, Held& value)
 {
-    Stored stored = static_cast<Stored>(value);
-    const bool ok = ArchiveMember(ar, name, stored);
-    if constexpr (Archive::is_loading::value)
-        value = static_cast<Held>(stored);
-    return ok;
+  Stored stored = static_cast<Stored>(value);
+  const bool ok = ArchiveMember(ar, name, stored);
+  if constexpr (Archive::is_loading::value)
+    value = static_cast<Held>(stored);
+  return ok;
 }
 
 // Body definitions live in the schema's .cpp files and are compiled once for
 // the two archive kinds the engine opens.
-#define BRIVEL_ARCHIVE_BODY(T)                                                          \
-    template void serialize<boost::archive::xml_iarchive>(boost::archive::xml_iarchive&, \
-                                                          T&, const unsigned int);      \
-    template void serialize<boost::archive::xml_oarchive>(boost::archive::xml_oarchive&, \
-                                                          T&, const unsigned int);
+#define BRIVEL_ARCHIVE_BODY(T)                                                                                  \
+  template void serialize<boost::archive::xml_iarchive>(boost::archive::xml_iarchive&, T&, const unsigned int); \
+  template void serialize<boost::archive::xml_oarchive>(boost::archive::xml_oarchive&, T&, const unsigned int);

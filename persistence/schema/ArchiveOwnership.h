@@ -16,21 +16,22 @@
 #include <unordered_set>
 #include <vector>
 
-namespace ArchiveOwnership {
+namespace ArchiveOwnership
+{
 
 struct Claimed
 {
-    std::unordered_set<const void*> objects;
+  std::unordered_set<const void*> objects;
 };
 
 struct Held
 {
-    std::unordered_set<const void*> objects;
+  std::unordered_set<const void*> objects;
 };
 
 struct Doomed
 {
-    std::vector<std::shared_ptr<void>> objects;
+  std::vector<std::shared_ptr<void>> objects;
 };
 
 // The archive's one helper of this kind (the library finds helpers by an
@@ -38,33 +39,33 @@ struct Doomed
 template <class Helper, class Archive>
 Helper& HelperOf(Archive& ar)
 {
-    static char key;
-    return ar.template get_helper<Helper>(&key);
+  static char key;
+  return ar.template get_helper<Helper>(&key);
 }
 
 template <class Archive>
 bool ClaimOnce(Archive& ar, const void* object)
 {
-    return HelperOf<Claimed>(ar).objects.insert(object).second;
+  return HelperOf<Claimed>(ar).objects.insert(object).second;
 }
 
 template <class Archive>
 void NoteHeldByValue(Archive& ar, const void* object)
 {
-    HelperOf<Held>(ar).objects.insert(object);
+  HelperOf<Held>(ar).objects.insert(object);
 }
 
 template <class Archive>
 bool HeldByValue(Archive& ar, const void* object)
 {
-    return HelperOf<Held>(ar).objects.count(object) != 0;
+  return HelperOf<Held>(ar).objects.count(object) != 0;
 }
 
 template <class Archive, class T>
 void DeleteWithArchive(Archive& ar, T* object)
 {
-    if (object)
-        HelperOf<Doomed>(ar).objects.emplace_back(object);
+  if (object)
+    HelperOf<Doomed>(ar).objects.emplace_back(object);
 }
 
-} // namespace ArchiveOwnership
+}  // namespace ArchiveOwnership

@@ -20,53 +20,52 @@
 #include <boost/serialization/version.hpp>
 
 template <class T>
-struct ArchiveVector
-    : public boost::serialization::wrapper_traits<const ArchiveVector<T>>
+struct ArchiveVector : public boost::serialization::wrapper_traits<const ArchiveVector<T>>
 {
-    explicit ArchiveVector(std::vector<T>& v) : items(v) {}
-    std::vector<T>& items;
+  explicit ArchiveVector(std::vector<T>& v) : items(v) {}
+  std::vector<T>& items;
 
-    template <class Archive>
-    void save(Archive& ar, const unsigned int) const
-    {
-        const boost::serialization::collection_size_type count(items.size());
-        ar << BOOST_SERIALIZATION_NVP(count);
-        const boost::serialization::item_version_type item_version(boost::serialization::version<T>::value);
-        ar << BOOST_SERIALIZATION_NVP(item_version);
-        for (const T& item : items)
-            ar << boost::serialization::make_nvp("item", item);
-    }
+  template <class Archive>
+  void save(Archive& ar, const unsigned int) const
+  {
+    const boost::serialization::collection_size_type count(items.size());
+    ar << BOOST_SERIALIZATION_NVP(count);
+    const boost::serialization::item_version_type item_version(boost::serialization::version<T>::value);
+    ar << BOOST_SERIALIZATION_NVP(item_version);
+    for (const T& item : items)
+      ar << boost::serialization::make_nvp("item", item);
+  }
 
-    template <class Archive>
-    void load(Archive& ar, const unsigned int)
+  template <class Archive>
+  void load(Archive& ar, const unsigned int)
+  {
+    boost::serialization::collection_size_type count;
+    ar >> BOOST_SERIALIZATION_NVP(count);
+    boost::serialization::item_version_type item_version(0);
+    if (boost::archive::library_version_type(3) < ar.get_library_version())
+      ar >> BOOST_SERIALIZATION_NVP(item_version);
+    for (std::size_t i = 0; i < count; ++i)
     {
-        boost::serialization::collection_size_type count;
-        ar >> BOOST_SERIALIZATION_NVP(count);
-        boost::serialization::item_version_type item_version(0);
-        if (boost::archive::library_version_type(3) < ar.get_library_version())
-            ar >> BOOST_SERIALIZATION_NVP(item_version);
-        for (std::size_t i = 0; i < count; ++i)
-        {
-            // Value-initialised: an item whose element holds nothing (a
-            // vertex of class version 0) reads back as zeros.
-            T item{};
-            try
-            {
-                ar >> boost::serialization::make_nvp("item", item);
-            }
-            catch (...)
-            {
-                // The library hands out an object it made before its body
-                // failed, and never frees it: it goes to the vector's owner.
-                if constexpr (std::is_pointer_v<T>)
-                    if (item)
-                        items.push_back(item);
-                throw;
-            }
+      // Value-initialised: an item whose element holds nothing (a
+      // vertex of class version 0) reads back as zeros.
+      T item{};
+      try
+      {
+        ar >> boost::serialization::make_nvp("item", item);
+      }
+      catch (...)
+      {
+        // The library hands out an object it made before its body
+        // failed, and never frees it: it goes to the vector's owner.
+        if constexpr (std::is_pointer_v<T>)
+          if (item)
             items.push_back(item);
-            ar.reset_object_address(&items.back(), &item);
-        }
+        throw;
+      }
+      items.push_back(item);
+      ar.reset_object_address(&items.back(), &item);
     }
+  }
 
-    BOOST_SERIALIZATION_SPLIT_MEMBER()
+  BOOST_SERIALIZATION_SPLIT_MEMBER()
 };

@@ -8,7 +8,7 @@
 template <class Archive>
 void serialize(Archive& ar, CBackground& background, const unsigned int)
 {
-    ArchiveBase<Component>(ar, "Component", background);
+  ArchiveBase<Component>(ar, "Component", background);
 }
 
 BRIVEL_ARCHIVE_BODY(CBackground)

@@ -9,17 +9,17 @@
 template <class Archive>
 void serialize(Archive& ar, CSound& sound, const unsigned int version)
 {
-    ArchiveBase<Component>(ar, "Component", sound);
-    if (GateFrom(version, 1))
-        ArchiveMember(ar, "mSound", sound.mSound);
-    if (GateFrom(version, 2))
-        ArchiveMember(ar, "Volume", sound.Volume);
-    if (GateFrom(version, 2))
-        ArchiveMember(ar, "LoopCount", sound.LoopCount);
-    if (GateFrom(version, 3))
-        ArchiveMember(ar, "isPlaying", sound.isPlaying);
-    if (GateFrom(version, 4))
-        ArchiveMember(ar, "isMusic", sound.isMusic);
+  ArchiveBase<Component>(ar, "Component", sound);
+  if (GateFrom(version, 1))
+    ArchiveMember(ar, "mSound", sound.mSound);
+  if (GateFrom(version, 2))
+    ArchiveMember(ar, "Volume", sound.Volume);
+  if (GateFrom(version, 2))
+    ArchiveMember(ar, "LoopCount", sound.LoopCount);
+  if (GateFrom(version, 3))
+    ArchiveMember(ar, "isPlaying", sound.isPlaying);
+  if (GateFrom(version, 4))
+    ArchiveMember(ar, "isMusic", sound.isMusic);
 }
 
 BRIVEL_ARCHIVE_BODY(CSound)

@@ -8,7 +8,7 @@
 template <class Archive>
 void serialize(Archive& ar, CStateMachineController& controller, const unsigned int)
 {
-    ArchiveBase<Component>(ar, "Component", controller);
+  ArchiveBase<Component>(ar, "Component", controller);
 }
 
 BRIVEL_ARCHIVE_BODY(CStateMachineController)

@@ -11,29 +11,29 @@
 template <class Archive>
 void serialize(Archive& ar, Mesh& mesh, const unsigned int version)
 {
-    ArchiveBase<Asset>(ar, "Asset", mesh);
-    if (!GateFrom(version, 1))
-        return;
-    ArchiveMember(ar, "mVertexCount", mesh.mVertexCount);
-    ArchiveMember(ar, "mIndexCount", mesh.mIndexCount);
-    ArchiveMember(ar, "mTriangleCount", mesh.mTriangleCount);
-    ArchiveMember(ar, "mBufferDynamic", mesh.mBufferDynamic);
-    if constexpr (Archive::is_loading::value)
-    {
-        mesh.mVertices.clear();
-        mesh.mIndices.clear();
-    }
-    ArchiveVector<Vertex> vertices(mesh.mVertices);
-    ArchiveMember(ar, "mVertices", vertices);
-    ArchiveVector<int> indices(mesh.mIndices);
-    ArchiveMember(ar, "mIndices", indices);
-    ArchiveMember(ar, "mPrimitiveType", mesh.mPrimitiveType);
+  ArchiveBase<Asset>(ar, "Asset", mesh);
+  if (!GateFrom(version, 1))
+    return;
+  ArchiveMember(ar, "mVertexCount", mesh.mVertexCount);
+  ArchiveMember(ar, "mIndexCount", mesh.mIndexCount);
+  ArchiveMember(ar, "mTriangleCount", mesh.mTriangleCount);
+  ArchiveMember(ar, "mBufferDynamic", mesh.mBufferDynamic);
+  if constexpr (Archive::is_loading::value)
+  {
+    mesh.mVertices.clear();
+    mesh.mIndices.clear();
+  }
+  ArchiveVector<Vertex> vertices(mesh.mVertices);
+  ArchiveMember(ar, "mVertices", vertices);
+  ArchiveVector<int> indices(mesh.mIndices);
+  ArchiveMember(ar, "mIndices", indices);
+  ArchiveMember(ar, "mPrimitiveType", mesh.mPrimitiveType);
 }
 
 template <class Archive>
 void load_construct_data(Archive&, Mesh* mesh, const unsigned int)
 {
-    ::new (mesh) Mesh(std::string(), false);
+  ::new (mesh) Mesh(std::string(), false);
 }
 
 BRIVEL_ARCHIVE_BODY(Mesh)

@@ -200,7 +200,7 @@ struct D3D11_BUFFER_DESC
 struct D3D11_SUBRESOURCE_DATA
 {
   const void* pSysMem;
-  UINT SysMemPitch;       // bytes from one texture row to the next (0: tight)
+  UINT SysMemPitch;  // bytes from one texture row to the next (0: tight)
   UINT SysMemSlicePitch;
 };
 
@@ -215,8 +215,8 @@ struct D3D11_TEXTURE2D_DESC
 {
   UINT Width;
   UINT Height;
-  UINT MipLevels;   // 0 or 1: one level (mip chains are not kept)
-  UINT ArraySize;   // 1
+  UINT MipLevels;  // 0 or 1: one level (mip chains are not kept)
+  UINT ArraySize;  // 1
   DXGI_FORMAT Format;
   DXGI_SAMPLE_DESC SampleDesc;  // Count 1 (multisampling is not offered)
   D3D11_USAGE Usage;
@@ -400,8 +400,7 @@ public:
 };
 
 class ID3D11InputLayout : public ID3D11DeviceChild
-{
-};
+{};
 
 class ID3D11DeviceContext : public ID3D11DeviceChild
 {
@@ -411,7 +410,8 @@ public:
   virtual void ClearDepthStencilView(ID3D11DepthStencilView* view, UINT clearFlags, FLOAT depth, UINT8 stencil) = 0;
 
   // Only render target 0 is drawn to; null views unbind.
-  virtual void OMSetRenderTargets(UINT numViews, ID3D11RenderTargetView* const* views, ID3D11DepthStencilView* depth) = 0;
+  virtual void OMSetRenderTargets(UINT numViews, ID3D11RenderTargetView* const* views,
+                                  ID3D11DepthStencilView* depth) = 0;
   virtual void OMGetRenderTargets(UINT numViews, ID3D11RenderTargetView** views, ID3D11DepthStencilView** depth) = 0;
   // Null restores the default state (depth test less, writes on, no stencil).
   virtual void OMSetDepthStencilState(ID3D11DepthStencilState* state, UINT stencilRef) = 0;

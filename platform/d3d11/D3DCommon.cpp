@@ -9,21 +9,36 @@ const char* ResultCodeName(HRESULT hr)
 {
   switch (hr)
   {
-  case S_OK: return "S_OK";
-  case S_FALSE: return "S_FALSE";
-  case E_NOTIMPL: return "E_NOTIMPL";
-  case E_NOINTERFACE: return "E_NOINTERFACE";
-  case E_POINTER: return "E_POINTER";
-  case E_FAIL: return "E_FAIL";
-  case E_OUTOFMEMORY: return "E_OUTOFMEMORY";
-  case E_INVALIDARG: return "E_INVALIDARG";
-  case D3D11_ERROR_FILE_NOT_FOUND: return "D3D11_ERROR_FILE_NOT_FOUND";
-  case D3DX11_ERR_INVALID_DATA: return "D3DX11_ERR_INVALID_DATA";
-  case DXGI_ERROR_INVALID_CALL: return "DXGI_ERROR_INVALID_CALL";
-  case DXGI_ERROR_NOT_FOUND: return "DXGI_ERROR_NOT_FOUND";
-  case DXGI_ERROR_DEVICE_REMOVED: return "DXGI_ERROR_DEVICE_REMOVED";
-  case DXGI_ERROR_UNSUPPORTED: return "DXGI_ERROR_UNSUPPORTED";
-  default: return "unknown result";
+    case S_OK:
+      return "S_OK";
+    case S_FALSE:
+      return "S_FALSE";
+    case E_NOTIMPL:
+      return "E_NOTIMPL";
+    case E_NOINTERFACE:
+      return "E_NOINTERFACE";
+    case E_POINTER:
+      return "E_POINTER";
+    case E_FAIL:
+      return "E_FAIL";
+    case E_OUTOFMEMORY:
+      return "E_OUTOFMEMORY";
+    case E_INVALIDARG:
+      return "E_INVALIDARG";
+    case D3D11_ERROR_FILE_NOT_FOUND:
+      return "D3D11_ERROR_FILE_NOT_FOUND";
+    case D3DX11_ERR_INVALID_DATA:
+      return "D3DX11_ERR_INVALID_DATA";
+    case DXGI_ERROR_INVALID_CALL:
+      return "DXGI_ERROR_INVALID_CALL";
+    case DXGI_ERROR_NOT_FOUND:
+      return "DXGI_ERROR_NOT_FOUND";
+    case DXGI_ERROR_DEVICE_REMOVED:
+      return "DXGI_ERROR_DEVICE_REMOVED";
+    case DXGI_ERROR_UNSUPPORTED:
+      return "DXGI_ERROR_UNSUPPORTED";
+    default:
+      return "unknown result";
   }
 }
 

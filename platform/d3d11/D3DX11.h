@@ -62,9 +62,9 @@ inline HRESULT D3DX11GetImageInfoFromFileW(LPCWSTR srcFile, ID3DX11ThreadPump* p
 HRESULT D3DX11CreateShaderResourceViewFromFile(ID3D11Device* device, LPCSTR srcFile, D3DX11_IMAGE_LOAD_INFO* loadInfo,
                                                ID3DX11ThreadPump* pump, ID3D11ShaderResourceView** view,
                                                HRESULT* pHResult);
-HRESULT D3DX11CreateShaderResourceViewFromFile(ID3D11Device* device, LPCWSTR srcFile,
-                                               D3DX11_IMAGE_LOAD_INFO* loadInfo, ID3DX11ThreadPump* pump,
-                                               ID3D11ShaderResourceView** view, HRESULT* pHResult);
+HRESULT D3DX11CreateShaderResourceViewFromFile(ID3D11Device* device, LPCWSTR srcFile, D3DX11_IMAGE_LOAD_INFO* loadInfo,
+                                               ID3DX11ThreadPump* pump, ID3D11ShaderResourceView** view,
+                                               HRESULT* pHResult);
 inline HRESULT D3DX11CreateShaderResourceViewFromFileW(ID3D11Device* device, LPCWSTR srcFile,
                                                        D3DX11_IMAGE_LOAD_INFO* loadInfo, ID3DX11ThreadPump* pump,
                                                        ID3D11ShaderResourceView** view, HRESULT* pHResult)

@@ -19,11 +19,11 @@ class ID3DX11EffectShaderResourceVariable;
 enum D3DX11_EFFECT_VARIABLE_KIND : UINT
 {
   D3DX11_EFFECT_VARIABLE_INVALID = 0,
-  D3DX11_EFFECT_VARIABLE_SCALAR = 1,         // float, int, uint, bool
-  D3DX11_EFFECT_VARIABLE_VECTOR = 2,         // vec2..4, ivec2..4, uvec2..4, bvec2..4
-  D3DX11_EFFECT_VARIABLE_MATRIX = 3,         // mat2, mat3, mat4 (row-major values)
+  D3DX11_EFFECT_VARIABLE_SCALAR = 1,           // float, int, uint, bool
+  D3DX11_EFFECT_VARIABLE_VECTOR = 2,           // vec2..4, ivec2..4, uvec2..4, bvec2..4
+  D3DX11_EFFECT_VARIABLE_MATRIX = 3,           // mat2, mat3, mat4 (row-major values)
   D3DX11_EFFECT_VARIABLE_SHADER_RESOURCE = 4,  // sampler2D
-  D3DX11_EFFECT_VARIABLE_RAW = 5,            // a member of a uniform block (struct, array, ...)
+  D3DX11_EFFECT_VARIABLE_RAW = 5,              // a member of a uniform block (struct, array, ...)
 };
 
 struct D3DX11_EFFECT_VARIABLE_DESC

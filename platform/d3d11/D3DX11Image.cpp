@@ -169,9 +169,9 @@ HRESULT D3DX11CreateShaderResourceViewFromFile(ID3D11Device* device, LPCSTR srcF
   return Report(hr, pHResult);
 }
 
-HRESULT D3DX11CreateShaderResourceViewFromFile(ID3D11Device* device, LPCWSTR srcFile,
-                                               D3DX11_IMAGE_LOAD_INFO* loadInfo, ID3DX11ThreadPump* pump,
-                                               ID3D11ShaderResourceView** view, HRESULT* pHResult)
+HRESULT D3DX11CreateShaderResourceViewFromFile(ID3D11Device* device, LPCWSTR srcFile, D3DX11_IMAGE_LOAD_INFO* loadInfo,
+                                               ID3DX11ThreadPump* pump, ID3D11ShaderResourceView** view,
+                                               HRESULT* pHResult)
 {
   if (!srcFile)
   {

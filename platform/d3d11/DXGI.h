@@ -83,12 +83,10 @@ public:
 };
 
 class IDXGIDevice : public IDXGIObject
-{
-};
+{};
 
 class IDXGIAdapter : public IDXGIObject
-{
-};
+{};
 
 class IDXGISwapChain : public IDXGIObject
 {

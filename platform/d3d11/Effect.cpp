@@ -26,40 +26,92 @@ bool Describe(GLenum type, TypeInfo* t)
 {
   switch (type)
   {
-  case GL_FLOAT: *t = {D3DX11_EFFECT_VARIABLE_SCALAR, 1, 'f'}; return true;
-  case GL_FLOAT_VEC2: *t = {D3DX11_EFFECT_VARIABLE_VECTOR, 2, 'f'}; return true;
-  case GL_FLOAT_VEC3: *t = {D3DX11_EFFECT_VARIABLE_VECTOR, 3, 'f'}; return true;
-  case GL_FLOAT_VEC4: *t = {D3DX11_EFFECT_VARIABLE_VECTOR, 4, 'f'}; return true;
-  case GL_INT: *t = {D3DX11_EFFECT_VARIABLE_SCALAR, 1, 'i'}; return true;
-  case GL_INT_VEC2: *t = {D3DX11_EFFECT_VARIABLE_VECTOR, 2, 'i'}; return true;
-  case GL_INT_VEC3: *t = {D3DX11_EFFECT_VARIABLE_VECTOR, 3, 'i'}; return true;
-  case GL_INT_VEC4: *t = {D3DX11_EFFECT_VARIABLE_VECTOR, 4, 'i'}; return true;
-  case GL_UNSIGNED_INT: *t = {D3DX11_EFFECT_VARIABLE_SCALAR, 1, 'u'}; return true;
-  case GL_UNSIGNED_INT_VEC2: *t = {D3DX11_EFFECT_VARIABLE_VECTOR, 2, 'u'}; return true;
-  case GL_UNSIGNED_INT_VEC3: *t = {D3DX11_EFFECT_VARIABLE_VECTOR, 3, 'u'}; return true;
-  case GL_UNSIGNED_INT_VEC4: *t = {D3DX11_EFFECT_VARIABLE_VECTOR, 4, 'u'}; return true;
-  case GL_BOOL: *t = {D3DX11_EFFECT_VARIABLE_SCALAR, 1, 'b'}; return true;
-  case GL_BOOL_VEC2: *t = {D3DX11_EFFECT_VARIABLE_VECTOR, 2, 'b'}; return true;
-  case GL_BOOL_VEC3: *t = {D3DX11_EFFECT_VARIABLE_VECTOR, 3, 'b'}; return true;
-  case GL_BOOL_VEC4: *t = {D3DX11_EFFECT_VARIABLE_VECTOR, 4, 'b'}; return true;
-  case GL_FLOAT_MAT2: *t = {D3DX11_EFFECT_VARIABLE_MATRIX, 2, 'f'}; return true;
-  case GL_FLOAT_MAT3: *t = {D3DX11_EFFECT_VARIABLE_MATRIX, 3, 'f'}; return true;
-  case GL_FLOAT_MAT4: *t = {D3DX11_EFFECT_VARIABLE_MATRIX, 4, 'f'}; return true;
-  case GL_SAMPLER_2D: *t = {D3DX11_EFFECT_VARIABLE_SHADER_RESOURCE, 1, 's'}; return true;
-  default: return false;
+    case GL_FLOAT:
+      *t = {D3DX11_EFFECT_VARIABLE_SCALAR, 1, 'f'};
+      return true;
+    case GL_FLOAT_VEC2:
+      *t = {D3DX11_EFFECT_VARIABLE_VECTOR, 2, 'f'};
+      return true;
+    case GL_FLOAT_VEC3:
+      *t = {D3DX11_EFFECT_VARIABLE_VECTOR, 3, 'f'};
+      return true;
+    case GL_FLOAT_VEC4:
+      *t = {D3DX11_EFFECT_VARIABLE_VECTOR, 4, 'f'};
+      return true;
+    case GL_INT:
+      *t = {D3DX11_EFFECT_VARIABLE_SCALAR, 1, 'i'};
+      return true;
+    case GL_INT_VEC2:
+      *t = {D3DX11_EFFECT_VARIABLE_VECTOR, 2, 'i'};
+      return true;
+    case GL_INT_VEC3:
+      *t = {D3DX11_EFFECT_VARIABLE_VECTOR, 3, 'i'};
+      return true;
+    case GL_INT_VEC4:
+      *t = {D3DX11_EFFECT_VARIABLE_VECTOR, 4, 'i'};
+      return true;
+    case GL_UNSIGNED_INT:
+      *t = {D3DX11_EFFECT_VARIABLE_SCALAR, 1, 'u'};
+      return true;
+    case GL_UNSIGNED_INT_VEC2:
+      *t = {D3DX11_EFFECT_VARIABLE_VECTOR, 2, 'u'};
+      return true;
+    case GL_UNSIGNED_INT_VEC3:
+      *t = {D3DX11_EFFECT_VARIABLE_VECTOR, 3, 'u'};
+      return true;
+    case GL_UNSIGNED_INT_VEC4:
+      *t = {D3DX11_EFFECT_VARIABLE_VECTOR, 4, 'u'};
+      return true;
+    case GL_BOOL:
+      *t = {D3DX11_EFFECT_VARIABLE_SCALAR, 1, 'b'};
+      return true;
+    case GL_BOOL_VEC2:
+      *t = {D3DX11_EFFECT_VARIABLE_VECTOR, 2, 'b'};
+      return true;
+    case GL_BOOL_VEC3:
+      *t = {D3DX11_EFFECT_VARIABLE_VECTOR, 3, 'b'};
+      return true;
+    case GL_BOOL_VEC4:
+      *t = {D3DX11_EFFECT_VARIABLE_VECTOR, 4, 'b'};
+      return true;
+    case GL_FLOAT_MAT2:
+      *t = {D3DX11_EFFECT_VARIABLE_MATRIX, 2, 'f'};
+      return true;
+    case GL_FLOAT_MAT3:
+      *t = {D3DX11_EFFECT_VARIABLE_MATRIX, 3, 'f'};
+      return true;
+    case GL_FLOAT_MAT4:
+      *t = {D3DX11_EFFECT_VARIABLE_MATRIX, 4, 'f'};
+      return true;
+    case GL_SAMPLER_2D:
+      *t = {D3DX11_EFFECT_VARIABLE_SHADER_RESOURCE, 1, 's'};
+      return true;
+    default:
+      return false;
   }
 }
 
 bool TypeFromName(const std::string& name, GLenum* type)
 {
-  static const std::pair<const char*, GLenum> table[] = {
-      {"float", GL_FLOAT},        {"vec2", GL_FLOAT_VEC2},        {"vec3", GL_FLOAT_VEC3},
-      {"vec4", GL_FLOAT_VEC4},    {"int", GL_INT},                {"ivec2", GL_INT_VEC2},
-      {"ivec3", GL_INT_VEC3},     {"ivec4", GL_INT_VEC4},         {"uint", GL_UNSIGNED_INT},
-      {"uvec2", GL_UNSIGNED_INT_VEC2}, {"uvec3", GL_UNSIGNED_INT_VEC3}, {"uvec4", GL_UNSIGNED_INT_VEC4},
-      {"bool", GL_BOOL},          {"bvec2", GL_BOOL_VEC2},        {"bvec3", GL_BOOL_VEC3},
-      {"bvec4", GL_BOOL_VEC4},    {"mat2", GL_FLOAT_MAT2},        {"mat3", GL_FLOAT_MAT3},
-      {"mat4", GL_FLOAT_MAT4}};
+  static const std::pair<const char*, GLenum> table[] = {{"float", GL_FLOAT},
+                                                         {"vec2", GL_FLOAT_VEC2},
+                                                         {"vec3", GL_FLOAT_VEC3},
+                                                         {"vec4", GL_FLOAT_VEC4},
+                                                         {"int", GL_INT},
+                                                         {"ivec2", GL_INT_VEC2},
+                                                         {"ivec3", GL_INT_VEC3},
+                                                         {"ivec4", GL_INT_VEC4},
+                                                         {"uint", GL_UNSIGNED_INT},
+                                                         {"uvec2", GL_UNSIGNED_INT_VEC2},
+                                                         {"uvec3", GL_UNSIGNED_INT_VEC3},
+                                                         {"uvec4", GL_UNSIGNED_INT_VEC4},
+                                                         {"bool", GL_BOOL},
+                                                         {"bvec2", GL_BOOL_VEC2},
+                                                         {"bvec3", GL_BOOL_VEC3},
+                                                         {"bvec4", GL_BOOL_VEC4},
+                                                         {"mat2", GL_FLOAT_MAT2},
+                                                         {"mat3", GL_FLOAT_MAT3},
+                                                         {"mat4", GL_FLOAT_MAT4}};
   for (const auto& [text, value] : table)
     if (name == text)
     {
@@ -98,10 +150,7 @@ std::string StripArray(const std::string& name)
   return name;
 }
 
-std::string TopLevel(const std::string& name)
-{
-  return name.substr(0, name.find_first_of(".["));
-}
+std::string TopLevel(const std::string& name) { return name.substr(0, name.find_first_of(".[")); }
 
 // GL log lines "0:12(5): error: text" become file-line messages.
 void AddLog(const std::string& log, bool failed, const std::string& where, std::vector<fx::Message>& messages)
@@ -175,9 +224,12 @@ GLenum AddressMode(fx::SamplerInfo::Address a)
 {
   switch (a)
   {
-  case fx::SamplerInfo::Wrap: return GL_REPEAT;
-  case fx::SamplerInfo::Mirror: return GL_MIRRORED_REPEAT;
-  default: return GL_CLAMP_TO_EDGE;
+    case fx::SamplerInfo::Wrap:
+      return GL_REPEAT;
+    case fx::SamplerInfo::Mirror:
+      return GL_MIRRORED_REPEAT;
+    default:
+      return GL_CLAMP_TO_EDGE;
   }
 }
 
@@ -244,10 +296,7 @@ bool LinkProgram(GLuint vertex, GLuint fragment, GLuint* program, const std::str
 }
 
 // ------------------------------------------------------------------- effect
-Effect::Effect(GLDevice* device) : mDevice(device)
-{
-  mDevice->AddRef();
-}
+Effect::Effect(GLDevice* device) : mDevice(device) { mDevice->AddRef(); }
 
 Effect::~Effect()
 {
@@ -548,9 +597,10 @@ void Effect::Reflect(EffectPass& pass, std::vector<fx::Message>& messages)
     {
       if (!known || reflected != name)
       {
-        messages.push_back({0, false, "uniform \"" + std::string(raw) +
-                                          "\" is not reachable from the engine (declare structs and arrays of "
-                                          "them inside a uniform block)"});
+        messages.push_back({0, false,
+                            "uniform \"" + std::string(raw) +
+                                "\" is not reachable from the engine (declare structs and arrays of "
+                                "them inside a uniform block)"});
         continue;
       }
       int v = FindVariable(name);
@@ -603,9 +653,8 @@ void Effect::Reflect(EffectPass& pass, std::vector<fx::Message>& messages)
     if (std::find(pass.mBlocks.begin(), pass.mBlocks.end(), b) == pass.mBlocks.end())
       pass.mBlocks.push_back(b);
 
-    UINT extent = known && t.kind == D3DX11_EFFECT_VARIABLE_MATRIX
-                      ? t.components * static_cast<UINT>(matrixStride)
-                      : (known ? t.components * 4u : 16u);
+    UINT extent = known && t.kind == D3DX11_EFFECT_VARIABLE_MATRIX ? t.components * static_cast<UINT>(matrixStride)
+                                                                   : (known ? t.components * 4u : 16u);
     if (size > 1)
       extent += static_cast<UINT>(arrayStride) * static_cast<UINT>(size - 1);
     UINT start = static_cast<UINT>(offset);
@@ -807,17 +856,17 @@ void Upload(const EffectVariableData& d, GLint location)
   }
   switch (t.base)
   {
-  case 'f':
-    UploadVectors<GLfloat>(location, count, t.components, p,
-                           {glUniform1fv, glUniform2fv, glUniform3fv, glUniform4fv});
-    break;
-  case 'u':
-    UploadVectors<GLuint>(location, count, t.components, p,
-                          {glUniform1uiv, glUniform2uiv, glUniform3uiv, glUniform4uiv});
-    break;
-  default:
-    UploadVectors<GLint>(location, count, t.components, p, {glUniform1iv, glUniform2iv, glUniform3iv, glUniform4iv});
-    break;
+    case 'f':
+      UploadVectors<GLfloat>(location, count, t.components, p,
+                             {glUniform1fv, glUniform2fv, glUniform3fv, glUniform4fv});
+      break;
+    case 'u':
+      UploadVectors<GLuint>(location, count, t.components, p,
+                            {glUniform1uiv, glUniform2uiv, glUniform3uiv, glUniform4uiv});
+      break;
+    default:
+      UploadVectors<GLint>(location, count, t.components, p, {glUniform1iv, glUniform2iv, glUniform3iv, glUniform4iv});
+      break;
   }
 }
 }  // namespace
@@ -920,8 +969,7 @@ HRESULT EffectPass::Apply(UINT flags, ID3D11DeviceContext* context)
     if (block.dirty)
     {
       glBindBuffer(GL_UNIFORM_BUFFER, block.buffer);
-      glBufferData(GL_UNIFORM_BUFFER, static_cast<GLsizeiptr>(block.data.size()), block.data.data(),
-                   GL_DYNAMIC_DRAW);
+      glBufferData(GL_UNIFORM_BUFFER, static_cast<GLsizeiptr>(block.data.size()), block.data.data(), GL_DYNAMIC_DRAW);
       glBindBuffer(GL_UNIFORM_BUFFER, 0);
       block.dirty = false;
     }
@@ -963,10 +1011,7 @@ EffectVariableData* EffectVariable::Data()
   return &mEffect->mVariables[static_cast<size_t>(mIndex)];
 }
 
-BOOL EffectVariable::IsValid()
-{
-  return Data() ? TRUE : FALSE;
-}
+BOOL EffectVariable::IsValid() { return Data() ? TRUE : FALSE; }
 
 HRESULT EffectVariable::GetDesc(D3DX11_EFFECT_VARIABLE_DESC* desc)
 {

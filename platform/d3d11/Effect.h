@@ -28,15 +28,15 @@ struct EffectVariableData
   std::string name;
   D3DX11_EFFECT_VARIABLE_KIND kind = D3DX11_EFFECT_VARIABLE_INVALID;
   GLenum glType = 0;
-  UINT elements = 0;      // 0 when not an array
-  UINT size = 0;          // bytes of the value
-  int block = -1;         // effect block holding it, or -1 for a plain uniform
+  UINT elements = 0;  // 0 when not an array
+  UINT size = 0;      // bytes of the value
+  int block = -1;     // effect block holding it, or -1 for a plain uniform
   UINT blockOffset = 0;
-  bool rowMajor = true;   // matrices in a block declared column-major are turned over
+  bool rowMajor = true;  // matrices in a block declared column-major are turned over
   UINT matrixStride = 16;
   std::vector<std::uint8_t> value;  // plain uniforms only
   UINT generation = 0;
-  int slot = -1;          // texture slot of a sampler2D
+  int slot = -1;  // texture slot of a sampler2D
   ID3D11ShaderResourceView* resource = nullptr;
 };
 

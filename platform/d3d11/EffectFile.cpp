@@ -131,7 +131,7 @@ struct Parser
       else if (key == "fill" && (value == "solid" || value == "wireframe"))
         pass.wireframe = value == "wireframe";
       else if (key == "blend" && (value == "off" || value == "alpha" || value == "additive"))
-        pass.blend = value == "off" ? PassInfo::BlendOff
+        pass.blend = value == "off"     ? PassInfo::BlendOff
                      : value == "alpha" ? PassInfo::BlendAlpha
                                         : PassInfo::BlendAdditive;
       else if (key == "depth" && (value == "on" || value == "off" || value == "read"))
@@ -225,10 +225,7 @@ const SamplerInfo* EffectSource::FindSampler(const std::string& name) const
   return nullptr;
 }
 
-std::string EffectSource::AssembleStage(const Stage& stage) const
-{
-  return AssembleForm(stage, {}, 0, {});
-}
+std::string EffectSource::AssembleStage(const Stage& stage) const { return AssembleForm(stage, {}, 0, {}); }
 
 namespace
 {
@@ -251,19 +248,22 @@ std::vector<PerDrawValue> EffectSource::PerDrawValues(const Stage& fragment, std
   unsigned texel = 0;
   for (const std::string& name : perDraw)
   {
-    auto found = std::find_if(declared.begin(), declared.end(), [&](const DeclaredUniform& u) { return u.name == name; });
+    auto found =
+        std::find_if(declared.begin(), declared.end(), [&](const DeclaredUniform& u) { return u.name == name; });
     const bool mergeable = found != declared.end() && found->arraySize == 0 &&
                            (found->type == "float" || found->type == "vec2" || found->type == "vec3" ||
                             found->type == "vec4" || found->type == "mat4");
     // A @shared function reading it would see the uniform, not the draw's value.
     if (!mergeable || CountWord(sharedText, name) != 1)
     {
-      out.push_back({0, false, "@perdraw \"" + name +
-                                   "\" must be a float, vec2-4 or mat4 uniform declared in @shared and used only in "
-                                   "stages; draws are not merged"});
+      out.push_back({0, false,
+                     "@perdraw \"" + name +
+                         "\" must be a float, vec2-4 or mat4 uniform declared in @shared and used only in "
+                         "stages; draws are not merged"});
       return {};
     }
-    PerDrawValue v{found->type, name, texel, found->type == "mat4" ? 4u : 1u, CountWord(fragment.source.text, name) > 0};
+    PerDrawValue v{found->type, name, texel, found->type == "mat4" ? 4u : 1u,
+                   CountWord(fragment.source.text, name) > 0};
     texel += v.texels;
     values.push_back(v);
   }
@@ -286,9 +286,10 @@ std::vector<DeclaredUniform> EffectSource::SpecializedUniforms(std::vector<Messa
                       (u->type == "int" || u->type == "ivec2" || u->type == "ivec3" || u->type == "ivec4");
     if (!fits || CountWord(sharedText, name) != 1)
     {
-      out.push_back({0, false, "@specialize \"" + name +
-                                   "\" must be an int or ivec2-4 uniform declared in @shared and used only in "
-                                   "stages; the effect is not specialised"});
+      out.push_back({0, false,
+                     "@specialize \"" + name +
+                         "\" must be an int or ivec2-4 uniform declared in @shared and used only in "
+                         "stages; the effect is not specialised"});
       return {};
     }
     found.push_back(*u);
@@ -305,8 +306,8 @@ std::string EffectSource::AssembleForm(const Stage& stage, const std::vector<Per
   // The uniforms stay declared (and unused); the stage reads the constant or
   // the draw's copy in their place.
   for (const Constant& c : constants)
-    out += "const " + c.type + " brivel_c_" + c.name + " = " + c.value + ";\n#define " + c.name + " brivel_c_" + c.name +
-           "\n";
+    out += "const " + c.type + " brivel_c_" + c.name + " = " + c.value + ";\n#define " + c.name + " brivel_c_" +
+           c.name + "\n";
   if (stage.vertex)
   {
     if (!values.empty())

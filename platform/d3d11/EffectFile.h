@@ -53,7 +53,12 @@ struct SamplerInfo
 {
   std::string name;
   bool pointFilter = false;
-  enum Address { Clamp, Wrap, Mirror } address = Clamp;
+  enum Address
+  {
+    Clamp,
+    Wrap,
+    Mirror
+  } address = Clamp;
 };
 
 struct PassInfo
@@ -61,10 +66,27 @@ struct PassInfo
   std::string name;
   std::string vertex;
   std::string fragment;
-  enum Cull { CullBack, CullNone, CullFront } cull = CullBack;
+  enum Cull
+  {
+    CullBack,
+    CullNone,
+    CullFront
+  } cull = CullBack;
   bool wireframe = false;
-  enum Blend { BlendKeep, BlendOff, BlendAlpha, BlendAdditive } blend = BlendKeep;
-  enum Depth { DepthKeep, DepthOn, DepthOff, DepthRead } depth = DepthKeep;
+  enum Blend
+  {
+    BlendKeep,
+    BlendOff,
+    BlendAlpha,
+    BlendAdditive
+  } blend = BlendKeep;
+  enum Depth
+  {
+    DepthKeep,
+    DepthOn,
+    DepthOff,
+    DepthRead
+  } depth = DepthKeep;
   int line = 0;
 };
 

@@ -26,14 +26,22 @@ GLenum Compare(D3D11_COMPARISON_FUNC f)
 {
   switch (f)
   {
-  case D3D11_COMPARISON_NEVER: return GL_NEVER;
-  case D3D11_COMPARISON_LESS: return GL_LESS;
-  case D3D11_COMPARISON_EQUAL: return GL_EQUAL;
-  case D3D11_COMPARISON_LESS_EQUAL: return GL_LEQUAL;
-  case D3D11_COMPARISON_GREATER: return GL_GREATER;
-  case D3D11_COMPARISON_NOT_EQUAL: return GL_NOTEQUAL;
-  case D3D11_COMPARISON_GREATER_EQUAL: return GL_GEQUAL;
-  default: return GL_ALWAYS;
+    case D3D11_COMPARISON_NEVER:
+      return GL_NEVER;
+    case D3D11_COMPARISON_LESS:
+      return GL_LESS;
+    case D3D11_COMPARISON_EQUAL:
+      return GL_EQUAL;
+    case D3D11_COMPARISON_LESS_EQUAL:
+      return GL_LEQUAL;
+    case D3D11_COMPARISON_GREATER:
+      return GL_GREATER;
+    case D3D11_COMPARISON_NOT_EQUAL:
+      return GL_NOTEQUAL;
+    case D3D11_COMPARISON_GREATER_EQUAL:
+      return GL_GEQUAL;
+    default:
+      return GL_ALWAYS;
   }
 }
 
@@ -41,14 +49,22 @@ GLenum StencilOp(D3D11_STENCIL_OP op)
 {
   switch (op)
   {
-  case D3D11_STENCIL_OP_ZERO: return GL_ZERO;
-  case D3D11_STENCIL_OP_REPLACE: return GL_REPLACE;
-  case D3D11_STENCIL_OP_INCR_SAT: return GL_INCR;
-  case D3D11_STENCIL_OP_DECR_SAT: return GL_DECR;
-  case D3D11_STENCIL_OP_INVERT: return GL_INVERT;
-  case D3D11_STENCIL_OP_INCR: return GL_INCR_WRAP;
-  case D3D11_STENCIL_OP_DECR: return GL_DECR_WRAP;
-  default: return GL_KEEP;
+    case D3D11_STENCIL_OP_ZERO:
+      return GL_ZERO;
+    case D3D11_STENCIL_OP_REPLACE:
+      return GL_REPLACE;
+    case D3D11_STENCIL_OP_INCR_SAT:
+      return GL_INCR;
+    case D3D11_STENCIL_OP_DECR_SAT:
+      return GL_DECR;
+    case D3D11_STENCIL_OP_INVERT:
+      return GL_INVERT;
+    case D3D11_STENCIL_OP_INCR:
+      return GL_INCR_WRAP;
+    case D3D11_STENCIL_OP_DECR:
+      return GL_DECR_WRAP;
+    default:
+      return GL_KEEP;
   }
 }
 
@@ -56,20 +72,34 @@ GLenum BlendFactor(D3D11_BLEND b)
 {
   switch (b)
   {
-  case D3D11_BLEND_ZERO: return GL_ZERO;
-  case D3D11_BLEND_ONE: return GL_ONE;
-  case D3D11_BLEND_SRC_COLOR: return GL_SRC_COLOR;
-  case D3D11_BLEND_INV_SRC_COLOR: return GL_ONE_MINUS_SRC_COLOR;
-  case D3D11_BLEND_SRC_ALPHA: return GL_SRC_ALPHA;
-  case D3D11_BLEND_INV_SRC_ALPHA: return GL_ONE_MINUS_SRC_ALPHA;
-  case D3D11_BLEND_DEST_ALPHA: return GL_DST_ALPHA;
-  case D3D11_BLEND_INV_DEST_ALPHA: return GL_ONE_MINUS_DST_ALPHA;
-  case D3D11_BLEND_DEST_COLOR: return GL_DST_COLOR;
-  case D3D11_BLEND_INV_DEST_COLOR: return GL_ONE_MINUS_DST_COLOR;
-  case D3D11_BLEND_SRC_ALPHA_SAT: return GL_SRC_ALPHA_SATURATE;
-  case D3D11_BLEND_BLEND_FACTOR: return GL_CONSTANT_COLOR;
-  case D3D11_BLEND_INV_BLEND_FACTOR: return GL_ONE_MINUS_CONSTANT_COLOR;
-  default: return GL_ONE;
+    case D3D11_BLEND_ZERO:
+      return GL_ZERO;
+    case D3D11_BLEND_ONE:
+      return GL_ONE;
+    case D3D11_BLEND_SRC_COLOR:
+      return GL_SRC_COLOR;
+    case D3D11_BLEND_INV_SRC_COLOR:
+      return GL_ONE_MINUS_SRC_COLOR;
+    case D3D11_BLEND_SRC_ALPHA:
+      return GL_SRC_ALPHA;
+    case D3D11_BLEND_INV_SRC_ALPHA:
+      return GL_ONE_MINUS_SRC_ALPHA;
+    case D3D11_BLEND_DEST_ALPHA:
+      return GL_DST_ALPHA;
+    case D3D11_BLEND_INV_DEST_ALPHA:
+      return GL_ONE_MINUS_DST_ALPHA;
+    case D3D11_BLEND_DEST_COLOR:
+      return GL_DST_COLOR;
+    case D3D11_BLEND_INV_DEST_COLOR:
+      return GL_ONE_MINUS_DST_COLOR;
+    case D3D11_BLEND_SRC_ALPHA_SAT:
+      return GL_SRC_ALPHA_SATURATE;
+    case D3D11_BLEND_BLEND_FACTOR:
+      return GL_CONSTANT_COLOR;
+    case D3D11_BLEND_INV_BLEND_FACTOR:
+      return GL_ONE_MINUS_CONSTANT_COLOR;
+    default:
+      return GL_ONE;
   }
 }
 
@@ -77,11 +107,16 @@ GLenum BlendOp(D3D11_BLEND_OP op)
 {
   switch (op)
   {
-  case D3D11_BLEND_OP_SUBTRACT: return GL_FUNC_SUBTRACT;
-  case D3D11_BLEND_OP_REV_SUBTRACT: return GL_FUNC_REVERSE_SUBTRACT;
-  case D3D11_BLEND_OP_MIN: return GL_MIN;
-  case D3D11_BLEND_OP_MAX: return GL_MAX;
-  default: return GL_FUNC_ADD;
+    case D3D11_BLEND_OP_SUBTRACT:
+      return GL_FUNC_SUBTRACT;
+    case D3D11_BLEND_OP_REV_SUBTRACT:
+      return GL_FUNC_REVERSE_SUBTRACT;
+    case D3D11_BLEND_OP_MIN:
+      return GL_MIN;
+    case D3D11_BLEND_OP_MAX:
+      return GL_MAX;
+    default:
+      return GL_FUNC_ADD;
   }
 }
 
@@ -89,11 +124,16 @@ GLenum Topology(D3D11_PRIMITIVE_TOPOLOGY t)
 {
   switch (t)
   {
-  case D3D11_PRIMITIVE_TOPOLOGY_POINTLIST: return GL_POINTS;
-  case D3D11_PRIMITIVE_TOPOLOGY_LINELIST: return GL_LINES;
-  case D3D11_PRIMITIVE_TOPOLOGY_LINESTRIP: return GL_LINE_STRIP;
-  case D3D11_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP: return GL_TRIANGLE_STRIP;
-  default: return GL_TRIANGLES;
+    case D3D11_PRIMITIVE_TOPOLOGY_POINTLIST:
+      return GL_POINTS;
+    case D3D11_PRIMITIVE_TOPOLOGY_LINELIST:
+      return GL_LINES;
+    case D3D11_PRIMITIVE_TOPOLOGY_LINESTRIP:
+      return GL_LINE_STRIP;
+    case D3D11_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP:
+      return GL_TRIANGLE_STRIP;
+    default:
+      return GL_TRIANGLES;
   }
 }
 }  // namespace
@@ -140,15 +180,9 @@ HRESULT GLContext::QueryInterface(REFIID riid, void** object)
   return QuerySelf(static_cast<ID3D11DeviceContext*>(this), riid, {IID_IUnknown, IID_ID3D11DeviceContext}, object);
 }
 
-ULONG GLContext::AddRef()
-{
-  return mDevice->AddRef();
-}
+ULONG GLContext::AddRef() { return mDevice->AddRef(); }
 
-ULONG GLContext::Release()
-{
-  return mDevice->Release();
-}
+ULONG GLContext::Release() { return mDevice->Release(); }
 
 void GLContext::GetDevice(ID3D11Device** device)
 {
@@ -166,8 +200,7 @@ GLuint GLContext::ScratchFramebuffer(GLTexture2D* texture, bool asDepth)
   glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, 0, 0);
   if (asDepth)
   {
-    GLenum attachment =
-        texture->mFormat.format == GL_DEPTH_STENCIL ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT;
+    GLenum attachment = texture->mFormat.format == GL_DEPTH_STENCIL ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT;
     glFramebufferTexture2D(GL_FRAMEBUFFER, attachment, GL_TEXTURE_2D, texture->mName, 0);
     glDrawBuffer(GL_NONE);
     glReadBuffer(GL_NONE);
@@ -649,8 +682,8 @@ void GLContext::FlushBatch()
   if (mBatch.instances == 0 || !PrepareDraw())
     return;
   glBindBuffer(GL_TEXTURE_BUFFER, mPerDrawBuffer);
-  glBufferData(GL_TEXTURE_BUFFER, static_cast<GLsizeiptr>(mBatch.records.size() * sizeof(float)),
-               mBatch.records.data(), GL_STREAM_DRAW);
+  glBufferData(GL_TEXTURE_BUFFER, static_cast<GLsizeiptr>(mBatch.records.size() * sizeof(float)), mBatch.records.data(),
+               GL_STREAM_DRAW);
   glBindBuffer(GL_TEXTURE_BUFFER, 0);
   glActiveTexture(GL_TEXTURE0 + kPerDrawSlot);
   glBindTexture(GL_TEXTURE_BUFFER, mPerDrawTexture);
@@ -658,10 +691,9 @@ void GLContext::FlushBatch()
   UINT size = mIndexFormat == DXGI_FORMAT_R16_UINT ? 2 : 4;
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mIndexBuffer->mName);
   uintptr_t offset = mIndexOffset + static_cast<uintptr_t>(mBatch.startIndex) * size;
-  glDrawElementsInstancedBaseVertex(Topology(mTopology), static_cast<GLsizei>(mBatch.indexCount),
-                                    size == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT,
-                                    reinterpret_cast<const void*>(offset), static_cast<GLsizei>(mBatch.instances),
-                                    mBatch.baseVertex);
+  glDrawElementsInstancedBaseVertex(
+      Topology(mTopology), static_cast<GLsizei>(mBatch.indexCount), size == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT,
+      reinterpret_cast<const void*>(offset), static_cast<GLsizei>(mBatch.instances), mBatch.baseVertex);
 }
 
 // ---------------------------------------------------------------------- map

@@ -16,29 +16,26 @@ namespace
 {
 // The window layer starts SDL's video (offscreen without a display, which
 // still gives a GL context through EGL).
-bool StartVideo()
-{
-  return SDL_WasInit(SDL_INIT_VIDEO) || win32::EnsureVideo();
-}
+bool StartVideo() { return SDL_WasInit(SDL_INIT_VIDEO) || win32::EnsureVideo(); }
 
 bool VertexFormat(DXGI_FORMAT format, GLint* components, GLenum* type)
 {
   switch (format)
   {
-  case DXGI_FORMAT_R32G32B32A32_FLOAT:
-    *components = 4;
-    break;
-  case DXGI_FORMAT_R32G32B32_FLOAT:
-    *components = 3;
-    break;
-  case DXGI_FORMAT_R32G32_FLOAT:
-    *components = 2;
-    break;
-  case DXGI_FORMAT_R32_FLOAT:
-    *components = 1;
-    break;
-  default:
-    return false;
+    case DXGI_FORMAT_R32G32B32A32_FLOAT:
+      *components = 4;
+      break;
+    case DXGI_FORMAT_R32G32B32_FLOAT:
+      *components = 3;
+      break;
+    case DXGI_FORMAT_R32G32_FLOAT:
+      *components = 2;
+      break;
+    case DXGI_FORMAT_R32_FLOAT:
+      *components = 1;
+      break;
+    default:
+      return false;
   }
   *type = GL_FLOAT;
   return true;
@@ -205,8 +202,7 @@ HRESULT GLDevice::CreateTexture2D(const D3D11_TEXTURE2D_DESC* desc, const D3D11_
   *texture = nullptr;
   MakeCurrent();
   while (glGetError() != GL_NO_ERROR)
-  {
-  }
+  {}
   auto* made = new GLTexture2D(this, *desc);
   made->Allocate(initialData);
   if (glGetError() != GL_NO_ERROR)
@@ -220,10 +216,7 @@ HRESULT GLDevice::CreateTexture2D(const D3D11_TEXTURE2D_DESC* desc, const D3D11_
 
 namespace
 {
-GLTexture2D* AsTexture(ID3D11Resource* resource)
-{
-  return dynamic_cast<GLTexture2D*>(resource);
-}
+GLTexture2D* AsTexture(ID3D11Resource* resource) { return dynamic_cast<GLTexture2D*>(resource); }
 
 // A view's format is the texture's own; DXGI_FORMAT_UNKNOWN asks for just that.
 bool FormatFits(DXGI_FORMAT asked, const GLTexture2D* texture)
@@ -375,10 +368,7 @@ void GLDevice::GetImmediateContext(ID3D11DeviceContext** context)
   *context = mContext.get();
 }
 
-GLDevice* DeviceOf(ID3D11Device* device)
-{
-  return dynamic_cast<GLDevice*>(device);
-}
+GLDevice* DeviceOf(ID3D11Device* device) { return dynamic_cast<GLDevice*>(device); }
 
 void MakeCurrent(ID3D11Device* device)
 {

@@ -60,23 +60,23 @@ bool TextureFormat(DXGI_FORMAT format, FormatInfo* info)
 {
   switch (format)
   {
-  case DXGI_FORMAT_R8G8B8A8_UNORM:
-    *info = {GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, 4, false};
-    return true;
-  case DXGI_FORMAT_R32G32B32A32_FLOAT:
-    *info = {GL_RGBA32F, GL_RGBA, GL_FLOAT, 16, false};
-    return true;
-  case DXGI_FORMAT_R32_FLOAT:
-    *info = {GL_R32F, GL_RED, GL_FLOAT, 4, false};
-    return true;
-  case DXGI_FORMAT_D24_UNORM_S8_UINT:
-    *info = {GL_DEPTH24_STENCIL8, GL_DEPTH_STENCIL, GL_UNSIGNED_INT_24_8, 4, true};
-    return true;
-  case DXGI_FORMAT_D32_FLOAT:
-    *info = {GL_DEPTH_COMPONENT32F, GL_DEPTH_COMPONENT, GL_FLOAT, 4, true};
-    return true;
-  default:
-    return false;
+    case DXGI_FORMAT_R8G8B8A8_UNORM:
+      *info = {GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, 4, false};
+      return true;
+    case DXGI_FORMAT_R32G32B32A32_FLOAT:
+      *info = {GL_RGBA32F, GL_RGBA, GL_FLOAT, 16, false};
+      return true;
+    case DXGI_FORMAT_R32_FLOAT:
+      *info = {GL_R32F, GL_RED, GL_FLOAT, 4, false};
+      return true;
+    case DXGI_FORMAT_D24_UNORM_S8_UINT:
+      *info = {GL_DEPTH24_STENCIL8, GL_DEPTH_STENCIL, GL_UNSIGNED_INT_24_8, 4, true};
+      return true;
+    case DXGI_FORMAT_D32_FLOAT:
+      *info = {GL_DEPTH_COMPONENT32F, GL_DEPTH_COMPONENT, GL_FLOAT, 4, true};
+      return true;
+    default:
+      return false;
   }
 }
 

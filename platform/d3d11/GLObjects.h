@@ -127,8 +127,7 @@ class GLInputLayout final : public DeviceChild<ID3D11InputLayout>
 public:
   GLInputLayout(GLDevice* device, std::vector<LayoutElement> elements)
       : DeviceChild(device), mElements(std::move(elements))
-  {
-  }
+  {}
   HRESULT QueryInterface(REFIID riid, void** object) override;
   std::vector<LayoutElement> mElements;
 };

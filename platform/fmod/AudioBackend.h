@@ -6,30 +6,32 @@
 #include <functional>
 #include <memory>
 
-namespace brivel::fmod {
+namespace brivel::fmod
+{
 
-class AudioBackend {
+class AudioBackend
+{
 public:
-    virtual ~AudioBackend() = default;
-    // Number of output drivers; 0 when the sound system cannot start at all.
-    virtual int DriverCount() = 0;
-    virtual const char* DriverName(int id) = 0;
-    // Opens the output with that many voices; false when not even a silent
-    // output could be had.
-    virtual bool Open(int voices) = 0;
-    virtual void Close() = 0;
-    // Null when the file is missing or cannot be decoded.
-    virtual void* LoadSound(const char* path) = 0;
-    virtual void FreeSound(void* sound) = 0;
-    // A new play on the voice, replacing what it played. loops: -1 forever,
-    // n plays n + 1 times. A paused start makes no sound until resumed.
-    virtual void Start(int voice, void* sound, int loops, bool paused) = 0;
-    virtual void SetLoopCount(int voice, int loops) = 0;
-    virtual void SetPaused(int voice, bool paused) = 0;
-    virtual void SetVolume(int voice, float volume) = 0; // 0..1
-    virtual void Halt(int voice) = 0;
-    // Started (paused or not) and not yet ended.
-    virtual bool IsPlaying(int voice) = 0;
+  virtual ~AudioBackend() = default;
+  // Number of output drivers; 0 when the sound system cannot start at all.
+  virtual int DriverCount() = 0;
+  virtual const char* DriverName(int id) = 0;
+  // Opens the output with that many voices; false when not even a silent
+  // output could be had.
+  virtual bool Open(int voices) = 0;
+  virtual void Close() = 0;
+  // Null when the file is missing or cannot be decoded.
+  virtual void* LoadSound(const char* path) = 0;
+  virtual void FreeSound(void* sound) = 0;
+  // A new play on the voice, replacing what it played. loops: -1 forever,
+  // n plays n + 1 times. A paused start makes no sound until resumed.
+  virtual void Start(int voice, void* sound, int loops, bool paused) = 0;
+  virtual void SetLoopCount(int voice, int loops) = 0;
+  virtual void SetPaused(int voice, bool paused) = 0;
+  virtual void SetVolume(int voice, float volume) = 0;  // 0..1
+  virtual void Halt(int voice) = 0;
+  // Started (paused or not) and not yet ended.
+  virtual bool IsPlaying(int voice) = 0;
 };
 
 // Backend factory used by FMOD_System_Create; the system owns what it returns.
@@ -39,4 +41,4 @@ void SetBackendFactory(BackendFactory factory);
 
 std::unique_ptr<AudioBackend> MakeMixerBackend();
 
-} // namespace brivel::fmod
+}  // namespace brivel::fmod

@@ -6,7 +6,7 @@
 
 struct FMOD_SYSTEM;
 struct FMOD_SOUND;
-struct FMOD_CHANNEL; // an encoded (slot, generation) pair, never dereferenced
+struct FMOD_CHANNEL;  // an encoded (slot, generation) pair, never dereferenced
 
 typedef int FMOD_BOOL;
 typedef unsigned int FMOD_MODE;
@@ -14,27 +14,37 @@ typedef unsigned int FMOD_CAPS;
 typedef unsigned int FMOD_INITFLAGS;
 typedef int FMOD_CHANNELINDEX;
 
-enum FMOD_RESULT {
-    FMOD_OK = 0,
-    FMOD_ERR_CHANNEL_STOLEN = 3,
-    FMOD_ERR_FILE_NOTFOUND = 23,
-    FMOD_ERR_FORMAT = 25,
-    FMOD_ERR_INITIALIZED = 32,
-    FMOD_ERR_INVALID_HANDLE = 36,
-    FMOD_ERR_INVALID_PARAM = 37,
-    FMOD_ERR_OUTPUT_CREATEBUFFER = 56,
-    FMOD_ERR_OUTPUT_INIT = 60,
-    FMOD_ERR_UNINITIALIZED = 79,
+enum FMOD_RESULT
+{
+  FMOD_OK = 0,
+  FMOD_ERR_CHANNEL_STOLEN = 3,
+  FMOD_ERR_FILE_NOTFOUND = 23,
+  FMOD_ERR_FORMAT = 25,
+  FMOD_ERR_INITIALIZED = 32,
+  FMOD_ERR_INVALID_HANDLE = 36,
+  FMOD_ERR_INVALID_PARAM = 37,
+  FMOD_ERR_OUTPUT_CREATEBUFFER = 56,
+  FMOD_ERR_OUTPUT_INIT = 60,
+  FMOD_ERR_UNINITIALIZED = 79,
 };
 
-enum FMOD_SPEAKERMODE {
-    FMOD_SPEAKERMODE_RAW = 0,
-    FMOD_SPEAKERMODE_MONO = 1,
-    FMOD_SPEAKERMODE_STEREO = 2,
+enum FMOD_SPEAKERMODE
+{
+  FMOD_SPEAKERMODE_RAW = 0,
+  FMOD_SPEAKERMODE_MONO = 1,
+  FMOD_SPEAKERMODE_STEREO = 2,
 };
 
-enum FMOD_SOUND_FORMAT { FMOD_SOUND_FORMAT_PCM16 = 2, FMOD_SOUND_FORMAT_PCMFLOAT = 5 };
-enum FMOD_DSP_RESAMPLER { FMOD_DSP_RESAMPLER_NOINTERP = 0, FMOD_DSP_RESAMPLER_LINEAR = 1 };
+enum FMOD_SOUND_FORMAT
+{
+  FMOD_SOUND_FORMAT_PCM16 = 2,
+  FMOD_SOUND_FORMAT_PCMFLOAT = 5
+};
+enum FMOD_DSP_RESAMPLER
+{
+  FMOD_DSP_RESAMPLER_NOINTERP = 0,
+  FMOD_DSP_RESAMPLER_LINEAR = 1
+};
 
 constexpr FMOD_MODE FMOD_DEFAULT = 0x00;
 constexpr FMOD_MODE FMOD_LOOP_OFF = 0x01;
@@ -48,13 +58,14 @@ constexpr FMOD_CHANNELINDEX FMOD_CHANNEL_FREE = -1;
 constexpr FMOD_CHANNELINDEX FMOD_CHANNEL_REUSE = -2;
 constexpr unsigned int FMOD_VERSION = 0x00044440;
 
-struct FMOD_GUID {
-    std::uint32_t Data1;
-    std::uint16_t Data2;
-    std::uint16_t Data3;
-    std::uint8_t Data4[8];
+struct FMOD_GUID
+{
+  std::uint32_t Data1;
+  std::uint16_t Data2;
+  std::uint16_t Data3;
+  std::uint8_t Data4[8];
 };
-struct FMOD_CREATESOUNDEXINFO; // accepted for shape only; pass null
+struct FMOD_CREATESOUNDEXINFO;  // accepted for shape only; pass null
 
 FMOD_RESULT FMOD_System_Create(FMOD_SYSTEM** system);
 FMOD_RESULT FMOD_System_Release(FMOD_SYSTEM* system);
@@ -72,15 +83,15 @@ FMOD_RESULT FMOD_System_Close(FMOD_SYSTEM* system);
 FMOD_RESULT FMOD_System_Update(FMOD_SYSTEM* system);
 FMOD_RESULT FMOD_System_CreateSound(FMOD_SYSTEM* system, const char* nameOrData, FMOD_MODE mode,
                                     FMOD_CREATESOUNDEXINFO* exInfo, FMOD_SOUND** sound);
-FMOD_RESULT FMOD_System_PlaySound(FMOD_SYSTEM* system, FMOD_CHANNELINDEX channelId, FMOD_SOUND* sound,
-                                  FMOD_BOOL paused, FMOD_CHANNEL** channel);
+FMOD_RESULT FMOD_System_PlaySound(FMOD_SYSTEM* system, FMOD_CHANNELINDEX channelId, FMOD_SOUND* sound, FMOD_BOOL paused,
+                                  FMOD_CHANNEL** channel);
 FMOD_RESULT FMOD_System_GetChannelsPlaying(FMOD_SYSTEM* system, int* channels);
 
 FMOD_RESULT FMOD_Sound_Release(FMOD_SOUND* sound);
 
 FMOD_RESULT FMOD_Channel_SetPaused(FMOD_CHANNEL* channel, FMOD_BOOL paused);
 FMOD_RESULT FMOD_Channel_GetPaused(FMOD_CHANNEL* channel, FMOD_BOOL* paused);
-FMOD_RESULT FMOD_Channel_SetVolume(FMOD_CHANNEL* channel, float volume); // clamped to 0..1
+FMOD_RESULT FMOD_Channel_SetVolume(FMOD_CHANNEL* channel, float volume);  // clamped to 0..1
 FMOD_RESULT FMOD_Channel_GetVolume(FMOD_CHANNEL* channel, float* volume);
 FMOD_RESULT FMOD_Channel_SetLoopCount(FMOD_CHANNEL* channel, int loopCount);
 FMOD_RESULT FMOD_Channel_GetLoopCount(FMOD_CHANNEL* channel, int* loopCount);

@@ -12,157 +12,205 @@
 #include <string>
 #include <vector>
 
-namespace brivel::fmod {
-namespace {
+namespace brivel::fmod
+{
+namespace
+{
 
-struct Voice {
-    Mix_Chunk* chunk = nullptr;
-    int loops = 0;
-    int volume = MIX_MAX_VOLUME;
-    bool started = false; // handed to the mixer (a paused start waits)
-    bool paused = false;
+struct Voice
+{
+  Mix_Chunk* chunk = nullptr;
+  int loops = 0;
+  int volume = MIX_MAX_VOLUME;
+  bool started = false;  // handed to the mixer (a paused start waits)
+  bool paused = false;
 };
 
-class MixerBackend : public AudioBackend {
+class MixerBackend : public AudioBackend
+{
 public:
-    ~MixerBackend() override { Close(); }
+  ~MixerBackend() override { Close(); }
 
-    int DriverCount() override {
-        if (!StartAudio()) return 0;
-        int devices = SDL_GetNumAudioDevices(0);
-        return devices > 0 ? devices : 1; // the default (or dummy) output
-    }
+  int DriverCount() override
+  {
+    if (!StartAudio())
+      return 0;
+    int devices = SDL_GetNumAudioDevices(0);
+    return devices > 0 ? devices : 1;  // the default (or dummy) output
+  }
 
-    const char* DriverName(int id) override {
-        const char* name = StartAudio() ? SDL_GetAudioDeviceName(id, 0) : nullptr;
-        if (name) return name;
-        const char* driver = SDL_GetCurrentAudioDriver();
-        return driver ? driver : "";
-    }
+  const char* DriverName(int id) override
+  {
+    const char* name = StartAudio() ? SDL_GetAudioDeviceName(id, 0) : nullptr;
+    if (name)
+      return name;
+    const char* driver = SDL_GetCurrentAudioDriver();
+    return driver ? driver : "";
+  }
 
-    bool Open(int voices) override {
-        if (mOpen) return true;
-        if (!StartAudio()) return false;
-        Mix_Init(MIX_INIT_OGG | MIX_INIT_MP3);
-        if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-            Log(2, std::string("Sound device could not be opened (") + Mix_GetError() + "), running silent");
-            if (!SwitchToDummy() || Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-                Log(3, std::string("No sound output available: ") + Mix_GetError());
-                return false;
-            }
-        }
-        mVoices.assign(static_cast<size_t>(voices), Voice());
-        Mix_AllocateChannels(voices);
-        mOpen = true;
-        return true;
+  bool Open(int voices) override
+  {
+    if (mOpen)
+      return true;
+    if (!StartAudio())
+      return false;
+    Mix_Init(MIX_INIT_OGG | MIX_INIT_MP3);
+    if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) != 0)
+    {
+      Log(2, std::string("Sound device could not be opened (") + Mix_GetError() + "), running silent");
+      if (!SwitchToDummy() || Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) != 0)
+      {
+        Log(3, std::string("No sound output available: ") + Mix_GetError());
+        return false;
+      }
     }
+    mVoices.assign(static_cast<size_t>(voices), Voice());
+    Mix_AllocateChannels(voices);
+    mOpen = true;
+    return true;
+  }
 
-    void Close() override {
-        if (!mOpen) return;
-        Mix_HaltChannel(-1);
-        Mix_CloseAudio();
-        mVoices.clear();
-        mOpen = false;
-    }
+  void Close() override
+  {
+    if (!mOpen)
+      return;
+    Mix_HaltChannel(-1);
+    Mix_CloseAudio();
+    mVoices.clear();
+    mOpen = false;
+  }
 
-    void* LoadSound(const char* path) override {
-        if (!mOpen || !path || !*path) return nullptr;
-        Mix_Chunk* chunk = Mix_LoadWAV(path);
-        if (!chunk) Log(3, std::string("Could not decode sound ") + path + ": " + Mix_GetError());
-        return chunk;
-    }
+  void* LoadSound(const char* path) override
+  {
+    if (!mOpen || !path || !*path)
+      return nullptr;
+    Mix_Chunk* chunk = Mix_LoadWAV(path);
+    if (!chunk)
+      Log(3, std::string("Could not decode sound ") + path + ": " + Mix_GetError());
+    return chunk;
+  }
 
-    void FreeSound(void* sound) override {
-        auto* chunk = static_cast<Mix_Chunk*>(sound);
-        // The mixer must not be reading a chunk while it is freed.
-        for (size_t i = 0; i < mVoices.size(); ++i) {
-            if (mVoices[i].chunk == chunk) Halt(static_cast<int>(i));
-        }
-        Mix_FreeChunk(chunk);
+  void FreeSound(void* sound) override
+  {
+    auto* chunk = static_cast<Mix_Chunk*>(sound);
+    // The mixer must not be reading a chunk while it is freed.
+    for (size_t i = 0; i < mVoices.size(); ++i)
+    {
+      if (mVoices[i].chunk == chunk)
+        Halt(static_cast<int>(i));
     }
+    Mix_FreeChunk(chunk);
+  }
 
-    void Start(int voice, void* sound, int loops, bool paused) override {
-        Voice* v = Find(voice);
-        if (!v) return;
-        Mix_HaltChannel(voice);
-        *v = Voice();
-        v->chunk = static_cast<Mix_Chunk*>(sound);
-        v->loops = loops;
-        v->paused = paused;
-        if (!paused) Begin(voice, *v);
-    }
+  void Start(int voice, void* sound, int loops, bool paused) override
+  {
+    Voice* v = Find(voice);
+    if (!v)
+      return;
+    Mix_HaltChannel(voice);
+    *v = Voice();
+    v->chunk = static_cast<Mix_Chunk*>(sound);
+    v->loops = loops;
+    v->paused = paused;
+    if (!paused)
+      Begin(voice, *v);
+  }
 
-    void SetLoopCount(int voice, int loops) override {
-        // The mixer fixes the count when playing starts; later changes are kept
-        // for a play that has not begun.
-        if (Voice* v = Find(voice)) v->loops = loops;
-    }
+  void SetLoopCount(int voice, int loops) override
+  {
+    // The mixer fixes the count when playing starts; later changes are kept
+    // for a play that has not begun.
+    if (Voice* v = Find(voice))
+      v->loops = loops;
+  }
 
-    void SetPaused(int voice, bool paused) override {
-        Voice* v = Find(voice);
-        if (!v || !v->chunk) return;
-        v->paused = paused;
-        if (!v->started) {
-            if (!paused) Begin(voice, *v);
-        } else if (paused) {
-            Mix_Pause(voice);
-        } else {
-            Mix_Resume(voice);
-        }
+  void SetPaused(int voice, bool paused) override
+  {
+    Voice* v = Find(voice);
+    if (!v || !v->chunk)
+      return;
+    v->paused = paused;
+    if (!v->started)
+    {
+      if (!paused)
+        Begin(voice, *v);
     }
+    else if (paused)
+    {
+      Mix_Pause(voice);
+    }
+    else
+    {
+      Mix_Resume(voice);
+    }
+  }
 
-    void SetVolume(int voice, float volume) override {
-        Voice* v = Find(voice);
-        if (!v) return;
-        v->volume = static_cast<int>(std::lround(volume * MIX_MAX_VOLUME));
-        Mix_Volume(voice, v->volume);
-    }
+  void SetVolume(int voice, float volume) override
+  {
+    Voice* v = Find(voice);
+    if (!v)
+      return;
+    v->volume = static_cast<int>(std::lround(volume * MIX_MAX_VOLUME));
+    Mix_Volume(voice, v->volume);
+  }
 
-    void Halt(int voice) override {
-        Voice* v = Find(voice);
-        if (!v) return;
-        Mix_HaltChannel(voice);
-        *v = Voice();
-    }
+  void Halt(int voice) override
+  {
+    Voice* v = Find(voice);
+    if (!v)
+      return;
+    Mix_HaltChannel(voice);
+    *v = Voice();
+  }
 
-    bool IsPlaying(int voice) override {
-        Voice* v = Find(voice);
-        if (!v || !v->chunk) return false;
-        return !v->started || Mix_Playing(voice) != 0;
-    }
+  bool IsPlaying(int voice) override
+  {
+    Voice* v = Find(voice);
+    if (!v || !v->chunk)
+      return false;
+    return !v->started || Mix_Playing(voice) != 0;
+  }
 
 private:
-    Voice* Find(int voice) {
-        if (!mOpen || voice < 0 || voice >= static_cast<int>(mVoices.size())) return nullptr;
-        return &mVoices[static_cast<size_t>(voice)];
-    }
+  Voice* Find(int voice)
+  {
+    if (!mOpen || voice < 0 || voice >= static_cast<int>(mVoices.size()))
+      return nullptr;
+    return &mVoices[static_cast<size_t>(voice)];
+  }
 
-    static void Begin(int voice, Voice& v) {
-        Mix_Volume(voice, v.volume);
-        Mix_PlayChannel(voice, v.chunk, v.loops);
-        v.started = true;
-    }
+  static void Begin(int voice, Voice& v)
+  {
+    Mix_Volume(voice, v.volume);
+    Mix_PlayChannel(voice, v.chunk, v.loops);
+    v.started = true;
+  }
 
-    static bool StartAudio() {
-        if (SDL_WasInit(SDL_INIT_AUDIO)) return true;
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) return true;
-        Log(2, std::string("Sound system could not start (") + SDL_GetError() + "), trying the silent driver");
-        return SwitchToDummy();
-    }
+  static bool StartAudio()
+  {
+    if (SDL_WasInit(SDL_INIT_AUDIO))
+      return true;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0)
+      return true;
+    Log(2, std::string("Sound system could not start (") + SDL_GetError() + "), trying the silent driver");
+    return SwitchToDummy();
+  }
 
-    static bool SwitchToDummy() {
-        if (SDL_WasInit(SDL_INIT_AUDIO)) SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        // Override: a driver named in the environment must not win over the fallback.
-        SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
-        return SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
-    }
+  static bool SwitchToDummy()
+  {
+    if (SDL_WasInit(SDL_INIT_AUDIO))
+      SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    // Override: a driver named in the environment must not win over the fallback.
+    SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
+    return SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+  }
 
-    std::vector<Voice> mVoices;
-    bool mOpen = false;
+  std::vector<Voice> mVoices;
+  bool mOpen = false;
 };
 
-} // namespace
+}  // namespace
 
 std::unique_ptr<AudioBackend> MakeMixerBackend() { return std::make_unique<MixerBackend>(); }
 
-} // namespace brivel::fmod
+}  // namespace brivel::fmod

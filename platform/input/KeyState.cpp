@@ -2,15 +2,18 @@
 
 #include <SDL.h>
 
-namespace brivel::input {
-namespace {
+namespace brivel::input
+{
+namespace
+{
 
 const KeyBackend* gBackend = nullptr;
 
-struct KeyRow {
-    int vk;
-    SDL_Scancode a;
-    SDL_Scancode b; // second key for the side-less modifiers
+struct KeyRow
+{
+  int vk;
+  SDL_Scancode a;
+  SDL_Scancode b;  // second key for the side-less modifiers
 };
 
 // Windows virtual-key codes a game binds, with the SDL scancodes that press them.
@@ -19,7 +22,7 @@ constexpr KeyRow kKeys[] = {
     {0x08, SDL_SCANCODE_BACKSPACE, SDL_SCANCODE_UNKNOWN},
     {0x09, SDL_SCANCODE_TAB, SDL_SCANCODE_UNKNOWN},
     {0x0C, SDL_SCANCODE_CLEAR, SDL_SCANCODE_UNKNOWN},
-    {0x0D, SDL_SCANCODE_RETURN, SDL_SCANCODE_KP_ENTER}, // Windows reports both enters as VK_RETURN
+    {0x0D, SDL_SCANCODE_RETURN, SDL_SCANCODE_KP_ENTER},  // Windows reports both enters as VK_RETURN
     {0x10, SDL_SCANCODE_LSHIFT, SDL_SCANCODE_RSHIFT},
     {0x11, SDL_SCANCODE_LCTRL, SDL_SCANCODE_RCTRL},
     {0x12, SDL_SCANCODE_LALT, SDL_SCANCODE_RALT},
@@ -67,70 +70,96 @@ constexpr KeyRow kKeys[] = {
     {0xDE, SDL_SCANCODE_APOSTROPHE, SDL_SCANCODE_UNKNOWN},
 };
 
-int FirstScancode(int vKey) {
-    if (vKey >= 'A' && vKey <= 'Z') return SDL_SCANCODE_A + (vKey - 'A');
-    if (vKey == '0') return SDL_SCANCODE_0; // SDL puts 0 after 9
-    if (vKey >= '1' && vKey <= '9') return SDL_SCANCODE_1 + (vKey - '1');
-    if (vKey == 0x60) return SDL_SCANCODE_KP_0;
-    if (vKey >= 0x61 && vKey <= 0x69) return SDL_SCANCODE_KP_1 + (vKey - 0x61);
-    if (vKey >= 0x70 && vKey <= 0x7B) return SDL_SCANCODE_F1 + (vKey - 0x70);
-    if (vKey >= 0x7C && vKey <= 0x87) return SDL_SCANCODE_F13 + (vKey - 0x7C);
-    return SDL_SCANCODE_UNKNOWN;
+int FirstScancode(int vKey)
+{
+  if (vKey >= 'A' && vKey <= 'Z')
+    return SDL_SCANCODE_A + (vKey - 'A');
+  if (vKey == '0')
+    return SDL_SCANCODE_0;  // SDL puts 0 after 9
+  if (vKey >= '1' && vKey <= '9')
+    return SDL_SCANCODE_1 + (vKey - '1');
+  if (vKey == 0x60)
+    return SDL_SCANCODE_KP_0;
+  if (vKey >= 0x61 && vKey <= 0x69)
+    return SDL_SCANCODE_KP_1 + (vKey - 0x61);
+  if (vKey >= 0x70 && vKey <= 0x7B)
+    return SDL_SCANCODE_F1 + (vKey - 0x70);
+  if (vKey >= 0x7C && vKey <= 0x87)
+    return SDL_SCANCODE_F13 + (vKey - 0x7C);
+  return SDL_SCANCODE_UNKNOWN;
 }
 
-class SdlKeys : public KeyBackend {
+class SdlKeys : public KeyBackend
+{
 public:
-    bool IsDown(int vKey) const override {
-        if (std::uint32_t mask = MouseMaskOfVirtualKey(vKey)) {
-            return (SDL_GetMouseState(nullptr, nullptr) & mask) != 0;
-        }
-        int codes[2];
-        int count = ScancodesOfVirtualKey(vKey, codes);
-        if (count == 0) return false;
-        int numKeys = 0;
-        const Uint8* state = SDL_GetKeyboardState(&numKeys);
-        for (int i = 0; i < count; ++i) {
-            if (codes[i] < numKeys && state[codes[i]]) return true;
-        }
-        return false;
+  bool IsDown(int vKey) const override
+  {
+    if (std::uint32_t mask = MouseMaskOfVirtualKey(vKey))
+    {
+      return (SDL_GetMouseState(nullptr, nullptr) & mask) != 0;
     }
+    int codes[2];
+    int count = ScancodesOfVirtualKey(vKey, codes);
+    if (count == 0)
+      return false;
+    int numKeys = 0;
+    const Uint8* state = SDL_GetKeyboardState(&numKeys);
+    for (int i = 0; i < count; ++i)
+    {
+      if (codes[i] < numKeys && state[codes[i]])
+        return true;
+    }
+    return false;
+  }
 };
 
 const SdlKeys gSdlKeys;
 
-} // namespace
+}  // namespace
 
 void SetKeyBackend(const KeyBackend* backend) { gBackend = backend; }
 
-int ScancodesOfVirtualKey(int vKey, int out[2]) {
-    int first = FirstScancode(vKey);
-    if (first != SDL_SCANCODE_UNKNOWN) {
-        out[0] = first;
-        return 1;
-    }
-    for (const KeyRow& row : kKeys) {
-        if (row.vk != vKey) continue;
-        out[0] = row.a;
-        if (row.b == SDL_SCANCODE_UNKNOWN) return 1;
-        out[1] = row.b;
-        return 2;
-    }
-    return 0;
+int ScancodesOfVirtualKey(int vKey, int out[2])
+{
+  int first = FirstScancode(vKey);
+  if (first != SDL_SCANCODE_UNKNOWN)
+  {
+    out[0] = first;
+    return 1;
+  }
+  for (const KeyRow& row : kKeys)
+  {
+    if (row.vk != vKey)
+      continue;
+    out[0] = row.a;
+    if (row.b == SDL_SCANCODE_UNKNOWN)
+      return 1;
+    out[1] = row.b;
+    return 2;
+  }
+  return 0;
 }
 
-std::uint32_t MouseMaskOfVirtualKey(int vKey) {
-    switch (vKey) {
-    case kVkLButton: return SDL_BUTTON_LMASK;
-    case kVkRButton: return SDL_BUTTON_RMASK;
-    case kVkMButton: return SDL_BUTTON_MMASK;
-    default: return 0;
-    }
+std::uint32_t MouseMaskOfVirtualKey(int vKey)
+{
+  switch (vKey)
+  {
+    case kVkLButton:
+      return SDL_BUTTON_LMASK;
+    case kVkRButton:
+      return SDL_BUTTON_RMASK;
+    case kVkMButton:
+      return SDL_BUTTON_MMASK;
+    default:
+      return 0;
+  }
 }
 
-} // namespace brivel::input
+}  // namespace brivel::input
 
-std::int16_t GetAsyncKeyState(int vKey) {
-    using namespace brivel::input;
-    const KeyBackend* backend = gBackend ? gBackend : &gSdlKeys;
-    return backend->IsDown(vKey) ? static_cast<std::int16_t>(0x8000) : 0;
+std::int16_t GetAsyncKeyState(int vKey)
+{
+  using namespace brivel::input;
+  const KeyBackend* backend = gBackend ? gBackend : &gSdlKeys;
+  return backend->IsDown(vKey) ? static_cast<std::int16_t>(0x8000) : 0;
 }

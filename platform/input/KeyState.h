@@ -8,32 +8,40 @@
 // Most significant bit set (0x8000) while the key or mouse button is down.
 std::int16_t GetAsyncKeyState(int vKey);
 
-namespace brivel::input {
+namespace brivel::input
+{
 
 // Where key states come from. The default answers from SDL; tests install
 // an InjectedKeys so sequences of frames can be played without a keyboard.
-class KeyBackend {
+class KeyBackend
+{
 public:
-    virtual ~KeyBackend() = default;
-    virtual bool IsDown(int vKey) const = 0;
+  virtual ~KeyBackend() = default;
+  virtual bool IsDown(int vKey) const = 0;
 };
 
 // Null restores the SDL backend. The caller keeps ownership.
 void SetKeyBackend(const KeyBackend* backend);
 
-class InjectedKeys : public KeyBackend {
+class InjectedKeys : public KeyBackend
+{
 public:
-    void Press(int vKey) { mDown.insert(vKey); }
-    void Release(int vKey) { mDown.erase(vKey); }
-    void ReleaseAll() { mDown.clear(); }
-    bool IsDown(int vKey) const override { return mDown.count(vKey) != 0; }
+  void Press(int vKey) { mDown.insert(vKey); }
+  void Release(int vKey) { mDown.erase(vKey); }
+  void ReleaseAll() { mDown.clear(); }
+  bool IsDown(int vKey) const override { return mDown.count(vKey) != 0; }
 
 private:
-    std::set<int> mDown;
+  std::set<int> mDown;
 };
 
 // Mouse buttons as virtual-key codes (1 left, 2 right, 4 middle).
-enum MouseVirtualKey { kVkLButton = 0x01, kVkRButton = 0x02, kVkMButton = 0x04 };
+enum MouseVirtualKey
+{
+  kVkLButton = 0x01,
+  kVkRButton = 0x02,
+  kVkMButton = 0x04
+};
 
 // The SDL scancodes a virtual-key code stands for (generic modifiers such as
 // VK_CONTROL stand for both sides). Returns how many were written (0..2);
@@ -43,4 +51,4 @@ int ScancodesOfVirtualKey(int vKey, int out[2]);
 // SDL mouse button mask bit for a mouse virtual-key code, 0 for other codes.
 std::uint32_t MouseMaskOfVirtualKey(int vKey);
 
-} // namespace brivel::input
+}  // namespace brivel::input

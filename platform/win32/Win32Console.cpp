@@ -37,4 +37,3 @@ int MessageBoxW(HWND hwnd, LPCWSTR text, LPCWSTR caption, UINT type)
 {
   return MessageBoxA(hwnd, ToUtf8(text).c_str(), ToUtf8(caption).c_str(), type);
 }
-

@@ -16,7 +16,7 @@ struct HWND__
   WNDPROC proc = nullptr;
   DWORD style = 0;
   DWORD exStyle = 0;
-  int lastWidth = -1;   // client size of the last size message sent
+  int lastWidth = -1;  // client size of the last size message sent
   int lastHeight = -1;
   bool minimized = false;
 };
@@ -27,7 +27,7 @@ struct WindowSystem
 {
   // A class's lpszClassName points at its key here, which outlives the caller's text.
   std::map<std::wstring, WNDCLASSEXW> classes;
-  std::map<std::uint32_t, HWND> windows;             // by SDL window id
+  std::map<std::uint32_t, HWND> windows;  // by SDL window id
   HWND firstWindow = nullptr;
   HWND activeWindow = nullptr;
   HWND focusWindow = nullptr;

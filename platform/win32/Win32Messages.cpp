@@ -64,8 +64,7 @@ void TranslateWindowEvent(const SDL_WindowEvent& e)
         break;
       hwnd->lastWidth = e.data1;
       hwnd->lastHeight = e.data2;
-      Enqueue(hwnd, WM_SIZE, SIZE_RESTORED,
-              MAKELPARAM(static_cast<unsigned>(e.data1), static_cast<unsigned>(e.data2)));
+      Enqueue(hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(static_cast<unsigned>(e.data1), static_cast<unsigned>(e.data2)));
       break;
     case SDL_WINDOWEVENT_MINIMIZED:
       if (!hwnd->minimized)
@@ -127,10 +126,17 @@ void TranslateButton(const SDL_MouseButtonEvent& e)
   UINT message = 0;
   switch (e.button)
   {
-    case SDL_BUTTON_LEFT: message = down ? WM_LBUTTONDOWN : WM_LBUTTONUP; break;
-    case SDL_BUTTON_RIGHT: message = down ? WM_RBUTTONDOWN : WM_RBUTTONUP; break;
-    case SDL_BUTTON_MIDDLE: message = down ? WM_MBUTTONDOWN : WM_MBUTTONUP; break;
-    default: return;
+    case SDL_BUTTON_LEFT:
+      message = down ? WM_LBUTTONDOWN : WM_LBUTTONUP;
+      break;
+    case SDL_BUTTON_RIGHT:
+      message = down ? WM_RBUTTONDOWN : WM_RBUTTONUP;
+      break;
+    case SDL_BUTTON_MIDDLE:
+      message = down ? WM_MBUTTONDOWN : WM_MBUTTONUP;
+      break;
+    default:
+      return;
   }
   Enqueue(hwnd, message, MouseKeyFlags(SDL_GetMouseState(nullptr, nullptr)),
           MAKELPARAM(static_cast<unsigned>(e.x), static_cast<unsigned>(e.y)));
@@ -148,8 +154,7 @@ void TranslateWheel(const SDL_MouseWheelEvent& e)
   SDL_GetGlobalMouseState(&screenX, &screenY);
   WPARAM wParam = (MouseKeyFlags(SDL_GetMouseState(nullptr, nullptr)) & 0xFFFF) |
                   (static_cast<WPARAM>(static_cast<WORD>(static_cast<short>(delta))) << 16);
-  Enqueue(hwnd, WM_MOUSEWHEEL, wParam,
-          MAKELPARAM(static_cast<unsigned>(screenX), static_cast<unsigned>(screenY)));
+  Enqueue(hwnd, WM_MOUSEWHEEL, wParam, MAKELPARAM(static_cast<unsigned>(screenX), static_cast<unsigned>(screenY)));
 }
 
 // BRIVEL_FRAMES=N: the close message arrives once N frames have run, as if
@@ -282,10 +287,7 @@ LRESULT SendMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
   return hwnd->proc(hwnd, message, wParam, lParam);
 }
 
-void PostQuitMessage(int exitCode)
-{
-  Enqueue(nullptr, WM_QUIT, static_cast<WPARAM>(exitCode), 0);
-}
+void PostQuitMessage(int exitCode) { Enqueue(nullptr, WM_QUIT, static_cast<WPARAM>(exitCode), 0); }
 
 LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM, LPARAM)
 {
@@ -293,4 +295,3 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM, LPARAM)
     DestroyWindow(hwnd);
   return 0;
 }
-

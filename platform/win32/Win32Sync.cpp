@@ -22,16 +22,14 @@ struct KernelObject
 };
 
 template <typename Ready>
-DWORD WaitOn(std::condition_variable& cv, std::unique_lock<std::mutex>& lock, DWORD milliseconds,
-             Ready ready)
+DWORD WaitOn(std::condition_variable& cv, std::unique_lock<std::mutex>& lock, DWORD milliseconds, Ready ready)
 {
   if (milliseconds == INFINITE)
   {
     cv.wait(lock, ready);
     return WAIT_OBJECT_0;
   }
-  return cv.wait_for(lock, std::chrono::milliseconds(milliseconds), ready) ? WAIT_OBJECT_0
-                                                                           : WAIT_TIMEOUT;
+  return cv.wait_for(lock, std::chrono::milliseconds(milliseconds), ready) ? WAIT_OBJECT_0 : WAIT_TIMEOUT;
 }
 
 struct EventObject final : KernelObject
@@ -130,8 +128,7 @@ BOOL CloseHandle(HANDLE handle)
   return TRUE;
 }
 
-HANDLE CreateThread(void*, std::size_t, LPTHREAD_START_ROUTINE start, LPVOID param, DWORD,
-                    DWORD* threadId)
+HANDLE CreateThread(void*, std::size_t, LPTHREAD_START_ROUTINE start, LPVOID param, DWORD, DWORD* threadId)
 {
   auto* object = new ThreadObject;
   std::shared_ptr<ThreadState> state = object->state;
@@ -168,8 +165,7 @@ std::chrono::steady_clock::time_point ProcessStart()
 
 double MonotonicMilliseconds()
 {
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - ProcessStart())
-      .count();
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - ProcessStart()).count();
 }
 
 DWORD timeGetTime() { return static_cast<DWORD>(static_cast<std::uint64_t>(MonotonicMilliseconds())); }

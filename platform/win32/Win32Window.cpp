@@ -191,10 +191,7 @@ HINSTANCE GetModuleHandleW(LPCWSTR)
 
 HICON LoadIconW(HINSTANCE, LPCWSTR name) { return reinterpret_cast<HICON>(const_cast<wchar_t*>(name)); }
 
-HCURSOR LoadCursorW(HINSTANCE, LPCWSTR name)
-{
-  return reinterpret_cast<HCURSOR>(const_cast<wchar_t*>(name));
-}
+HCURSOR LoadCursorW(HINSTANCE, LPCWSTR name) { return reinterpret_cast<HCURSOR>(const_cast<wchar_t*>(name)); }
 
 HGDIOBJ GetStockObject(int object) { return reinterpret_cast<HGDIOBJ>(static_cast<std::intptr_t>(object + 1)); }
 
@@ -211,8 +208,8 @@ ATOM RegisterClassExW(const WNDCLASSEXW* windowClass)
 }
 
 // ------------------------------------------------------------------- windows
-HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y,
-                     int width, int height, HWND, HMENU, HINSTANCE, LPVOID)
+HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y, int width,
+                     int height, HWND, HMENU, HINSTANCE, LPVOID)
 {
   WindowSystem& s = System();
   if (className == nullptr)
@@ -536,4 +533,3 @@ LONG ChangeDisplaySettingsW(DEVMODEW* mode, DWORD)
     ApplyDisplayMode();
   return DISP_CHANGE_SUCCESSFUL;
 }
-

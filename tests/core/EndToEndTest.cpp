@@ -68,8 +68,8 @@ TEST_F(EndToEndTest, SampleGameRunsHeadlessAndClosesCleanly)
   EXPECT_NE(run.output.find(kBannerLine), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("Initializing TaskManager...\nNumber of cores found: "), std::string::npos);
   // The device is up (headless Mesa) before the asset manager starts; the frames then run with it.
-  const size_t device = run.output.find(
-      "Direct3D was Initialized correctly!\nQuarn Engine ready to render kickass graphics\n");
+  const size_t device =
+      run.output.find("Direct3D was Initialized correctly!\nQuarn Engine ready to render kickass graphics\n");
   EXPECT_NE(device, std::string::npos) << run.output;
   EXPECT_NE(run.output.find("Direct3D Feature Level "), std::string::npos) << run.output;
   const size_t assets = run.output.find("Asset Manager Initialized\n");

@@ -29,7 +29,7 @@ TEST(EngineViewport, LargestSixteenByNineRectangleThatFits)
   {
     unsigned width, height, resolutionWidth, resolutionHeight;
   } cases[] = {
-      {1024, 768, 1024, 576}, {1000, 500, 889, 500}, {800, 600, 800, 450},
+      {1024, 768, 1024, 576}, {1000, 500, 889, 500},  {800, 600, 800, 450},
       {1366, 768, 1366, 768}, {1280, 720, 1280, 720}, {1, 1, 1, 1},
   };
   for (const auto& c : cases)
@@ -63,8 +63,8 @@ TEST(EngineWindow, RequestedSizeIsClampedToTheScreen)
     int screen;
     unsigned used;
   } cases[] = {
-      {0, 1920, 1920}, {1280, 1920, 1280}, {1919, 1920, 1919}, {1920, 1920, 1920},
-      {5000, 1920, 1920}, {0xFFFFFFFFu, 1080, 1080},  // a negative config value
+      {0, 1920, 1920},    {1280, 1920, 1280}, {1919, 1920, 1919},
+      {1920, 1920, 1920}, {5000, 1920, 1920}, {0xFFFFFFFFu, 1080, 1080},  // a negative config value
   };
   for (const auto& c : cases)
   {
@@ -82,9 +82,9 @@ TEST(EngineWindow, FullScreenSizeFallsBackToTheScreen)
     int screen;
     unsigned used;
   } cases[] = {
-      {1280, 1920, 1920, 1280}, {1920, 1920, 1920, 1920}, {1921, 1920, 1600, 1600},
-      {0, 1920, 1600, 1600},    {0xFFFFFFFFu, 3840, 1600, 1600},  // a negative config value
-      {0x80000000u, 0, 1080, 1080}, {640, 0, 1080, 640},          // no mode list: the value stands
+      {1280, 1920, 1920, 1280},        {1920, 1920, 1920, 1920}, {1921, 1920, 1600, 1600}, {0, 1920, 1600, 1600},
+      {0xFFFFFFFFu, 3840, 1600, 1600},                       // a negative config value
+      {0x80000000u, 0, 1080, 1080},    {640, 0, 1080, 640},  // no mode list: the value stands
   };
   for (const auto& c : cases)
   {
@@ -202,10 +202,7 @@ TEST_F(GameWindowTest, FullScreenWindowMinimisesOnFocusLossAndReturnsOnFocusGain
   EXPECT_EQ(engine->ResolutionHeight, 360u);
 }
 
-bool IsSdlFullScreen(HWND hwnd)
-{
-  return (SDL_GetWindowFlags(win32::GetSDLWindow(hwnd)) & SDL_WINDOW_FULLSCREEN) != 0;
-}
+bool IsSdlFullScreen(HWND hwnd) { return (SDL_GetWindowFlags(win32::GetSDLWindow(hwnd)) & SDL_WINDOW_FULLSCREEN) != 0; }
 
 TEST_F(GameWindowTest, CreationInFullScreenIsCompletedByTheFocusMessage)
 {
@@ -343,12 +340,9 @@ TEST_F(EngineAudioTest, MinimiseAndFocusMessagesPauseAndResumeTheSounds)
     WPARAM wParam;
     std::size_t pauses, resumes;
   } steps[] = {
-      {"minimised", WM_SIZE, SIZE_MINIMIZED, 1, 0},
-      {"minimised again", WM_SIZE, SIZE_MINIMIZED, 0, 0},
-      {"restored", WM_SIZE, SIZE_RESTORED, 0, 0},
-      {"minimised after restore", WM_SIZE, SIZE_MINIMIZED, 1, 0},
-      {"focus gained", WM_SETFOCUS, 0, 0, 1},
-      {"focus lost", WM_KILLFOCUS, 0, 1, 0},
+      {"minimised", WM_SIZE, SIZE_MINIMIZED, 1, 0}, {"minimised again", WM_SIZE, SIZE_MINIMIZED, 0, 0},
+      {"restored", WM_SIZE, SIZE_RESTORED, 0, 0},   {"minimised after restore", WM_SIZE, SIZE_MINIMIZED, 1, 0},
+      {"focus gained", WM_SETFOCUS, 0, 0, 1},       {"focus lost", WM_KILLFOCUS, 0, 1, 0},
   };
   Engine engine = MakeEngine();
   for (const auto& step : steps)

@@ -26,10 +26,10 @@ double ReadFakeClock(void* context)
 struct FrameCase
 {
   const char* name;
-  double start;     // clock reading when the controller is made
-  double workMs;    // time the frame's work took
+  double start;   // clock reading when the controller is made
+  double workMs;  // time the frame's work took
   bool cap;
-  float delta;      // expected seconds
+  float delta;  // expected seconds
   float fps;
 };
 

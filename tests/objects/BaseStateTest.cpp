@@ -9,11 +9,14 @@
 #include "render/CMeshRenderer.h"
 #include "render/Renderer.h"
 
-namespace {
+namespace
+{
 
-class BaseStateTest : public StateFixture {
- protected:
-  void TearDown() override {
+class BaseStateTest : public StateFixture
+{
+protected:
+  void TearDown() override
+  {
     Renderer* r = Renderer::getInstance();
     r->mMeshRenderers.clear();
     r->mLights.clear();
@@ -23,17 +26,20 @@ class BaseStateTest : public StateFixture {
   }
 };
 
-TEST_F(BaseStateTest, NewStateHasADiagonalCollisionTableAndNoObjects) {
+TEST_F(BaseStateTest, NewStateHasADiagonalCollisionTableAndNoObjects)
+{
   BlankState fresh;
   for (int i = 0; i < 10; ++i)
-    for (int j = 0; j < 10; ++j) EXPECT_EQ(fresh.collisionTable[i][j], i == j);
+    for (int j = 0; j < 10; ++j)
+      EXPECT_EQ(fresh.collisionTable[i][j], i == j);
   EXPECT_FALSE(fresh.active);
   EXPECT_TRUE(fresh.name.empty());
   std::vector<Component*> out;
   EXPECT_FALSE(fresh.GetComponentsOfType("CTransform", out));
 }
 
-TEST_F(BaseStateTest, PropertyTableListsComponentsByClassAndRefusesDuplicates) {
+TEST_F(BaseStateTest, PropertyTableListsComponentsByClassAndRefusesDuplicates)
+{
   GameObject* a = Make("a");
   GameObject* b = Make("b");
   std::vector<Component*> out;
@@ -54,7 +60,8 @@ TEST_F(BaseStateTest, PropertyTableListsComponentsByClassAndRefusesDuplicates) {
   EXPECT_EQ(out.size(), 2u);
 }
 
-TEST_F(BaseStateTest, QueuedComponentMissingFromTheTableIsWarnedAndStillFreed) {
+TEST_F(BaseStateTest, QueuedComponentMissingFromTheTableIsWarnedAndStillFreed)
+{
   GameObject* a = Make("a");
   auto* probe = new ProbeComponent();
   probe->myType = "ProbeComponent";
@@ -67,7 +74,8 @@ TEST_F(BaseStateTest, QueuedComponentMissingFromTheTableIsWarnedAndStillFreed) {
   EXPECT_TRUE(state->mComponentRemovalQueue.empty());
 }
 
-TEST_F(BaseStateTest, StackPushRemoveAndPreviousState) {
+TEST_F(BaseStateTest, StackPushRemoveAndPreviousState)
+{
   GSM* gsm = GSM::GetInstance();
   EXPECT_EQ(gsm->GetPreviousState(), nullptr);  // one state
   auto* second = new BlankState();
@@ -83,7 +91,8 @@ TEST_F(BaseStateTest, StackPushRemoveAndPreviousState) {
   EXPECT_EQ(gsm->GetTopState(), state);
 }
 
-TEST_F(BaseStateTest, RemovingAStateFreesEveryComponentOfItsObjects) {
+TEST_F(BaseStateTest, RemovingAStateFreesEveryComponentOfItsObjects)
+{
   GSM* gsm = GSM::GetInstance();
   auto* level = new BlankState();
   gsm->PushState(level);
@@ -98,7 +107,8 @@ TEST_F(BaseStateTest, RemovingAStateFreesEveryComponentOfItsObjects) {
   EXPECT_EQ(gsm->GetTopState(), state);
 }
 
-TEST_F(BaseStateTest, ObjectByNameSearchesTheTopStatesManagedObjects) {
+TEST_F(BaseStateTest, ObjectByNameSearchesTheTopStatesManagedObjects)
+{
   GameObject* target = Make("target");
   Make("target");  // a second of that name: the first in live-set order wins
   GameObject* found = ObjectHelper::GetGameObjectByName("target", true);
@@ -113,8 +123,10 @@ TEST_F(BaseStateTest, ObjectByNameSearchesTheTopStatesManagedObjects) {
   EXPECT_EQ(CountLogged("Object not found: nobody"), 0);
 }
 
-TEST_F(BaseStateTest, GatheringHandsTheRendererAtMostAHundredLights) {
-  for (int i = 0; i < 150; ++i) {
+TEST_F(BaseStateTest, GatheringHandsTheRendererAtMostAHundredLights)
+{
+  for (int i = 0; i < 150; ++i)
+  {
     GameObject* obj = Make("light");
     obj->AddComponent(new CLight(), false, "CLight");
   }
@@ -123,10 +135,12 @@ TEST_F(BaseStateTest, GatheringHandsTheRendererAtMostAHundredLights) {
   state->GatherRenderersAndLights();
   Renderer* r = Renderer::getInstance();
   ASSERT_EQ(r->mLights.size(), 100u);
-  for (size_t i = 0; i < 100; ++i) EXPECT_EQ(static_cast<Component*>(r->mLights[i]), lights[i]);
+  for (size_t i = 0; i < 100; ++i)
+    EXPECT_EQ(static_cast<Component*>(r->mLights[i]), lights[i]);
 }
 
-TEST_F(BaseStateTest, GatheringOrdersMeshThenFontRenderersThenUnmanagedOnes) {
+TEST_F(BaseStateTest, GatheringOrdersMeshThenFontRenderersThenUnmanagedOnes)
+{
   GameObject* first = Make("first");
   auto* font = new CFontRenderer();
   first->AddComponent(font, false, "CFontRenderer");
@@ -150,13 +164,16 @@ TEST_F(BaseStateTest, GatheringOrdersMeshThenFontRenderersThenUnmanagedOnes) {
   EXPECT_EQ(Renderer::getInstance()->mMeshRenderers, (std::vector<CMeshRenderer*>{mesh, font, looseMesh}));
 }
 
-TEST_F(BaseStateTest, CamerasAreOrderedByIndexThenObjectIdAndTheFirstBecomesActive) {
-  struct {
+TEST_F(BaseStateTest, CamerasAreOrderedByIndexThenObjectIdAndTheFirstBecomesActive)
+{
+  struct
+  {
     int camIndex;
     unsigned id;
   } cams[] = {{2, 9}, {0, 7}, {0, 5}};
   std::vector<CCamera*> made;
-  for (auto& c : cams) {
+  for (auto& c : cams)
+  {
     GameObject* obj = Make("cam");
     obj->mID = c.id;
     auto* cam = new CCamera();
@@ -174,7 +191,8 @@ TEST_F(BaseStateTest, CamerasAreOrderedByIndexThenObjectIdAndTheFirstBecomesActi
   EXPECT_EQ(r->mActiveCamera, made[0]);  // the first camera listed in the table
 }
 
-TEST_F(BaseStateTest, DrawRebuildsEveryTransform) {
+TEST_F(BaseStateTest, DrawRebuildsEveryTransform)
+{
   GameObject* obj = Make("obj");
   obj->transform->position = XMFLOAT3(4, 5, 6);
   GSM::GetInstance()->Draw();

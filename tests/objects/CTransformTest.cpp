@@ -5,22 +5,27 @@
 #include "ObjectsTestSupport.h"
 #include "objects/CTransform.h"
 
-namespace {
+namespace
+{
 
 constexpr float kEps = 1e-5f;
 
-void ExpectNear3(const XMFLOAT3& v, float x, float y, float z) {
+void ExpectNear3(const XMFLOAT3& v, float x, float y, float z)
+{
   EXPECT_NEAR(v.x, x, kEps);
   EXPECT_NEAR(v.y, y, kEps);
   EXPECT_NEAR(v.z, z, kEps);
 }
 
-void ExpectMatrixNear(const XMFLOAT4X4& a, const XMFLOAT4X4& b) {
+void ExpectMatrixNear(const XMFLOAT4X4& a, const XMFLOAT4X4& b)
+{
   for (int r = 0; r < 4; ++r)
-    for (int c = 0; c < 4; ++c) EXPECT_NEAR(a.m[r][c], b.m[r][c], 1e-4f) << r << "," << c;
+    for (int c = 0; c < 4; ++c)
+      EXPECT_NEAR(a.m[r][c], b.m[r][c], 1e-4f) << r << "," << c;
 }
 
-XMFLOAT4X4 Store(const XMMATRIX& m) {
+XMFLOAT4X4 Store(const XMMATRIX& m)
+{
   XMFLOAT4X4 out;
   XMStoreFloat4x4(&out, m);
   return out;
@@ -28,7 +33,8 @@ XMFLOAT4X4 Store(const XMMATRIX& m) {
 
 using CTransformTest = StateFixture;
 
-TEST_F(CTransformTest, DefaultsGiveIdentityAndTheUnitAxes) {
+TEST_F(CTransformTest, DefaultsGiveIdentityAndTheUnitAxes)
+{
   GameObject* obj = Make("obj");
   CTransform* t = obj->transform;
   t->Update();
@@ -39,7 +45,8 @@ TEST_F(CTransformTest, DefaultsGiveIdentityAndTheUnitAxes) {
   ExpectNear3(t->GetForwardVector(), 0, 0, 1);
 }
 
-TEST_F(CTransformTest, RotationAboutXTurnsDirectionAndForward) {
+TEST_F(CTransformTest, RotationAboutXTurnsDirectionAndForward)
+{
   CTransform* t = Make("obj")->transform;
   t->rotation = XMFLOAT3(XM_PIDIV2, 0, 0);
   t->Update();
@@ -47,7 +54,8 @@ TEST_F(CTransformTest, RotationAboutXTurnsDirectionAndForward) {
   ExpectNear3(t->GetForwardVector(), 0, -1, 0);
 }
 
-TEST_F(CTransformTest, WorldMatrixIsScaleThenRotationThenTranslation) {
+TEST_F(CTransformTest, WorldMatrixIsScaleThenRotationThenTranslation)
+{
   CTransform* t = Make("obj")->transform;
   t->scale = XMFLOAT3(2, 3, 4);
   t->rotation = XMFLOAT3(0.3f, -0.7f, 1.1f);
@@ -57,11 +65,11 @@ TEST_F(CTransformTest, WorldMatrixIsScaleThenRotationThenTranslation) {
                       XMMatrixRotationZ(1.1f) * XMMatrixTranslation(5, -6, 7);
   ExpectMatrixNear(t->mWorld, Store(expected));
   // The kept rotation is built Z, X, Y.
-  ExpectMatrixNear(t->mRotation,
-                   Store(XMMatrixRotationZ(1.1f) * XMMatrixRotationX(0.3f) * XMMatrixRotationY(-0.7f)));
+  ExpectMatrixNear(t->mRotation, Store(XMMatrixRotationZ(1.1f) * XMMatrixRotationX(0.3f) * XMMatrixRotationY(-0.7f)));
 }
 
-TEST_F(CTransformTest, ChildWorldMatrixGoesThroughItsParent) {
+TEST_F(CTransformTest, ChildWorldMatrixGoesThroughItsParent)
+{
   GameObject* parent = Make("parent");
   GameObject* child = Make("child");
   child->mParent = parent;
@@ -78,7 +86,8 @@ TEST_F(CTransformTest, ChildWorldMatrixGoesThroughItsParent) {
   XMFLOAT4X4 swapped = Store(parentM * childM);
   bool differs = false;
   for (int r = 0; r < 4; ++r)
-    for (int c = 0; c < 4; ++c) differs |= std::fabs(swapped.m[r][c] - world.m[r][c]) > 1e-3f;
+    for (int c = 0; c < 4; ++c)
+      differs |= std::fabs(swapped.m[r][c] - world.m[r][c]) > 1e-3f;
   EXPECT_TRUE(differs);
   // The child's origin lands at the parent's position plus the rotated offset.
   EXPECT_NEAR(world._41, 10 - 2, kEps);
@@ -88,7 +97,8 @@ TEST_F(CTransformTest, ChildWorldMatrixGoesThroughItsParent) {
   ExpectNear3(child->transform->GetRightVector(), 0, 1, 0);        // through the parent's rotation
 }
 
-TEST_F(CTransformTest, WorldMatrixIsStaleUntilTheNextUpdate) {
+TEST_F(CTransformTest, WorldMatrixIsStaleUntilTheNextUpdate)
+{
   CTransform* t = Make("obj")->transform;
   t->Update();
   t->position = XMFLOAT3(9, 9, 9);
@@ -97,7 +107,8 @@ TEST_F(CTransformTest, WorldMatrixIsStaleUntilTheNextUpdate) {
   EXPECT_EQ(t->GetWorldMatrix()._41, 9.0f);
 }
 
-TEST_F(CTransformTest, CloneCopiesValuesButNotTheTranslationOrOwner) {
+TEST_F(CTransformTest, CloneCopiesValuesButNotTheTranslationOrOwner)
+{
   CTransform* t = Make("obj")->transform;
   t->position = XMFLOAT3(1, 2, 3);
   t->scale = XMFLOAT3(4, 5, 6);

@@ -7,14 +7,17 @@
 #include "objects/ComponentRegistry.h"
 #include "objects/EngineComponents.h"
 
-namespace {
+namespace
+{
 
 Component* MakeProbe() { return new ProbeComponent(); }
 Component* MakeOther() { return new OtherProbe(); }
 
-class ComponentRegistryTest : public ::testing::Test {
- protected:
-  void SetUp() override {
+class ComponentRegistryTest : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
     gConsoleEnabled = true;
     ResetLogForTests();
     ComponentRegistry::ResetForTests();
@@ -22,8 +25,10 @@ class ComponentRegistryTest : public ::testing::Test {
   void TearDown() override { ComponentRegistry::ResetForTests(); }
 };
 
-TEST_F(ComponentRegistryTest, FullTableLogsOnceAndKeepsItsEntries) {
-  for (int i = 0; i < 256; ++i) RegisterComponentType("C" + std::to_string(i), &MakeProbe);
+TEST_F(ComponentRegistryTest, FullTableLogsOnceAndKeepsItsEntries)
+{
+  for (int i = 0; i < 256; ++i)
+    RegisterComponentType("C" + std::to_string(i), &MakeProbe);
   RegisterComponentType("OneTooMany", &MakeProbe);
   EXPECT_EQ(ComponentRegistry::count, 256);
   EXPECT_EQ(CountLogged("Too many components, go complain to Trebin"), 1);
@@ -34,22 +39,24 @@ TEST_F(ComponentRegistryTest, FullTableLogsOnceAndKeepsItsEntries) {
   EXPECT_EQ(names.back(), "C255");
 }
 
-TEST_F(ComponentRegistryTest, NameLengthLimitAndExactComparison) {
+TEST_F(ComponentRegistryTest, NameLengthLimitAndExactComparison)
+{
   const std::string name49(49, 'a');
   const std::string name50(50, 'b');
   RegisterComponentType(name49, &MakeProbe);
   RegisterComponentType(name50, &MakeOther);
   RegisterComponentType("Twice", &MakeProbe);
   RegisterComponentType("Twice", &MakeOther);
-  EXPECT_EQ(ComponentRegistry::GetNames(),
-            (std::vector<std::string>{name49, "NAME_TOO_LONG", "Twice", "Twice"}));
+  EXPECT_EQ(ComponentRegistry::GetNames(), (std::vector<std::string>{name49, "NAME_TOO_LONG", "Twice", "Twice"}));
 
-  struct {
+  struct
+  {
     std::string name;
     bool created;
-  } cases[] = {{name49, true}, {name50, false}, {"NAME_TOO_LONG", true}, {"twice", false},
-               {"Twice ", false}, {"", false}};
-  for (auto& c : cases) {
+  } cases[] = {{name49, true},   {name50, false},   {"NAME_TOO_LONG", true},
+               {"twice", false}, {"Twice ", false}, {"", false}};
+  for (auto& c : cases)
+  {
     Component* made = ComponentRegistry::Create(c.name);
     EXPECT_EQ(made != nullptr, c.created) << c.name;
     delete made;
@@ -62,7 +69,8 @@ TEST_F(ComponentRegistryTest, NameLengthLimitAndExactComparison) {
   delete twice;
 }
 
-TEST_F(ComponentRegistryTest, EngineRegistrationTwiceListsEveryClassOnce) {
+TEST_F(ComponentRegistryTest, EngineRegistrationTwiceListsEveryClassOnce)
+{
   RegisterEngineComponents();
   const std::vector<std::string> once = ComponentRegistry::GetNames();
   ASSERT_FALSE(once.empty());
@@ -71,7 +79,8 @@ TEST_F(ComponentRegistryTest, EngineRegistrationTwiceListsEveryClassOnce) {
   EXPECT_EQ(GetComponentProperties("CTransform").size(), 3u);
 }
 
-TEST_F(ComponentRegistryTest, EngineOrderAndTheTransformsCreator) {
+TEST_F(ComponentRegistryTest, EngineOrderAndTheTransformsCreator)
+{
   // Registrars handed over out of order still run in the engine's fixed order.
   RegisterComponentsInOrder({{"CTransform", &RegisterCTransform},
                              {"Extra", [] { RegisterComponentType("Extra", &MakeProbe); }},
@@ -89,7 +98,8 @@ TEST_F(ComponentRegistryTest, EngineOrderAndTheTransformsCreator) {
   delete t;
 }
 
-TEST_F(ComponentRegistryTest, EngineRegistrationListsTheClassesInOrder) {
+TEST_F(ComponentRegistryTest, EngineRegistrationListsTheClassesInOrder)
+{
   RegisterEngineComponents();
   auto names = ComponentRegistry::GetNames();
   ASSERT_FALSE(names.empty());
@@ -97,7 +107,8 @@ TEST_F(ComponentRegistryTest, EngineRegistrationListsTheClassesInOrder) {
   // Whatever subset this build holds keeps the engine's relative order.
   const auto& order = EngineComponentOrder();
   size_t last = 0;
-  for (const std::string& n : names) {
+  for (const std::string& n : names)
+  {
     auto it = std::find(order.begin(), order.end(), n);
     ASSERT_NE(it, order.end()) << n;
     size_t pos = static_cast<size_t>(it - order.begin());
@@ -106,7 +117,8 @@ TEST_F(ComponentRegistryTest, EngineRegistrationListsTheClassesInOrder) {
   }
 }
 
-TEST_F(ComponentRegistryTest, PropertyDescriptorsAddressTheirMembers) {
+TEST_F(ComponentRegistryTest, PropertyDescriptorsAddressTheirMembers)
+{
   RegisterCTransform();
   auto props = GetComponentProperties("CTransform");
   ASSERT_EQ(props.size(), 3u);
@@ -114,7 +126,8 @@ TEST_F(ComponentRegistryTest, PropertyDescriptorsAddressTheirMembers) {
   CTransform t;
   t.SetDefaults();
   t.scale = XMFLOAT3(7, 8, 9);
-  for (size_t i = 0; i < 3; ++i) {
+  for (size_t i = 0; i < 3; ++i)
+  {
     EXPECT_EQ(props[i].typeName, "XMFLOAT3");
     EXPECT_EQ(props[i].memberName, names[i]);
     EXPECT_EQ(props[i].memberSize, sizeof(XMFLOAT3));

@@ -5,9 +5,11 @@
 #include "objects/IObservable.h"
 #include "objects/QuarnException.h"
 
-namespace {
+namespace
+{
 
-TEST(QuarnException, LogsAtLevelFourOnlyWhenAsked) {
+TEST(QuarnException, LogsAtLevelFourOnlyWhenAsked)
+{
   gConsoleEnabled = true;
   ResetLogForTests();
   QuarnException quiet("quiet one");
@@ -15,7 +17,8 @@ TEST(QuarnException, LogsAtLevelFourOnlyWhenAsked) {
   QuarnException copy(loud);
   EXPECT_STREQ(copy.what(), "loud one");
   int quietLines = 0, loudLines = 0;
-  for (const LogRecord& r : GetLogHistory()) {
+  for (const LogRecord& r : GetLogHistory())
+  {
     quietLines += r.line.find("quiet one") != std::string::npos;
     loudLines += r.level == 4 && r.line.find("loud one") != std::string::npos;
   }
@@ -23,12 +26,14 @@ TEST(QuarnException, LogsAtLevelFourOnlyWhenAsked) {
   EXPECT_EQ(loudLines, 1);
 }
 
-struct Watched : IObservable {
+struct Watched : IObservable
+{
   Watched() : IObservable("watched") {}
   void Check() override {}
 };
 
-TEST(IObservable, DestroyingClearsItsContainerOnly) {
+TEST(IObservable, DestroyingClearsItsContainerOnly)
+{
   auto& list = GetObserverList();
   size_t before = list.size();
   auto* registered = new Watched();

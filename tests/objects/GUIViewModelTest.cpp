@@ -11,21 +11,26 @@
 #include "services/AssetHandle.h"
 #include "services/AssetManager.h"
 
-namespace {
+namespace
+{
 
 // Reads `text` as `type` and writes the value back; "<null>" when nothing came back.
-std::string RoundTrip(const std::string& type, const std::string& text, bool& ok) {
+std::string RoundTrip(const std::string& type, const std::string& text, bool& ok)
+{
   GUIViewModel* vm = FindViewModel(type);
   void* v = vm->FromString(text);
   ok = LastConversionSucceeded;
-  if (!v) return "<null>";
+  if (!v)
+    return "<null>";
   std::string out = vm->ToString(v);
   vm->Delete(v);
   return out;
 }
 
-TEST(GUIViewModel, EveryConverterIsRegisteredWithItsElementSize) {
-  struct {
+TEST(GUIViewModel, EveryConverterIsRegisteredWithItsElementSize)
+{
+  struct
+  {
     const char* name;
     size_t size;
   } table[] = {{"float", 4},
@@ -46,7 +51,8 @@ TEST(GUIViewModel, EveryConverterIsRegisteredWithItsElementSize) {
                {"AssetHandleSound", sizeof(IAssetHandle)},
                {"AssetHandleTexture2D", sizeof(IAssetHandle)}};
   EXPECT_EQ(GetViewModelRegistry().size(), 17u);
-  for (auto& row : table) {
+  for (auto& row : table)
+  {
     GUIViewModel* vm = FindViewModel(row.name);
     ASSERT_NE(vm, nullptr) << row.name;
     EXPECT_EQ(vm->typeName, row.name);
@@ -56,8 +62,10 @@ TEST(GUIViewModel, EveryConverterIsRegisteredWithItsElementSize) {
   EXPECT_EQ(FindViewModel("xmfloat3"), nullptr);
 }
 
-TEST(GUIViewModel, TextFormsBothWays) {
-  struct {
+TEST(GUIViewModel, TextFormsBothWays)
+{
+  struct
+  {
     const char* type;
     const char* in;
     const char* out;
@@ -106,14 +114,16 @@ TEST(GUIViewModel, TextFormsBothWays) {
       {"QuarnString", "hello world", "hello world", true},
       {"QuarnString", "", "", true},
   };
-  for (auto& row : table) {
+  for (auto& row : table)
+  {
     bool ok = false;
     EXPECT_EQ(RoundTrip(row.type, row.in, ok), row.out) << row.type << " '" << row.in << "'";
     EXPECT_EQ(ok, row.ok) << row.type << " '" << row.in << "'";
   }
 }
 
-TEST(GUIViewModel, VectorValuesCarryTheirHiddenComponents) {
+TEST(GUIViewModel, VectorValuesCarryTheirHiddenComponents)
+{
   GUIViewModel* point = FindViewModel("Point3");
   auto* p = static_cast<Point3*>(point->FromString("1, 2, 3"));
   ASSERT_NE(p, nullptr);
@@ -137,7 +147,8 @@ TEST(GUIViewModel, VectorValuesCarryTheirHiddenComponents) {
   ch->Delete(c);
 }
 
-TEST(GUIViewModel, StringValuesAreAssignedWithTheirOwnBuffer) {
+TEST(GUIViewModel, StringValuesAreAssignedWithTheirOwnBuffer)
+{
   GUIViewModel* vm = FindViewModel("QuarnString");
   void* v = vm->FromString(std::string("ab\0cd", 5));  // up to the first zero byte
   QuarnString field;

@@ -5,9 +5,11 @@
 #include "services/AssetHandle.h"
 #include "services/AssetManager.h"
 
-namespace {
+namespace
+{
 
-TEST(GVMAssetHandle, WrittenAsTheIdAndReadBackWithOneMoreUse) {
+TEST(GVMAssetHandle, WrittenAsTheIdAndReadBackWithOneMoreUse)
+{
   AssetManager* am = AssetManager::GetInstance();
   am->ResetForTests();
   auto* mesh = new Mesh("Probe.mesh", false);
@@ -28,10 +30,12 @@ TEST(GVMAssetHandle, WrittenAsTheIdAndReadBackWithOneMoreUse) {
   vm->Delete(read);
   EXPECT_EQ(mesh->mUseCounter, usesBefore);
 
-  struct {
+  struct
+  {
     const char* text;
   } empties[] = {{"none"}, {""}, {"999999"}};
-  for (auto& e : empties) {
+  for (auto& e : empties)
+  {
     auto* h = static_cast<AssetHandle<Mesh>*>(vm->FromString(e.text));
     ASSERT_NE(h, nullptr) << e.text;
     EXPECT_TRUE(LastConversionSucceeded);

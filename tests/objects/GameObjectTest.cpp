@@ -6,24 +6,29 @@
 #include "objects/EngineComponents.h"
 #include "physics/CollisionData.h"
 
-namespace {
+namespace
+{
 
-class GameObjectTest : public StateFixture {
- protected:
-  void SetUp() override {
+class GameObjectTest : public StateFixture
+{
+protected:
+  void SetUp() override
+  {
     StateFixture::SetUp();
     ComponentRegistry::ResetForTests();
     RegisterComponentClass<ProbeComponent>();
     RegisterComponentClass<OtherProbe>();
     RegisterCTransform();
   }
-  void TearDown() override {
+  void TearDown() override
+  {
     StateFixture::TearDown();
     ComponentRegistry::ResetForTests();
   }
 };
 
-TEST_F(GameObjectTest, ConstructedObjectsHaveATransformAndConsecutiveIds) {
+TEST_F(GameObjectTest, ConstructedObjectsHaveATransformAndConsecutiveIds)
+{
   GameObject* a = Make("a");
   GameObject* b = Make("b");
   EXPECT_EQ(b->GetID(), a->GetID() + 1);
@@ -39,7 +44,8 @@ TEST_F(GameObjectTest, ConstructedObjectsHaveATransformAndConsecutiveIds) {
   EXPECT_EQ(readerObject.m_slotIndex, -1);
 }
 
-TEST_F(GameObjectTest, LookUpAddRequireAndRemoveByClassName) {
+TEST_F(GameObjectTest, LookUpAddRequireAndRemoveByClassName)
+{
   GameObject* obj = Make("obj");
   EXPECT_FALSE(obj->HasComponentByName("ProbeComponent"));
   EXPECT_EQ(obj->GetComponentByName("ProbeComponent"), nullptr);
@@ -59,14 +65,16 @@ TEST_F(GameObjectTest, LookUpAddRequireAndRemoveByClassName) {
   ASSERT_NE(other, nullptr);
   EXPECT_EQ(obj->mComponents.size(), 3u);
 
-  struct {
+  struct
+  {
     const char* name;
     const char* rejection;
   } rejected[] = {
       {"CTransform", "GameObject rejects new component CTransform - No Duplicate Components Allowed"},
       {"ProbeComponent", "GameObject rejects new component ProbeComponent - No Duplicate Components Allowed"},
   };
-  for (auto& r : rejected) {
+  for (auto& r : rejected)
+  {
     EXPECT_EQ(obj->AddComponentByName(r.name), nullptr) << r.name;
     EXPECT_EQ(CountLogged(r.rejection), 1) << r.name;
   }
@@ -86,7 +94,8 @@ TEST_F(GameObjectTest, LookUpAddRequireAndRemoveByClassName) {
   state->QueueComponentRemoval(probe);  // removed components are freed by the level
 }
 
-TEST_F(GameObjectTest, FlagsSetClearAndQuery) {
+TEST_F(GameObjectTest, FlagsSetClearAndQuery)
+{
   GameObject* obj = Make("obj");
   obj->SetFlag("hot");
   EXPECT_TRUE(obj->GetFlag("hot"));
@@ -96,7 +105,8 @@ TEST_F(GameObjectTest, FlagsSetClearAndQuery) {
   EXPECT_TRUE(obj->mFlags.empty());
 }
 
-TEST_F(GameObjectTest, UpdateSkipsTransformAndDisabledButLateCollisionAndMouseReachAll) {
+TEST_F(GameObjectTest, UpdateSkipsTransformAndDisabledButLateCollisionAndMouseReachAll)
+{
   GameObject* obj = Make("obj");
   auto* on = static_cast<ProbeComponent*>(obj->AddComponentByName("ProbeComponent"));
   auto* off = static_cast<ProbeComponent*>(obj->AddComponentByName("OtherProbe"));
@@ -107,7 +117,8 @@ TEST_F(GameObjectTest, UpdateSkipsTransformAndDisabledButLateCollisionAndMouseRe
   obj->DispatchMouseEnter(obj);
   EXPECT_EQ(on->updates, 1);
   EXPECT_EQ(off->updates, 0);
-  for (ProbeComponent* p : {on, off}) {
+  for (ProbeComponent* p : {on, off})
+  {
     EXPECT_EQ(p->lateUpdates, 1);
     EXPECT_EQ(p->collisions, 1);
     EXPECT_EQ(p->mouse, 1);
@@ -117,11 +128,13 @@ TEST_F(GameObjectTest, UpdateSkipsTransformAndDisabledButLateCollisionAndMouseRe
   EXPECT_EQ(on->updates, 1);
 }
 
-TEST_F(GameObjectTest, AddingAComponentDuringUpdateEndsThatObjectsLoop) {
+TEST_F(GameObjectTest, AddingAComponentDuringUpdateEndsThatObjectsLoop)
+{
   GameObject* obj = Make("obj");
   auto* first = static_cast<ProbeComponent*>(obj->AddComponentByName("ProbeComponent"));
   first->onUpdate = [](ProbeComponent* self) {
-    if (!self->gameObject->HasComponentByName("OtherProbe")) self->gameObject->AddComponentByName("OtherProbe");
+    if (!self->gameObject->HasComponentByName("OtherProbe"))
+      self->gameObject->AddComponentByName("OtherProbe");
   };
   state->Update();
   auto* added = static_cast<ProbeComponent*>(obj->FindComponent("OtherProbe", false));
@@ -132,7 +145,8 @@ TEST_F(GameObjectTest, AddingAComponentDuringUpdateEndsThatObjectsLoop) {
   EXPECT_EQ(first->updates, 2);
 }
 
-TEST_F(GameObjectTest, DestroyMarksAndTheFlushAtTheEndOfUpdateDeletes) {
+TEST_F(GameObjectTest, DestroyMarksAndTheFlushAtTheEndOfUpdateDeletes)
+{
   GameObject* keep = Make("keep");
   GameObject* doomed = Make("doomed");
   doomed->AddComponentByName("ProbeComponent");
@@ -164,7 +178,8 @@ TEST_F(GameObjectTest, DestroyMarksAndTheFlushAtTheEndOfUpdateDeletes) {
 
 // A pointer kept past its object's release, once the slot holds a newer
 // object, must not mark that newer object.
-TEST_F(GameObjectTest, StalePointerWithItsReuseCountLeavesTheNewerObjectAlone) {
+TEST_F(GameObjectTest, StalePointerWithItsReuseCountLeavesTheNewerObjectAlone)
+{
   GameObject* first = Make("first");
   const uint32_t firstReuse = first->m_reuseCount;
   Destroy(first, firstReuse);
@@ -185,8 +200,9 @@ TEST_F(GameObjectTest, StalePointerWithItsReuseCountLeavesTheNewerObjectAlone) {
 }
 
 // Counts its live instances, to show what an object keeps or frees.
-class CountedProbe : public ProbeComponent {
- public:
+class CountedProbe : public ProbeComponent
+{
+public:
   static const char* ClassName() { return "CountedProbe"; }
   CountedProbe() { ++live; }
   ~CountedProbe() override { --live; }
@@ -194,7 +210,8 @@ class CountedProbe : public ProbeComponent {
 };
 int CountedProbe::live = 0;
 
-TEST_F(GameObjectTest, TypedAddOfAClassAlreadyPresentKeepsNothing) {
+TEST_F(GameObjectTest, TypedAddOfAClassAlreadyPresentKeepsNothing)
+{
   GameObject* obj = Make("obj");
   const int before = CountedProbe::live;
   CountedProbe* first = obj->AddComponent<CountedProbe>();
@@ -205,7 +222,8 @@ TEST_F(GameObjectTest, TypedAddOfAClassAlreadyPresentKeepsNothing) {
   EXPECT_EQ(CountLogged("GameObject rejects new component CountedProbe - No Duplicate Components Allowed"), 1);
 }
 
-TEST_F(GameObjectTest, ObjectDestroyedByItsOwnComponentDuringUpdateGoesAtTheEndOfThatUpdate) {
+TEST_F(GameObjectTest, ObjectDestroyedByItsOwnComponentDuringUpdateGoesAtTheEndOfThatUpdate)
+{
   GameObject* obj = Make("obj");
   auto* probe = static_cast<ProbeComponent*>(obj->AddComponentByName("ProbeComponent"));
   probe->onUpdate = [](ProbeComponent* self) { Destroy(self->gameObject); };
@@ -213,7 +231,8 @@ TEST_F(GameObjectTest, ObjectDestroyedByItsOwnComponentDuringUpdateGoesAtTheEndO
   EXPECT_EQ(state->mManagedObjects.Count(), 0u);
 }
 
-TEST_F(GameObjectTest, UnmanagedObjectsJoinNextUpdateAndAreDeletedByTheFlush) {
+TEST_F(GameObjectTest, UnmanagedObjectsJoinNextUpdateAndAreDeletedByTheFlush)
+{
   auto* loose = new GameObject("loose", state, false);
   auto* probe = static_cast<ProbeComponent*>(loose->AddComponentByName("ProbeComponent"));
   EXPECT_EQ(state->mNewUnmanagedObjects.size(), 1u);
@@ -234,7 +253,8 @@ TEST_F(GameObjectTest, UnmanagedObjectsJoinNextUpdateAndAreDeletedByTheFlush) {
   EXPECT_TRUE(probes.empty());
 }
 
-TEST_F(GameObjectTest, DestroyingAnObjectOutsideAnyLevelFreesItAtOnce) {
+TEST_F(GameObjectTest, DestroyingAnObjectOutsideAnyLevelFreesItAtOnce)
+{
   auto* dormant = new GameObject("dormant", nullptr, false);
   dormant->AddComponentByName("ProbeComponent");
   int freedBefore = *ProbeComponent::freedCounter();
@@ -243,7 +263,8 @@ TEST_F(GameObjectTest, DestroyingAnObjectOutsideAnyLevelFreesItAtOnce) {
   EXPECT_TRUE(state->mComponentRemovalQueue.empty());
 }
 
-TEST_F(GameObjectTest, CopyComponentsFromClonesAndNeedsATransform) {
+TEST_F(GameObjectTest, CopyComponentsFromClonesAndNeedsATransform)
+{
   GameObject* src = Make("src");
   auto* probe = static_cast<ProbeComponent*>(src->AddComponentByName("ProbeComponent"));
   probe->value = 42;
@@ -259,7 +280,8 @@ TEST_F(GameObjectTest, CopyComponentsFromClonesAndNeedsATransform) {
   ASSERT_NE(copy, nullptr);
   EXPECT_EQ(copy->value, 42);
   EXPECT_EQ(copy->initialised, 0);  // not initialised by the copy
-  for (Component* c : dormant.mComponents) delete c;
+  for (Component* c : dormant.mComponents)
+    delete c;
   dormant.mComponents.clear();
 
   GameObject noTransform;
@@ -267,17 +289,21 @@ TEST_F(GameObjectTest, CopyComponentsFromClonesAndNeedsATransform) {
   empty.mComponents.push_back(new ProbeComponent());
   empty.mComponents.back()->myType = "ProbeComponent";
   EXPECT_THROW(noTransform.CopyComponentsFrom(&empty), std::exception);
-  for (Component* c : noTransform.mComponents) delete c;
-  for (Component* c : empty.mComponents) delete c;
+  for (Component* c : noTransform.mComponents)
+    delete c;
+  for (Component* c : empty.mComponents)
+    delete c;
   noTransform.mComponents.clear();
   empty.mComponents.clear();
 }
 
 }  // namespace
 
-namespace {
+namespace
+{
 
-TEST_F(GameObjectTest, DeletingALiveObjectDirectlyLogsAndTakesItsComponentsAlong) {
+TEST_F(GameObjectTest, DeletingALiveObjectDirectlyLogsAndTakesItsComponentsAlong)
+{
   GameObject* keep = Make("keep");
   GameObject* obj = Make("obj");
   obj->AddComponentByName("ProbeComponent");

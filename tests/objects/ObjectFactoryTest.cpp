@@ -9,24 +9,29 @@
 #include "objects/ObjectFactory.h"
 #include "render/CLight.h"
 
-namespace {
+namespace
+{
 
-class ObjectFactoryTest : public StateFixture {
- protected:
-  void SetUp() override {
+class ObjectFactoryTest : public StateFixture
+{
+protected:
+  void SetUp() override
+  {
     StateFixture::SetUp();
     ComponentRegistry::ResetForTests();
     RegisterComponentClass<ProbeComponent>();
     RegisterCTransform();
   }
-  void TearDown() override {
+  void TearDown() override
+  {
     StateFixture::TearDown();
     ComponentRegistry::ResetForTests();
   }
   ObjectFactory* factory = ObjectFactory::GetInstance();
 };
 
-TEST_F(ObjectFactoryTest, CreateGameObjectGoesIntoTheActiveState) {
+TEST_F(ObjectFactoryTest, CreateGameObjectGoesIntoTheActiveState)
+{
   GameObject* obj = factory->CreateGameObject("made");
   EXPECT_TRUE(state->mManagedObjects.IsLive(obj));
   EXPECT_EQ(obj->mState, state);
@@ -37,7 +42,8 @@ TEST_F(ObjectFactoryTest, CreateGameObjectGoesIntoTheActiveState) {
   ASSERT_NE(obj->transform, nullptr);
 }
 
-TEST_F(ObjectFactoryTest, EveryCreatingOperationNeedsAnActiveState) {
+TEST_F(ObjectFactoryTest, EveryCreatingOperationNeedsAnActiveState)
+{
   GameObject* src = factory->CreateGameObject("src");
   ClearStack();  // src is gone with its state
   using Op = void (*)(ObjectFactory*);
@@ -46,11 +52,15 @@ TEST_F(ObjectFactoryTest, EveryCreatingOperationNeedsAnActiveState) {
       [](ObjectFactory* f) { f->Instantiate("x"); },
       [](ObjectFactory* f) { f->InstantiatePrefab("x"); },
   };
-  for (Op op : ops) {
-    try {
+  for (Op op : ops)
+  {
+    try
+    {
       op(factory);
       ADD_FAILURE() << "no exception";
-    } catch (const std::exception& e) {
+    }
+    catch (const std::exception& e)
+    {
       EXPECT_STREQ(e.what(), "No active state");
     }
   }
@@ -59,7 +69,8 @@ TEST_F(ObjectFactoryTest, EveryCreatingOperationNeedsAnActiveState) {
   (void)src;
 }
 
-TEST_F(ObjectFactoryTest, InstantiateWithoutSuchAPrefabGivesABareNamedObject) {
+TEST_F(ObjectFactoryTest, InstantiateWithoutSuchAPrefabGivesABareNamedObject)
+{
   GameObject* a = factory->Instantiate("Ghost");
   EXPECT_EQ(a->GetName(), "Ghost");
   EXPECT_EQ(a->mComponents.size(), 1u);  // only its transform
@@ -72,7 +83,8 @@ TEST_F(ObjectFactoryTest, InstantiateWithoutSuchAPrefabGivesABareNamedObject) {
 // A prefab stand-in: a dormant object whose components instances receive.
 GameObject* gDormant = nullptr;
 
-TEST_F(ObjectFactoryTest, InstantiatingAPrefabTwiceGivesEqualComponentSets) {
+TEST_F(ObjectFactoryTest, InstantiatingAPrefabTwiceGivesEqualComponentSets)
+{
   GameObject dormant;
   dormant.mName = "Crate";
   dormant.AddTransform();
@@ -91,11 +103,13 @@ TEST_F(ObjectFactoryTest, InstantiatingAPrefabTwiceGivesEqualComponentSets) {
   GameObject* a = factory->Instantiate("Crate");
   GameObject* b = factory->Instantiate("Crate");
   factory->SetPrefabHooks(nullptr, nullptr);
-  for (Component* c : dormant.mComponents) delete c;
+  for (Component* c : dormant.mComponents)
+    delete c;
   dormant.mComponents.clear();
 
   EXPECT_NE(a->GetID(), b->GetID());
-  for (GameObject* obj : {a, b}) {
+  for (GameObject* obj : {a, b})
+  {
     EXPECT_EQ(obj->GetName(), "Crate");
     ASSERT_EQ(obj->mComponents.size(), 2u);
     auto* copy = static_cast<ProbeComponent*>(obj->FindComponent("ProbeComponent", false));
@@ -106,7 +120,8 @@ TEST_F(ObjectFactoryTest, InstantiatingAPrefabTwiceGivesEqualComponentSets) {
   EXPECT_EQ(CountLogged("Could not find Prefab to Instantiate"), 0);
 }
 
-TEST_F(ObjectFactoryTest, CreateComponentIsOnlyConstructed) {
+TEST_F(ObjectFactoryTest, CreateComponentIsOnlyConstructed)
+{
   auto* probe = static_cast<ProbeComponent*>(factory->CreateComponent("ProbeComponent"));
   ASSERT_NE(probe, nullptr);
   EXPECT_EQ(probe->defaults, 0);
@@ -115,7 +130,8 @@ TEST_F(ObjectFactoryTest, CreateComponentIsOnlyConstructed) {
   EXPECT_EQ(factory->CreateComponent("Nothing"), nullptr);
 }
 
-TEST_F(ObjectFactoryTest, CreateComponentCanCopyPropertiesFromText) {
+TEST_F(ObjectFactoryTest, CreateComponentCanCopyPropertiesFromText)
+{
   ObjectFactory::PropertyRecord record{"CTransform", {{"scale", "2, 3, 4"}, {"position", "bad"}, {"scale", "9, 9, 9"}}};
   auto* t = static_cast<CTransform*>(factory->CreateComponent("CTransform", true, record));
   ASSERT_NE(t, nullptr);
@@ -135,7 +151,8 @@ TEST_F(ObjectFactoryTest, CreateComponentCanCopyPropertiesFromText) {
   delete l;
 }
 
-TEST_F(ObjectFactoryTest, CloningKeepsManagedAndFreeStandingApart) {
+TEST_F(ObjectFactoryTest, CloningKeepsManagedAndFreeStandingApart)
+{
   GameObject* src = factory->CreateGameObject("src");
   auto* probe = static_cast<ProbeComponent*>(src->AddComponentByName("ProbeComponent"));
   probe->value = 7;
@@ -163,7 +180,8 @@ TEST_F(ObjectFactoryTest, CloningKeepsManagedAndFreeStandingApart) {
   EXPECT_EQ(state->mNewUnmanagedObjects.size(), 2u);
 }
 
-TEST_F(ObjectFactoryTest, DuplicateLandsInTheSourcesOwnState) {
+TEST_F(ObjectFactoryTest, DuplicateLandsInTheSourcesOwnState)
+{
   GameObject* src = factory->CreateGameObject("src");
   auto* top = new BlankState();
   GSM::GetInstance()->PushState(top);

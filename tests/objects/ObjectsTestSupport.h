@@ -14,34 +14,41 @@
 #include "objects/GameObject.h"
 
 // Counts log lines whose message ends with `text`.
-inline int CountLogged(const std::string& text) {
+inline int CountLogged(const std::string& text)
+{
   int n = 0;
   for (const LogRecord& r : GetLogHistory())
-    if (r.line.size() >= text.size() && r.line.compare(r.line.size() - text.size(), text.size(), text) == 0) ++n;
+    if (r.line.size() >= text.size() && r.line.compare(r.line.size() - text.size(), text.size(), text) == 0)
+      ++n;
   return n;
 }
 
 // A component that records what is called on it.
-class ProbeComponent : public Component {
- public:
+class ProbeComponent : public Component
+{
+public:
   static const char* ClassName() { return "ProbeComponent"; }
   void SetDefaults() override { ++defaults; }
   void Initialize() override { ++initialised; }
-  void Update() override {
+  void Update() override
+  {
     ++updates;
-    if (onUpdate) onUpdate(this);
+    if (onUpdate)
+      onUpdate(this);
   }
   void LateUpdate() override { ++lateUpdates; }
   void Free() override { ++*freedCounter(); }
   void OnMouseEnter(GameObject*) override { ++mouse; }
   void OnCollisionEnter(CollisionData) override { ++collisions; }
-  Component* Clone() override {
+  Component* Clone() override
+  {
     auto* c = new ProbeComponent();
     c->CopyBase(this);
     c->value = value;
     return c;
   }
-  static int* freedCounter() {
+  static int* freedCounter()
+  {
     static int n = 0;
     return &n;
   }
@@ -52,10 +59,12 @@ class ProbeComponent : public Component {
 };
 
 // A second class so objects can hold more than one probe.
-class OtherProbe : public ProbeComponent {
- public:
+class OtherProbe : public ProbeComponent
+{
+public:
   static const char* ClassName() { return "OtherProbe"; }
-  Component* Clone() override {
+  Component* Clone() override
+  {
     auto* c = new OtherProbe();
     c->CopyBase(this);
     c->value = value;
@@ -64,9 +73,11 @@ class OtherProbe : public ProbeComponent {
 };
 
 // A fresh empty active state on the shared stack, removed again afterwards.
-class StateFixture : public ::testing::Test {
- protected:
-  void SetUp() override {
+class StateFixture : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
     gConsoleEnabled = true;
     ResetLogForTests();
     ClearStack();
@@ -75,9 +86,11 @@ class StateFixture : public ::testing::Test {
     state->active = true;
   }
   void TearDown() override { ClearStack(); }
-  static void ClearStack() {
+  static void ClearStack()
+  {
     GSM* gsm = GSM::GetInstance();
-    while (!gsm->mStates.empty()) gsm->RemoveState(gsm->mStates.back());
+    while (!gsm->mStates.empty())
+      gsm->RemoveState(gsm->mStates.back());
   }
   GameObject* Make(const std::string& name) { return state->mManagedObjects.Create(state, true, name); }
 

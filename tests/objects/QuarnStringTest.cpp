@@ -6,29 +6,37 @@
 #include "core/Log.h"
 #include "objects/QuarnString.h"
 
-namespace {
+namespace
+{
 
-TEST(QuarnString, CapacityFollowsTheLength) {
-  struct {
+TEST(QuarnString, CapacityFollowsTheLength)
+{
+  struct
+  {
     uint32_t length, capacity;
   } table[] = {{0, 1}, {1, 2}, {2, 3}, {3, 4}, {4, 5}, {5, 8}, {8, 9}, {9, 16}, {16, 17}, {17, 32}, {100, 128}};
-  for (auto& row : table) {
+  for (auto& row : table)
+  {
     std::string text(row.length, 'x');
     QuarnString s;
     s.Assign(text.data(), row.length);
     EXPECT_EQ(s.length, row.length);
     EXPECT_EQ(s.capacity, row.capacity) << row.length;
-    for (uint32_t i = row.length; i < s.capacity; ++i) EXPECT_EQ(s.buffer[i], '\0');
+    for (uint32_t i = row.length; i < s.capacity; ++i)
+      EXPECT_EQ(s.buffer[i], '\0');
   }
 }
 
 // Above 2^31 no capacity fits the rule: such lengths are refused, never
 // looped on or cut.
-TEST(QuarnString, LengthsWithoutACapacityAreRefused) {
-  struct {
+TEST(QuarnString, LengthsWithoutACapacityAreRefused)
+{
+  struct
+  {
     uint32_t length, capacity;
   } table[] = {{0x40000001u, 0x80000000u}, {0x80000000u, 0x80000001u}, {0x80000001u, 0}, {0xFFFFFFFFu, 0}};
-  for (auto& row : table) EXPECT_EQ(QuarnString::CapacityFor(row.length), row.capacity) << row.length;
+  for (auto& row : table)
+    EXPECT_EQ(QuarnString::CapacityFor(row.length), row.capacity) << row.length;
 
   gConsoleEnabled = true;
   ResetLogForTests();
@@ -43,7 +51,8 @@ TEST(QuarnString, LengthsWithoutACapacityAreRefused) {
   EXPECT_TRUE(logged);
 }
 
-TEST(QuarnString, NeverAssignedIsEmptyAndZeroBytesAreKept) {
+TEST(QuarnString, NeverAssignedIsEmptyAndZeroBytesAreKept)
+{
   QuarnString unset;
   EXPECT_EQ(unset.Str(), "");
   EXPECT_EQ(unset.Length(), 0u);
@@ -56,7 +65,8 @@ TEST(QuarnString, NeverAssignedIsEmptyAndZeroBytesAreKept) {
   EXPECT_EQ(s.Str(), withZero);
 }
 
-TEST(QuarnString, CopiesOwnTheirBuffers) {
+TEST(QuarnString, CopiesOwnTheirBuffers)
+{
   QuarnString a;
   a.FromStr("alpha");
   QuarnString b(a);
@@ -77,7 +87,8 @@ TEST(QuarnString, CopiesOwnTheirBuffers) {
   EXPECT_EQ(c.Str(), "");
 }
 
-TEST(QuarnString, SelfAssignmentKeepsTheContents) {
+TEST(QuarnString, SelfAssignmentKeepsTheContents)
+{
   QuarnString s;
   s.FromStr("self");
   QuarnString& alias = s;

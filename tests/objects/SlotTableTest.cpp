@@ -6,9 +6,11 @@
 #include "core/Log.h"
 #include "objects/SlotTable.h"
 
-namespace {
+namespace
+{
 
-struct Item : pvx::ISlottable {
+struct Item : pvx::ISlottable
+{
   Item(const std::string& n, BaseState*, bool) : name(n) { ++alive; }
   Item(const Item& src, BaseState*) : name(src.name + "-copy") { ++alive; }
   ~Item() override { --alive; }
@@ -21,16 +23,19 @@ using Table = pvx::SlotTable<Item>;
 
 void ExpectCountMatchesSet(const Table& t) { EXPECT_EQ(t.m_numOfObjects, t.m_allocated.size()); }
 
-TEST(SlotTable, ReleasedStorageIsReusedLastInFirstOut) {
+TEST(SlotTable, ReleasedStorageIsReusedLastInFirstOut)
+{
   Table t;
   Item* a = t.Create(nullptr, true, "a");
   Item* b = t.Create(nullptr, true, "b");
   Item* c = t.Create(nullptr, true, "c");
-  struct {
+  struct
+  {
     Item* obj;
     int slot;
   } fresh[] = {{a, 0}, {b, 1}, {c, 2}};
-  for (auto& f : fresh) {
+  for (auto& f : fresh)
+  {
     EXPECT_EQ(f.obj->m_slotIndex, f.slot);
     EXPECT_EQ(f.obj->m_reuseCount, 1u);
     EXPECT_TRUE(f.obj->m_alive);
@@ -52,7 +57,8 @@ TEST(SlotTable, ReleasedStorageIsReusedLastInFirstOut) {
   ExpectCountMatchesSet(t);
 }
 
-TEST(SlotTable, InsertAndReleaseResults) {
+TEST(SlotTable, InsertAndReleaseResults)
+{
   Table t;
   Item* outside = new Item("outside", nullptr, true);
   EXPECT_EQ(t.Insert(outside), 0);
@@ -74,7 +80,8 @@ TEST(SlotTable, InsertAndReleaseResults) {
 
 // A released object's storage already belongs to the table (its free list):
 // taking it in again would list it live and free at once and end it twice.
-TEST(SlotTable, InsertRefusesAnObjectReleasedIntoTheSameTable) {
+TEST(SlotTable, InsertRefusesAnObjectReleasedIntoTheSameTable)
+{
   int before = Item::alive;
   {
     Table t;
@@ -92,7 +99,8 @@ TEST(SlotTable, InsertRefusesAnObjectReleasedIntoTheSameTable) {
   EXPECT_EQ(Item::alive, before);
 }
 
-TEST(SlotTable, CreateCopyUsesTheCopyConstructorAndReleaseAllEndsEverything) {
+TEST(SlotTable, CreateCopyUsesTheCopyConstructorAndReleaseAllEndsEverything)
+{
   int before = Item::alive;
   {
     Table t;
@@ -108,7 +116,8 @@ TEST(SlotTable, CreateCopyUsesTheCopyConstructorAndReleaseAllEndsEverything) {
   EXPECT_EQ(Item::alive, before);  // the table's destructor ends what is live
 }
 
-TEST(SlotTable, DeletingALiveObjectDirectlyIsLoggedAndForgotten) {
+TEST(SlotTable, DeletingALiveObjectDirectlyIsLoggedAndForgotten)
+{
   gConsoleEnabled = true;
   ResetLogForTests();
   Table t;
@@ -117,7 +126,8 @@ TEST(SlotTable, DeletingALiveObjectDirectlyIsLoggedAndForgotten) {
   delete a;  // not through the table
   bool logged = false;
   for (const LogRecord& r : GetLogHistory())
-    if (r.level == 4 && r.line.find("Cannot explicitly destroy ISlottable") != std::string::npos) logged = true;
+    if (r.level == 4 && r.line.find("Cannot explicitly destroy ISlottable") != std::string::npos)
+      logged = true;
   EXPECT_TRUE(logged);
   EXPECT_FALSE(t.IsLive(a));
   EXPECT_EQ(t.Count(), 1u);

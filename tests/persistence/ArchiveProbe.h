@@ -20,7 +20,8 @@ public:
   void Initialize() override
   {
     ++initialised;
-    if (onInitialize) onInitialize(this);
+    if (onInitialize)
+      onInitialize(this);
   }
   void Update() override {}
   void Free() override {}
@@ -62,13 +63,16 @@ BOOST_CLASS_VERSION(ArchiveProbeB, 1)
 BOOST_CLASS_EXPORT_KEY(ArchiveProbe)
 BOOST_CLASS_EXPORT_KEY(ArchiveProbeB)
 
-namespace boost {
-namespace serialization {
+namespace boost
+{
+namespace serialization
+{
 template <class Archive>
 void serialize(Archive& ar, ArchiveProbe& p, const unsigned int version)
 {
   ar& make_nvp("Component", base_object<Component>(p));
-  if (GateFrom(version, 1)) ArchiveMember(ar, "value", p.value);
+  if (GateFrom(version, 1))
+    ArchiveMember(ar, "value", p.value);
 }
 template <class Archive>
 void serialize(Archive& ar, ArchiveProbeB& p, const unsigned int)

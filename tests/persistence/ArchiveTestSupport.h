@@ -37,14 +37,16 @@ inline std::string Edit(std::string text, const std::string& from, const std::st
 {
   size_t at = text.find(from);
   EXPECT_NE(at, std::string::npos) << "fixture text lacks: " << from;
-  if (at != std::string::npos) text.replace(at, from.size(), to);
+  if (at != std::string::npos)
+    text.replace(at, from.size(), to);
   return text;
 }
 
 inline int CountOccurrences(const std::string& text, const std::string& what)
 {
   int n = 0;
-  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size()))
+    ++n;
   return n;
 }
 
@@ -53,7 +55,8 @@ inline int CountLoggedLines(const std::string& text)
 {
   int n = 0;
   for (const LogRecord& r : GetLogHistory())
-    if (r.line.size() >= text.size() && r.line.compare(r.line.size() - text.size(), text.size(), text) == 0) ++n;
+    if (r.line.size() >= text.size() && r.line.compare(r.line.size() - text.size(), text.size(), text) == 0)
+      ++n;
   return n;
 }
 

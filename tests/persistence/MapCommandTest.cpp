@@ -9,7 +9,8 @@
 
 using Bindor = StateSerializer_Bindor;
 
-namespace {
+namespace
+{
 // Stands for the file name of map A in the expected stacks.
 std::string a_name() { return "A"; }
 }  // namespace
@@ -76,7 +77,8 @@ TEST_F(MapCommandTest, FirstCommandOfAFrameWins)
     Pump();
     Pump();
     std::vector<std::string> names;
-    for (BaseState* s : GSM::GetInstance()->mStates) names.push_back(s->name == mapA ? a_name() : s->name);
+    for (BaseState* s : GSM::GetInstance()->mStates)
+      names.push_back(s->name == mapA ? a_name() : s->name);
     EXPECT_EQ(names, c.expect);
     EXPECT_EQ(Waiting(), 0u);
   }

@@ -8,7 +8,8 @@
 #include "MapTestSupport.h"
 #include "objects/CTransform.h"
 
-namespace {
+namespace
+{
 std::string GoodMap()
 {
   MapSource src;
@@ -39,7 +40,8 @@ TEST_F(MapLoadTest, LoadedStateIsOnTopConnectedAndStarted)
     EXPECT_EQ(g->mState, s);
     EXPECT_TRUE(g->m_alive);
     ASSERT_EQ(g->mComponents.size(), 2u);
-    for (Component* c : g->mComponents) EXPECT_EQ(c->gameObject, g);
+    for (Component* c : g->mComponents)
+      EXPECT_EQ(c->gameObject, g);
     auto* probe = static_cast<ArchiveProbe*>(g->mComponentLookupTable.at("ArchiveProbe"));
     EXPECT_EQ(probe->initialised, 1);
     EXPECT_EQ(g->transform->position.x, static_cast<float>(probe->value));
@@ -133,7 +135,8 @@ TEST_F(MapLoadTest, BrokenMapsEndCleanly)
   const std::string good = GoodMap();
   auto cutAt = [&](const std::string& marker, int nth) {
     size_t at = 0;
-    for (int i = 0; i <= nth; ++i) at = good.find(marker, i ? at + 1 : 0);
+    for (int i = 0; i <= nth; ++i)
+      at = good.find(marker, i ? at + 1 : 0);
     return good.substr(0, at);
   };
   auto without = [&](const std::string& from, const std::string& to) {
@@ -144,9 +147,9 @@ TEST_F(MapLoadTest, BrokenMapsEndCleanly)
   {
     const char* name;
     std::string text;
-    bool loads;            // LoadState's result
-    int objects;           // objects on the new top state, -1: not checked
-    const char* logLine;   // a line that must appear (substring)
+    bool loads;           // LoadState's result
+    int objects;          // objects on the new top state, -1: not checked
+    const char* logLine;  // a line that must appear (substring)
   };
   const Case cases[] = {
       {"not xml", "\x01\x02 binary junk", false, 0, "ERROR occurred during loading: "},
@@ -194,11 +197,13 @@ TEST_F(MapLoadTest, BrokenMapsEndCleanly)
       EXPECT_EQ(Top()->mManagedObjects.Live().size(), static_cast<size_t>(c.objects));
     }
     bool logged = false;
-    for (const LogRecord& r : GetLogHistory()) logged |= r.line.find(c.logLine) != std::string::npos;
+    for (const LogRecord& r : GetLogHistory())
+      logged |= r.line.find(c.logLine) != std::string::npos;
     EXPECT_TRUE(logged) << "expected a log line holding: " << c.logLine;
     // Whatever was loaded is consistent: every component belongs to its object.
     for (GameObject* g : Top()->mManagedObjects.Live())
-      for (Component* comp : g->mComponents) EXPECT_EQ(comp->gameObject, g);
+      for (Component* comp : g->mComponents)
+        EXPECT_EQ(comp->gameObject, g);
     ClearStateStack();
   }
 }
@@ -213,8 +218,8 @@ TEST_F(MapLoadTest, DuplicateAndNullEntriesAreNeverTakenTwice)
   second = good.find("<item class_id_reference=\"4\" object_id=", second + 1);
   size_t end = good.find("\n\t\t\t</item>", second) + 11;
   ASSERT_NE(second, std::string::npos);
-  std::string dup = good.substr(0, second) + "<item class_id_reference=\"4\" object_id_reference=\"_0\"></item>" +
-                    good.substr(end);
+  std::string dup =
+      good.substr(0, second) + "<item class_id_reference=\"4\" object_id_reference=\"_0\"></item>" + good.substr(end);
   PushNamed("previous");
   EXPECT_FALSE(StateSerializer().LoadState(true, ScratchFile("dup.xml", dup)));
   EXPECT_EQ(CountLoggedLines("ERROR occurred during loading: SlotTable failed to serialize an object"), 1);
@@ -224,7 +229,8 @@ TEST_F(MapLoadTest, DuplicateAndNullEntriesAreNeverTakenTwice)
   std::string comps = Edit(good, "<count>2</count>", "<count>4</count>");
   size_t list = comps.find("<mComponents");
   size_t firstItem = comps.find("<item class_id_reference", list);
-  comps.insert(firstItem, "<item class_id=\"-1\"></item><item class_id_reference=\"6\" object_id_reference=\"_1\"></item>");
+  comps.insert(firstItem,
+               "<item class_id=\"-1\"></item><item class_id_reference=\"6\" object_id_reference=\"_1\"></item>");
   ClearStateStack();
   PushNamed("previous");
   StateSerializer().LoadState(true, ScratchFile("comps.xml", comps));

@@ -48,7 +48,8 @@ inline std::string ScratchFile(const std::string& name, const std::string& text)
 inline void ClearStateStack()
 {
   GSM* gsm = GSM::GetInstance();
-  while (!gsm->mStates.empty()) gsm->RemoveState(gsm->mStates.back());
+  while (!gsm->mStates.empty())
+    gsm->RemoveState(gsm->mStates.back());
 }
 
 class MapTest : public ArchiveTest

@@ -11,11 +11,13 @@
 #include "persistence/LoadSession.h"
 #include "persistence/ObjectArchives.h"
 
-namespace {
+namespace
+{
 // Objects built outside a level own their components only by convention.
 void FreeComponents(GameObject& g)
 {
-  for (Component* c : g.mComponents) delete c;
+  for (Component* c : g.mComponents)
+    delete c;
   g.mComponents.clear();
   g.mComponentLookupTable.clear();
   g.transform = nullptr;
@@ -56,10 +58,27 @@ TEST_F(ObjectArchiveTest, ObjectWritesElementsInOrderWithClassVersions)
   std::string text = WriteXml("g", src.object);
   EXPECT_NE(text.find("<g class_id=\"0\" tracking_level=\"1\" version=\"3\" object_id=\"_0\">"), std::string::npos)
       << text;
-  const char* order[] = {"<IRegisterable", "<as_ref_count>5<", "<mName>Hero<", "<transform", "<Component",
-                         "<enabled>1<", "<gameObject", "<myType>CTransform<", "<position", "<scale", "<rotation",
-                         "<mDirection", "<mScale", "<mRotation", "<mWorld", "<mComponents", "class_name=\"ArchiveProbe\"",
-                         "<value>42<", "<mComponentLookupTable", "<mParent", "<isManaged>1<"};
+  const char* order[] = {"<IRegisterable",
+                         "<as_ref_count>5<",
+                         "<mName>Hero<",
+                         "<transform",
+                         "<Component",
+                         "<enabled>1<",
+                         "<gameObject",
+                         "<myType>CTransform<",
+                         "<position",
+                         "<scale",
+                         "<rotation",
+                         "<mDirection",
+                         "<mScale",
+                         "<mRotation",
+                         "<mWorld",
+                         "<mComponents",
+                         "class_name=\"ArchiveProbe\"",
+                         "<value>42<",
+                         "<mComponentLookupTable",
+                         "<mParent",
+                         "<isManaged>1<"};
   size_t at = 0;
   for (const char* tag : order)
   {
@@ -99,7 +118,8 @@ TEST_F(ObjectArchiveTest, ObjectRoundTripsWithOneTransformReferencedThrice)
     EXPECT_EQ((&back.transform->rotation.x)[i], (&src.object.transform->rotation.x)[i]);
   }
   for (int r = 0; r < 4; ++r)
-    for (int c = 0; c < 4; ++c) EXPECT_EQ(back.transform->mWorld.m[r][c], src.object.transform->mWorld.m[r][c]);
+    for (int c = 0; c < 4; ++c)
+      EXPECT_EQ(back.transform->mWorld.m[r][c], src.object.transform->mWorld.m[r][c]);
 
   auto* probe = dynamic_cast<ArchiveProbe*>(back.mComponents[1]);
   ASSERT_NE(probe, nullptr);
@@ -163,7 +183,8 @@ TEST_F(ObjectArchiveTest, ReadTypeNameAlwaysBecomesTheClassName)
 TEST_F(ObjectArchiveTest, LaterVersionIsReadWithItsNumber)
 {
   Source src;
-  std::string text = Edit(WriteXml("g", src.object), "version=\"3\" object_id=\"_0\"", "version=\"9\" object_id=\"_0\"");
+  std::string text =
+      Edit(WriteXml("g", src.object), "version=\"3\" object_id=\"_0\"", "version=\"9\" object_id=\"_0\"");
   GameObject back;
   ReadObject(text, back);
   EXPECT_EQ(back.mName, "Hero");

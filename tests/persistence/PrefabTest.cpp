@@ -15,7 +15,8 @@
 
 namespace fs = std::filesystem;
 
-namespace {
+namespace
+{
 std::string ReadFile(const fs::path& p)
 {
   std::ifstream in(p, std::ios::binary);
@@ -203,7 +204,8 @@ TEST_F(PrefabTest, RenameMovesTheFileOrChangesNothing)
   a.Rename("B");  // a file stands in the way
   EXPECT_EQ(a.mName, "C");
   bool logged = false;
-  for (const LogRecord& r : GetLogHistory()) logged |= r.line.find("Error renaming prefab: ") != std::string::npos;
+  for (const LogRecord& r : GetLogHistory())
+    logged |= r.line.find("Error renaming prefab: ") != std::string::npos;
   EXPECT_TRUE(logged);
 
   fs::remove("Assets/Prefabs/C.prefab");
@@ -302,8 +304,9 @@ TEST_F(PrefabTest, NonFiniteValueFailsTheSaveAndKeepsTheOldFile)
   EXPECT_EQ(ReadFile("Assets/Prefabs/Hero.prefab"), before);
   bool logged = false;
   for (const LogRecord& r : GetLogHistory())
-    logged |= r.line.find("ERROR occurred during prefab creation: a value that cannot be read back (inf) in element <t.x>") !=
-              std::string::npos;
+    logged |=
+        r.line.find("ERROR occurred during prefab creation: a value that cannot be read back (inf) in element <t.x>") !=
+        std::string::npos;
   EXPECT_TRUE(logged);
   EXPECT_EQ(CountLoggedLines("Wrote gameObject prefab to Assets/Prefabs/Hero.prefab"), 0);
 }

@@ -21,7 +21,8 @@ protected:
   void TearDown() override
   {
     GSM* gsm = GSM::GetInstance();
-    while (!gsm->mStates.empty()) gsm->RemoveState(gsm->mStates.back());
+    while (!gsm->mStates.empty())
+      gsm->RemoveState(gsm->mStates.back());
   }
   static size_t Count(BaseState* s, const char* className)
   {
@@ -38,8 +39,10 @@ TEST_F(StartMapTest, StartMapLoadsTheLevelAndDrawsIt)
   BaseState* s = GSM::GetInstance()->GetTopState();
   ASSERT_NE(s, nullptr);
   std::set<std::string> names;
-  for (GameObject* g : s->mManagedObjects.Live()) names.insert(g->mName);
-  for (const char* name : {"Main Camera", "Background", "Sun", "Ground", "Monster", "Spinner", "Sparks", "Title", "Player", "Director"})
+  for (GameObject* g : s->mManagedObjects.Live())
+    names.insert(g->mName);
+  for (const char* name :
+       {"Main Camera", "Background", "Sun", "Ground", "Monster", "Spinner", "Sparks", "Title", "Player", "Director"})
     EXPECT_TRUE(names.count(name)) << name;
   EXPECT_EQ(Count(s, "CCamera"), 1u);
   EXPECT_EQ(Count(s, "CBackground"), 1u);
@@ -49,9 +52,11 @@ TEST_F(StartMapTest, StartMapLoadsTheLevelAndDrawsIt)
   EXPECT_EQ(Count(s, "CParticleEmitter"), 1u);
   // Classes the build can archive are in the map the tool wrote with it.
   for (const char* optional : {"CScript", "CPhysics", "CSound", "CStateMachineController"})
-    if (boost::serialization::extended_type_info::find(optional)) EXPECT_GE(Count(s, optional), 1u) << optional;
+    if (boost::serialization::extended_type_info::find(optional))
+      EXPECT_GE(Count(s, optional), 1u) << optional;
 
-  if (!Renderer::getInstance()->HasDevice()) GTEST_SKIP() << "no device to draw with";
+  if (!Renderer::getInstance()->HasDevice())
+    GTEST_SKIP() << "no device to draw with";
   s->active = true;
   for (int frame = 0; frame < 3; ++frame)
   {

@@ -16,7 +16,8 @@
 #include "persistence/Prefab.h"
 #include "persistence/StateArchives.h"
 
-namespace {
+namespace
+{
 // Writes a state the way an older engine did: version N of the state's layout.
 template <int N>
 struct OldState
@@ -50,15 +51,20 @@ BOOST_CLASS_VERSION(OldState<3>, 3)
 BOOST_CLASS_VERSION(OldSlotTable, 0)
 BOOST_CLASS_VERSION(StateWithOldTable, 4)
 
-namespace boost {
-namespace serialization {
+namespace boost
+{
+namespace serialization
+{
 template <class Archive, int N>
 void serialize(Archive& ar, OldState<N>& s, const unsigned int)
 {
-  if (N >= 3) ar& make_nvp("collisionTable", s.table);
-  if (N >= 2) ar& make_nvp("loadedPrefabs", s.prefabs);
+  if (N >= 3)
+    ar& make_nvp("collisionTable", s.table);
+  if (N >= 2)
+    ar& make_nvp("loadedPrefabs", s.prefabs);
   ar& make_nvp("mManagedObjects", s.managed);
-  if (N == 0) ar& make_nvp("mUnmanagedObjects", s.unmanaged);
+  if (N == 0)
+    ar& make_nvp("mUnmanagedObjects", s.unmanaged);
 }
 template <class Archive>
 void serialize(Archive& ar, OldSlotTable& t, const unsigned int)
@@ -78,7 +84,8 @@ void serialize(Archive& ar, StateWithOldTable& s, const unsigned int)
 }  // namespace serialization
 }  // namespace boost
 
-namespace {
+namespace
+{
 template <class T>
 std::string Archived(const T& value)
 {
@@ -94,7 +101,8 @@ protected:
   void SetUp() override
   {
     MapTest::SetUp();
-    for (int i = 1; i <= 3; ++i) objects.push_back(src.Add("Object" + std::to_string(i), i));
+    for (int i = 1; i <= 3; ++i)
+      objects.push_back(src.Add("Object" + std::to_string(i), i));
   }
   // Loads the text as a map onto an empty stack.
   BaseState* Load(const std::string& text)
@@ -167,14 +175,16 @@ TEST_F(StateLayoutTest, CurrentLayoutKeepsCollisionTableAndCount)
 TEST_F(StateLayoutTest, OldestSlotTableFormIsRebuilt)
 {
   StateWithOldTable old;
-  for (int i = 0; i < 10; ++i) old.collision[i][i] = true;
+  for (int i = 0; i < 10; ++i)
+    old.collision[i][i] = true;
   old.table.objectList = {objects[1], objects[0], objects[2]};
   old.table.allocated = {objects[0], objects[1]};  // the third was released
   old.table.count = 2;
   BaseState* s = Load(Archived(old));
   EXPECT_EQ(Values(s), (std::vector<int>{2, 1}));
   EXPECT_EQ(s->mManagedObjects.Count(), 2u);
-  for (GameObject* g : s->mManagedObjects.Live()) EXPECT_TRUE(g->m_alive);
+  for (GameObject* g : s->mManagedObjects.Live())
+    EXPECT_TRUE(g->m_alive);
 }
 
 TEST_F(StateLayoutTest, MissingPrefabReportNamesEachMissingOne)

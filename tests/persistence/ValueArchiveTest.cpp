@@ -15,12 +15,14 @@ using DirectX::XMFLOAT3;
 using DirectX::XMFLOAT4;
 using DirectX::XMFLOAT4X4;
 
-namespace {
+namespace
+{
 XMFLOAT4X4 Counting()
 {
   XMFLOAT4X4 m;
   for (int r = 0; r < 4; ++r)
-    for (int c = 0; c < 4; ++c) m.m[r][c] = static_cast<float>(r * 4 + c) + 0.25f;
+    for (int c = 0; c < 4; ++c)
+      m.m[r][c] = static_cast<float>(r * 4 + c) + 0.25f;
   return m;
 }
 
@@ -39,7 +41,8 @@ struct PointPair
 void ExpectMatrix(const XMFLOAT4X4& a, const XMFLOAT4X4& b)
 {
   for (int r = 0; r < 4; ++r)
-    for (int c = 0; c < 4; ++c) EXPECT_FLOAT_EQ(a.m[r][c], b.m[r][c]) << r << "," << c;
+    for (int c = 0; c < 4; ++c)
+      EXPECT_FLOAT_EQ(a.m[r][c], b.m[r][c]) << r << "," << c;
 }
 }  // namespace
 
@@ -50,7 +53,8 @@ TEST_F(ValueArchiveTest, DirectXStructsUseDottedNamesAndVersionZero)
   XMFLOAT3 v{0.5f, -1.0f, 2.0f};
   std::string text = WriteXml("p", v);
   EXPECT_NE(text.find("<p class_id=\"0\" tracking_level=\"0\" version=\"0\">"), std::string::npos) << text;
-  for (const char* tag : {"<t.x>", "<t.y>", "<t.z>"}) EXPECT_EQ(CountOccurrences(text, tag), 1) << tag;
+  for (const char* tag : {"<t.x>", "<t.y>", "<t.z>"})
+    EXPECT_EQ(CountOccurrences(text, tag), 1) << tag;
   XMFLOAT3 back{9, 9, 9};
   ReadXml(text, "p", back);
   EXPECT_EQ(back.x, 0.5f);
@@ -113,7 +117,8 @@ TEST_F(ValueArchiveTest, MatrixCountAboveFourChangesNothingAndSmallerCountReadsT
     ArchiveMember(input.Archive(), "m", m);
   }
   for (int r = 0; r < 4; ++r)
-    for (int c = 0; c < 4; ++c) EXPECT_FLOAT_EQ(m.m[r][c], r < 2 ? written.m[r][c] : 0.0f);
+    for (int c = 0; c < 4; ++c)
+      EXPECT_FLOAT_EQ(m.m[r][c], r < 2 ? written.m[r][c] : 0.0f);
 }
 
 TEST_F(ValueArchiveTest, ColourRoundTripsAndAVersionZeroColourReadsNothing)
@@ -121,7 +126,8 @@ TEST_F(ValueArchiveTest, ColourRoundTripsAndAVersionZeroColourReadsNothing)
   Color c(0.1f, 0.2f, 0.3f, 0.4f);
   std::string text = WriteXml("c", c);
   EXPECT_NE(text.find("version=\"1\""), std::string::npos);
-  for (const char* tag : {"<r>", "<g>", "<b>", "<a>"}) EXPECT_EQ(CountOccurrences(text, tag), 1) << tag;
+  for (const char* tag : {"<r>", "<g>", "<b>", "<a>"})
+    EXPECT_EQ(CountOccurrences(text, tag), 1) << tag;
   Color back;
   ReadXml(text, "c", back);
   EXPECT_EQ(back.r, 0.1f);

@@ -14,10 +14,12 @@
 #include "render/CMeshRenderer.h"
 #include "render/Mesh.h"
 
-namespace {
+namespace
+{
 
 template <class P>
-void ExpectXY(const P& p, float x, float y, float eps = 1e-5f) {
+void ExpectXY(const P& p, float x, float y, float eps = 1e-5f)
+{
   EXPECT_NEAR(p[0], x, eps);
   EXPECT_NEAR(p[1], y, eps);
 }
@@ -27,27 +29,34 @@ constexpr int kOBB = 0, kCircle = 1, kBox = 2, kNone = -1;
 
 // Every pair of the shape table on two overlapping unit bodies: which make a
 // contact, which raise events, which are not tested at all.
-TEST(ShapeTable, EveryPairOfKinds) {
-  struct Case {
+TEST(ShapeTable, EveryPairOfKinds)
+{
+  struct Case
+  {
     int a, b;
     bool result;
     int contacts, events;
   } cases[] = {
-      {kOBB, kOBB, true, 1, 1},        {kOBB, kCircle, true, 1, 0},  {kCircle, kOBB, true, 1, 0},
-      {kCircle, kCircle, true, 0, 0},  {kBox, kBox, true, 1, 0},     {kOBB, kBox, false, 0, 0},
-      {kBox, kOBB, false, 0, 0},       {kCircle, kBox, false, 0, 0}, {kBox, kCircle, false, 0, 0},
+      {kOBB, kOBB, true, 1, 1},       {kOBB, kCircle, true, 1, 0},  {kCircle, kOBB, true, 1, 0},
+      {kCircle, kCircle, true, 0, 0}, {kBox, kBox, true, 1, 0},     {kOBB, kBox, false, 0, 0},
+      {kBox, kOBB, false, 0, 0},      {kCircle, kBox, false, 0, 0}, {kBox, kCircle, false, 0, 0},
       {kNone, kOBB, false, 0, 0},
   };
-  for (const Case& c : cases) {
+  for (const Case& c : cases)
+  {
     SCOPED_TRACE(std::to_string(c.a) + " against " + std::to_string(c.b));
     PhysicsWorld world;
     CPhysics* a = world.AddBody("a", 0, 0, 1, 1, 1);
     CPhysics* b = world.AddBody("b", 0.8f, 0, 1, 1, 1);
-    for (auto [body, kind] : {std::pair{a, c.a}, std::pair{b, c.b}}) {
-      if (kind == kNone) {
+    for (auto [body, kind] : {std::pair{a, c.a}, std::pair{b, c.b}})
+    {
+      if (kind == kNone)
+      {
         delete body->mCollisionData;
         body->mCollisionData = nullptr;
-      } else {
+      }
+      else
+      {
         body->CreateCollisionShape(kind);
       }
     }
@@ -60,8 +69,10 @@ TEST(ShapeTable, EveryPairOfKinds) {
   }
 }
 
-TEST(BoxTest, PenetrationAxisAndNormal) {
-  struct Case {
+TEST(BoxTest, PenetrationAxisAndNormal)
+{
+  struct Case
+  {
     std::string name;
     float bx, by;  // B's centre; both boxes are unit boxes, A at the origin
     float penetration;
@@ -76,7 +87,8 @@ TEST(BoxTest, PenetrationAxisAndNormal) {
       {"same place: +y", 0.0f, 0.0f, 1.0f, 0, 1},
   };
   const float aMax[2] = {0.5f, 0.5f}, aMin[2] = {-0.5f, -0.5f};
-  for (const Case& c : cases) {
+  for (const Case& c : cases)
+  {
     SCOPED_TRACE(c.name);
     const float bMax[2] = {c.bx + 0.5f, c.by + 0.5f}, bMin[2] = {c.bx - 0.5f, c.by - 0.5f};
     const BoxPenetration p = BoxBoxPenetration(aMax, aMin, bMax, bMin, Point4(0, 0, 0, 1), Point4(c.bx, c.by, 0, 1));
@@ -86,14 +98,14 @@ TEST(BoxTest, PenetrationAxisAndNormal) {
   }
 }
 
-TEST(BoxTest, ContactIsOnePointInTheMiddleOfTheOverlap) {
+TEST(BoxTest, ContactIsOnePointInTheMiddleOfTheOverlap)
+{
   PhysicsWorld world;
   CPhysics* a = world.AddBody("a", 0, 0, 1, 1, 1);
   CPhysics* b = world.AddBody("b", 0.8f, 0.5f, 1, 1, 1);
   a->CreateCollisionShape(kBox);
   b->CreateCollisionShape(kBox);
-  ASSERT_TRUE(CollideBoxBox(a->mCollisionData, a->mPosition, b->mCollisionData, b->mPosition,
-                            &world.engine.mContacts));
+  ASSERT_TRUE(CollideBoxBox(a->mCollisionData, a->mPosition, b->mCollisionData, b->mPosition, &world.engine.mContacts));
   const Contact& c = world.engine.mContacts.contacts[0];
   EXPECT_EQ(c.bodyA, a);
   EXPECT_EQ(c.bodyB, b);
@@ -107,13 +119,15 @@ TEST(BoxTest, ContactIsOnePointInTheMiddleOfTheOverlap) {
   b->mCollisionData->Update();
   b->mPosition = Point4(3, 0, 0, 1);
   b->mCollisionData->Update();
-  EXPECT_FALSE(CollideBoxBox(a->mCollisionData, a->mPosition, b->mCollisionData, b->mPosition,
-                             &world.engine.mContacts));
+  EXPECT_FALSE(
+      CollideBoxBox(a->mCollisionData, a->mPosition, b->mCollisionData, b->mPosition, &world.engine.mContacts));
 }
 
 // A circle against a unit box at the origin.
-TEST(CircleTest, EdgeCrossingsMakeSinglePointContacts) {
-  struct Case {
+TEST(CircleTest, EdgeCrossingsMakeSinglePointContacts)
+{
+  struct Case
+  {
     std::string name;
     float cx, cy, diameter;
     bool hit;
@@ -125,14 +139,16 @@ TEST(CircleTest, EdgeCrossingsMakeSinglePointContacts) {
       {"beyond the corner reach", 1.2f, 1.2f, 1.0f, false, 0, 0, 0, 0, 0},
       {"wholly inside", 0.0f, 0.1f, 0.5f, false, 0, 0, 0, 0, 0},
   };
-  for (const Case& c : cases) {
+  for (const Case& c : cases)
+  {
     SCOPED_TRACE(c.name);
     PhysicsWorld world;
     CPhysics* box = world.AddBody("box", 0, 0, 1, 1, 0);
     CPhysics* ball = world.AddBody("ball", c.cx, c.cy, c.diameter, c.diameter, 1);
     ball->CreateCollisionShape(kCircle);
     // Either order of the pair gives the same contact.
-    for (bool circleFirst : {false, true}) {
+    for (bool circleFirst : {false, true})
+    {
       world.engine.mContacts.count = 0;
       const bool hit = circleFirst ? CollideCircleOBB(ball->mCollisionData, ball->mPosition, box->mCollisionData,
                                                       box->mPosition, &world.engine.mContacts)
@@ -140,7 +156,8 @@ TEST(CircleTest, EdgeCrossingsMakeSinglePointContacts) {
                                                       ball->mPosition, &world.engine.mContacts);
       ASSERT_EQ(hit, c.hit);
       ASSERT_EQ(world.engine.mContacts.count, c.hit ? 1 : 0);
-      if (!c.hit) continue;
+      if (!c.hit)
+        continue;
       const Contact& k = world.engine.mContacts.contacts[0];
       EXPECT_EQ(k.bodyA, ball);
       EXPECT_EQ(k.bodyB, box);
@@ -157,15 +174,18 @@ TEST(CircleTest, EdgeCrossingsMakeSinglePointContacts) {
 
 // Two unit squares from meshes: apart, the search ends quietly; overlapping,
 // it reports (on standard output) and makes no contact.
-TEST(ConvexTest, GjkReportsOverlapOnly) {
+TEST(ConvexTest, GjkReportsOverlapOnly)
+{
   Mesh mesh("ConvexTestMesh", true);
   auto vertex = [](float x, float y) { return Vertex{XMFLOAT3(x, y, 0), Color(), XMFLOAT2(0, 0), XMFLOAT3(0, 0, 1)}; };
   mesh.mVertices = {vertex(-0.5f, 0.5f), vertex(-0.5f, -0.5f), vertex(0.5f, 0.5f), vertex(0.5f, -0.5f)};
-  for (float distance : {10.0f, 0.6f}) {
+  for (float distance : {10.0f, 0.6f})
+  {
     SCOPED_TRACE(distance);
     PhysicsWorld world;
     CPhysics* bodies[2] = {world.AddBody("a", 0, 0, 1, 1, 1), world.AddBody("b", distance, 0.2f, 1, 1, 1)};
-    for (CPhysics* body : bodies) {
+    for (CPhysics* body : bodies)
+    {
       auto* renderer = new CMeshRenderer();
       body->gameObject->AddComponent(renderer, false, CMeshRenderer::ClassName());
       renderer->mMesh.mTypedAsset = &mesh;
@@ -184,7 +204,8 @@ TEST(ConvexTest, GjkReportsOverlapOnly) {
   }
 }
 
-TEST(ConvexTest, SimplexRemovalAndTripleProduct) {
+TEST(ConvexTest, SimplexRemovalAndTripleProduct)
+{
   Simplex s;
   s.Append(Point4(1, 0, 0, 1));  // C
   s.Append(Point4(2, 0, 0, 1));  // B

@@ -8,23 +8,27 @@
 #include "physics/OBB.h"
 #include "physics/PhysicsMath.h"
 
-namespace {
+namespace
+{
 
 template <class P>
-void ExpectXY(const P& p, float x, float y, float eps = 1e-5f) {
+void ExpectXY(const P& p, float x, float y, float eps = 1e-5f)
+{
   EXPECT_NEAR(p[0], x, eps);
   EXPECT_NEAR(p[1], y, eps);
 }
 
 // Two bodies with probes; Collide runs the oriented-box test on them.
-struct Pair {
+struct Pair
+{
   PhysicsWorld world;
   CPhysics* a;
   CPhysics* b;
   EventProbe* probeA;
   EventProbe* probeB;
 
-  Pair(float ax, float ay, float asx, float asy, float bx, float by, float bsx, float bsy, float bRotation = 0.0f) {
+  Pair(float ax, float ay, float asx, float asy, float bx, float by, float bsx, float bsy, float bRotation = 0.0f)
+  {
     a = world.AddBody("a", ax, ay, asx, asy, 0);
     b = world.AddBody("b", bx, by, bsx, bsy, 1);
     b->gameObject->transform->rotation.z = bRotation;
@@ -32,15 +36,18 @@ struct Pair {
     probeA = AddProbe(a);
     probeB = AddProbe(b);
   }
-  bool Collide() {
+  bool Collide()
+  {
     return CollideOBBOBB(a->mCollisionData, a->mPosition, b->mCollisionData, b->mPosition, &world.engine.mContacts);
   }
   const Contact& contact() const { return world.engine.mContacts.contacts[0]; }
   int count() const { return world.engine.mContacts.count; }
 };
 
-TEST(ObbTest, PickMinimumOfFourTieRules) {
-  struct Case {
+TEST(ObbTest, PickMinimumOfFourTieRules)
+{
+  struct Case
+  {
     std::string name;
     float v[4], t[4];
     int expected;
@@ -52,12 +59,15 @@ TEST(ObbTest, PickMinimumOfFourTieRules) {
       {"equal values, equal tangents: the first", {1, 1, 1, 1}, {0.5f, 0.5f, 0.5f, 0.5f}, 0},
       {"nothing below the largest float", {INFINITY, INFINITY, INFINITY, INFINITY}, {0, 0, 0, 0}, -1},
   };
-  for (const Case& c : cases) EXPECT_EQ(PickMinimumOfFour(c.v, c.t), c.expected) << c.name;
+  for (const Case& c : cases)
+    EXPECT_EQ(PickMinimumOfFour(c.v, c.t), c.expected) << c.name;
 }
 
-TEST(ObbTest, SelectMinimumAxisTakesTheEarliestValidRowOfEqualDepth) {
+TEST(ObbTest, SelectMinimumAxisTakesTheEarliestValidRowOfEqualDepth)
+{
   AxisCandidate rows[8];
-  for (int i = 0; i < 8; ++i) rows[i].penetration = 0.5f;
+  for (int i = 0; i < 8; ++i)
+    rows[i].penetration = 0.5f;
   EXPECT_EQ(SelectMinimumAxis(rows), -1);  // no valid row
   rows[6].valid = rows[2].valid = true;
   EXPECT_EQ(SelectMinimumAxis(rows), 2);
@@ -70,7 +80,8 @@ TEST(ObbTest, SelectMinimumAxisTakesTheEarliestValidRowOfEqualDepth) {
 // Equal unit boxes overlapping by 0.3 in x and 0.5 in y: B's left face (side
 // 1 wins the tie with A's right face) with A's corner 3; the normal points
 // from B toward A. The edge contact is clipped against B's side planes.
-TEST(ObbTest, OverlapChoosesTheShallowestFaceAndClipsTheEdge) {
+TEST(ObbTest, OverlapChoosesTheShallowestFaceAndClipsTheEdge)
+{
   Pair p(0, 0, 1, 1, 0.7f, 0.5f, 1, 1);
   ASSERT_TRUE(p.Collide());
   ASSERT_EQ(p.count(), 1);
@@ -105,7 +116,8 @@ TEST(ObbTest, OverlapChoosesTheShallowestFaceAndClipsTheEdge) {
 
 // A box resting flat on a wide one: A's top face is the reference (side 2),
 // two corners lie behind it and within its sides, so the contact takes both.
-TEST(ObbTest, FlatEdgeOnAWideFaceTakesBothCorners) {
+TEST(ObbTest, FlatEdgeOnAWideFaceTakesBothCorners)
+{
   Pair p(0, -0.5f, 10, 1, 0, 0.45f, 1, 1);
   ASSERT_TRUE(p.Collide());
   const Contact& c = p.contact();
@@ -130,7 +142,8 @@ TEST(ObbTest, FlatEdgeOnAWideFaceTakesBothCorners) {
 // One corner of a box turned by 45 degrees dips 0.0071 into a wide face; the
 // face's ends are far outside the box, so pair 1 is the corner and its foot on
 // the face, and the points are where the corner's edges cross the face.
-TEST(ObbTest, SingleCornerAgainstAFace) {
+TEST(ObbTest, SingleCornerAgainstAFace)
+{
   const float dip = 0.7071068f - 0.7f;
   Pair p(0, -0.5f, 10, 1, 0, 0.7f, 1, 1, 0.7853982f);
   ASSERT_TRUE(p.Collide());
@@ -146,7 +159,8 @@ TEST(ObbTest, SingleCornerAgainstAFace) {
 
 // Lines too close to parallel give no point; nothing a solver would read
 // becomes NaN.
-TEST(ObbTest, ParallelLinesGiveNoIntersection) {
+TEST(ObbTest, ParallelLinesGiveNoIntersection)
+{
   Point4 out(7, 7, 0, 1);
   EXPECT_FALSE(IntersectLines(Point4(0, 0, 0, 1), Point4(1, 0, 0, 1), Point4(0, 1, 0, 1), Point4(1, 1, 0, 1), out));
   EXPECT_FALSE(
@@ -159,7 +173,8 @@ TEST(ObbTest, ParallelLinesGiveNoIntersection) {
 // A contact whose incident box has no corner behind the reference face has
 // nothing to clip: it falls back to its corner alone, paired with the corner's
 // foot on the face, the depth apart along the normal.
-TEST(ObbTest, UnclippableContactFallsBackToItsCorner) {
+TEST(ObbTest, UnclippableContactFallsBackToItsCorner)
+{
   Pair p(0, -5, 1, 1, 0, 0, 1, 1);
   ContactList& list = p.world.engine.mContacts;
   Contact& c = *list.Append();
@@ -178,7 +193,8 @@ TEST(ObbTest, UnclippableContactFallsBackToItsCorner) {
   ExpectXY(c.localPointB1, -0.5f, 4.75f);
 }
 
-TEST(ObbTest, DeepOverlapsAndTriggersRaiseEventsWithoutContacts) {
+TEST(ObbTest, DeepOverlapsAndTriggersRaiseEventsWithoutContacts)
+{
   {
     Pair deep(0, 0, 4, 4, 2.5f, 0, 4, 4);
     EXPECT_FALSE(deep.Collide());
@@ -203,7 +219,8 @@ TEST(ObbTest, DeepOverlapsAndTriggersRaiseEventsWithoutContacts) {
 
 // Through whole steps: a trigger overlapping a body moves neither; a box
 // resting on a static box reports to both objects every step.
-TEST(ObbTest, EventsEveryStepAndTriggersDoNotPush) {
+TEST(ObbTest, EventsEveryStepAndTriggersDoNotPush)
+{
   PhysicsWorld world;
   CPhysics* ground = world.AddBody("ground", 0, -0.5f, 10, 1, 0);
   CPhysics* box = world.AddBody("box", 0, 0.45f, 1, 1, 1);
@@ -213,7 +230,8 @@ TEST(ObbTest, EventsEveryStepAndTriggersDoNotPush) {
   EventProbe* groundProbe = AddProbe(ground);
   EventProbe* boxProbe = AddProbe(box);
   EventProbe* ghostProbe = AddProbe(ghost);
-  for (int i = 0; i < 5; ++i) world.Step();
+  for (int i = 0; i < 5; ++i)
+    world.Step();
   EXPECT_EQ(boxProbe->events, 5);
   EXPECT_EQ(groundProbe->events, 10);  // the box and the ghost
   EXPECT_EQ(ghostProbe->events, 5);
@@ -222,10 +240,12 @@ TEST(ObbTest, EventsEveryStepAndTriggersDoNotPush) {
 }
 
 // More contacts than a step holds: the rest are dropped, and said once a step.
-TEST(ObbTest, ContactsBeyondTheStoreAreDropped) {
+TEST(ObbTest, ContactsBeyondTheStoreAreDropped)
+{
   PhysicsWorld world;
   world.AddBody("ground", 0, -0.5f, 600, 1, 0);
-  for (int i = 0; i < 230; ++i) world.AddBody("box", -300.0f + 2.0f * i, 0.45f, 1, 1, 1);
+  for (int i = 0; i < 230; ++i)
+    world.AddBody("box", -300.0f + 2.0f * i, 0.45f, 1, 1, 1);
   world.Step();
   EXPECT_EQ(world.engine.mLastStepContacts, ContactList::kCapacity);
   EXPECT_EQ(world.engine.mLastStepDropped, 30);

@@ -12,11 +12,13 @@
 #include "physics/CPhysics.h"
 #include "physics/PhysicEngine.h"
 
-struct PhysicsWorld {
+struct PhysicsWorld
+{
   BlankState* state = new BlankState();
   PhysicEngine engine;
 
-  PhysicsWorld() {
+  PhysicsWorld()
+  {
     std::memset(state->collisionTable, 1, sizeof(state->collisionTable));
     state->active = true;
     GSM::GetInstance()->PushState(state);
@@ -27,8 +29,8 @@ struct PhysicsWorld {
 
   // An object at (x, y) with scale (sx, sy) and a started body of `mass`
   // (0: static).
-  CPhysics* AddBody(const std::string& name, float x, float y, float sx = 1.0f, float sy = 1.0f,
-                    float mass = 0.0f) {
+  CPhysics* AddBody(const std::string& name, float x, float y, float sx = 1.0f, float sy = 1.0f, float mass = 0.0f)
+  {
     GameObject* obj = new GameObject(name, state, false);
     obj->transform->position = XMFLOAT3(x, y, 0.0f);
     obj->transform->scale = XMFLOAT3(sx, sy, 1.0f);
@@ -42,14 +44,16 @@ struct PhysicsWorld {
 };
 
 // Counts the collision events an object receives and keeps the last one.
-class EventProbe : public Component {
- public:
+class EventProbe : public Component
+{
+public:
   static const char* ClassName() { return "EventProbe"; }
   void SetDefaults() override {}
   void Update() override {}
   void Free() override {}
   Component* Clone() override { return new EventProbe(); }
-  void OnCollisionEnter(CollisionData data) override {
+  void OnCollisionEnter(CollisionData data) override
+  {
     ++events;
     last = data;
   }
@@ -57,7 +61,8 @@ class EventProbe : public Component {
   CollisionData last;
 };
 
-inline EventProbe* AddProbe(CPhysics* body) {
+inline EventProbe* AddProbe(CPhysics* body)
+{
   auto* probe = new EventProbe();
   body->gameObject->AddComponent(probe, false, EventProbe::ClassName());
   return probe;
@@ -65,11 +70,13 @@ inline EventProbe* AddProbe(CPhysics* body) {
 
 // Gathers the bodies and runs the first half of a step by hand (integration
 // and pair tests), leaving the contacts in the engine's list.
-inline void IntegrateAndDetect(PhysicsWorld& world) {
+inline void IntegrateAndDetect(PhysicsWorld& world)
+{
   world.engine.mIsStepping = false;
   world.engine.Update(PhysicEngine::kStep);
   world.engine.mIsStepping = true;
   world.engine.mContacts.count = 0;
-  for (CPhysics* body : world.engine.mBodies) body->Integrate();
+  for (CPhysics* body : world.engine.mBodies)
+    body->Integrate();
   world.engine.DetectCollisions();
 }

@@ -7,16 +7,20 @@
 #include "render/CMeshRenderer.h"
 #include "render/Renderer.h"
 
-namespace {
+namespace
+{
 
-GameObject* Ray(PhysicEngine& engine, float x0, float y0, float x1, float y1) {
+GameObject* Ray(PhysicEngine& engine, float x0, float y0, float x1, float y1)
+{
   return engine.RayCast(Point3(x0, y0, 0), Vector(x1 - x0, y1 - y0, 0, 0), Color(0, 1, 0, 1));
 }
 
 // Unit boxes (OBB) at the origin: the edge lines count inside the ray's
 // bounding rectangle, even beyond the box.
-TEST(RayCast, EdgeLinesInsideTheRaysRectangle) {
-  struct Case {
+TEST(RayCast, EdgeLinesInsideTheRaysRectangle)
+{
+  struct Case
+  {
     std::string name;
     float x0, y0, x1, y1;
     bool hit;
@@ -34,7 +38,8 @@ TEST(RayCast, EdgeLinesInsideTheRaysRectangle) {
     EXPECT_EQ(Ray(world.engine, c.x0, c.y0, c.x1, c.y1) != nullptr, c.hit) << c.name;
 }
 
-TEST(RayCast, FirstBodyInTheListNotTheNearest) {
+TEST(RayCast, FirstBodyInTheListNotTheNearest)
+{
   PhysicsWorld world;
   CPhysics* far = world.AddBody("far", 10, 0);
   world.AddBody("near", 3, 0);
@@ -48,7 +53,8 @@ TEST(RayCast, FirstBodyInTheListNotTheNearest) {
   EXPECT_EQ(Ray(empty, 0, 0.2f, 20, 0.2f), nullptr);
 }
 
-TEST(RayCast, BoxShapesAreTestedToo) {
+TEST(RayCast, BoxShapesAreTestedToo)
+{
   PhysicsWorld world;
   CPhysics* box = world.AddBody("box", 5, 0);
   world.Step();
@@ -57,7 +63,8 @@ TEST(RayCast, BoxShapesAreTestedToo) {
 }
 
 // While debug drawing is on, the ray is queued once per edge tested.
-TEST(RayCast, DebugLinesPerEdgeTested) {
+TEST(RayCast, DebugLinesPerEdgeTested)
+{
   PhysicsWorld world;
   world.AddBody("a", 5, 0);
   world.AddBody("b", 9, 0);
@@ -80,24 +87,26 @@ TEST(RayCast, DebugLinesPerEdgeTested) {
 }
 
 // Picking tests the mouse point against each object's screen quad.
-struct PickWorld : PhysicsWorld {
-  GameObject* Pickable(const std::string& name, float x, float y, bool managed) {
+struct PickWorld : PhysicsWorld
+{
+  GameObject* Pickable(const std::string& name, float x, float y, bool managed)
+  {
     GameObject* obj = managed ? state->mManagedObjects.Create(state, true, name) : new GameObject(name, state, false);
     obj->transform->position = XMFLOAT3(x, y, 0.0f);
     obj->transform->scale = XMFLOAT3(2.0f, 2.0f, 1.0f);
     obj->AddComponent(new CMeshRenderer(), false, CMeshRenderer::ClassName());
-    if (!managed) {
+    if (!managed)
+    {
       state->mUnmanagedObjects.push_back(obj);
       state->mNewUnmanagedObjects.clear();
     }
     return obj;
   }
-  GameObject* Pick(float x, float y) {
-    return engine.PickObject(XMVectorSet(0, 0, -10, 1), XMVectorSet(x, y, 0, 1));
-  }
+  GameObject* Pick(float x, float y) { return engine.PickObject(XMVectorSet(0, 0, -10, 1), XMVectorSet(x, y, 0, 1)); }
 };
 
-TEST(Picking, LastObjectUnderTheMouseWins) {
+TEST(Picking, LastObjectUnderTheMouseWins)
+{
   PickWorld world;
   GameObject* unmanaged = world.Pickable("loose", 1, 0, false);
   GameObject* managed = world.Pickable("kept", 0, 0, true);
@@ -107,7 +116,8 @@ TEST(Picking, LastObjectUnderTheMouseWins) {
   EXPECT_EQ(world.Pick(2.01f, 0.0f), nullptr);
 }
 
-TEST(Picking, CamerasAndObjectsWithoutAMeshAreNeverPicked) {
+TEST(Picking, CamerasAndObjectsWithoutAMeshAreNeverPicked)
+{
   PickWorld world;
   GameObject* obj = world.Pickable("seen", 0, 0, true);
   GameObject* camera = world.Pickable("camera", 5, 0, true);
@@ -125,7 +135,8 @@ TEST(Picking, CamerasAndObjectsWithoutAMeshAreNeverPicked) {
   EXPECT_EQ(world.Pick(0.9f, 0.9f), nullptr);
 }
 
-TEST(Picking, NoStateNothingPicked) {
+TEST(Picking, NoStateNothingPicked)
+{
   PhysicEngine engine;
   ASSERT_EQ(GSM::GetInstance()->GetTopState(), nullptr);
   EXPECT_EQ(engine.PickObject(XMVectorSet(0, 0, 0, 1), XMVectorSet(0, 0, 0, 1)), nullptr);

@@ -8,20 +8,24 @@
 
 #include "PhysicsWorld.h"
 
-namespace {
+namespace
+{
 
 // FNV-1a over the bits of every transform's position and rotation.
-uint64_t HashTransforms(const std::vector<CPhysics*>& bodies) {
+uint64_t HashTransforms(const std::vector<CPhysics*>& bodies)
+{
   uint64_t hash = 1469598103934665603ull;
   auto mix = [&](float f) {
     uint32_t bits;
     std::memcpy(&bits, &f, sizeof bits);
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 4; ++i)
+    {
       hash ^= (bits >> (8 * i)) & 0xffu;
       hash *= 1099511628211ull;
     }
   };
-  for (CPhysics* b : bodies) {
+  for (CPhysics* b : bodies)
+  {
     const CTransform& t = *b->gameObject->transform;
     mix(t.position.x);
     mix(t.position.y);
@@ -30,7 +34,8 @@ uint64_t HashTransforms(const std::vector<CPhysics*>& bodies) {
   return hash;
 }
 
-struct StackRun {
+struct StackRun
+{
   std::vector<float> heights;  // the boxes' centres at the end, bottom first
   float ground = 0.0f;
   uint64_t hash = 0;
@@ -39,26 +44,31 @@ struct StackRun {
 
 // Five unit boxes dropped in a column (small gaps between them) onto a wide
 // static ground whose top face is y = 0; three simulated seconds.
-StackRun RunStack(bool broadPhase) {
+StackRun RunStack(bool broadPhase)
+{
   PhysicsWorld world;
   world.engine.mUseBroadPhase = broadPhase;
   std::vector<CPhysics*> bodies;
   CPhysics* ground = world.AddBody("ground", 0.0f, -0.5f, 40.0f, 1.0f, 0.0f);
   bodies.push_back(ground);
-  for (int i = 0; i < 5; ++i) {
+  for (int i = 0; i < 5; ++i)
+  {
     CPhysics* box = world.AddBody("box" + std::to_string(i), 0.0f, 0.75f + 1.25f * i, 1.0f, 1.0f, 1.0f);
     box->SetFriction(0.6f);
     bodies.push_back(box);
   }
   std::vector<float> settled;
-  for (int frame = 0; frame < 180; ++frame) {
+  for (int frame = 0; frame < 180; ++frame)
+  {
     world.Step();
     if (frame == 119)
-      for (CPhysics* b : bodies) settled.push_back(b->gameObject->transform->position.y);
+      for (CPhysics* b : bodies)
+        settled.push_back(b->gameObject->transform->position.y);
   }
   StackRun run;
   run.ground = ground->gameObject->transform->position.y;
-  for (size_t i = 1; i < bodies.size(); ++i) {
+  for (size_t i = 1; i < bodies.size(); ++i)
+  {
     run.heights.push_back(bodies[i]->gameObject->transform->position.y);
     run.drift = std::max(run.drift, std::fabs(run.heights.back() - settled[i]));
   }
@@ -69,11 +79,13 @@ StackRun RunStack(bool broadPhase) {
 // The stack comes to rest within two seconds and stays there: each box sits
 // on the one below, overlapping it by no more than the position solver leaves
 // (its 0.005 target plus what five iterations cannot take out of a column).
-TEST(PhysicsScenario, StackOfBoxesSettlesOnStaticGround) {
+TEST(PhysicsScenario, StackOfBoxesSettlesOnStaticGround)
+{
   const StackRun run = RunStack(true);
   EXPECT_EQ(run.ground, -0.5f);
   float below = 0.0f;  // the ground's top face
-  for (size_t i = 0; i < run.heights.size(); ++i) {
+  for (size_t i = 0; i < run.heights.size(); ++i)
+  {
     SCOPED_TRACE("box " + std::to_string(i));
     const float bottom = run.heights[i] - 0.5f;
     EXPECT_NEAR(bottom, below, 0.02f);
@@ -83,7 +95,8 @@ TEST(PhysicsScenario, StackOfBoxesSettlesOnStaticGround) {
 }
 
 // The same scene twice gives the same bits, with and without the broad phase.
-TEST(PhysicsScenario, TwoRunsGiveBitIdenticalTransforms) {
+TEST(PhysicsScenario, TwoRunsGiveBitIdenticalTransforms)
+{
   const StackRun first = RunStack(true);
   const StackRun second = RunStack(true);
   const StackRun everyPair = RunStack(false);
@@ -94,7 +107,8 @@ TEST(PhysicsScenario, TwoRunsGiveBitIdenticalTransforms) {
 // A mixed scene (turning boxes, circles, offsets, static blocks, groups with a
 // one-way table) gives the same bits and the same events with the broad phase
 // as with the every-pair loop.
-TEST(PhysicsScenario, BroadPhaseChangesNothing) {
+TEST(PhysicsScenario, BroadPhaseChangesNothing)
+{
   auto run = [](bool broadPhase, int& events) {
     PhysicsWorld world;
     world.engine.mUseBroadPhase = broadPhase;
@@ -109,22 +123,27 @@ TEST(PhysicsScenario, BroadPhaseChangesNothing) {
       return static_cast<float>(seed >> 8) / 16777216.0f;
     };
     std::vector<EventProbe*> probes;
-    for (int i = 0; i < 80; ++i) {
+    for (int i = 0; i < 80; ++i)
+    {
       const float size = 0.5f + next();
       CPhysics* b = world.AddBody("b" + std::to_string(i), -12.0f + 24.0f * next(), 1.0f + 12.0f * next(), size,
                                   size * (0.5f + next()), i % 9 == 0 ? 0.0f : 1.0f);
       b->SetInertia(0.2f + next());
       b->SetFriction(0.5f);
       b->mCollisionID = i % 3;
-      if (i % 4 == 0) b->mCollisionShapeInt = 2;
-      if (i % 7 == 0) b->mOffsetCenterX = 0.2f;
+      if (i % 4 == 0)
+        b->mCollisionShapeInt = 2;
+      if (i % 7 == 0)
+        b->mOffsetCenterX = 0.2f;
       b->gameObject->transform->rotation.z = next();
       bodies.push_back(b);
       probes.push_back(AddProbe(b));
     }
-    for (int frame = 0; frame < 120; ++frame) world.Step();
+    for (int frame = 0; frame < 120; ++frame)
+      world.Step();
     events = 0;
-    for (EventProbe* p : probes) events += p->events;
+    for (EventProbe* p : probes)
+      events += p->events;
     return HashTransforms(bodies);
   };
   int eventsBroad = 0, eventsAll = 0;

@@ -13,17 +13,21 @@
 #include "render/Mesh.h"
 #include "render/Renderer.h"
 
-namespace {
+namespace
+{
 
 template <class P>
-void ExpectXY(const P& p, float x, float y) {
+void ExpectXY(const P& p, float x, float y)
+{
   EXPECT_NEAR(p[0], x, 1e-5f);
   EXPECT_NEAR(p[1], y, 1e-5f);
 }
 
 // Corners run counter-clockwise from the top left; scale signs do not matter.
-TEST(CollisionShapes, ObbCornersAndTheirOrder) {
-  for (float sign : {1.0f, -1.0f}) {
+TEST(CollisionShapes, ObbCornersAndTheirOrder)
+{
+  for (float sign : {1.0f, -1.0f})
+  {
     PhysicsWorld world;
     CPhysics* body = world.AddBody("b", 10, 0, 2 * sign, 4 * sign);
     body->mWidthScale = 1.5f;
@@ -41,7 +45,8 @@ TEST(CollisionShapes, ObbCornersAndTheirOrder) {
 }
 
 // A quarter turn: the x axis points up, so corner 0 (-x, +y) is bottom right.
-TEST(CollisionShapes, RotatedObbKeepsTheCornerOrderInItsOwnFrame) {
+TEST(CollisionShapes, RotatedObbKeepsTheCornerOrderInItsOwnFrame)
+{
   PhysicsWorld world;
   CPhysics* body = world.AddBody("b", 0, 0, 2, 1);
   body->gameObject->transform->rotation.z = 1.5707963f;
@@ -61,7 +66,8 @@ TEST(CollisionShapes, RotatedObbKeepsTheCornerOrderInItsOwnFrame) {
 
 // The centre offset moves an OBB (corners and matrix) but not a circle, whose
 // radius follows scale x alone.
-TEST(CollisionShapes, CentreOffsetMovesTheBoxNotTheCircle) {
+TEST(CollisionShapes, CentreOffsetMovesTheBoxNotTheCircle)
+{
   PhysicsWorld world;
   CPhysics* body = world.AddBody("b", 1, 1, 2, 6);
   body->mOffsetCenterX = 3.0f;
@@ -78,7 +84,8 @@ TEST(CollisionShapes, CentreOffsetMovesTheBoxNotTheCircle) {
   EXPECT_FLOAT_EQ(circle.mInverseMatrix.m[0][3], -1.0f);
 }
 
-TEST(CollisionShapes, BoxBoundsIgnoreRotationAndScaleSigns) {
+TEST(CollisionShapes, BoxBoundsIgnoreRotationAndScaleSigns)
+{
   PhysicsWorld world;
   CPhysics* body = world.AddBody("b", 2, 3, -2, 4);
   body->gameObject->transform->rotation.z = 0.7f;
@@ -97,7 +104,8 @@ TEST(CollisionShapes, BoxBoundsIgnoreRotationAndScaleSigns) {
 
 // A mesh's vertices become the polygon with the third and fourth swapped (a
 // quad's strip order into a loop); fewer than four give no polygon at all.
-TEST(CollisionShapes, GenericShapeFromTheObjectsMesh) {
+TEST(CollisionShapes, GenericShapeFromTheObjectsMesh)
+{
   PhysicsWorld world;
   CPhysics* body = world.AddBody("b", 0, 0);
   auto* renderer = new CMeshRenderer();
@@ -127,7 +135,8 @@ TEST(CollisionShapes, GenericShapeFromTheObjectsMesh) {
 
 // The outline drawn while debug drawing is on: an OBB's four edges in white,
 // refreshed from the transform when no step synchronised the shape this frame.
-TEST(CollisionShapes, DebugOutline) {
+TEST(CollisionShapes, DebugOutline)
+{
   PhysicsWorld world;
   CPhysics* body = world.AddBody("b", 0, 0, 2, 2);
   Renderer* renderer = Renderer::getInstance();
@@ -145,7 +154,8 @@ TEST(CollisionShapes, DebugOutline) {
   body->Draw();
   ASSERT_EQ(renderer->mDebugLines.size(), 4u);
   const float expected[4][2] = {{4, 1}, {4, -1}, {6, -1}, {6, 1}};
-  for (int i = 0; i < 4; ++i) {
+  for (int i = 0; i < 4; ++i)
+  {
     const DebugLine& line = renderer->mDebugLines[i];
     EXPECT_FLOAT_EQ(line.start.x, expected[i][0]);
     EXPECT_FLOAT_EQ(line.start.y, expected[i][1]);

@@ -8,18 +8,21 @@
 #include "physics/OBB.h"
 #include "physics/PhysicsMath.h"
 
-namespace {
+namespace
+{
 
 using namespace physmath;
 
 // A dynamic unit box A resting on a static wide box B; contacts are made by
 // hand at a point of A's bottom face.
-struct SolverFixture {
+struct SolverFixture
+{
   PhysicsWorld world;
   CPhysics* a = world.AddBody("a", 0, 0.5f, 1, 1, 1);
   CPhysics* b = world.AddBody("b", 0, -0.5f, 10, 1, 0);
 
-  Contact MakeContact(float x, float penetration, bool single) {
+  Contact MakeContact(float x, float penetration, bool single)
+  {
     Contact c;
     c.bodyA = a;
     c.bodyB = b;
@@ -36,7 +39,8 @@ struct SolverFixture {
     c.singlePoint = single;
     return c;
   }
-  void Resolve(const Contact& c) {
+  void Resolve(const Contact& c)
+  {
     ContactList& list = world.engine.mContacts;
     list.count = 0;
     *list.Append() = c;
@@ -47,7 +51,8 @@ struct SolverFixture {
 
 // A single-point contact is solved once per pass, at point 1: the whole
 // solve equals one friction, one normal and one position step by hand.
-TEST(ContactSolver, SinglePointContactIsSolvedOncePerPass) {
+TEST(ContactSolver, SinglePointContactIsSolvedOncePerPass)
+{
   SolverFixture f;
   f.a->mVelocity = Vector4(2, -3, 0, 0);
   f.a->SetFriction(0.5f);
@@ -80,11 +85,14 @@ TEST(ContactSolver, SinglePointContactIsSolvedOncePerPass) {
 // body's own friction. Point 1's tangent is (-n.y, n.x) = (-1, 0): a box
 // sliding right has vt = -1 and K = 1 (no inertia), so it loses the factor;
 // sliding left (vt > 0) gets nothing.
-TEST(ContactSolver, FrictionImpulseUsesTheMeanRestitution) {
-  struct Case {
+TEST(ContactSolver, FrictionImpulseUsesTheMeanRestitution)
+{
+  struct Case
+  {
     float restA, restB, slide, after;
   } cases[] = {{0, 0, 1, 0.0f}, {0.5f, 0.1f, 1, -0.3f}, {0.5f, 0.1f, -1, -1.0f}};
-  for (const Case& k : cases) {
+  for (const Case& k : cases)
+  {
     SolverFixture f;
     f.a->SetFriction(1.0f);
     f.a->SetRestitution(k.restA);
@@ -96,16 +104,19 @@ TEST(ContactSolver, FrictionImpulseUsesTheMeanRestitution) {
   }
 }
 
-TEST(ContactSolver, BiasOnlyBeyondTheSlopAndGrowingWithTheSquare) {
+TEST(ContactSolver, BiasOnlyBeyondTheSlopAndGrowingWithTheSquare)
+{
   SolverFixture f;
-  for (float d : {0.0f, 0.005f, 0.01f}) EXPECT_EQ(ComputeNormalImpulse(f.MakeContact(0.25f, d, false), 1), 0.0f);
+  for (float d : {0.0f, 0.005f, 0.01f})
+    EXPECT_EQ(ComputeNormalImpulse(f.MakeContact(0.25f, d, false), 1), 0.0f);
   EXPECT_NEAR(ComputeNormalImpulse(f.MakeContact(0.25f, 0.2f, false), 1), 0.19f * 0.2f * 2.4000008f, 1e-6f);
   EXPECT_NEAR(ComputeNormalImpulse(f.MakeContact(0.25f, 0.4f, false), 1), 0.39f * 0.4f * 2.4000008f, 1e-6f);
 }
 
 // A joint body keeps its linear velocity and position; its spin and rotation
 // still answer the contact.
-TEST(ContactSolver, JointBodyKeepsLinearMotionButTurns) {
+TEST(ContactSolver, JointBodyKeepsLinearMotionButTurns)
+{
   SolverFixture f;
   f.a->mIsJoint = true;
   f.a->SetInertia(0.5f);
@@ -121,7 +132,8 @@ TEST(ContactSolver, JointBodyKeepsLinearMotionButTurns) {
 
 // A real contact of a box sunk 0.2 into a static one: impulses never go
 // negative, and five position iterations take the depth to the 0.005 target.
-TEST(ContactSolver, OverlapIsPushedOutToTheTarget) {
+TEST(ContactSolver, OverlapIsPushedOutToTheTarget)
+{
   SolverFixture f;
   f.a->gameObject->transform->position.y = 0.3f;
   f.a->Initialize();
@@ -129,7 +141,8 @@ TEST(ContactSolver, OverlapIsPushedOutToTheTarget) {
   ContactList& list = f.world.engine.mContacts;
   ASSERT_TRUE(CollideOBBOBB(f.a->mCollisionData, f.a->mPosition, f.b->mCollisionData, f.b->mPosition, &list));
   Contact& c = list.contacts[0];
-  for (int i = 0; i < 5; ++i) {
+  for (int i = 0; i < 5; ++i)
+  {
     SolveNormalImpulse(c, 1);
     SolveNormalImpulse(c, 2);
     EXPECT_GE(c.normalImpulse1, 0.0f);
@@ -142,7 +155,8 @@ TEST(ContactSolver, OverlapIsPushedOutToTheTarget) {
 }
 
 // Two bodies that cannot move: no impulse, no correction, nothing undefined.
-TEST(ContactSolver, ZeroEffectiveMassChangesNothing) {
+TEST(ContactSolver, ZeroEffectiveMassChangesNothing)
+{
   SolverFixture f;
   f.a->mMass = 0;
   f.a->mI_Mass = 0;

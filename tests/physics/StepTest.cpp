@@ -13,31 +13,36 @@
 #include "physics/OBB.h"
 #include "platform/input/KeyState.h"
 
-namespace {
+namespace
+{
 
 constexpr float h = PhysicEngine::kStep;
 
 // Frame lengths against the accumulator: a short frame skips but pays one
 // step ahead, so no two frames in a row go without a step; a long frame still
 // steps once and its surplus lets later short frames step.
-TEST(PhysicsStep, AccumulatorStepsAtMostOncePerFrame) {
+TEST(PhysicsStep, AccumulatorStepsAtMostOncePerFrame)
+{
   PhysicsWorld world;
   world.AddBody("ground", 0, 0);
-  struct Frame {
+  struct Frame
+  {
     float time;
     bool steps;
   } frames[] = {
-      {0.01666666f, true}, {0.005f, false}, {0.005f, true},  {0.005f, false}, {0.001f, true}, {0.001f, true},
-      {0.05f, true},       {0.0f, true},    {0.0f, true},    {0.0f, false},   {0.0f, true},
+      {0.01666666f, true}, {0.005f, false}, {0.005f, true}, {0.005f, false}, {0.001f, true}, {0.001f, true},
+      {0.05f, true},       {0.0f, true},    {0.0f, true},   {0.0f, false},   {0.0f, true},
   };
   int i = 0;
-  for (const Frame& f : frames) {
+  for (const Frame& f : frames)
+  {
     EXPECT_EQ(world.engine.Update(f.time), f.steps) << "frame " << i;
     ++i;
   }
 }
 
-TEST(PhysicsStep, NothingToStepWithoutAnActiveStateOrBodies) {
+TEST(PhysicsStep, NothingToStepWithoutAnActiveStateOrBodies)
+{
   PhysicEngine engine;
   {
     PhysicsWorld world;
@@ -58,8 +63,10 @@ TEST(PhysicsStep, NothingToStepWithoutAnActiveStateOrBodies) {
 
 // One integration step for each kind of body, with the figures worked by hand
 // (h = 0.01666666, gravity -30, dampings 0.9 in x and 0.99 in y).
-TEST(PhysicsStep, OneIntegrationStepPerKindOfBody) {
-  struct Case {
+TEST(PhysicsStep, OneIntegrationStepPerKindOfBody)
+{
+  struct Case
+  {
     std::string name;
     float mass;
     std::function<void(CPhysics&)> setup;
@@ -77,12 +84,13 @@ TEST(PhysicsStep, OneIntegrationStepPerKindOfBody) {
          b.mIsSleep = true;
        },
        2.0f, 0.0f, true},
-      {"moving static: a tenth of the force", 0.0f, [](CPhysics& b) { b.AddForce(100, 0, 0); }, 10.0f * h * 0.9f,
-       fall, false},
+      {"moving static: a tenth of the force", 0.0f, [](CPhysics& b) { b.AddForce(100, 0, 0); }, 10.0f * h * 0.9f, fall,
+       false},
       {"no gravity", 1.0f, [](CPhysics& b) { b.mIsGravityOn = false; }, 0.0f, 0.0f, false},
       {"half time scale", 1.0f, [](CPhysics& b) { b.dtScale = 0.5f; }, 0.0f, -30.0f * (h * 0.5f) * 0.99f, false},
   };
-  for (const Case& c : cases) {
+  for (const Case& c : cases)
+  {
     SCOPED_TRACE(c.name);
     PhysicsWorld world;
     CPhysics* body = world.AddBody("b", 1.0f, 5.0f, 1, 1, c.mass);
@@ -100,7 +108,8 @@ TEST(PhysicsStep, OneIntegrationStepPerKindOfBody) {
   }
 }
 
-TEST(PhysicsStep, MassDecidesStaticEveryStep) {
+TEST(PhysicsStep, MassDecidesStaticEveryStep)
+{
   PhysicsWorld world;
   CPhysics* body = world.AddBody("b", 0, 10, 1, 1, 2.0f);
   EXPECT_FLOAT_EQ(body->GetInverseMass(), 0.5f);
@@ -118,7 +127,8 @@ TEST(PhysicsStep, MassDecidesStaticEveryStep) {
   EXPECT_EQ(body->mVelocity[1], 0.0f);
 }
 
-TEST(PhysicsStep, TeleportWakesAndForgetsThePreviousPosition) {
+TEST(PhysicsStep, TeleportWakesAndForgetsThePreviousPosition)
+{
   PhysicsWorld world;
   CPhysics* body = world.AddBody("b", 0, 10, 1, 1, 1.0f);
   body->mIsGravityOn = false;
@@ -135,7 +145,8 @@ TEST(PhysicsStep, TeleportWakesAndForgetsThePreviousPosition) {
   EXPECT_FLOAT_EQ(body->gameObject->transform->position.x, 7.0f);  // no velocity from the jump
 }
 
-TEST(PhysicsStep, WriteBackRemovesTheCentreOffsetAndSetsOnlyZRotation) {
+TEST(PhysicsStep, WriteBackRemovesTheCentreOffsetAndSetsOnlyZRotation)
+{
   PhysicsWorld world;
   CPhysics* body = world.AddBody("b", 2, 3, 1, 1, 1.0f);
   body->mOffsetCenterX = 0.5f;
@@ -154,20 +165,24 @@ TEST(PhysicsStep, WriteBackRemovesTheCentreOffsetAndSetsOnlyZRotation) {
   EXPECT_FLOAT_EQ(body->mPosition[0], t.position.x);
 }
 
-TEST(PhysicsStep, SetDtChangesNothing) {
+TEST(PhysicsStep, SetDtChangesNothing)
+{
   auto run = [](float dt) {
     PhysicsWorld world;
     CPhysics* body = world.AddBody("b", 0, 10, 1, 1, 1.0f);
     world.engine.SetDt(dt);
-    for (int i = 0; i < 10; ++i) world.Step();
+    for (int i = 0; i < 10; ++i)
+      world.Step();
     return body->gameObject->transform->position.y;
   };
   EXPECT_EQ(run(0.0f), run(1.0f));
 }
 
 // Which pairs reach their test: counted by the events of two overlapping boxes.
-TEST(PhysicsStep, PairRules) {
-  struct Case {
+TEST(PhysicsStep, PairRules)
+{
+  struct Case
+  {
     std::string name;
     float massA, massB;
     std::function<void(PhysicsWorld&, CPhysics&, CPhysics&)> setup;
@@ -193,13 +208,13 @@ TEST(PhysicsStep, PairRules) {
        },
        0},
       {"no shape", 1, 1, [](PhysicsWorld&, CPhysics&, CPhysics& b) { b.mCollisionShapeInt = 0; }, 0},
-      {"shape request out of range", 1, 1, [](PhysicsWorld&, CPhysics&, CPhysics& b) { b.mCollisionShapeInt = 7; },
-       0},
+      {"shape request out of range", 1, 1, [](PhysicsWorld&, CPhysics&, CPhysics& b) { b.mCollisionShapeInt = 7; }, 0},
       {"collision id out of range", 1, 1, [](PhysicsWorld&, CPhysics&, CPhysics& b) { b.mCollisionID = 10; }, 0},
       {"negative collision id", 1, 1, [](PhysicsWorld&, CPhysics& a, CPhysics&) { a.mCollisionID = -1; }, 0},
   };
   for (bool broadPhase : {true, false})
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
       SCOPED_TRACE(c.name + (broadPhase ? " (broad phase)" : " (every pair)"));
       PhysicsWorld world;
       world.engine.mUseBroadPhase = broadPhase;
@@ -215,7 +230,8 @@ TEST(PhysicsStep, PairRules) {
     }
 }
 
-TEST(PhysicsStep, CollisionIdOutsideTheTableIsLoggedOncePerBody) {
+TEST(PhysicsStep, CollisionIdOutsideTheTableIsLoggedOncePerBody)
+{
   const bool console = gConsoleEnabled;
   gConsoleEnabled = true;
   ResetLogForTests();
@@ -223,7 +239,8 @@ TEST(PhysicsStep, CollisionIdOutsideTheTableIsLoggedOncePerBody) {
   CPhysics* a = world.AddBody("wanderer", 0, 0.9f, 1, 1, 1);
   world.AddBody("floor", 0, 0);
   a->mCollisionID = 12;
-  for (int i = 0; i < 3; ++i) world.Step();
+  for (int i = 0; i < 3; ++i)
+    world.Step();
   int lines = 0;
   for (const LogRecord& r : GetLogHistory())
     if (r.line.find("collision id 12") != std::string::npos && r.line.find("wanderer") != std::string::npos)
@@ -232,7 +249,8 @@ TEST(PhysicsStep, CollisionIdOutsideTheTableIsLoggedOncePerBody) {
   gConsoleEnabled = console;
 }
 
-TEST(PhysicsStep, ShapesFollowTheRequestAndMarksClearAtTheEnd) {
+TEST(PhysicsStep, ShapesFollowTheRequestAndMarksClearAtTheEnd)
+{
   PhysicsWorld world;
   CPhysics* body = world.AddBody("b", 0, 0);
   ASSERT_NE(body->mCollisionData, nullptr);
@@ -251,9 +269,11 @@ TEST(PhysicsStep, ShapesFollowTheRequestAndMarksClearAtTheEnd) {
   EXPECT_TRUE(body->mIsCollision);
 }
 
-TEST(PhysicsComponent, RegisteredWithItsTwentyOneDescriptors) {
+TEST(PhysicsComponent, RegisteredWithItsTwentyOneDescriptors)
+{
   const std::vector<ComponentProperty> props = GetComponentProperties("CPhysics");
-  if (props.empty()) RegisterCPhysics();
+  if (props.empty())
+    RegisterCPhysics();
   const std::vector<ComponentProperty> list = GetComponentProperties("CPhysics");
   ASSERT_EQ(list.size(), 21u);
   EXPECT_EQ(list.front().memberName, "mCollisionShapeInt");
@@ -264,11 +284,12 @@ TEST(PhysicsComponent, RegisteredWithItsTwentyOneDescriptors) {
   CPhysics body;
   for (const ComponentProperty& p : list)
     EXPECT_LT(p.memberOffset + p.memberSize, sizeof(CPhysics) + 1) << p.memberName;
-  EXPECT_EQ(list[3].memberOffset, static_cast<uint32_t>(reinterpret_cast<char*>(&body.mMass) -
-                                                        reinterpret_cast<char*>(&body)));
+  EXPECT_EQ(list[3].memberOffset,
+            static_cast<uint32_t>(reinterpret_cast<char*>(&body.mMass) - reinterpret_cast<char*>(&body)));
 }
 
-TEST(PhysicsComponent, CloneCopiesTheArchivedMembersButNotTheShape) {
+TEST(PhysicsComponent, CloneCopiesTheArchivedMembersButNotTheShape)
+{
   PhysicsWorld world;
   CPhysics* body = world.AddBody("b", 0, 0, 1, 1, 3.0f);
   body->mFriction = 0.4f;
@@ -288,7 +309,8 @@ TEST(PhysicsComponent, CloneCopiesTheArchivedMembersButNotTheShape) {
 }
 
 // The debug keys add up within a frame and wake the body; Y also clears the jump flag.
-TEST(PhysicsComponent, DebugKeysWhileControlIsOn) {
+TEST(PhysicsComponent, DebugKeysWhileControlIsOn)
+{
   brivel::input::InjectedKeys keys;
   brivel::input::SetKeyBackend(&keys);
   CPhysics body;
@@ -315,7 +337,8 @@ TEST(PhysicsComponent, DebugKeysWhileControlIsOn) {
   brivel::input::SetKeyBackend(nullptr);
 }
 
-TEST(PhysicsComponent, SettersClampAsScriptsExpect) {
+TEST(PhysicsComponent, SettersClampAsScriptsExpect)
+{
   CPhysics body;
   body.SetInertia(5.0f);  // ignored while massless
   EXPECT_EQ(body.GetInertia(), 0.0f);

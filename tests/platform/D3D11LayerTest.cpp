@@ -115,8 +115,8 @@ protected:
   {
     ID3D10Blob* code = nullptr;
     ID3D10Blob* errors = nullptr;
-    HRESULT hr = D3DX11CompileFromFile(path.c_str(), nullptr, nullptr, nullptr, "fx_5_0", 0, 0, nullptr, &code,
-                                       &errors, nullptr);
+    HRESULT hr = D3DX11CompileFromFile(path.c_str(), nullptr, nullptr, nullptr, "fx_5_0", 0, 0, nullptr, &code, &errors,
+                                       nullptr);
     std::string messages = errors ? static_cast<const char*>(errors->GetBufferPointer()) : "";
     ReleaseCOM(errors);
     EXPECT_EQ(hr, S_OK) << messages;
@@ -207,24 +207,23 @@ protected:
     D3DX11_PASS_DESC pass{};
     effect->GetTechniqueByIndex(0)->GetPassByIndex(0)->GetDesc(&pass);
     ID3D11InputLayout* layout = nullptr;
-    EXPECT_EQ(sDevice->CreateInputLayout(kLayout, 4, pass.pIAInputSignature, pass.IAInputSignatureSize, &layout),
-              S_OK);
+    EXPECT_EQ(sDevice->CreateInputLayout(kLayout, 4, pass.pIAInputSignature, pass.IAInputSignatureSize, &layout), S_OK);
     return Own(layout);
   }
 
   // Draws triangles (three vertices each) through every pass of a technique.
   void DrawTriangles(ID3DX11Effect* effect, ID3DX11EffectTechnique* technique, const std::vector<TestVertex>& v)
   {
-    D3D11_BUFFER_DESC bd{static_cast<UINT>(v.size() * sizeof(TestVertex)), D3D11_USAGE_IMMUTABLE,
-                         D3D11_BIND_VERTEX_BUFFER, 0, 0, 0};
+    D3D11_BUFFER_DESC bd{
+        static_cast<UINT>(v.size() * sizeof(TestVertex)), D3D11_USAGE_IMMUTABLE, D3D11_BIND_VERTEX_BUFFER, 0, 0, 0};
     D3D11_SUBRESOURCE_DATA data{v.data(), 0, 0};
     ID3D11Buffer* vb = nullptr;
     ASSERT_EQ(sDevice->CreateBuffer(&bd, &data, &vb), S_OK);
     std::vector<UINT> indices(v.size());
     for (UINT i = 0; i < indices.size(); ++i)
       indices[i] = i;
-    D3D11_BUFFER_DESC ib{static_cast<UINT>(indices.size() * 4), D3D11_USAGE_IMMUTABLE, D3D11_BIND_INDEX_BUFFER, 0,
-                         0, 0};
+    D3D11_BUFFER_DESC ib{
+        static_cast<UINT>(indices.size() * 4), D3D11_USAGE_IMMUTABLE, D3D11_BIND_INDEX_BUFFER, 0, 0, 0};
     D3D11_SUBRESOURCE_DATA idata{indices.data(), 0, 0};
     ID3D11Buffer* ibuf = nullptr;
     ASSERT_EQ(sDevice->CreateBuffer(&ib, &idata, &ibuf), S_OK);
@@ -370,8 +369,8 @@ TEST_F(D3D11Layer, RefilledAndReplacedVertexBuffersDrawTheirNewContents)
   ASSERT_NE(fx, nullptr);
 
   // Room for far more vertices than one triangle that covers the target.
-  D3D11_BUFFER_DESC dyn{64 * sizeof(TestVertex), D3D11_USAGE_DYNAMIC, D3D11_BIND_VERTEX_BUFFER,
-                        D3D11_CPU_ACCESS_WRITE, 0, 0};
+  D3D11_BUFFER_DESC dyn{
+      64 * sizeof(TestVertex), D3D11_USAGE_DYNAMIC, D3D11_BIND_VERTEX_BUFFER, D3D11_CPU_ACCESS_WRITE, 0, 0};
   ID3D11Buffer* vb = nullptr;
   ASSERT_EQ(sDevice->CreateBuffer(&dyn, nullptr, &vb), S_OK);
   const UINT indices[3] = {0, 1, 2};
@@ -419,8 +418,8 @@ TEST_F(D3D11Layer, RefilledAndReplacedVertexBuffersDrawTheirNewContents)
   sContext->IASetVertexBuffers(0, 1, &none, &stride, &offset);
   vb->Release();
   const std::vector<TestVertex> blue = cover(0, 0, 1);
-  D3D11_BUFFER_DESC fixed{static_cast<UINT>(blue.size() * sizeof(TestVertex)), D3D11_USAGE_IMMUTABLE,
-                          D3D11_BIND_VERTEX_BUFFER, 0, 0, 0};
+  D3D11_BUFFER_DESC fixed{
+      static_cast<UINT>(blue.size() * sizeof(TestVertex)), D3D11_USAGE_IMMUTABLE, D3D11_BIND_VERTEX_BUFFER, 0, 0, 0};
   D3D11_SUBRESOURCE_DATA data{blue.data(), 0, 0};
   ID3D11Buffer* replacement = nullptr;
   ASSERT_EQ(sDevice->CreateBuffer(&fixed, &data, &replacement), S_OK);
@@ -430,8 +429,8 @@ TEST_F(D3D11Layer, RefilledAndReplacedVertexBuffersDrawTheirNewContents)
 
 TEST_F(D3D11Layer, ReleaseCountsReferences)
 {
-  D3D11_TEXTURE2D_DESC td{4, 4, 1, 1, DXGI_FORMAT_R8G8B8A8_UNORM, {1, 0}, D3D11_USAGE_DEFAULT,
-                          D3D11_BIND_SHADER_RESOURCE, 0, 0};
+  D3D11_TEXTURE2D_DESC td{
+      4, 4, 1, 1, DXGI_FORMAT_R8G8B8A8_UNORM, {1, 0}, D3D11_USAGE_DEFAULT, D3D11_BIND_SHADER_RESOURCE, 0, 0};
   ID3D11Texture2D* texture = nullptr;
   ASSERT_EQ(sDevice->CreateTexture2D(&td, nullptr, &texture), S_OK);
   ID3D11ShaderResourceView* view = nullptr;
@@ -594,8 +593,8 @@ TEST_F(D3D11Layer, GlslErrorsComeBackWithFileLines)
                                "@technique T\n@pass P vertex=VS fragment=PS\n");
   ID3D10Blob* code = nullptr;
   ID3D10Blob* errors = nullptr;
-  HRESULT hr = D3DX11CompileFromFile(path.c_str(), nullptr, nullptr, nullptr, "fx_5_0", 0, 0, nullptr, &code,
-                                     &errors, nullptr);
+  HRESULT hr =
+      D3DX11CompileFromFile(path.c_str(), nullptr, nullptr, nullptr, "fx_5_0", 0, 0, nullptr, &code, &errors, nullptr);
   EXPECT_EQ(hr, D3DX11_ERR_INVALID_DATA);
   EXPECT_EQ(code, nullptr);
   ASSERT_NE(errors, nullptr);
@@ -623,7 +622,7 @@ TEST_F(D3D11Layer, ClearAndTrianglesReadBackTopRowFirst)
   // A red triangle in the upper half (clip y > 0 is the top row side), a
   // green one in the lower right corner; clockwise as seen.
   std::vector<TestVertex> v = {
-      V(-1, 0.1f, 0.5f, 1, 0, 0), V(-1, 1, 0.5f, 1, 0, 0), V(1, 1, 0.5f, 1, 0, 0),
+      V(-1, 0.1f, 0.5f, 1, 0, 0), V(-1, 1, 0.5f, 1, 0, 0),       V(1, 1, 0.5f, 1, 0, 0),
       V(0.5f, -1, 0.5f, 0, 1, 0), V(0.5f, -0.5f, 0.5f, 0, 1, 0), V(1, -1, 0.5f, 0, 1, 0),
   };
   UINT before = sContext->GetDrawCount();
@@ -663,7 +662,7 @@ TEST_F(D3D11Layer, DepthRunsZeroToOneAndViewportsStartTopLeft)
   ASSERT_NE(fx, nullptr);
   auto fullScreen = [&](float z, float r, float g, float b) {
     return std::vector<TestVertex>{V(-1, -1, z, r, g, b), V(-1, 1, z, r, g, b), V(1, 1, z, r, g, b),
-                                   V(-1, -1, z, r, g, b), V(1, 1, z, r, g, b), V(1, -1, z, r, g, b)};
+                                   V(-1, -1, z, r, g, b), V(1, 1, z, r, g, b),  V(1, -1, z, r, g, b)};
   };
   // Near (0.1) first, then far (0.9): the near one stays. z 0.05 would be
   // clipped in GL's -1..1 if the layer did not convert.
@@ -688,8 +687,8 @@ TEST_F(D3D11Layer, BackFacesAreCounterClockwiseOnScreen)
   ASSERT_NE(fx, nullptr);
   // Left half: clockwise (front, drawn); right half: counter-clockwise (culled).
   std::vector<TestVertex> v = {
-      V(-1, -1, 0.5f, 1, 1, 1), V(-1, 1, 0.5f, 1, 1, 1), V(-0.1f, 1, 0.5f, 1, 1, 1),
-      V(0.1f, -1, 0.5f, 1, 1, 1), V(1, 1, 0.5f, 1, 1, 1), V(0.1f, 1, 0.5f, 1, 1, 1),
+      V(-1, -1, 0.5f, 1, 1, 1),   V(-1, 1, 0.5f, 1, 1, 1), V(-0.1f, 1, 0.5f, 1, 1, 1),
+      V(0.1f, -1, 0.5f, 1, 1, 1), V(1, 1, 0.5f, 1, 1, 1),  V(0.1f, 1, 0.5f, 1, 1, 1),
   };
   DrawTriangles(fx, fx->GetTechniqueByName("Culled"), v);
   std::vector<std::uint8_t> px;
@@ -704,8 +703,14 @@ TEST_F(D3D11Layer, AlphaBlendStateMixesWithTheTarget)
   ID3D11RenderTargetView* rtv = nullptr;
   ID3D11Texture2D* target = MakeClearedTarget(w, h, kBlue, &rtv);
   D3D11_BLEND_DESC bd{};
-  bd.RenderTarget[0] = {TRUE, D3D11_BLEND_SRC_ALPHA, D3D11_BLEND_INV_SRC_ALPHA, D3D11_BLEND_OP_ADD,
-                        D3D11_BLEND_ONE, D3D11_BLEND_ZERO, D3D11_BLEND_OP_ADD, D3D11_COLOR_WRITE_ENABLE_ALL};
+  bd.RenderTarget[0] = {TRUE,
+                        D3D11_BLEND_SRC_ALPHA,
+                        D3D11_BLEND_INV_SRC_ALPHA,
+                        D3D11_BLEND_OP_ADD,
+                        D3D11_BLEND_ONE,
+                        D3D11_BLEND_ZERO,
+                        D3D11_BLEND_OP_ADD,
+                        D3D11_COLOR_WRITE_ENABLE_ALL};
   ID3D11BlendState* blend = nullptr;
   ASSERT_EQ(sDevice->CreateBlendState(&bd, &blend), S_OK);
   Own(blend);
@@ -733,8 +738,8 @@ TEST_F(D3D11Layer, TexturedTintedQuadThroughTheDefaultEffect)
   for (int y = 0; y < 8; ++y)
     for (int x = 0; x < 8; ++x)
       texels.insert(texels.end(), quarters[(y / 4) * 2 + x / 4], quarters[(y / 4) * 2 + x / 4] + 4);
-  D3D11_TEXTURE2D_DESC td{8, 8, 1, 1, DXGI_FORMAT_R8G8B8A8_UNORM, {1, 0}, D3D11_USAGE_IMMUTABLE,
-                          D3D11_BIND_SHADER_RESOURCE, 0, 0};
+  D3D11_TEXTURE2D_DESC td{
+      8, 8, 1, 1, DXGI_FORMAT_R8G8B8A8_UNORM, {1, 0}, D3D11_USAGE_IMMUTABLE, D3D11_BIND_SHADER_RESOURCE, 0, 0};
   D3D11_SUBRESOURCE_DATA data{texels.data(), 32, 0};
   ID3D11Texture2D* texture = nullptr;
   ASSERT_EQ(sDevice->CreateTexture2D(&td, &data, &texture), S_OK);
@@ -756,7 +761,7 @@ TEST_F(D3D11Layer, TexturedTintedQuadThroughTheDefaultEffect)
   fx->GetVariableByName("diffuseTexture")->AsShaderResource()->SetResource(srv);
   std::vector<TestVertex> v = {
       V(-1, -1, 0.5f, 1, 1, 1, 1, 0, 1), V(-1, 1, 0.5f, 1, 1, 1, 1, 0, 0), V(1, 1, 0.5f, 1, 1, 1, 1, 1, 0),
-      V(-1, -1, 0.5f, 1, 1, 1, 1, 0, 1), V(1, 1, 0.5f, 1, 1, 1, 1, 1, 0), V(1, -1, 0.5f, 1, 1, 1, 1, 1, 1),
+      V(-1, -1, 0.5f, 1, 1, 1, 1, 0, 1), V(1, 1, 0.5f, 1, 1, 1, 1, 1, 0),  V(1, -1, 0.5f, 1, 1, 1, 1, 1, 1),
   };
   DrawTriangles(fx, fx->GetTechniqueByIndex(0), v);
   std::vector<std::uint8_t> px;
@@ -769,7 +774,7 @@ TEST_F(D3D11Layer, TexturedTintedQuadThroughTheDefaultEffect)
 
   // A point light record adds its diffuse colour near the quad.
   std::vector<std::uint8_t> lights(8000, 0);
-  float record[20] = {0, 0, 0, 1,  0.5f, 0, 0, 1,  0, 0, -0.5f, 10,  0, 0, 1, 0,  0, 0, 0, 0};
+  float record[20] = {0, 0, 0, 1, 0.5f, 0, 0, 1, 0, 0, -0.5f, 10, 0, 0, 1, 0, 0, 0, 0, 0};
   int type = 1;
   std::memcpy(lights.data(), record, 80);
   std::memcpy(lights.data() + 76, &type, 4);
@@ -819,8 +824,8 @@ TEST_F(D3D11Layer, PostProcessAddsCameraTexturesAndWeighsRedAndBlue)
       V(0.5f, 0.5f, -0.5f, 1, 1, 1, 1, 1, 0),   V(0.5f, -0.5f, -0.5f, 1, 1, 1, 1, 1, 1),
   };
   // The engine applies the pass and then sets the camera views in slots 0..n-1.
-  D3D11_BUFFER_DESC bd{static_cast<UINT>(quad.size() * sizeof(TestVertex)), D3D11_USAGE_IMMUTABLE,
-                       D3D11_BIND_VERTEX_BUFFER, 0, 0, 0};
+  D3D11_BUFFER_DESC bd{
+      static_cast<UINT>(quad.size() * sizeof(TestVertex)), D3D11_USAGE_IMMUTABLE, D3D11_BIND_VERTEX_BUFFER, 0, 0, 0};
   D3D11_SUBRESOURCE_DATA data{quad.data(), 0, 0};
   ID3D11Buffer* vb = nullptr;
   ASSERT_EQ(sDevice->CreateBuffer(&bd, &data, &vb), S_OK);
@@ -897,8 +902,8 @@ TEST(D3D11SwapChain, PresentsResizesAndReadsBackTheWindowsBackBuffer)
   wc.lpfnWndProc = TestWindowProc;
   wc.lpszClassName = L"D3D11SwapChainTest";
   RegisterClassExW(&wc);
-  HWND hwnd = CreateWindowExW(0, L"D3D11SwapChainTest", L"Brivel", WS_OVERLAPPEDWINDOW, 0, 0, 80, 45, nullptr,
-                              nullptr, nullptr, nullptr);
+  HWND hwnd = CreateWindowExW(0, L"D3D11SwapChainTest", L"Brivel", WS_OVERLAPPEDWINDOW, 0, 0, 80, 45, nullptr, nullptr,
+                              nullptr, nullptr);
   ASSERT_NE(hwnd, nullptr);
 
   ID3D11Device* device = nullptr;
@@ -913,8 +918,8 @@ TEST(D3D11SwapChain, PresentsResizesAndReadsBackTheWindowsBackBuffer)
   ASSERT_EQ(dxgiDevice->GetParent(IID_IDXGIAdapter, reinterpret_cast<void**>(&adapter)), S_OK);
   ASSERT_EQ(adapter->GetParent(IID_IDXGIFactory, reinterpret_cast<void**>(&factory)), S_OK);
   DXGI_SWAP_CHAIN_DESC sd{};
-  sd.BufferDesc = {64, 36, {60, 1}, DXGI_FORMAT_R8G8B8A8_UNORM, DXGI_MODE_SCANLINE_ORDER_UNSPECIFIED,
-                   DXGI_MODE_SCALING_UNSPECIFIED};
+  sd.BufferDesc = {
+      64, 36, {60, 1}, DXGI_FORMAT_R8G8B8A8_UNORM, DXGI_MODE_SCANLINE_ORDER_UNSPECIFIED, DXGI_MODE_SCALING_UNSPECIFIED};
   sd.SampleDesc = {1, 0};
   sd.BufferUsage = DXGI_USAGE_RENDER_TARGET_OUTPUT | DXGI_USAGE_SHADER_INPUT;
   sd.BufferCount = 1;

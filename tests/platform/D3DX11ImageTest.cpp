@@ -11,10 +11,7 @@
 
 namespace
 {
-std::string FixturePath(const std::string& name)
-{
-  return TestScratchDir() + "/image_fixtures_" + name;
-}
+std::string FixturePath(const std::string& name) { return TestScratchDir() + "/image_fixtures_" + name; }
 
 std::vector<unsigned char> Pixels(int w, int h)
 {
@@ -113,9 +110,12 @@ TEST(D3DX11Image, BrokenFilesFailWithACode)
     HRESULT expected;
   };
   const Case cases[] = {
-      {"missing.png", D3D11_ERROR_FILE_NOT_FOUND}, {"empty.png", D3DX11_ERR_INVALID_DATA},
-      {"truncated.png", D3DX11_ERR_INVALID_DATA},  {"corrupt.png", D3DX11_ERR_INVALID_DATA},
-      {"text.png", D3DX11_ERR_INVALID_DATA},       {"truncated.bmp", D3DX11_ERR_INVALID_DATA},
+      {"missing.png", D3D11_ERROR_FILE_NOT_FOUND},
+      {"empty.png", D3DX11_ERR_INVALID_DATA},
+      {"truncated.png", D3DX11_ERR_INVALID_DATA},
+      {"corrupt.png", D3DX11_ERR_INVALID_DATA},
+      {"text.png", D3DX11_ERR_INVALID_DATA},
+      {"truncated.bmp", D3DX11_ERR_INVALID_DATA},
       {"wide.png", E_INVALIDARG},
   };
   for (const Case& c : cases)

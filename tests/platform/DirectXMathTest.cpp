@@ -5,16 +5,19 @@
 
 #include "platform/dxmath/DirectXMath.h"
 
-namespace {
+namespace
+{
 
-void ExpectVec(const XMVECTOR& v, float x, float y, float z, float w, float eps = 1e-5f) {
+void ExpectVec(const XMVECTOR& v, float x, float y, float z, float w, float eps = 1e-5f)
+{
   EXPECT_NEAR(v.f[0], x, eps);
   EXPECT_NEAR(v.f[1], y, eps);
   EXPECT_NEAR(v.f[2], z, eps);
   EXPECT_NEAR(v.f[3], w, eps);
 }
 
-TEST(DirectXMath, LoadStoreRoundTrip) {
+TEST(DirectXMath, LoadStoreRoundTrip)
+{
   XMFLOAT3 f3(1, 2, 3);
   XMVECTOR v = XMLoadFloat3(&f3);
   ExpectVec(v, 1, 2, 3, 0);
@@ -28,7 +31,8 @@ TEST(DirectXMath, LoadStoreRoundTrip) {
   EXPECT_EQ(m.m[1][2], 7.0f);
 }
 
-TEST(DirectXMath, RowVectorsTranslateThroughTheFourthRow) {
+TEST(DirectXMath, RowVectorsTranslateThroughTheFourthRow)
+{
   XMMATRIX t = XMMatrixTranslation(5, 6, 7);
   ExpectVec(XMVector3Transform(XMVectorSet(1, 1, 1, 0), t), 6, 7, 8, 1);
   ExpectVec(XMVector3TransformNormal(XMVectorSet(1, 1, 1, 0), t), 1, 1, 1, 0);
@@ -41,7 +45,8 @@ TEST(DirectXMath, RowVectorsTranslateThroughTheFourthRow) {
   EXPECT_EQ(tr(0, 3), 5.0f);
 }
 
-TEST(DirectXMath, InverseAndDeterminant) {
+TEST(DirectXMath, InverseAndDeterminant)
+{
   XMMATRIX m = XMMatrixScaling(2, 3, 4) * XMMatrixRotationZ(0.5f) * XMMatrixTranslation(100, -20, 3);
   XMVECTOR det;
   XMMATRIX inv = XMMatrixInverse(&det, m);
@@ -49,10 +54,12 @@ TEST(DirectXMath, InverseAndDeterminant) {
   EXPECT_NEAR(XMMatrixDeterminant(m).f[0], 24.0f, 1e-3f);
   XMMATRIX id = m * inv;
   for (int r = 0; r < 4; ++r)
-    for (int c = 0; c < 4; ++c) EXPECT_NEAR(id(r, c), r == c ? 1.0f : 0.0f, 1e-4f);
+    for (int c = 0; c < 4; ++c)
+      EXPECT_NEAR(id(r, c), r == c ? 1.0f : 0.0f, 1e-4f);
 }
 
-TEST(DirectXMath, VectorOperations) {
+TEST(DirectXMath, VectorOperations)
+{
   XMVECTOR x = XMVectorSet(1, 0, 0, 0), y = XMVectorSet(0, 1, 0, 0);
   ExpectVec(XMVector3Cross(x, y), 0, 0, 1, 0);
   EXPECT_EQ(XMVectorGetX(XMVector3Dot(XMVectorSet(1, 2, 3, 9), XMVectorSet(4, 5, 6, 9))), 32.0f);
@@ -65,7 +72,8 @@ TEST(DirectXMath, VectorOperations) {
   EXPECT_NEAR(XMVectorGetX(XMPlaneDotCoord(plane, XMVectorSet(0, 0, 5, 1))), 5.0f, 1e-5f);
 }
 
-TEST(DirectXMath, LeftHandedProjections) {
+TEST(DirectXMath, LeftHandedProjections)
+{
   XMMATRIX ortho = XMMatrixOrthographicLH(16, 9, 1, 1000);
   EXPECT_FLOAT_EQ(ortho(0, 0), 2.0f / 16);
   EXPECT_FLOAT_EQ(ortho(1, 1), 2.0f / 9);
@@ -90,13 +98,17 @@ TEST(DirectXMath, LeftHandedProjections) {
   ExpectVec(XMVector3Transform(XMVectorSet(0, 0, 0, 0), view), 0, 0, 10, 1);
 }
 
-void ExpectMatrixNear(const XMMATRIX& a, const XMMATRIX& b, float eps = 1e-5f) {
+void ExpectMatrixNear(const XMMATRIX& a, const XMMATRIX& b, float eps = 1e-5f)
+{
   for (int r = 0; r < 4; ++r)
-    for (int c = 0; c < 4; ++c) EXPECT_NEAR(a(r, c), b(r, c), eps) << r << "," << c;
+    for (int c = 0; c < 4; ++c)
+      EXPECT_NEAR(a(r, c), b(r, c), eps) << r << "," << c;
 }
 
-TEST(DirectXMath, AxisRotationsAgreeWithTheElementaryOnes) {
-  struct {
+TEST(DirectXMath, AxisRotationsAgreeWithTheElementaryOnes)
+{
+  struct
+  {
     const char* name;
     XMVECTOR axis;
     float angle;
@@ -107,7 +119,8 @@ TEST(DirectXMath, AxisRotationsAgreeWithTheElementaryOnes) {
       {"z, not unit length", XMVectorSet(0, 0, 5, 0), 2.0f, XMMatrixRotationZ(2.0f)},
       {"-z", XMVectorSet(0, 0, -1, 0), 0.4f, XMMatrixRotationZ(-0.4f)},
   };
-  for (auto& row : table) {
+  for (auto& row : table)
+  {
     SCOPED_TRACE(row.name);
     ExpectMatrixNear(XMMatrixRotationAxis(row.axis, row.angle), row.expected);
   }
@@ -120,7 +133,8 @@ TEST(DirectXMath, AxisRotationsAgreeWithTheElementaryOnes) {
                    XMMatrixRotationZ(1.3f) * XMMatrixRotationX(0.3f) * XMMatrixRotationY(-0.8f));
 }
 
-TEST(DirectXMath, OffCenterProjectionAndViewAreLeftHanded) {
+TEST(DirectXMath, OffCenterProjectionAndViewAreLeftHanded)
+{
   XMMATRIX ortho = XMMatrixOrthographicOffCenterLH(-100, 300, -50, 150, 2, 10);
   ExpectVec(XMVector3TransformCoord(XMVectorSet(-100, -50, 2, 0), ortho), -1, -1, 0, 1);
   ExpectVec(XMVector3TransformCoord(XMVectorSet(300, 150, 10, 0), ortho), 1, 1, 1, 1);
@@ -135,13 +149,15 @@ TEST(DirectXMath, OffCenterProjectionAndViewAreLeftHanded) {
                    XMMatrixTranslation(-3, -4, -5));
 }
 
-TEST(DirectXMath, SingularInverseHasZeroDeterminantAndNonFiniteElements) {
+TEST(DirectXMath, SingularInverseHasZeroDeterminantAndNonFiniteElements)
+{
   XMVECTOR det;
   XMMATRIX inv = XMMatrixInverse(&det, XMMatrixScaling(1, 0, 1));
   EXPECT_EQ(det.f[0], 0.0f);
   bool nonFinite = false;
   for (int r = 0; r < 4; ++r)
-    for (int c = 0; c < 4; ++c) nonFinite |= !std::isfinite(inv(r, c));
+    for (int c = 0; c < 4; ++c)
+      nonFinite |= !std::isfinite(inv(r, c));
   EXPECT_TRUE(nonFinite);
 }
 

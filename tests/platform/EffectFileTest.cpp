@@ -159,8 +159,8 @@ TEST(EffectFile, CompileWithoutContextChecksTheFormatAndReportsMessages)
 
   ID3D10Blob* code = nullptr;
   ID3D10Blob* errors = nullptr;
-  HRESULT hr = D3DX11CompileFromFile(good.c_str(), nullptr, nullptr, nullptr, "fx_5_0", 0, 0, nullptr, &code,
-                                     &errors, nullptr);
+  HRESULT hr =
+      D3DX11CompileFromFile(good.c_str(), nullptr, nullptr, nullptr, "fx_5_0", 0, 0, nullptr, &code, &errors, nullptr);
   EXPECT_EQ(hr, S_OK);
   ASSERT_NE(code, nullptr);
   ASSERT_NE(errors, nullptr);  // the unused stage is a warning, still reported
@@ -168,8 +168,7 @@ TEST(EffectFile, CompileWithoutContextChecksTheFormatAndReportsMessages)
   code->Release();
   errors->Release();
 
-  hr = D3DX11CompileFromFile(bad.c_str(), nullptr, nullptr, nullptr, "fx_5_0", 0, 0, nullptr, &code, &errors,
-                             nullptr);
+  hr = D3DX11CompileFromFile(bad.c_str(), nullptr, nullptr, nullptr, "fx_5_0", 0, 0, nullptr, &code, &errors, nullptr);
   EXPECT_EQ(hr, D3DX11_ERR_INVALID_DATA);
   EXPECT_EQ(code, nullptr);
   ASSERT_NE(errors, nullptr);
@@ -185,9 +184,9 @@ TEST(EffectFile, CompileWithoutContextChecksTheFormatAndReportsMessages)
   EXPECT_EQ(reported, hr);
   if (errors)
     errors->Release();
-  EXPECT_EQ(D3DX11CompileFromFile(good.c_str(), nullptr, nullptr, nullptr, "fx_4_0", 0, 0, nullptr, &code, nullptr,
-                                  nullptr),
-            E_INVALIDARG);
+  EXPECT_EQ(
+      D3DX11CompileFromFile(good.c_str(), nullptr, nullptr, nullptr, "fx_4_0", 0, 0, nullptr, &code, nullptr, nullptr),
+      E_INVALIDARG);
 }
 
 TEST(EffectFile, PerDrawAndSpecialisedUniformsMustBeUsableInTheirForms)
@@ -201,14 +200,13 @@ TEST(EffectFile, PerDrawAndSpecialisedUniformsMustBeUsableInTheirForms)
     const char* why;
   };
   const Case cases[] = {
-      {"uniform mat4 gWorld;\nuniform vec4 tint;\nuniform ivec4 counts;\n", "@perdraw gWorld tint\n@specialize counts\n",
-       2, 1, "matrix, vector and integer vector are taken"},
+      {"uniform mat4 gWorld;\nuniform vec4 tint;\nuniform ivec4 counts;\n",
+       "@perdraw gWorld tint\n@specialize counts\n", 2, 1, "matrix, vector and integer vector are taken"},
       {"uniform mat4 gWorld;\nuniform ivec4 counts;\nvec4 F(vec4 p) { return p * gWorld; }\n",
        "@perdraw gWorld\n@specialize counts\n", 0, 1, "read by a @shared function"},
       {"uniform vec4 tints[4];\nuniform int n;\nint G() { return n; }\n", "@perdraw tints\n@specialize n\n", 0, 0,
        "an array, and an int read in @shared"},
-      {"uniform vec4 tint;\nuniform float f;\n", "@perdraw missing\n@specialize f\n", 0, 0,
-       "undeclared, and a float"},
+      {"uniform vec4 tint;\nuniform float f;\n", "@perdraw missing\n@specialize f\n", 0, 0, "undeclared, and a float"},
   };
   for (const Case& c : cases)
   {

@@ -31,8 +31,8 @@ protected:
       ASSERT_NE(RegisterClassExW(&windowClass), 0);
       registered = true;
     }
-    hwnd = CreateWindowExW(0, L"Win32WindowTest", L"test", WS_OVERLAPPEDWINDOW, 0, 0, 320, 200, nullptr,
-                           nullptr, nullptr, nullptr);
+    hwnd = CreateWindowExW(0, L"Win32WindowTest", L"test", WS_OVERLAPPEDWINDOW, 0, 0, 320, 200, nullptr, nullptr,
+                           nullptr, nullptr);
     ASSERT_NE(hwnd, nullptr);
     win32::ClearMessageQueue();
     gReceived.clear();
@@ -68,8 +68,8 @@ TEST_F(Win32WindowTest, CreationSendsTheFirstSizeMessageAtOnce)
 {
   DestroyWindow(hwnd);
   gReceived.clear();
-  hwnd = CreateWindowExW(0, L"Win32WindowTest", L"test", WS_OVERLAPPEDWINDOW, 0, 0, 300, 100, nullptr, nullptr,
-                         nullptr, nullptr);
+  hwnd = CreateWindowExW(0, L"Win32WindowTest", L"test", WS_OVERLAPPEDWINDOW, 0, 0, 300, 100, nullptr, nullptr, nullptr,
+                         nullptr);
   ASSERT_NE(hwnd, nullptr);
   bool sized = false;
   for (const MSG& m : gReceived)

@@ -25,103 +25,107 @@ namespace
 class MergedDrawPixelTest : public pixeltest::PixelSuite
 {
 protected:
-    void SetUp() override
-    {
-        if (!Renderer::getInstance()->HasDevice()) GTEST_SKIP() << "no OpenGL 3.3 device here";
-    }
+  void SetUp() override
+  {
+    if (!Renderer::getInstance()->HasDevice())
+      GTEST_SKIP() << "no OpenGL 3.3 device here";
+  }
 
-    static GameObject* AddObject(BlankState* state, const char* name, XMFLOAT3 position, XMFLOAT3 scale)
-    {
-        GameObject* object = new GameObject(name, state, false);
-        object->transform->position = position;
-        object->transform->scale = scale;
-        return object;
-    }
+  static GameObject* AddObject(BlankState* state, const char* name, XMFLOAT3 position, XMFLOAT3 scale)
+  {
+    GameObject* object = new GameObject(name, state, false);
+    object->transform->position = position;
+    object->transform->scale = scale;
+    return object;
+  }
 
-    // The state's frame as the engine draws it; the draws it counted and its pixels.
-    UINT DrawAndRead(BlankState* state, bool merged, std::vector<std::uint8_t>& pixels)
-    {
-        Renderer* renderer = Renderer::getInstance();
-        auto* gl = dynamic_cast<d3d11::GLContext*>(renderer->GetImmediateContext());
-        EXPECT_NE(gl, nullptr);
-        if (gl) gl->SetBatching(merged);
-        const UINT before = renderer->GetImmediateContext()->GetDrawCount();
-        state->Draw();
-        renderer->mMeshRenderers.clear();
-        renderer->mLights.clear();
-        const UINT draws = renderer->GetImmediateContext()->GetDrawCount() - before;
-        ReadBack();
-        pixels = mPixels;
-        if (gl) gl->SetBatching(true);
-        return draws;
-    }
+  // The state's frame as the engine draws it; the draws it counted and its pixels.
+  UINT DrawAndRead(BlankState* state, bool merged, std::vector<std::uint8_t>& pixels)
+  {
+    Renderer* renderer = Renderer::getInstance();
+    auto* gl = dynamic_cast<d3d11::GLContext*>(renderer->GetImmediateContext());
+    EXPECT_NE(gl, nullptr);
+    if (gl)
+      gl->SetBatching(merged);
+    const UINT before = renderer->GetImmediateContext()->GetDrawCount();
+    state->Draw();
+    renderer->mMeshRenderers.clear();
+    renderer->mLights.clear();
+    const UINT draws = renderer->GetImmediateContext()->GetDrawCount() - before;
+    ReadBack();
+    pixels = mPixels;
+    if (gl)
+      gl->SetBatching(true);
+    return draws;
+  }
 };
 
 }  // namespace
 
 TEST_F(MergedDrawPixelTest, MergedDrawsShowExactlyWhatSingleDrawsShow)
 {
-    BlankState* state = new BlankState();
-    state->active = true;
-    GSM::GetInstance()->PushState(state);
-    CCamera* camera = new CCamera();
-    AddObject(state, "camera", {0, 0, -10}, {1, 1, 1})->AddComponent(camera, true, "CCamera");
-    camera->DispatchClickMessages = false;
-    camera->mClearColor = Color(0.1f, 0.2f, 0.3f, 1.0f);
+  BlankState* state = new BlankState();
+  state->active = true;
+  GSM::GetInstance()->PushState(state);
+  CCamera* camera = new CCamera();
+  AddObject(state, "camera", {0, 0, -10}, {1, 1, 1})->AddComponent(camera, true, "CCamera");
+  camera->DispatchClickMessages = false;
+  camera->mClearColor = Color(0.1f, 0.2f, 0.3f, 1.0f);
 
-    // Sprites that differ in everything a draw may vary (place, turn, size,
-    // tint, texture coordinates), overlapping, with an additive one and a
-    // text between them that break the runs.
-    for (int i = 0; i < 24; ++i)
+  // Sprites that differ in everything a draw may vary (place, turn, size,
+  // tint, texture coordinates), overlapping, with an additive one and a
+  // text between them that break the runs.
+  for (int i = 0; i < 24; ++i)
+  {
+    const float f = static_cast<float>(i);
+    GameObject* object = AddObject(state, "sprite", {-6.0f + 0.5f * f, 2.5f * std::sin(f), static_cast<float>(i % 3)},
+                                   {1.0f + 0.25f * static_cast<float>(i % 4), 1.5f, 1});
+    object->transform->rotation = XMFLOAT3(0, 0, 0.3f * f);
+    auto* sprite = new CMeshRenderer();
+    object->AddComponent(sprite, true, "CMeshRenderer");
+    Color tint(0.2f + 0.03f * f, 0.5f, 0.6f - 0.02f * f, i % 5 == 0 ? 0.5f : 1.0f);
+    sprite->mMaterial.ForwardMessage("ChangeColor", &tint);
+    XMFLOAT2 offset(0.05f * f, 0.0f), scale(1.0f + 0.1f * static_cast<float>(i % 3), 1.0f);
+    sprite->mMaterial.SetTextureOffset(offset, 0);
+    sprite->mMaterial.SetTextureScale(scale, 0);
+    sprite->blendState = i == 9 ? 1 : 0;
+  }
+  auto* text = new CFontRenderer();
+  AddObject(state, "text", {-3, 0, 1}, {0.5f, 0.5f, 1})->AddComponent(text, true, "CFontRenderer");
+  text->text.FromStr("merged");
+  state->Update();
+
+  // Without lights the light loop is compiled away; with one, it runs.
+  CLight* light = nullptr;
+  for (bool lit : {false, true})
+  {
+    SCOPED_TRACE(lit ? "one light in reach" : "no light");
+    if (lit)
     {
-        const float f = static_cast<float>(i);
-        GameObject* object = AddObject(state, "sprite", {-6.0f + 0.5f * f, 2.5f * std::sin(f), static_cast<float>(i % 3)},
-                                       {1.0f + 0.25f * static_cast<float>(i % 4), 1.5f, 1});
-        object->transform->rotation = XMFLOAT3(0, 0, 0.3f * f);
-        auto* sprite = new CMeshRenderer();
-        object->AddComponent(sprite, true, "CMeshRenderer");
-        Color tint(0.2f + 0.03f * f, 0.5f, 0.6f - 0.02f * f, i % 5 == 0 ? 0.5f : 1.0f);
-        sprite->mMaterial.ForwardMessage("ChangeColor", &tint);
-        XMFLOAT2 offset(0.05f * f, 0.0f), scale(1.0f + 0.1f * static_cast<float>(i % 3), 1.0f);
-        sprite->mMaterial.SetTextureOffset(offset, 0);
-        sprite->mMaterial.SetTextureScale(scale, 0);
-        sprite->blendState = i == 9 ? 1 : 0;
+      light = new CLight();
+      AddObject(state, "light", {1, 1, -2}, {1, 1, 1})->AddComponent(light, true, "CLight");
+      light->mDiffuse = Color(0.8f, 0.3f, 0.3f, 1.0f);
+      state->Update();
     }
-    auto* text = new CFontRenderer();
-    AddObject(state, "text", {-3, 0, 1}, {0.5f, 0.5f, 1})->AddComponent(text, true, "CFontRenderer");
-    text->text.FromStr("merged");
-    state->Update();
+    std::vector<std::uint8_t> merged, single;
+    const UINT mergedDraws = DrawAndRead(state, true, merged);
+    const UINT singleDraws = DrawAndRead(state, false, single);
+    EXPECT_EQ(mergedDraws, singleDraws);
+    ASSERT_EQ(merged.size(), single.size());
+    size_t differing = 0;
+    for (size_t i = 0; i < merged.size(); ++i)
+      differing += merged[i] != single[i] ? 1 : 0;
+    EXPECT_EQ(differing, 0u);
+    mPixels = merged;
+    SavePNG(lit ? "merged_draws_lit.png" : "merged_draws.png");
+    // The sprites are there: many pixels of the view differ from its clear corner.
+    const pixeltest::Pixel clear = At(5, 80);
+    size_t drawn = 0;
+    for (unsigned y = 80; y < 520; y += 4)
+      for (unsigned x = 0; x < 800; x += 4)
+        drawn += At(x, y).g != clear.g ? 1 : 0;
+    EXPECT_GT(drawn, 1000u);
+  }
 
-    // Without lights the light loop is compiled away; with one, it runs.
-    CLight* light = nullptr;
-    for (bool lit : {false, true})
-    {
-        SCOPED_TRACE(lit ? "one light in reach" : "no light");
-        if (lit)
-        {
-            light = new CLight();
-            AddObject(state, "light", {1, 1, -2}, {1, 1, 1})->AddComponent(light, true, "CLight");
-            light->mDiffuse = Color(0.8f, 0.3f, 0.3f, 1.0f);
-            state->Update();
-        }
-        std::vector<std::uint8_t> merged, single;
-        const UINT mergedDraws = DrawAndRead(state, true, merged);
-        const UINT singleDraws = DrawAndRead(state, false, single);
-        EXPECT_EQ(mergedDraws, singleDraws);
-        ASSERT_EQ(merged.size(), single.size());
-        size_t differing = 0;
-        for (size_t i = 0; i < merged.size(); ++i) differing += merged[i] != single[i] ? 1 : 0;
-        EXPECT_EQ(differing, 0u);
-        mPixels = merged;
-        SavePNG(lit ? "merged_draws_lit.png" : "merged_draws.png");
-        // The sprites are there: many pixels of the view differ from its clear corner.
-        const pixeltest::Pixel clear = At(5, 80);
-        size_t drawn = 0;
-        for (unsigned y = 80; y < 520; y += 4)
-            for (unsigned x = 0; x < 800; x += 4)
-                drawn += At(x, y).g != clear.g ? 1 : 0;
-        EXPECT_GT(drawn, 1000u);
-    }
-
-    GSM::GetInstance()->RemoveState(state);
+  GSM::GetInstance()->RemoveState(state);
 }

@@ -10,56 +10,56 @@
 class MeshTestDevice
 {
 public:
-    MeshTestDevice()
+  MeshTestDevice()
+  {
+    Renderer* renderer = Renderer::getInstance();
+    mSavedDevice = renderer->md3dDevice;
+    mSavedContext = renderer->mImmediateContext;
+    if (mSavedDevice)
     {
-        Renderer* renderer = Renderer::getInstance();
-        mSavedDevice = renderer->md3dDevice;
-        mSavedContext = renderer->mImmediateContext;
-        if (mSavedDevice)
-        {
-            device = mSavedDevice;
-            context = mSavedContext;
-            return;
-        }
-        D3D_FEATURE_LEVEL level{};
-        if (FAILED(D3D11CreateDevice(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, 0, nullptr, 0, D3D11_SDK_VERSION,
-                                     &device, &level, &context)))
-        {
-            device = nullptr;
-            context = nullptr;
-            return;
-        }
-        mOwned = true;
-        mSavedEngineRenderer = Engine::GetInstance()->mRenderer;
-        Engine::GetInstance()->mRenderer = renderer;
-        renderer->md3dDevice = device;
-        renderer->mImmediateContext = context;
+      device = mSavedDevice;
+      context = mSavedContext;
+      return;
     }
-
-    ~MeshTestDevice()
+    D3D_FEATURE_LEVEL level{};
+    if (FAILED(D3D11CreateDevice(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, 0, nullptr, 0, D3D11_SDK_VERSION, &device,
+                                 &level, &context)))
     {
-        if (!mOwned)
-            return;
-        Renderer* renderer = Renderer::getInstance();
-        renderer->md3dDevice = mSavedDevice;
-        renderer->mImmediateContext = mSavedContext;
-        Engine::GetInstance()->mRenderer = mSavedEngineRenderer;
-        context->ClearState();
-        context->Release();
-        device->Release();
+      device = nullptr;
+      context = nullptr;
+      return;
     }
+    mOwned = true;
+    mSavedEngineRenderer = Engine::GetInstance()->mRenderer;
+    Engine::GetInstance()->mRenderer = renderer;
+    renderer->md3dDevice = device;
+    renderer->mImmediateContext = context;
+  }
 
-    MeshTestDevice(const MeshTestDevice&) = delete;
-    MeshTestDevice& operator=(const MeshTestDevice&) = delete;
+  ~MeshTestDevice()
+  {
+    if (!mOwned)
+      return;
+    Renderer* renderer = Renderer::getInstance();
+    renderer->md3dDevice = mSavedDevice;
+    renderer->mImmediateContext = mSavedContext;
+    Engine::GetInstance()->mRenderer = mSavedEngineRenderer;
+    context->ClearState();
+    context->Release();
+    device->Release();
+  }
 
-    bool ok() const { return device != nullptr; }
+  MeshTestDevice(const MeshTestDevice&) = delete;
+  MeshTestDevice& operator=(const MeshTestDevice&) = delete;
 
-    ID3D11Device* device = nullptr;
-    ID3D11DeviceContext* context = nullptr;
+  bool ok() const { return device != nullptr; }
+
+  ID3D11Device* device = nullptr;
+  ID3D11DeviceContext* context = nullptr;
 
 private:
-    bool mOwned = false;
-    ID3D11Device* mSavedDevice = nullptr;
-    ID3D11DeviceContext* mSavedContext = nullptr;
-    Renderer* mSavedEngineRenderer = nullptr;
+  bool mOwned = false;
+  ID3D11Device* mSavedDevice = nullptr;
+  ID3D11DeviceContext* mSavedContext = nullptr;
+  Renderer* mSavedEngineRenderer = nullptr;
 };

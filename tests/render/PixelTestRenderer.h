@@ -32,55 +32,55 @@ namespace pixeltest
 // True when the renderer has a device and the registry holds the sample effects.
 inline bool PreparePixelRenderer()
 {
-    static bool sTried = false;
-    win32::SetMessageBoxesSuppressed(true);
-    Engine* engine = Engine::GetInstance();
-    Renderer* renderer = Renderer::getInstance();
-    AssetManager* assets = AssetManager::GetInstance();
+  static bool sTried = false;
+  win32::SetMessageBoxesSuppressed(true);
+  Engine* engine = Engine::GetInstance();
+  Renderer* renderer = Renderer::getInstance();
+  AssetManager* assets = AssetManager::GetInstance();
 
-    SetEngineWindowSizes(engine);
-    engine->mRenderer = renderer;
+  SetEngineWindowSizes(engine);
+  engine->mRenderer = renderer;
 
-    // Nothing of a previous frame may point into the registry about to go.
-    renderer->mMeshRenderers.clear();
-    renderer->mLights.clear();
-    renderer->mCameras.clear();
-    renderer->mDebugMeshes.clear();
-    renderer->mDebugLines.clear();
-    renderer->mActiveCamera = nullptr;
-    assets->ResetForTests();
+  // Nothing of a previous frame may point into the registry about to go.
+  renderer->mMeshRenderers.clear();
+  renderer->mLights.clear();
+  renderer->mCameras.clear();
+  renderer->mDebugMeshes.clear();
+  renderer->mDebugLines.clear();
+  renderer->mActiveCamera = nullptr;
+  assets->ResetForTests();
 
-    if (!renderer->HasDevice())
+  if (!renderer->HasDevice())
+  {
+    if (sTried)
+      return false;
+    sTried = true;
+    HWND hwnd = OpenWindow(L"BrivelPixelTest");
+    if (!hwnd)
+      return false;
+    engine->mHwnd = hwnd;
+    renderer->Init(hwnd);
+  }
+  else
+  {
+    // The steps of start-up that take effects from the registry.
+    renderer->OnResize();
+    renderer->LoadEffects();
+    renderer->BuildInputLayout();
+    const float one = 1.0f;
+    if (Shader* post = renderer->mPostProcessShader.Get())
     {
-        if (sTried)
-            return false;
-        sTried = true;
-        HWND hwnd = OpenWindow(L"BrivelPixelTest");
-        if (!hwnd)
-            return false;
-        engine->mHwnd = hwnd;
-        renderer->Init(hwnd);
+      post->SetRawValue("BlueCamValue", &one, sizeof(one));
+      post->SetRawValue("RedCamValue", &one, sizeof(one));
     }
-    else
-    {
-        // The steps of start-up that take effects from the registry.
-        renderer->OnResize();
-        renderer->LoadEffects();
-        renderer->BuildInputLayout();
-        const float one = 1.0f;
-        if (Shader* post = renderer->mPostProcessShader.Get())
-        {
-            post->SetRawValue("BlueCamValue", &one, sizeof(one));
-            post->SetRawValue("RedCamValue", &one, sizeof(one));
-        }
-    }
-    assets->Init();
-    return renderer->HasDevice();
+  }
+  assets->Init();
+  return renderer->HasDevice();
 }
 
 struct Pixel
 {
-    int r, g, b;
+  int r, g, b;
 };
 
 // Base of the suites that read frames back: they run from the repository root,
@@ -88,45 +88,45 @@ struct Pixel
 class PixelSuite : public ::testing::Test
 {
 protected:
-    // Reads the window's back buffer and keeps it for At().
-    void ReadBack()
-    {
-        UINT width = 0, height = 0;
-        ASSERT_TRUE(SUCCEEDED(Renderer::getInstance()->mSwapChain->ReadBackBuffer(mPixels, &width, &height)));
-        ASSERT_EQ(width, kWindowWidth);
-        ASSERT_EQ(height, kWindowHeight);
-    }
-    Pixel At(unsigned x, unsigned y) const
-    {
-        const std::uint8_t* p = &mPixels[(y * kWindowWidth + x) * 4];
-        return {p[0], p[1], p[2]};
-    }
-    // Writes the frame last read into the build folder.
-    void SavePNG(const char* name) const
-    {
-        std::string path = std::string(BRIVEL_BINARY_DIR) + "/" + name;
-        EXPECT_TRUE(d3d11::WritePNG(path.c_str(), kWindowWidth, kWindowHeight, mPixels)) << path;
-    }
+  // Reads the window's back buffer and keeps it for At().
+  void ReadBack()
+  {
+    UINT width = 0, height = 0;
+    ASSERT_TRUE(SUCCEEDED(Renderer::getInstance()->mSwapChain->ReadBackBuffer(mPixels, &width, &height)));
+    ASSERT_EQ(width, kWindowWidth);
+    ASSERT_EQ(height, kWindowHeight);
+  }
+  Pixel At(unsigned x, unsigned y) const
+  {
+    const std::uint8_t* p = &mPixels[(y * kWindowWidth + x) * 4];
+    return {p[0], p[1], p[2]};
+  }
+  // Writes the frame last read into the build folder.
+  void SavePNG(const char* name) const
+  {
+    std::string path = std::string(BRIVEL_BINARY_DIR) + "/" + name;
+    EXPECT_TRUE(d3d11::WritePNG(path.c_str(), kWindowWidth, kWindowHeight, mPixels)) << path;
+  }
 
-    static void SetUpTestSuite()
-    {
-        char cwd[4096];
-        sOldDirectory = getcwd(cwd, sizeof(cwd)) ? cwd : "";
-        ASSERT_EQ(chdir(BRIVEL_SOURCE_DIR), 0);
-        PreparePixelRenderer();
-    }
+  static void SetUpTestSuite()
+  {
+    char cwd[4096];
+    sOldDirectory = getcwd(cwd, sizeof(cwd)) ? cwd : "";
+    ASSERT_EQ(chdir(BRIVEL_SOURCE_DIR), 0);
+    PreparePixelRenderer();
+  }
 
-    static void TearDownTestSuite()
+  static void TearDownTestSuite()
+  {
+    if (!sOldDirectory.empty())
     {
-        if (!sOldDirectory.empty())
-        {
-            EXPECT_EQ(chdir(sOldDirectory.c_str()), 0);
-        }
+      EXPECT_EQ(chdir(sOldDirectory.c_str()), 0);
     }
+  }
 
-    std::vector<std::uint8_t> mPixels;
+  std::vector<std::uint8_t> mPixels;
 
 private:
-    static inline std::string sOldDirectory;
+  static inline std::string sOldDirectory;
 };
-} // namespace pixeltest
+}  // namespace pixeltest

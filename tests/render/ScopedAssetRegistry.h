@@ -16,33 +16,33 @@
 class ScopedAssetRegistry
 {
 public:
-    ScopedAssetRegistry()
-    {
-        AssetManager* manager = AssetManager::GetInstance();
-        mSavedAssets.swap(manager->mAssetsById);
-        mSavedNames.swap(manager->mIdsByName);
-        mSavedNextId = manager->mNextId;
-        mSavedCount = manager->mAssetCount;
-        manager->mAssetCount = 0;
-    }
+  ScopedAssetRegistry()
+  {
+    AssetManager* manager = AssetManager::GetInstance();
+    mSavedAssets.swap(manager->mAssetsById);
+    mSavedNames.swap(manager->mIdsByName);
+    mSavedNextId = manager->mNextId;
+    mSavedCount = manager->mAssetCount;
+    manager->mAssetCount = 0;
+  }
 
-    ~ScopedAssetRegistry()
-    {
-        AssetManager* manager = AssetManager::GetInstance();
-        const uint32_t nextId = std::max(manager->mNextId, mSavedNextId);
-        manager->ResetForTests();
-        manager->mAssetsById.swap(mSavedAssets);
-        manager->mIdsByName.swap(mSavedNames);
-        manager->mNextId = nextId;
-        manager->mAssetCount = mSavedCount;
-    }
+  ~ScopedAssetRegistry()
+  {
+    AssetManager* manager = AssetManager::GetInstance();
+    const uint32_t nextId = std::max(manager->mNextId, mSavedNextId);
+    manager->ResetForTests();
+    manager->mAssetsById.swap(mSavedAssets);
+    manager->mIdsByName.swap(mSavedNames);
+    manager->mNextId = nextId;
+    manager->mAssetCount = mSavedCount;
+  }
 
-    ScopedAssetRegistry(const ScopedAssetRegistry&) = delete;
-    ScopedAssetRegistry& operator=(const ScopedAssetRegistry&) = delete;
+  ScopedAssetRegistry(const ScopedAssetRegistry&) = delete;
+  ScopedAssetRegistry& operator=(const ScopedAssetRegistry&) = delete;
 
 private:
-    std::map<uint32_t, Asset*> mSavedAssets;
-    std::map<std::string, uint32_t> mSavedNames;
-    uint32_t mSavedNextId = 1;
-    uint32_t mSavedCount = 0;
+  std::map<uint32_t, Asset*> mSavedAssets;
+  std::map<std::string, uint32_t> mSavedNames;
+  uint32_t mSavedNextId = 1;
+  uint32_t mSavedCount = 0;
 };

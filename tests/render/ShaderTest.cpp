@@ -48,207 +48,221 @@ void main() { gl_Position = vec4(POSITION, 1.0); }
 @pass P0 vertex=VS fragment=NoSuchStage
 )";
 
-std::wstring Wide(const std::string& s)
-{
-    return std::wstring(s.begin(), s.end());
-}
+std::wstring Wide(const std::string& s) { return std::wstring(s.begin(), s.end()); }
 
 std::vector<std::string> LoggedLines()
 {
-    std::vector<std::string> lines;
-    for (const LogRecord& record : GetLogHistory())
-        lines.push_back(record.line);
-    return lines;
+  std::vector<std::string> lines;
+  for (const LogRecord& record : GetLogHistory())
+    lines.push_back(record.line);
+  return lines;
 }
 
 size_t CountContaining(const std::vector<std::string>& lines, const std::string& text)
 {
-    size_t count = 0;
-    for (const std::string& line : lines)
-        count += line.find(text) != std::string::npos;
-    return count;
+  size_t count = 0;
+  for (const std::string& line : lines)
+    count += line.find(text) != std::string::npos;
+  return count;
 }
 
 class ShaderTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        mConsoleWas = gConsoleEnabled;
-        gConsoleEnabled = true; // the log keeps its history only while the console is on
-        ResetLogForTests();
-        win32::SetMessageBoxesSuppressed(true);
-        mDir = fs::path(TestScratchDir()) / "shader-test-files";
-        fs::create_directories(mDir);
-    }
+  void SetUp() override
+  {
+    mConsoleWas = gConsoleEnabled;
+    gConsoleEnabled = true;  // the log keeps its history only while the console is on
+    ResetLogForTests();
+    win32::SetMessageBoxesSuppressed(true);
+    mDir = fs::path(TestScratchDir()) / "shader-test-files";
+    fs::create_directories(mDir);
+  }
 
-    void TearDown() override
-    {
-        ResetLogForTests();
-        gConsoleEnabled = mConsoleWas;
-    }
+  void TearDown() override
+  {
+    ResetLogForTests();
+    gConsoleEnabled = mConsoleWas;
+  }
 
-    std::wstring Write(const std::string& name, const std::string& text)
-    {
-        const fs::path path = mDir / name;
-        std::ofstream(path) << text;
-        return Wide(path.string());
-    }
+  std::wstring Write(const std::string& name, const std::string& text)
+  {
+    const fs::path path = mDir / name;
+    std::ofstream(path) << text;
+    return Wide(path.string());
+  }
 
-    fs::path mDir;
-    bool mConsoleWas = false;
+  fs::path mDir;
+  bool mConsoleWas = false;
 };
 
 void ExpectDefaultAttributes(const Shader& shader)
 {
-    const char* names[] = {"ShaderNode", "diffuseTexture", "tintColor", "uvTransform"};
-    const int types[] = {4, 2, 1, 3};
-    ASSERT_EQ(shader.mShaderAttributes.size(), 4u);
-    for (int i = 0; i < 4; ++i)
-    {
-        EXPECT_EQ(shader.mShaderAttributes[i].name, names[i]);
-        EXPECT_EQ(shader.mShaderAttributes[i].type, types[i]);
-    }
+  const char* names[] = {"ShaderNode", "diffuseTexture", "tintColor", "uvTransform"};
+  const int types[] = {4, 2, 1, 3};
+  ASSERT_EQ(shader.mShaderAttributes.size(), 4u);
+  for (int i = 0; i < 4; ++i)
+  {
+    EXPECT_EQ(shader.mShaderAttributes[i].name, names[i]);
+    EXPECT_EQ(shader.mShaderAttributes[i].type, types[i]);
+  }
 }
-} // namespace
+}  // namespace
 
 TEST_F(ShaderTest, WithoutAnEffectEveryWriteAndDrawIsSkippedAndLoggedOnce)
 {
-    struct Case
-    {
-        const char* label;
-        std::wstring path;
-        const char* compilerText; // expected in the log when the file was read
-    } cases[] = {
-        {"missing", Wide((mDir / "no-such-file.fx").string()), nullptr},
-        {"empty path", std::wstring(), nullptr},
-        {"broken", Write("broken.fx", kBrokenEffect), "NoSuchStage"},
-    };
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.label);
-        ResetLogForTests();
-        Shader shader(c.path);
-        EXPECT_FALSE(shader.HasEffect());
-        EXPECT_EQ(shader.mTechnique, nullptr);
-        EXPECT_EQ(shader.mFilePath, c.path);
-        ExpectDefaultAttributes(shader);
+  struct Case
+  {
+    const char* label;
+    std::wstring path;
+    const char* compilerText;  // expected in the log when the file was read
+  } cases[] = {
+      {"missing", Wide((mDir / "no-such-file.fx").string()), nullptr},
+      {"empty path", std::wstring(), nullptr},
+      {"broken", Write("broken.fx", kBrokenEffect), "NoSuchStage"},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.label);
+    ResetLogForTests();
+    Shader shader(c.path);
+    EXPECT_FALSE(shader.HasEffect());
+    EXPECT_EQ(shader.mTechnique, nullptr);
+    EXPECT_EQ(shader.mFilePath, c.path);
+    ExpectDefaultAttributes(shader);
 
-        const float matrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-        EXPECT_FALSE(shader.SetMatrix("gWorld", matrix));
-        EXPECT_FALSE(shader.SetRawValue("tintColor", matrix, 16));
-        EXPECT_FALSE(shader.SetResource("diffuseTexture", nullptr));
-        EXPECT_EQ(shader.GetPassCount(), 0u);
-        int draws = 0;
-        shader.DrawPasses(nullptr, [&] { ++draws; });
-        EXPECT_EQ(draws, 0);
+    const float matrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    EXPECT_FALSE(shader.SetMatrix("gWorld", matrix));
+    EXPECT_FALSE(shader.SetRawValue("tintColor", matrix, 16));
+    EXPECT_FALSE(shader.SetResource("diffuseTexture", nullptr));
+    EXPECT_EQ(shader.GetPassCount(), 0u);
+    int draws = 0;
+    shader.DrawPasses(nullptr, [&] { ++draws; });
+    EXPECT_EQ(draws, 0);
 
-        const std::vector<std::string> lines = LoggedLines();
-        EXPECT_EQ(CountContaining(lines, "could not be made"), 1u);
-        EXPECT_EQ(CountContaining(lines, "Shader("), 1u) << "the compile failure is traced with \"Shader\"";
-        if (c.compilerText)
-        {
-            EXPECT_GE(CountContaining(lines, c.compilerText), 1u) << "the compiler's messages are logged";
-        }
+    const std::vector<std::string> lines = LoggedLines();
+    EXPECT_EQ(CountContaining(lines, "could not be made"), 1u);
+    EXPECT_EQ(CountContaining(lines, "Shader("), 1u) << "the compile failure is traced with \"Shader\"";
+    if (c.compilerText)
+    {
+      EXPECT_GE(CountContaining(lines, c.compilerText), 1u) << "the compiler's messages are logged";
     }
+  }
 }
 
 TEST_F(ShaderTest, WritesReachDeclaredVariablesOnlyAndDrawsEveryPassOfTechniqueZero)
 {
-    MeshTestDevice gpu;
-    ASSERT_TRUE(gpu.ok());
-    Shader shader(Write("two-pass.fx", kTwoPassEffect));
-    ASSERT_TRUE(shader.HasEffect());
-    ExpectDefaultAttributes(shader);
+  MeshTestDevice gpu;
+  ASSERT_TRUE(gpu.ok());
+  Shader shader(Write("two-pass.fx", kTwoPassEffect));
+  ASSERT_TRUE(shader.HasEffect());
+  ExpectDefaultAttributes(shader);
 
-    const float world[16] = {2, 0, 0, 0, 0, 3, 0, 0, 0, 0, 4, 0, 5, 6, 7, 1};
-    const float tint[4] = {0.1f, 0.2f, 0.3f, 0.4f};
-    const float blue = 0.75f;
-    EXPECT_TRUE(shader.SetMatrix("gWorld", world));
-    EXPECT_TRUE(shader.SetRawValue("tintColor", tint, 16));
-    EXPECT_TRUE(shader.SetRawValue("BlueCamValue", &blue, 4));
+  const float world[16] = {2, 0, 0, 0, 0, 3, 0, 0, 0, 0, 4, 0, 5, 6, 7, 1};
+  const float tint[4] = {0.1f, 0.2f, 0.3f, 0.4f};
+  const float blue = 0.75f;
+  EXPECT_TRUE(shader.SetMatrix("gWorld", world));
+  EXPECT_TRUE(shader.SetRawValue("tintColor", tint, 16));
+  EXPECT_TRUE(shader.SetRawValue("BlueCamValue", &blue, 4));
 
-    float readWorld[16] = {};
-    float readTint[4] = {};
-    float readBlue = 0;
-    shader.mFX->GetVariableByName("gWorld")->AsMatrix()->GetMatrix(readWorld);
-    shader.mFX->GetVariableByName("tintColor")->GetRawValue(readTint, 0, 16);
-    shader.mFX->GetVariableByName("BlueCamValue")->GetRawValue(&readBlue, 0, 4);
-    for (int i = 0; i < 16; ++i)
-        EXPECT_EQ(readWorld[i], world[i]);
-    for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(readTint[i], tint[i]);
-    EXPECT_EQ(readBlue, blue);
+  float readWorld[16] = {};
+  float readTint[4] = {};
+  float readBlue = 0;
+  shader.mFX->GetVariableByName("gWorld")->AsMatrix()->GetMatrix(readWorld);
+  shader.mFX->GetVariableByName("tintColor")->GetRawValue(readTint, 0, 16);
+  shader.mFX->GetVariableByName("BlueCamValue")->GetRawValue(&readBlue, 0, 4);
+  for (int i = 0; i < 16; ++i)
+    EXPECT_EQ(readWorld[i], world[i]);
+  for (int i = 0; i < 4; ++i)
+    EXPECT_EQ(readTint[i], tint[i]);
+  EXPECT_EQ(readBlue, blue);
 
-    // Names the effect does not declare are ignored.
-    EXPECT_FALSE(shader.SetMatrix("gWorldViewProj", world));
-    EXPECT_FALSE(shader.SetRawValue("RedCamValue", &blue, 4));
-    EXPECT_FALSE(shader.SetResource("normalMap", nullptr));
+  // Names the effect does not declare are ignored.
+  EXPECT_FALSE(shader.SetMatrix("gWorldViewProj", world));
+  EXPECT_FALSE(shader.SetRawValue("RedCamValue", &blue, 4));
+  EXPECT_FALSE(shader.SetResource("normalMap", nullptr));
 
-    EXPECT_EQ(shader.GetPassCount(), 2u);
-    std::vector<unsigned> drawn;
-    shader.DrawPasses(gpu.context, [&] { drawn.push_back(static_cast<unsigned>(drawn.size())); });
-    EXPECT_EQ(drawn, (std::vector<unsigned>{0, 1}));
+  EXPECT_EQ(shader.GetPassCount(), 2u);
+  std::vector<unsigned> drawn;
+  shader.DrawPasses(gpu.context, [&] { drawn.push_back(static_cast<unsigned>(drawn.size())); });
+  EXPECT_EQ(drawn, (std::vector<unsigned>{0, 1}));
 }
 
 // The variables the engine writes into the sample game's effects, with the sizes it writes.
 TEST_F(ShaderTest, SampleEffectsDeclareWhatTheEngineWrites)
 {
-    MeshTestDevice gpu;
-    ASSERT_TRUE(gpu.ok());
-    enum Kind { Matrix, Raw, Resource };
-    struct Variable
+  MeshTestDevice gpu;
+  ASSERT_TRUE(gpu.ok());
+  enum Kind
+  {
+    Matrix,
+    Raw,
+    Resource
+  };
+  struct Variable
+  {
+    const char* name;
+    Kind kind;
+    unsigned bytes;
+  };
+  struct Case
+  {
+    const char* file;
+    std::vector<Variable> variables;
+  } cases[] = {
+      {"QuarnColor.fx",
+       {{"gWorld", Matrix, 64},
+        {"gWorldViewProj", Matrix, 64},
+        {"gWorldInvTranspose", Matrix, 64},
+        {"gEyePosW", Raw, 12},
+        {"gGlobalAmbient", Raw, 16},
+        {"gLightComponents", Raw, 8000},
+        {"gNumLights", Raw, 16},
+        {"tintColor", Raw, 16},
+        {"uvTransform", Matrix, 64},
+        {"diffuseTexture", Resource, 0}}},
+      {"PostProcessShader.fx", {{"gWorldViewProj", Matrix, 64}, {"BlueCamValue", Raw, 4}, {"RedCamValue", Raw, 4}}},
+      {"debug.fx", {{"gWorld", Matrix, 64}, {"gWorldViewProj", Matrix, 64}, {"gWorldInvTranspose", Matrix, 64}}},
+  };
+  const std::vector<unsigned char> bytes(8000, 0);
+  const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.file);
+    const fs::path path = fs::path(BRIVEL_SOURCE_DIR) / "Assets" / "Shaders" / c.file;
+    Shader shader(Wide(path.string()));
+    ASSERT_TRUE(shader.HasEffect());
+    EXPECT_GE(shader.GetPassCount(), 1u);
+    for (const Variable& v : c.variables)
     {
-        const char* name;
-        Kind kind;
-        unsigned bytes;
-    };
-    struct Case
-    {
-        const char* file;
-        std::vector<Variable> variables;
-    } cases[] = {
-        {"QuarnColor.fx",
-         {{"gWorld", Matrix, 64}, {"gWorldViewProj", Matrix, 64}, {"gWorldInvTranspose", Matrix, 64},
-          {"gEyePosW", Raw, 12}, {"gGlobalAmbient", Raw, 16}, {"gLightComponents", Raw, 8000},
-          {"gNumLights", Raw, 16}, {"tintColor", Raw, 16}, {"uvTransform", Matrix, 64},
-          {"diffuseTexture", Resource, 0}}},
-        {"PostProcessShader.fx", {{"gWorldViewProj", Matrix, 64}, {"BlueCamValue", Raw, 4}, {"RedCamValue", Raw, 4}}},
-        {"debug.fx", {{"gWorld", Matrix, 64}, {"gWorldViewProj", Matrix, 64}, {"gWorldInvTranspose", Matrix, 64}}},
-    };
-    const std::vector<unsigned char> bytes(8000, 0);
-    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.file);
-        const fs::path path = fs::path(BRIVEL_SOURCE_DIR) / "Assets" / "Shaders" / c.file;
-        Shader shader(Wide(path.string()));
-        ASSERT_TRUE(shader.HasEffect());
-        EXPECT_GE(shader.GetPassCount(), 1u);
-        for (const Variable& v : c.variables)
-        {
-            SCOPED_TRACE(v.name);
-            switch (v.kind)
-            {
-            case Matrix: EXPECT_TRUE(shader.SetMatrix(v.name, identity)); break;
-            case Raw: EXPECT_TRUE(shader.SetRawValue(v.name, bytes.data(), v.bytes)); break;
-            case Resource: EXPECT_TRUE(shader.SetResource(v.name, nullptr)); break;
-            }
-        }
+      SCOPED_TRACE(v.name);
+      switch (v.kind)
+      {
+        case Matrix:
+          EXPECT_TRUE(shader.SetMatrix(v.name, identity));
+          break;
+        case Raw:
+          EXPECT_TRUE(shader.SetRawValue(v.name, bytes.data(), v.bytes));
+          break;
+        case Resource:
+          EXPECT_TRUE(shader.SetResource(v.name, nullptr));
+          break;
+      }
     }
+  }
 }
 
 TEST_F(ShaderTest, WarningsAreLoggedAndTheEffectIsStillUsed)
 {
-    MeshTestDevice gpu;
-    ASSERT_TRUE(gpu.ok());
-    const std::string withUnusedStage =
-        std::string(kTwoPassEffect) + "@fragment Unused\nout vec4 c;\nvoid main() { c = vec4(1.0); }\n";
-    Shader shader(Write("warning.fx", withUnusedStage));
-    EXPECT_TRUE(shader.HasEffect());
-    EXPECT_EQ(shader.GetPassCount(), 2u);
-    const std::vector<std::string> lines = LoggedLines();
-    EXPECT_EQ(CountContaining(lines, "warning"), 1u);
-    EXPECT_EQ(CountContaining(lines, "Unused"), 1u);
-    EXPECT_EQ(CountContaining(lines, "could not be made"), 0u);
+  MeshTestDevice gpu;
+  ASSERT_TRUE(gpu.ok());
+  const std::string withUnusedStage =
+      std::string(kTwoPassEffect) + "@fragment Unused\nout vec4 c;\nvoid main() { c = vec4(1.0); }\n";
+  Shader shader(Write("warning.fx", withUnusedStage));
+  EXPECT_TRUE(shader.HasEffect());
+  EXPECT_EQ(shader.GetPassCount(), 2u);
+  const std::vector<std::string> lines = LoggedLines();
+  EXPECT_EQ(CountContaining(lines, "warning"), 1u);
+  EXPECT_EQ(CountContaining(lines, "Unused"), 1u);
+  EXPECT_EQ(CountContaining(lines, "could not be made"), 0u);
 }

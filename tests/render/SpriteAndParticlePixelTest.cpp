@@ -24,7 +24,8 @@
 #include "render/Renderer.h"
 #include "PixelTestRenderer.h"
 
-namespace {
+namespace
+{
 
 using pixeltest::Pixel;
 
@@ -33,154 +34,153 @@ using pixeltest::Pixel;
 class SpriteAndParticlePixelTest : public pixeltest::PixelSuite
 {
 protected:
-    void SetUp() override
-    {
-        if (!Renderer::getInstance()->HasDevice())
-            GTEST_SKIP() << "no OpenGL 3.3 device here";
-        const Engine* engine = Engine::GetInstance();
-        if (engine->WindowWidth != pixeltest::kWindowWidth || engine->WindowHeight != pixeltest::kWindowHeight)
-            GTEST_SKIP() << "the window was opened at another size";
-        savedDelta = FrameController::GetInstance()->mDeltaTime;
-        state = new BlankState();
-        state->active = true;
-        GSM::GetInstance()->PushState(state);
-        AddCamera();
-    }
+  void SetUp() override
+  {
+    if (!Renderer::getInstance()->HasDevice())
+      GTEST_SKIP() << "no OpenGL 3.3 device here";
+    const Engine* engine = Engine::GetInstance();
+    if (engine->WindowWidth != pixeltest::kWindowWidth || engine->WindowHeight != pixeltest::kWindowHeight)
+      GTEST_SKIP() << "the window was opened at another size";
+    savedDelta = FrameController::GetInstance()->mDeltaTime;
+    state = new BlankState();
+    state->active = true;
+    GSM::GetInstance()->PushState(state);
+    AddCamera();
+  }
 
-    void TearDown() override
-    {
-        if (!state)
-            return;
-        FrameController::GetInstance()->mDeltaTime = savedDelta;
-        Renderer* renderer = Renderer::getInstance();
-        renderer->mMeshRenderers.clear();
-        renderer->mLights.clear();
-        GSM::GetInstance()->RemoveState(state);
-    }
+  void TearDown() override
+  {
+    if (!state)
+      return;
+    FrameController::GetInstance()->mDeltaTime = savedDelta;
+    Renderer* renderer = Renderer::getInstance();
+    renderer->mMeshRenderers.clear();
+    renderer->mLights.clear();
+    GSM::GetInstance()->RemoveState(state);
+  }
 
-    GameObject* MakeObject(const char* name, XMFLOAT3 pos, XMFLOAT3 scale = {1, 1, 1})
-    {
-        GameObject* o = new GameObject(name, state, false);
-        o->transform->position = pos;
-        o->transform->scale = scale;
-        return o;
-    }
+  GameObject* MakeObject(const char* name, XMFLOAT3 pos, XMFLOAT3 scale = {1, 1, 1})
+  {
+    GameObject* o = new GameObject(name, state, false);
+    o->transform->position = pos;
+    o->transform->scale = scale;
+    return o;
+  }
 
-    void AddCamera()
-    {
-        CCamera* camera = new CCamera();
-        MakeObject("camera", {0, 0, -10})->AddComponent(camera, true, "CCamera");
-        camera->DispatchClickMessages = false;
-    }
+  void AddCamera()
+  {
+    CCamera* camera = new CCamera();
+    MakeObject("camera", {0, 0, -10})->AddComponent(camera, true, "CCamera");
+    camera->DispatchClickMessages = false;
+  }
 
-    // An image of `width` x `height` whose columns are coloured by `colour(x)`.
-    static std::string WriteImage(const std::string& name, unsigned width, unsigned height,
-                                  Pixel (*colour)(unsigned x))
-    {
-        std::vector<std::uint8_t> rgba;
-        for (unsigned y = 0; y < height; ++y)
-            for (unsigned x = 0; x < width; ++x)
-            {
-                const Pixel p = colour(x);
-                rgba.insert(rgba.end(), {std::uint8_t(p.r), std::uint8_t(p.g), std::uint8_t(p.b), 255});
-            }
-        const std::string path = TestScratchDir() + "/" + name;
-        EXPECT_TRUE(d3d11::WritePNG(path.c_str(), width, height, rgba));
-        return path;
-    }
+  // An image of `width` x `height` whose columns are coloured by `colour(x)`.
+  static std::string WriteImage(const std::string& name, unsigned width, unsigned height, Pixel (*colour)(unsigned x))
+  {
+    std::vector<std::uint8_t> rgba;
+    for (unsigned y = 0; y < height; ++y)
+      for (unsigned x = 0; x < width; ++x)
+      {
+        const Pixel p = colour(x);
+        rgba.insert(rgba.end(), {std::uint8_t(p.r), std::uint8_t(p.g), std::uint8_t(p.b), 255});
+      }
+    const std::string path = TestScratchDir() + "/" + name;
+    EXPECT_TRUE(d3d11::WritePNG(path.c_str(), width, height, rgba));
+    return path;
+  }
 
-    void Frame(float dt, const char* png)
-    {
-        FrameController::GetInstance()->mDeltaTime = dt;
-        state->Update();
-        Renderer::getInstance()->mMeshRenderers.clear();
-        Renderer::getInstance()->mLights.clear();
-        state->Draw();
-        ASSERT_NO_FATAL_FAILURE(ReadBack());
-        SavePNG(png);
-    }
+  void Frame(float dt, const char* png)
+  {
+    FrameController::GetInstance()->mDeltaTime = dt;
+    state->Update();
+    Renderer::getInstance()->mMeshRenderers.clear();
+    Renderer::getInstance()->mLights.clear();
+    state->Draw();
+    ASSERT_NO_FATAL_FAILURE(ReadBack());
+    SavePNG(png);
+  }
 
-    static unsigned PxX(float x) { return static_cast<unsigned>(400.0f + 50.0f * x); }
-    static unsigned PxY(float y) { return static_cast<unsigned>(300.0f - 50.0f * y); }
+  static unsigned PxX(float x) { return static_cast<unsigned>(400.0f + 50.0f * x); }
+  static unsigned PxY(float y) { return static_cast<unsigned>(300.0f - 50.0f * y); }
 
-    BlankState* state = nullptr;
-    float savedDelta = 0;
+  BlankState* state = nullptr;
+  float savedDelta = 0;
 };
 
 void ExpectPixel(const Pixel& got, const Pixel& want, const std::string& where)
 {
-    SCOPED_TRACE(where);
-    EXPECT_NEAR(got.r, want.r, 4);
-    EXPECT_NEAR(got.g, want.g, 4);
-    EXPECT_NEAR(got.b, want.b, 4);
+  SCOPED_TRACE(where);
+  EXPECT_NEAR(got.r, want.r, 4);
+  EXPECT_NEAR(got.g, want.g, 4);
+  EXPECT_NEAR(got.b, want.b, 4);
 }
 
 // A two-frame sheet: frame 0 red, frame 1 green, 16 texels each, plus the one
 // spare texel column the frame arithmetic counts on.
 TEST_F(SpriteAndParticlePixelTest, AnimatedSpriteShowsEachFrameInTurn)
 {
-    const std::string sheet = WriteImage("pixel_sheet.png", 33, 17, [](unsigned x) {
-        return x < 16 ? Pixel{255, 0, 0} : x < 32 ? Pixel{0, 255, 0} : Pixel{0, 0, 255};
-    });
-    ASSERT_TRUE(WriteTextFile(TestScratchDir() + "/pixel_sheet.anim", AnimFileText({{"Blink", 2, 16, 1, 8}}, {"Blink"})));
+  const std::string sheet = WriteImage("pixel_sheet.png", 33, 17, [](unsigned x) {
+    return x < 16 ? Pixel{255, 0, 0} : x < 32 ? Pixel{0, 255, 0} : Pixel{0, 0, 255};
+  });
+  ASSERT_TRUE(WriteTextFile(TestScratchDir() + "/pixel_sheet.anim", AnimFileText({{"Blink", 2, 16, 1, 8}}, {"Blink"})));
 
-    GameObject* sprite = MakeObject("sprite", {0, 0, 0}, {4, 1, 1});
-    auto* renderer = new CMeshRenderer();
-    sprite->AddComponent(renderer, true, "CMeshRenderer");
-    renderer->mMaterial.SetTexture(sheet);
-    auto* animation = new CTextureAnimation();
-    sprite->AddComponent(animation, true, "CTextureAnimation");
-    ASSERT_TRUE(animation->mIsPlaying);
+  GameObject* sprite = MakeObject("sprite", {0, 0, 0}, {4, 1, 1});
+  auto* renderer = new CMeshRenderer();
+  sprite->AddComponent(renderer, true, "CMeshRenderer");
+  renderer->mMaterial.SetTexture(sheet);
+  auto* animation = new CTextureAnimation();
+  sprite->AddComponent(animation, true, "CTextureAnimation");
+  ASSERT_TRUE(animation->mIsPlaying);
 
-    Frame(0.01f, "anim_frame0.png");
-    EXPECT_FLOAT_EQ(sprite->transform->scale.y, 4); // square frames keep the sprite square
-    ExpectPixel(At(PxX(0), PxY(0)), {255, 0, 0}, "frame 0");
-    ExpectPixel(At(PxX(-1.5f), PxY(1.5f)), {255, 0, 0}, "frame 0, top left");
-    ExpectPixel(At(PxX(0), PxY(2.5f)), {0, 0, 0}, "above the sprite");
+  Frame(0.01f, "anim_frame0.png");
+  EXPECT_FLOAT_EQ(sprite->transform->scale.y, 4);  // square frames keep the sprite square
+  ExpectPixel(At(PxX(0), PxY(0)), {255, 0, 0}, "frame 0");
+  ExpectPixel(At(PxX(-1.5f), PxY(1.5f)), {255, 0, 0}, "frame 0, top left");
+  ExpectPixel(At(PxX(0), PxY(2.5f)), {0, 0, 0}, "above the sprite");
 
-    Frame(0.125f, "anim_frame1.png");
-    ExpectPixel(At(PxX(0), PxY(0)), {0, 255, 0}, "frame 1");
-    ExpectPixel(At(PxX(1.5f), PxY(-1.5f)), {0, 255, 0}, "frame 1, bottom right");
+  Frame(0.125f, "anim_frame1.png");
+  ExpectPixel(At(PxX(0), PxY(0)), {0, 255, 0}, "frame 1");
+  ExpectPixel(At(PxX(1.5f), PxY(-1.5f)), {0, 255, 0}, "frame 1, bottom right");
 }
 
 // Two emitters whose particles stand still where they are born: one opaque
 // red in alpha blending, one blue added over a green sprite.
 TEST_F(SpriteAndParticlePixelTest, ParticlesAreDrawnThroughTheCamera)
 {
-    const std::string white = WriteImage("pixel_white.png", 4, 4, [](unsigned) { return Pixel{255, 255, 255}; });
-    auto addEmitter = [&](XMFLOAT3 pos, Color colour, int blend) {
-        GameObject* o = MakeObject("emitter", pos);
-        auto* emitter = new CParticleEmitter();
-        o->AddComponent(emitter, true, "CParticleEmitter");
-        auto* renderer = static_cast<CParticleRenderer*>(o->FindComponent("CParticleRenderer", false));
-        EXPECT_NE(renderer, nullptr); // the emitter brings its renderer
-        renderer->mMaterial.SetTexture(white);
-        renderer->blendState = blend;
-        emitter->mParticlesPerSecond = 1000;
-        emitter->mMinSpeed = emitter->mMaxSpeed = 0;
-        emitter->mMinLifetime = emitter->mMaxLifetime = 100;
-        emitter->mStartSize = emitter->mEndSize = 0.5f; // a quad one unit wide
-        emitter->mStartColor = emitter->mEndColor = colour;
-        return emitter;
-    };
-    addEmitter({-3, 0, 0}, Color(1, 0, 0, 1), 0);
-    addEmitter({3, 0, 0}, Color(0, 0, 1, 1), 1);
-    CParticleEmitter* offscreen = addEmitter({100, 0, 0}, Color(1, 1, 1, 1), 0);
+  const std::string white = WriteImage("pixel_white.png", 4, 4, [](unsigned) { return Pixel{255, 255, 255}; });
+  auto addEmitter = [&](XMFLOAT3 pos, Color colour, int blend) {
+    GameObject* o = MakeObject("emitter", pos);
+    auto* emitter = new CParticleEmitter();
+    o->AddComponent(emitter, true, "CParticleEmitter");
+    auto* renderer = static_cast<CParticleRenderer*>(o->FindComponent("CParticleRenderer", false));
+    EXPECT_NE(renderer, nullptr);  // the emitter brings its renderer
+    renderer->mMaterial.SetTexture(white);
+    renderer->blendState = blend;
+    emitter->mParticlesPerSecond = 1000;
+    emitter->mMinSpeed = emitter->mMaxSpeed = 0;
+    emitter->mMinLifetime = emitter->mMaxLifetime = 100;
+    emitter->mStartSize = emitter->mEndSize = 0.5f;  // a quad one unit wide
+    emitter->mStartColor = emitter->mEndColor = colour;
+    return emitter;
+  };
+  addEmitter({-3, 0, 0}, Color(1, 0, 0, 1), 0);
+  addEmitter({3, 0, 0}, Color(0, 0, 1, 1), 1);
+  CParticleEmitter* offscreen = addEmitter({100, 0, 0}, Color(1, 1, 1, 1), 0);
 
-    GameObject* backdrop = MakeObject("backdrop", {3, 0, 5}, {1, 1, 1});
-    auto* sprite = new CMeshRenderer();
-    backdrop->AddComponent(sprite, true, "CMeshRenderer");
-    sprite->mMaterial.SetTexture(white);
-    Color green(0, 0.5f, 0, 1);
-    sprite->mMaterial.ForwardMessage("ChangeColor", &green);
+  GameObject* backdrop = MakeObject("backdrop", {3, 0, 5}, {1, 1, 1});
+  auto* sprite = new CMeshRenderer();
+  backdrop->AddComponent(sprite, true, "CMeshRenderer");
+  sprite->mMaterial.SetTexture(white);
+  Color green(0, 0.5f, 0, 1);
+  sprite->mMaterial.ForwardMessage("ChangeColor", &green);
 
-    Frame(0.01f, "particles_frame.png");
-    EXPECT_EQ(offscreen->mCurrentParticleCount, 1); // simulated, but culled for this camera
-    ExpectPixel(At(PxX(-3), PxY(0)), {255, 0, 0}, "red particle");
-    ExpectPixel(At(PxX(-3.4f), PxY(0.4f)), {255, 0, 0}, "red particle corner");
-    ExpectPixel(At(PxX(-3.7f), PxY(0)), {0, 0, 0}, "beside the red particle");
-    ExpectPixel(At(PxX(3), PxY(0)), {0, 255, 255}, "blue added over green");
-    ExpectPixel(At(PxX(3), PxY(0.7f)), {0, 0, 0}, "above both");
+  Frame(0.01f, "particles_frame.png");
+  EXPECT_EQ(offscreen->mCurrentParticleCount, 1);  // simulated, but culled for this camera
+  ExpectPixel(At(PxX(-3), PxY(0)), {255, 0, 0}, "red particle");
+  ExpectPixel(At(PxX(-3.4f), PxY(0.4f)), {255, 0, 0}, "red particle corner");
+  ExpectPixel(At(PxX(-3.7f), PxY(0)), {0, 0, 0}, "beside the red particle");
+  ExpectPixel(At(PxX(3), PxY(0)), {0, 255, 255}, "blue added over green");
+  ExpectPixel(At(PxX(3), PxY(0.7f)), {0, 0, 0}, "above both");
 }
 
-} // namespace
+}  // namespace

@@ -20,7 +20,8 @@
 #include "render/UVTransformNode.h"
 #include "tests/render/ScopedAssetRegistry.h"
 
-namespace {
+namespace
+{
 
 // A sprite sheet of the given size in the scratch folder, with its ".anim"
 // beside it when rows are given; the animation component is added to an
@@ -28,186 +29,192 @@ namespace {
 class TextureAnimationTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { savedDelta = FrameController::GetInstance()->mDeltaTime; }
-    void TearDown() override
+  void SetUp() override { savedDelta = FrameController::GetInstance()->mDeltaTime; }
+  void TearDown() override
+  {
+    FrameController::GetInstance()->mDeltaTime = savedDelta;
+    DeleteComponents(object);
+  }
+
+  void MakeSheet(const std::string& stem, unsigned width, unsigned height, const std::string& anim)
+  {
+    const std::string base = TestScratchDir() + "/" + stem;
+    ASSERT_TRUE(
+        d3d11::WritePNG((base + ".png").c_str(), width, height, std::vector<std::uint8_t>(width * height * 4, 200)));
+    std::filesystem::remove(base + ".anim");
+    if (!anim.empty())
     {
-        FrameController::GetInstance()->mDeltaTime = savedDelta;
-        DeleteComponents(object);
+      ASSERT_TRUE(WriteTextFile(base + ".anim", anim));
     }
 
-    void MakeSheet(const std::string& stem, unsigned width, unsigned height, const std::string& anim)
+    if (!object.transform)
+      object.AddTransform();  // a case before this one deleted it
+    auto* renderer = new CMeshRenderer();
+    object.AddComponent(renderer, true, "CMeshRenderer");
+    renderer->mMaterial.SetTexture(base + ".png");
+    object.transform->scale = XMFLOAT3(3, 1, 1);
+    animation = new CTextureAnimation();
+    object.AddComponent(animation, true, "CTextureAnimation");
+  }
+
+  std::vector<unsigned> Frames(int updates, float dt)
+  {
+    FrameController::GetInstance()->mDeltaTime = dt;
+    std::vector<unsigned> frames;
+    for (int i = 0; i < updates; ++i)
     {
-        const std::string base = TestScratchDir() + "/" + stem;
-        ASSERT_TRUE(d3d11::WritePNG((base + ".png").c_str(), width, height,
-                                    std::vector<std::uint8_t>(width * height * 4, 200)));
-        std::filesystem::remove(base + ".anim");
-        if (!anim.empty())
-        {
-            ASSERT_TRUE(WriteTextFile(base + ".anim", anim));
-        }
-
-        if (!object.transform)
-            object.AddTransform();  // a case before this one deleted it
-        auto* renderer = new CMeshRenderer();
-        object.AddComponent(renderer, true, "CMeshRenderer");
-        renderer->mMaterial.SetTexture(base + ".png");
-        object.transform->scale = XMFLOAT3(3, 1, 1);
-        animation = new CTextureAnimation();
-        object.AddComponent(animation, true, "CTextureAnimation");
+      animation->Update();
+      frames.push_back(animation->mCurrentFrame);
     }
+    return frames;
+  }
 
-    std::vector<unsigned> Frames(int updates, float dt)
-    {
-        FrameController::GetInstance()->mDeltaTime = dt;
-        std::vector<unsigned> frames;
-        for (int i = 0; i < updates; ++i)
-        {
-            animation->Update();
-            frames.push_back(animation->mCurrentFrame);
-        }
-        return frames;
-    }
+  UVTransformNode& UV()
+  {
+    return *static_cast<UVTransformNode*>(animation->mMaterial->mMaterialData.FindNode("uvTransform"));
+  }
 
-    UVTransformNode& UV()
-    {
-        return *static_cast<UVTransformNode*>(animation->mMaterial->mMaterialData.FindNode("uvTransform"));
-    }
-
-    ScopedAssetRegistry registry;
-    float savedDelta = 0;
-    GameObject object{"sprite", nullptr, false};
-    CTextureAnimation* animation = nullptr;
+  ScopedAssetRegistry registry;
+  float savedDelta = 0;
+  GameObject object{"sprite", nullptr, false};
+  CTextureAnimation* animation = nullptr;
 };
 
 TEST_F(TextureAnimationTest, FrameSequencesOfEachLoopType)
 {
-    struct Case { const char* what; AnimRow row; std::vector<unsigned> frames; bool playingAfter; };
-    const Case cases[] = {
-        {"loop", {"A", 4, 16, 1, 8}, {1, 2, 3, 0, 1, 2}, true},
-        {"ping-pong", {"A", 4, 16, 2, 8}, {1, 2, 3, 2, 1, 0, 1, 2, 3, 2}, true},
-        {"ping-pong of one frame stays on it", {"A", 1, 16, 2, 8}, {0, 0, 0, 0}, true},
-        {"once rests on its last frame", {"A", 3, 16, 0, 8}, {1, 2, 2, 2}, false},
-    };
-    int n = 0;
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.what);
-        TearDown();
-        MakeSheet("loops" + std::to_string(n++), 65, 17, AnimFileText({c.row}, {"A"}));
-        ASSERT_TRUE(animation->mIsPlaying);
-        ASSERT_EQ(animation->mCurrentFrame, 0u);
-        EXPECT_EQ(Frames(static_cast<int>(c.frames.size()), 0.125f), c.frames);
-        EXPECT_EQ(animation->mIsPlaying, c.playingAfter);
-    }
+  struct Case
+  {
+    const char* what;
+    AnimRow row;
+    std::vector<unsigned> frames;
+    bool playingAfter;
+  };
+  const Case cases[] = {
+      {"loop", {"A", 4, 16, 1, 8}, {1, 2, 3, 0, 1, 2}, true},
+      {"ping-pong", {"A", 4, 16, 2, 8}, {1, 2, 3, 2, 1, 0, 1, 2, 3, 2}, true},
+      {"ping-pong of one frame stays on it", {"A", 1, 16, 2, 8}, {0, 0, 0, 0}, true},
+      {"once rests on its last frame", {"A", 3, 16, 0, 8}, {1, 2, 2, 2}, false},
+  };
+  int n = 0;
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    MakeSheet("loops" + std::to_string(n++), 65, 17, AnimFileText({c.row}, {"A"}));
+    ASSERT_TRUE(animation->mIsPlaying);
+    ASSERT_EQ(animation->mCurrentFrame, 0u);
+    EXPECT_EQ(Frames(static_cast<int>(c.frames.size()), 0.125f), c.frames);
+    EXPECT_EQ(animation->mIsPlaying, c.playingAfter);
+  }
 }
 
 TEST_F(TextureAnimationTest, ChainedRowGoesOnToTheNextRow)
 {
-    MakeSheet("chain", 65, 33, AnimFileText({{"Jump", 2, 16, 3, 8, 1}, {"Land", 3, 16, 1, 8}}, {"Jump", "Land"}));
-    EXPECT_EQ(animation->mCurrentAnimation->name, "Jump");
-    EXPECT_EQ(Frames(2, 0.125f), (std::vector<unsigned>{1, 0}));
-    EXPECT_EQ(animation->mCurrentAnimation->name, "Land");
-    EXPECT_EQ(Frames(2, 0.125f), (std::vector<unsigned>{1, 2}));
+  MakeSheet("chain", 65, 33, AnimFileText({{"Jump", 2, 16, 3, 8, 1}, {"Land", 3, 16, 1, 8}}, {"Jump", "Land"}));
+  EXPECT_EQ(animation->mCurrentAnimation->name, "Jump");
+  EXPECT_EQ(Frames(2, 0.125f), (std::vector<unsigned>{1, 0}));
+  EXPECT_EQ(animation->mCurrentAnimation->name, "Land");
+  EXPECT_EQ(Frames(2, 0.125f), (std::vector<unsigned>{1, 2}));
 }
 
 TEST_F(TextureAnimationTest, FramesAdvanceWithTheScaledFrameTime)
 {
-    MakeSheet("timing", 65, 17, AnimFileText({{"A", 4, 16, 1, 8}}, {"A"}));
-    // 0.05 s steps reach 0.125 s on the third; the excess is dropped.
-    EXPECT_EQ(Frames(6, 0.05f), (std::vector<unsigned>{0, 0, 1, 1, 1, 2}));
-    // One frame an update at most, however long the update.
-    EXPECT_EQ(Frames(2, 10.0f), (std::vector<unsigned>{3, 0}));
-    animation->mAnimationTimeScale = 0;
-    EXPECT_EQ(Frames(3, 1.0f), (std::vector<unsigned>{0, 0, 0}));
-    animation->mAnimationTimeScale = 2;
-    EXPECT_EQ(Frames(2, 0.0625f), (std::vector<unsigned>{1, 2}));
+  MakeSheet("timing", 65, 17, AnimFileText({{"A", 4, 16, 1, 8}}, {"A"}));
+  // 0.05 s steps reach 0.125 s on the third; the excess is dropped.
+  EXPECT_EQ(Frames(6, 0.05f), (std::vector<unsigned>{0, 0, 1, 1, 1, 2}));
+  // One frame an update at most, however long the update.
+  EXPECT_EQ(Frames(2, 10.0f), (std::vector<unsigned>{3, 0}));
+  animation->mAnimationTimeScale = 0;
+  EXPECT_EQ(Frames(3, 1.0f), (std::vector<unsigned>{0, 0, 0}));
+  animation->mAnimationTimeScale = 2;
+  EXPECT_EQ(Frames(2, 0.0625f), (std::vector<unsigned>{1, 2}));
 }
 
 TEST_F(TextureAnimationTest, FrameOffsetScaleAndFlipsOnTheMaterial)
 {
-    // 257 texels wide, two rows: frames 64 / 256 = 0.25 wide, rows 0.5 high.
-    MakeSheet("uv", 257, 129, AnimFileText({{"A", 4, 64, 1, 8}, {"B", 4, 64, 1, 8}}, {"A", "B"}));
-    animation->PlayAnimation("B");
-    Frames(2, 0.125f); // frame 2 of row 1
-    EXPECT_FLOAT_EQ(UV().mTextureScale.x, 0.25f);
-    EXPECT_FLOAT_EQ(UV().mTextureScale.y, 0.5f);
-    EXPECT_FLOAT_EQ(UV().mTextureOffset.x, 2 * 0.25f + 1);
-    EXPECT_FLOAT_EQ(UV().mTextureOffset.y, 0.5f + 1);
-    EXPECT_FLOAT_EQ(animation->mFrameOffset.x, 1.5f);
-    // A frame is 64 x 64 texels: the object keeps its width and becomes square.
-    EXPECT_FLOAT_EQ(object.transform->scale.y, 3);
+  // 257 texels wide, two rows: frames 64 / 256 = 0.25 wide, rows 0.5 high.
+  MakeSheet("uv", 257, 129, AnimFileText({{"A", 4, 64, 1, 8}, {"B", 4, 64, 1, 8}}, {"A", "B"}));
+  animation->PlayAnimation("B");
+  Frames(2, 0.125f);  // frame 2 of row 1
+  EXPECT_FLOAT_EQ(UV().mTextureScale.x, 0.25f);
+  EXPECT_FLOAT_EQ(UV().mTextureScale.y, 0.5f);
+  EXPECT_FLOAT_EQ(UV().mTextureOffset.x, 2 * 0.25f + 1);
+  EXPECT_FLOAT_EQ(UV().mTextureOffset.y, 0.5f + 1);
+  EXPECT_FLOAT_EQ(animation->mFrameOffset.x, 1.5f);
+  // A frame is 64 x 64 texels: the object keeps its width and becomes square.
+  EXPECT_FLOAT_EQ(object.transform->scale.y, 3);
 
-    animation->FlipHorizontal(true);
-    animation->FlipVertical(true);
-    EXPECT_FLOAT_EQ(UV().mTextureScale.x, 0.25f); // not before the next frame written
-    Frames(1, 0.125f); // frame 3
-    EXPECT_FLOAT_EQ(UV().mTextureScale.x, -0.25f);
-    EXPECT_FLOAT_EQ(UV().mTextureOffset.x, 4 * 0.25f);
-    EXPECT_FLOAT_EQ(UV().mTextureScale.y, -0.5f);
-    EXPECT_FLOAT_EQ(UV().mTextureOffset.y, 1.0f); // mirrored within row 1: v runs 1 down to 0.5
+  animation->FlipHorizontal(true);
+  animation->FlipVertical(true);
+  EXPECT_FLOAT_EQ(UV().mTextureScale.x, 0.25f);  // not before the next frame written
+  Frames(1, 0.125f);                             // frame 3
+  EXPECT_FLOAT_EQ(UV().mTextureScale.x, -0.25f);
+  EXPECT_FLOAT_EQ(UV().mTextureOffset.x, 4 * 0.25f);
+  EXPECT_FLOAT_EQ(UV().mTextureScale.y, -0.5f);
+  EXPECT_FLOAT_EQ(UV().mTextureOffset.y, 1.0f);  // mirrored within row 1: v runs 1 down to 0.5
 
-    animation->StopCurrentAnimation(); // frame 0 is shown at once
-    EXPECT_FALSE(animation->mIsPlaying);
-    EXPECT_FLOAT_EQ(UV().mTextureOffset.x, 0.25f);
+  animation->StopCurrentAnimation();  // frame 0 is shown at once
+  EXPECT_FALSE(animation->mIsPlaying);
+  EXPECT_FLOAT_EQ(UV().mTextureOffset.x, 0.25f);
 }
 
 TEST_F(TextureAnimationTest, ChangingAndPlayingAnimations)
 {
-    MakeSheet("change", 65, 33, AnimFileText({{"A", 4, 16, 1, 8}, {"B", 4, 16, 1, 8}}, {"B", "A"}));
-    EXPECT_EQ(animation->mCurrentAnimation->name, "B"); // the first listed row
-    Frames(2, 0.125f);
-    animation->PauseCurrentAnimation();
-    EXPECT_EQ(Frames(2, 0.125f), (std::vector<unsigned>{2, 2}));
-    animation->PlayAnimation("B"); // already current: keeps its frame, plays on
-    EXPECT_TRUE(animation->mIsPlaying);
-    EXPECT_EQ(animation->mCurrentFrame, 2u);
-    animation->ChangeCurrentAnimation(1u);
-    EXPECT_EQ(animation->mCurrentAnimation->name, "A");
-    EXPECT_EQ(animation->mCurrentFrame, 0u);
+  MakeSheet("change", 65, 33, AnimFileText({{"A", 4, 16, 1, 8}, {"B", 4, 16, 1, 8}}, {"B", "A"}));
+  EXPECT_EQ(animation->mCurrentAnimation->name, "B");  // the first listed row
+  Frames(2, 0.125f);
+  animation->PauseCurrentAnimation();
+  EXPECT_EQ(Frames(2, 0.125f), (std::vector<unsigned>{2, 2}));
+  animation->PlayAnimation("B");  // already current: keeps its frame, plays on
+  EXPECT_TRUE(animation->mIsPlaying);
+  EXPECT_EQ(animation->mCurrentFrame, 2u);
+  animation->ChangeCurrentAnimation(1u);
+  EXPECT_EQ(animation->mCurrentAnimation->name, "A");
+  EXPECT_EQ(animation->mCurrentFrame, 0u);
 
-    LogCapture log;
-    animation->PlayAnimation("C");
-    animation->ChangeCurrentAnimation(2u);
-    EXPECT_EQ(log.Count("Animation doesn't exist"), 2);
-    EXPECT_EQ(animation->mCurrentAnimation->name, "A");
+  LogCapture log;
+  animation->PlayAnimation("C");
+  animation->ChangeCurrentAnimation(2u);
+  EXPECT_EQ(log.Count("Animation doesn't exist"), 2);
+  EXPECT_EQ(animation->mCurrentAnimation->name, "A");
 }
 
 TEST_F(TextureAnimationTest, SheetsWithoutAUsableFileHaveNoAnimations)
 {
-    {
-        LogCapture log;
-        MakeSheet("plain", 64, 64, ""); // no file: nothing said
-        EXPECT_EQ(log.Count(".anim"), 0);
-        EXPECT_EQ(log.Count("ERROR: Problem loading"), 0);
-    }
-    ASSERT_NE(animation->mAnimationSet, nullptr);
-    EXPECT_TRUE(animation->mAnimationSet->mAnimations.empty());
-    EXPECT_FALSE(animation->mIsPlaying);
-    EXPECT_EQ(animation->mCurrentAnimation, nullptr);
-    Frames(2, 0.5f); // nothing to play
-
-    TearDown();
+  {
     LogCapture log;
-    MakeSheet("toowide", 64, 64, AnimFileText({{"A", 8, 16, 1, 8}}, {"A"}));
-    EXPECT_EQ(log.Count("toowide.anim(11): \"A\": 8 frames do not fit a sheet 64 texels wide"), 1) << log.All();
-    EXPECT_TRUE(animation->mAnimationSet->mAnimations.empty());
-    EXPECT_EQ(animation->mCurrentAnimation, nullptr);
+    MakeSheet("plain", 64, 64, "");  // no file: nothing said
+    EXPECT_EQ(log.Count(".anim"), 0);
+    EXPECT_EQ(log.Count("ERROR: Problem loading"), 0);
+  }
+  ASSERT_NE(animation->mAnimationSet, nullptr);
+  EXPECT_TRUE(animation->mAnimationSet->mAnimations.empty());
+  EXPECT_FALSE(animation->mIsPlaying);
+  EXPECT_EQ(animation->mCurrentAnimation, nullptr);
+  Frames(2, 0.5f);  // nothing to play
+
+  TearDown();
+  LogCapture log;
+  MakeSheet("toowide", 64, 64, AnimFileText({{"A", 8, 16, 1, 8}}, {"A"}));
+  EXPECT_EQ(log.Count("toowide.anim(11): \"A\": 8 frames do not fit a sheet 64 texels wide"), 1) << log.All();
+  EXPECT_TRUE(animation->mAnimationSet->mAnimations.empty());
+  EXPECT_EQ(animation->mCurrentAnimation, nullptr);
 }
 
 TEST_F(TextureAnimationTest, CopyHasNoAnimationsUntilInitialised)
 {
-    MakeSheet("copy", 65, 17, AnimFileText({{"A", 4, 16, 1, 8}}, {"A"}));
-    Frames(1, 0.125f);
-    animation->mAnimationTimeScale = 0.5f;
-    Component* copy = animation->Clone();
-    auto* c = static_cast<CTextureAnimation*>(copy);
-    EXPECT_EQ(c->mAnimationSet, nullptr);
-    EXPECT_EQ(c->mCurrentAnimation, nullptr);
-    EXPECT_EQ(c->mCurrentFrame, 1u);
-    EXPECT_FLOAT_EQ(c->mAnimationTimeScale, 0.5f);
-    EXPECT_TRUE(c->mIsPlaying);
-    c->Update(); // no current animation: nothing happens
-    delete copy;
+  MakeSheet("copy", 65, 17, AnimFileText({{"A", 4, 16, 1, 8}}, {"A"}));
+  Frames(1, 0.125f);
+  animation->mAnimationTimeScale = 0.5f;
+  Component* copy = animation->Clone();
+  auto* c = static_cast<CTextureAnimation*>(copy);
+  EXPECT_EQ(c->mAnimationSet, nullptr);
+  EXPECT_EQ(c->mCurrentAnimation, nullptr);
+  EXPECT_EQ(c->mCurrentFrame, 1u);
+  EXPECT_FLOAT_EQ(c->mAnimationTimeScale, 0.5f);
+  EXPECT_TRUE(c->mIsPlaying);
+  c->Update();  // no current animation: nothing happens
+  delete copy;
 }
 
-} // namespace
+}  // namespace

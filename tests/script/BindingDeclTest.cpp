@@ -3,10 +3,13 @@
 
 #include "script/ScriptBindingDecl.h"
 
-namespace {
+namespace
+{
 
-TEST(BindingDecl, ScriptStyleOfNativeDeclarations) {
-  struct {
+TEST(BindingDecl, ScriptStyleOfNativeDeclarations)
+{
+  struct
+  {
     const char* native;
     const char* script;
   } cases[] = {
@@ -20,17 +23,20 @@ TEST(BindingDecl, ScriptStyleOfNativeDeclarations) {
       {"static void Exit(void)  ", "void Exit(void)"},
       {"CPhysics* selfCPhy", "CPhysics@ selfCPhy"},
   };
-  for (const auto& c : cases) EXPECT_EQ(ScriptStyleDecl(c.native), c.script);
+  for (const auto& c : cases)
+    EXPECT_EQ(ScriptStyleDecl(c.native), c.script);
 }
 
-TEST(BindingDecl, ReplaceAllGoesOnAfterEachInsertedText) {
+TEST(BindingDecl, ReplaceAllGoesOnAfterEachInsertedText)
+{
   EXPECT_EQ(ReplaceAll("aaa", "a", "aa"), "aaaaaa");  // no endless loop on a growing match
   EXPECT_EQ(ReplaceAll("charchar", "char", "uint8"), "uint8uint8");
   EXPECT_EQ(ReplaceAll("abc", "", "x"), "abc");
   EXPECT_EQ(ReplacePointerMarks("A** b*"), "A@@ b@");
 }
 
-TEST(BindingDecl, RecordsAreListedOnceAndConversionLeavesThemAlone) {
+TEST(BindingDecl, RecordsAreListedOnceAndConversionLeavesThemAlone)
+{
   const std::size_t before = ScriptBindingDeclList.size();
   static ScriptBindingDecl record("static int GetRandomInt(int min, int max)");
   static bool listed = false;

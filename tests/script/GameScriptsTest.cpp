@@ -17,11 +17,14 @@
 #include "services/InputManager.h"
 #include "services/Player.h"
 
-namespace {
+namespace
+{
 
-class GameScriptsTest : public ScriptTest {
- protected:
-  void SetUp() override {
+class GameScriptsTest : public ScriptTest
+{
+protected:
+  void SetUp() override
+  {
     ScriptTest::SetUp();
     for (const char* file : {"PlayerController.as", "LevelDirector.as"})
       std::filesystem::copy_file(std::filesystem::path(BRIVEL_SOURCE_DIR) / "Assets/Scripts" / file,
@@ -40,7 +43,8 @@ class GameScriptsTest : public ScriptTest {
     InputManager::GetInstance()->LoadFrom(config);
     InputManager::GetInstance()->mIsActive = true;
   }
-  void TearDown() override {
+  void TearDown() override
+  {
     ForgetPlayers();
     InputManager::GetInstance()->mIsActive = false;
     FrameController::GetInstance()->mDeltaTime = savedDelta;
@@ -48,23 +52,29 @@ class GameScriptsTest : public ScriptTest {
     ComponentRegistry::ResetForTests();
     ScriptTest::TearDown();
   }
-  static void ForgetPlayers() {
-    for (auto*& player : InputManager::GetInstance()->players) {
+  static void ForgetPlayers()
+  {
+    for (auto*& player : InputManager::GetInstance()->players)
+    {
       delete player;
       player = nullptr;
     }
   }
-  static void ClearStack() {
+  static void ClearStack()
+  {
     GSM* gsm = GSM::GetInstance();
-    while (!gsm->mStates.empty()) gsm->RemoveState(gsm->mStates.back());
+    while (!gsm->mStates.empty())
+      gsm->RemoveState(gsm->mStates.back());
   }
-  GameObject* Scripted(const std::string& name, const std::string& script) {
+  GameObject* Scripted(const std::string& name, const std::string& script)
+  {
     GameObject* object = state->mManagedObjects.Create(state, true, name);
     static_cast<CScript*>(object->AddComponentByName("CScript"))->AddScript(script);
     return object;
   }
   // One frame: input first, then the state's objects.
-  void Frame() {
+  void Frame()
+  {
     InputManager::GetInstance()->Update();
     state->Update();
   }
@@ -74,7 +84,8 @@ class GameScriptsTest : public ScriptTest {
   InjectedInput injected;
 };
 
-TEST_F(GameScriptsTest, PlayerMovesWithKeyboardAndPadAndJumps) {
+TEST_F(GameScriptsTest, PlayerMovesWithKeyboardAndPadAndJumps)
+{
   GameObject* player = Scripted("Player", "PlayerController");
   Frame();
   EXPECT_EQ(CountContaining("PlayerController: Player ready"), 1);
@@ -99,7 +110,8 @@ TEST_F(GameScriptsTest, PlayerMovesWithKeyboardAndPadAndJumps) {
   EXPECT_EQ(CountContaining("PlayerController: jump"), 1);
 }
 
-TEST_F(GameScriptsTest, LevelDirectorCountsDownThenPlaysItsSoundAndLoadsTheNextMap) {
+TEST_F(GameScriptsTest, LevelDirectorCountsDownThenPlaysItsSoundAndLoadsTheNextMap)
+{
   GameObject* director = Scripted("Director", "LevelDirector");
   auto* text = static_cast<CFontRenderer*>(director->AddComponentByName("CFontRenderer"));
   GameObject* player = Scripted("Player", "PlayerController");
@@ -118,7 +130,8 @@ TEST_F(GameScriptsTest, LevelDirectorCountsDownThenPlaysItsSoundAndLoadsTheNextM
   Frame();
   EXPECT_NE(text->text.Str().find("Jumps 1"), std::string::npos) << text->text.Str();
 
-  for (int i = 0; i < 12 && DeferredCallQueue::IsEmpty(); ++i) Frame();
+  for (int i = 0; i < 12 && DeferredCallQueue::IsEmpty(); ++i)
+    Frame();
   EXPECT_EQ(text->text.Str(), "Level complete");
   EXPECT_EQ(CountContaining("LevelDirector: level complete, loading Level2.xml"), 1);
   ASSERT_FALSE(DeferredCallQueue::IsEmpty());

@@ -16,19 +16,24 @@
 
 using namespace AngelScript;
 
-namespace {
+namespace
+{
 
-struct Recorder : pvx::iMsgQueueListener {
+struct Recorder : pvx::iMsgQueueListener
+{
   std::vector<std::string> received;
   pvx::iMsgQueue<ScriptFuncCallDataPack>* queue = nullptr;
-  void OnMessage(const ScriptFuncCallDataPack& pack) override {
+  void OnMessage(const ScriptFuncCallDataPack& pack) override
+  {
     received.push_back(pack.functionName);
-    if (pack.functionName == "Echo") queue->Push({this, {"EchoReply", nullptr}});
+    if (pack.functionName == "Echo")
+      queue->Push({this, {"EchoReply", nullptr}});
     delete pack.argument;
   }
 };
 
-TEST(MessageQueue, FirstInFirstOutAndRepliesInTheSamePass) {
+TEST(MessageQueue, FirstInFirstOutAndRepliesInTheSamePass)
+{
   pvx::iMsgQueue<ScriptFuncCallDataPack> queue;
   Recorder r;
   r.queue = &queue;
@@ -42,31 +47,39 @@ TEST(MessageQueue, FirstInFirstOutAndRepliesInTheSamePass) {
 
 // Counts live objects of a registered value type so releases can be seen.
 int gLiveBoxes = 0;
-struct Box {
+struct Box
+{
   int v = 0;
 };
-void BoxConstruct(void* p) {
+void BoxConstruct(void* p)
+{
   new (p) Box();
   ++gLiveBoxes;
 }
-void BoxDestruct(Box* p) {
+void BoxDestruct(Box* p)
+{
   p->~Box();
   --gLiveBoxes;
 }
 
-void PrintMessage(const asSMessageInfo* msg, void*) {
+void PrintMessage(const asSMessageInfo* msg, void*)
+{
   ADD_FAILURE() << msg->section << "(" << msg->row << "): " << msg->message;
 }
 
-class ArgPackTest : public ::testing::Test {
- protected:
-  void SetUp() override {
+class ArgPackTest : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
     engine = asCreateScriptEngine();
     engine->SetMessageCallback(asFUNCTION(PrintMessage), nullptr, asCALL_CDECL);
     RegisterScriptAny(engine);
     engine->RegisterObjectType("Box", sizeof(Box), asOBJ_VALUE | asGetTypeTraits<Box>());
-    engine->RegisterObjectBehaviour("Box", asBEHAVE_CONSTRUCT, "void f()", asFUNCTION(BoxConstruct), asCALL_CDECL_OBJLAST);
-    engine->RegisterObjectBehaviour("Box", asBEHAVE_DESTRUCT, "void f()", asFUNCTION(BoxDestruct), asCALL_CDECL_OBJLAST);
+    engine->RegisterObjectBehaviour("Box", asBEHAVE_CONSTRUCT, "void f()", asFUNCTION(BoxConstruct),
+                                    asCALL_CDECL_OBJLAST);
+    engine->RegisterObjectBehaviour("Box", asBEHAVE_DESTRUCT, "void f()", asFUNCTION(BoxDestruct),
+                                    asCALL_CDECL_OBJLAST);
     engine->RegisterObjectMethod("Box", "Box& opAssign(const Box &in)", asMETHODPR(Box, operator=, (const Box&), Box&),
                                  asCALL_THISCALL);
     engine->RegisterObjectProperty("Box", "int v", asOFFSET(Box, v));
@@ -94,11 +107,13 @@ class ArgPackTest : public ::testing::Test {
     module = mod;
     context = engine->CreateContext();
   }
-  void TearDown() override {
+  void TearDown() override
+  {
     context->Release();
     engine->ShutDownAndRelease();
   }
-  CScriptAny* Make(const char* maker) {
+  CScriptAny* Make(const char* maker)
+  {
     context->Prepare(module->GetFunctionByName(maker));
     EXPECT_EQ(context->Execute(), asEXECUTION_FINISHED);
     auto* any = static_cast<CScriptAny*>(context->GetReturnObject());
@@ -107,17 +122,20 @@ class ArgPackTest : public ::testing::Test {
   }
   // Delivers the pack to `receiver` as a script component would; the
   // argument-setting result.
-  int Deliver(BroadcastArgPack& pack, const char* receiver) {
+  int Deliver(BroadcastArgPack& pack, const char* receiver)
+  {
     asIScriptFunction* f = module->GetFunctionByName(receiver);
     context->Prepare(f);
     int r = SetBroadcastArgument(context, f, pack);
-    if (r >= 0) {
+    if (r >= 0)
+    {
       EXPECT_EQ(context->Execute(), asEXECUTION_FINISHED);
     }
     return r;
   }
   template <class T>
-  T Global(const char* name) {
+  T Global(const char* name)
+  {
     return *static_cast<T*>(module->GetAddressOfGlobalVar(module->GetGlobalVarIndexByName(name)));
   }
 
@@ -126,7 +144,8 @@ class ArgPackTest : public ::testing::Test {
   asIScriptContext* context = nullptr;
 };
 
-TEST_F(ArgPackTest, NumbersAreConvertedToTheReceiversType) {
+TEST_F(ArgPackTest, NumbersAreConvertedToTheReceiversType)
+{
   CScriptAny* i = Make("MakeInt");
   CScriptAny* d = Make("MakeReal");
   BroadcastArgPack* fromInt = BroadcastArgPack::FromAny(engine, i);
@@ -159,7 +178,8 @@ TEST_F(ArgPackTest, NumbersAreConvertedToTheReceiversType) {
   d->Release();
 }
 
-TEST_F(ArgPackTest, ValuesAreCopiedThroughTheEngineAndReleasedWithThePack) {
+TEST_F(ArgPackTest, ValuesAreCopiedThroughTheEngineAndReleasedWithThePack)
+{
   CScriptAny* any = Make("MakeBox");
   const int before = gLiveBoxes;
   BroadcastArgPack* pack = BroadcastArgPack::FromAny(engine, any);
@@ -173,7 +193,8 @@ TEST_F(ArgPackTest, ValuesAreCopiedThroughTheEngineAndReleasedWithThePack) {
   EXPECT_EQ(gLiveBoxes, before);  // destroyed through the engine
 }
 
-TEST_F(ArgPackTest, HandlesTravelAsObjectsOfTheirOwnType) {
+TEST_F(ArgPackTest, HandlesTravelAsObjectsOfTheirOwnType)
+{
   CScriptAny* any = Make("MakeThing");
   BroadcastArgPack* pack = BroadcastArgPack::FromAny(engine, any);
   any->Release();
@@ -182,12 +203,14 @@ TEST_F(ArgPackTest, HandlesTravelAsObjectsOfTheirOwnType) {
   EXPECT_GE(Deliver(*pack, "ThingHandle"), 0);
   EXPECT_THROW(Deliver(*pack, "BoxRef"), std::runtime_error);
   delete pack;  // the pack's own reference goes; the script still holds one
-  auto* thing = *static_cast<asIScriptObject**>(module->GetAddressOfGlobalVar(module->GetGlobalVarIndexByName("gotThing")));
+  auto* thing =
+      *static_cast<asIScriptObject**>(module->GetAddressOfGlobalVar(module->GetGlobalVarIndexByName("gotThing")));
   ASSERT_NE(thing, nullptr);
   EXPECT_EQ(*static_cast<int*>(thing->GetAddressOfProperty(0)), 3);
 }
 
-TEST_F(ArgPackTest, EmptyAnyGivesNoPack) {
+TEST_F(ArgPackTest, EmptyAnyGivesNoPack)
+{
   CScriptAny* any = Make("MakeEmpty");
   EXPECT_EQ(BroadcastArgPack::FromAny(engine, any), nullptr);
   EXPECT_EQ(BroadcastArgPack::FromAny(engine, nullptr), nullptr);

@@ -9,7 +9,8 @@ protected:
   {
     ScriptTest::SetUp();
     // The game's own script folder, copied so a broken script can join it.
-    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(BRIVEL_SOURCE_DIR) / "Assets/Scripts"))
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::filesystem::path(BRIVEL_SOURCE_DIR) / "Assets/Scripts"))
       std::filesystem::copy_file(entry.path(), mDir / "Assets/Scripts" / entry.path().filename(),
                                  std::filesystem::copy_options::overwrite_existing);
     mLevel = new BlankState;

@@ -17,7 +17,8 @@ TEST_F(ScriptTest, ClassFromFileWithPrologueHasItsCallbacks)
   EXPECT_FALSE(plain->mBuildFailed);
   EXPECT_EQ(plain->mClassName, "BuildPlain");
   EXPECT_STREQ(plain->mModule->GetName(), "BuildPlain");
-  for (asIScriptFunction* f : {plain->mOnStart, plain->mOnEnd, plain->mOnUpdate, plain->mSetRegistrations, plain->mFactory})
+  for (asIScriptFunction* f :
+       {plain->mOnStart, plain->mOnEnd, plain->mOnUpdate, plain->mSetRegistrations, plain->mFactory})
     ASSERT_NE(f, nullptr);
   EXPECT_STREQ(plain->mSetRegistrations->GetName(), "___SetRegistrations___");
   EXPECT_EQ(plain->mOnCollisionEnter, nullptr);
@@ -40,12 +41,18 @@ TEST_F(ScriptTest, MissingPiecesFailTheBuildWithTheirMessage)
     std::vector<std::string> notLogged;
   };
   const Case cases[] = {
-      {"NoStart", "void OnUpdate() { }\nvoid OnEnd() { }\n", {"ERROR - NoStart.as does not contain a void OnStart()"}, {}},
-      {"NoEndNoUpdate", "void OnStart() { }\n",
+      {"NoStart",
+       "void OnUpdate() { }\nvoid OnEnd() { }\n",
+       {"ERROR - NoStart.as does not contain a void OnStart()"},
+       {}},
+      {"NoEndNoUpdate",
+       "void OnStart() { }\n",
        {"ERROR - NoEndNoUpdate.as does not contain a void OnEnd()"},
        {"does not contain a void OnUpdate()"}},
-      {"NotOnDisk", "<none>",
-       {"Assets/Scripts/NotOnDisk.as not found", "ERROR - NotOnDisk.as does not contain a void OnStart()"}, {}},
+      {"NotOnDisk",
+       "<none>",
+       {"Assets/Scripts/NotOnDisk.as not found", "ERROR - NotOnDisk.as does not contain a void OnStart()"},
+       {}},
       {"../Outside", "<none>", {"Assets/Scripts/../Outside.as not found"}, {}},
   };
   WriteScript("../Outside.as", Callbacks("outside"));  // beside the folder, never read
@@ -112,10 +119,11 @@ TEST_F(ScriptTest, LastLineCommentWithoutLineBreakStillCompiles)
 TEST_F(ScriptTest, IncludedClassDoesNotTakeTheRecord)
 {
   WriteScript("Helper.inc", "class Helper { int twice(int v) { return v * 2; } }\n");
-  WriteScript("UsesHelper.as", "#include \"Assets/Scripts/Helper.inc\"\n"
-                               "int value;\n"
-                               "void OnStart() { Helper h; value = h.twice(21); }\n"
-                               "void OnUpdate() { }\nvoid OnEnd() { }\n");
+  WriteScript("UsesHelper.as",
+              "#include \"Assets/Scripts/Helper.inc\"\n"
+              "int value;\n"
+              "void OnStart() { Helper h; value = h.twice(21); }\n"
+              "void OnUpdate() { }\nvoid OnEnd() { }\n");
   ScriptClassInfo* info = ScriptObjectsPool::GetInstance()->GetScriptClass("UsesHelper");
   ASSERT_NE(info, nullptr);
   EXPECT_STREQ(info->mType->GetName(), "UsesHelper");
@@ -127,9 +135,10 @@ TEST_F(ScriptTest, IncludedClassDoesNotTakeTheRecord)
 
 TEST_F(ScriptTest, MemberVariablesAreRecordedInPropertyOrder)
 {
-  WriteScript("Members.as", "int a; float b; double c; bool d; uint e; Color f; string g; QuarnString h;\n"
-                            "GameObject@ target; XMVECTOR@ v;\n" +
-                                Callbacks("members"));
+  WriteScript("Members.as",
+              "int a; float b; double c; bool d; uint e; Color f; string g; QuarnString h;\n"
+              "GameObject@ target; XMVECTOR@ v;\n" +
+                  Callbacks("members"));
   ScriptClassInfo* info = ScriptObjectsPool::GetInstance()->GetScriptClass("Members");
   ASSERT_NE(info, nullptr);
   struct Expected

@@ -5,12 +5,13 @@
 
 TEST_F(ScriptTest, FirstUpdateRunsRegistrationValuesStartThenUpdate)
 {
-  WriteScript("OrderProbe.as",
-              "int counter = 7;\n"
-              "void OnStart() { Log(\"start object=\" + (gameObject is null ? \"none\" : \"set\") +\n"
-              "                     \" transform=\" + (transform is null ? \"none\" : \"set\") + \" counter=\" + counter); }\n"
-              "void OnUpdate() { counter++; Log(\"update \" + counter); }\n"
-              "void OnEnd() { Log(\"end\"); }\n");
+  WriteScript(
+      "OrderProbe.as",
+      "int counter = 7;\n"
+      "void OnStart() { Log(\"start object=\" + (gameObject is null ? \"none\" : \"set\") +\n"
+      "                     \" transform=\" + (transform is null ? \"none\" : \"set\") + \" counter=\" + counter); }\n"
+      "void OnUpdate() { counter++; Log(\"update \" + counter); }\n"
+      "void OnEnd() { Log(\"end\"); }\n");
   CScript* component = MakeScripted();
   component->AddScript("OrderProbe");
   ASSERT_EQ(component->scripts.size(), 1u);
@@ -36,15 +37,16 @@ TEST_F(ScriptTest, TwoScriptsStartInAttachmentOrder)
   component->AddScript("SecondOfTwo.as");
   component->Update();
   component->Free();
-  std::vector<std::string> expected = {"first start", "first update", "second start", "second update",
-                                       "first end",   "second end"};
+  std::vector<std::string> expected = {"first start",   "first update", "second start",
+                                       "second update", "first end",    "second end"};
   EXPECT_EQ(Messages(), expected);
 }
 
 TEST_F(ScriptTest, CallsByNameReachOnlyClassesWithTheMethod)
 {
-  WriteScript("Pingable.as", Callbacks("pingable") + "void Ping() { Log(\"pinged\"); }\n"
-                                                     "void OnMouseClick() { Log(\"clicked\"); }\n");
+  WriteScript("Pingable.as", Callbacks("pingable") +
+                                 "void Ping() { Log(\"pinged\"); }\n"
+                                 "void OnMouseClick() { Log(\"clicked\"); }\n");
   WriteScript("Deaf.as", Callbacks("deaf"));
   CScript* component = MakeScripted();
   component->AddScript("Deaf");
@@ -71,8 +73,9 @@ TEST_F(ScriptTest, QueuedCallsWaitForTheSecondUpdate)
 
 TEST_F(ScriptTest, ScriptExceptionIsLoggedWithNameLineAndCallStackEveryFrame)
 {
-  WriteScript("Throws.as", "array<int>@ nothing;\nvoid OnStart() { }\nvoid OnEnd() { }\n"
-                           "void OnUpdate()\n{\n  Log(\"before\");\n  nothing.resize(2);\n}\n");
+  WriteScript("Throws.as",
+              "array<int>@ nothing;\nvoid OnStart() { }\nvoid OnEnd() { }\n"
+              "void OnUpdate()\n{\n  Log(\"before\");\n  nothing.resize(2);\n}\n");
   const std::string line = std::to_string(ComposedLine(7));
   CScript* component = MakeScripted();
   component->AddScript("Throws");
@@ -108,8 +111,9 @@ TEST_F(ScriptTest, BrokenScriptIsReportedOnceAndThenRunsNothing)
 
 TEST_F(ScriptTest, ErrorLinesCarryTheRunningScriptAndLine)
 {
-  WriteScript("Prefixed.as", "void OnStart() { }\nvoid OnEnd() { }\nvoid OnUpdate()\n{\n"
-                             "  TestLogError(\"boom\");\n  Log(\"plain\");\n}\n");
+  WriteScript("Prefixed.as",
+              "void OnStart() { }\nvoid OnEnd() { }\nvoid OnUpdate()\n{\n"
+              "  TestLogError(\"boom\");\n  Log(\"plain\");\n}\n");
   CScript* component = MakeScripted();
   component->AddScript("Prefixed");
   component->Update();
@@ -124,8 +128,9 @@ TEST_F(ScriptTest, ErrorLinesCarryTheRunningScriptAndLine)
 
 TEST_F(ScriptTest, CallIntoABusyComponentIsDroppedAndTheRunningCallGoesOn)
 {
-  WriteScript("Reentrant.as", "void OnStart() { }\nvoid OnEnd() { }\nvoid Other() { Log(\"other ran\"); }\n"
-                              "void OnUpdate()\n{\n  TestSendToOwnComponent(\"Other\");\n  TestLogError(\"after\");\n}\n");
+  WriteScript("Reentrant.as",
+              "void OnStart() { }\nvoid OnEnd() { }\nvoid Other() { Log(\"other ran\"); }\n"
+              "void OnUpdate()\n{\n  TestSendToOwnComponent(\"Other\");\n  TestLogError(\"after\");\n}\n");
   CScript* component = MakeScripted();
   component->AddScript("Reentrant");
   component->Update();
@@ -142,8 +147,9 @@ TEST_F(ScriptTest, CallIntoABusyComponentIsDroppedAndTheRunningCallGoesOn)
 
 TEST_F(ScriptTest, ScriptRemovedDuringItsOwnCallFinishesThenEnds)
 {
-  WriteScript("RemovesItself.as", "void OnStart() { }\nvoid OnEnd() { Log(\"ended\"); }\n"
-                                  "void OnUpdate() { TestRemoveRunningScript(); Log(\"still running\"); }\n");
+  WriteScript("RemovesItself.as",
+              "void OnStart() { }\nvoid OnEnd() { Log(\"ended\"); }\n"
+              "void OnUpdate() { TestRemoveRunningScript(); Log(\"still running\"); }\n");
   WriteScript("StaysOn.as", Callbacks("stays"));
   CScript* component = MakeScripted();
   component->AddScript("RemovesItself");
@@ -160,8 +166,8 @@ TEST_F(ScriptTest, ScriptRemovedDuringItsOwnCallFinishesThenEnds)
 
 TEST_F(ScriptTest, ReloadStartsAFreshInstanceWithoutEndingTheOld)
 {
-  WriteScript("Reloaded.as", "int updates;\n" + Callbacks("reloaded") +
-                                 "void Count() { updates++; Log(\"count \" + updates); }\n");
+  WriteScript("Reloaded.as",
+              "int updates;\n" + Callbacks("reloaded") + "void Count() { updates++; Log(\"count \" + updates); }\n");
   CScript* component = MakeScripted();
   component->AddScript("Reloaded");
   component->Update();
@@ -172,13 +178,14 @@ TEST_F(ScriptTest, ReloadStartsAFreshInstanceWithoutEndingTheOld)
   component->Update();
   component->SendScriptMessage("Count", nullptr);
   EXPECT_EQ(Messages(), (std::vector<std::string>{"reloaded start", "reloaded update", "count 1", "reloaded start",
-                                                   "reloaded update", "count 1"}));
+                                                  "reloaded update", "count 1"}));
 }
 
 TEST_F(ScriptTest, CollisionsReachOnlyClassesWithTheMethod)
 {
-  WriteScript("Bumps.as", Callbacks("bumps") +
-                              "void OnCollisionEnter(CollisionData@+ data) { Log(data is null ? \"null\" : \"bump\"); }\n");
+  WriteScript("Bumps.as",
+              Callbacks("bumps") +
+                  "void OnCollisionEnter(CollisionData@+ data) { Log(data is null ? \"null\" : \"bump\"); }\n");
   WriteScript("Ignores.as", Callbacks("ignores"));
   CScript* component = MakeScripted();
   component->AddScript("Ignores");

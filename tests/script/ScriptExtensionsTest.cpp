@@ -12,28 +12,41 @@
 #include "script/EngineExt.h"
 #include "script/ScriptExtensions.h"
 
-namespace {
+namespace
+{
 
 int gDraw = 0;
 int FixedDraw() { return gDraw; }
 
-class FixedRandom : public ::testing::Test {
- protected:
+class FixedRandom : public ::testing::Test
+{
+protected:
   void SetUp() override { ScriptExtensions::sDraw = &FixedDraw; }
   void TearDown() override { ScriptExtensions::sDraw = saved; }
   int (*saved)() = ScriptExtensions::sDraw;
 };
 
-TEST_F(FixedRandom, RandomScalingAtTheEndsOfTheDraw) {
-  struct {
+TEST_F(FixedRandom, RandomScalingAtTheEndsOfTheDraw)
+{
+  struct
+  {
     int r, min, max, expected;
   } ints[] = {
-      {0, 5, 5, 5},          {32767, 5, 5, 5},       {32766, 0, 10, 9},     {32767, 0, 10, 10},
-      {0, 10, 0, 10},        {32767, 10, 0, 0},      {16384, 10, 0, 5},     {1000, -50, 50, -47},
+      {0, 5, 5, 5},
+      {32767, 5, 5, 5},
+      {32766, 0, 10, 9},
+      {32767, 0, 10, 10},
+      {0, 10, 0, 10},
+      {32767, 10, 0, 0},
+      {16384, 10, 0, 5},
+      {1000, -50, 50, -47},
       // Spans beyond 65538 overflowed 32-bit arithmetic; they now stay in range.
-      {32767, INT_MIN, INT_MAX, INT_MAX}, {0, INT_MIN, INT_MAX, INT_MIN}, {16384, 0, 1000000, 500015},
+      {32767, INT_MIN, INT_MAX, INT_MAX},
+      {0, INT_MIN, INT_MAX, INT_MIN},
+      {16384, 0, 1000000, 500015},
   };
-  for (const auto& c : ints) {
+  for (const auto& c : ints)
+  {
     SCOPED_TRACE(::testing::Message() << c.r << " " << c.min << ".." << c.max);
     gDraw = c.r;
     EXPECT_EQ(ScriptExtensions::GetRandomInt(c.min, c.max), c.expected);
@@ -46,8 +59,10 @@ TEST_F(FixedRandom, RandomScalingAtTheEndsOfTheDraw) {
   EXPECT_EQ(ScriptExtensions::GetRandomFloat(-2.0f, 6.0f), 6.0f);
 }
 
-TEST(ScriptRandom, EngineDrawsStayInTheirRanges) {
-  for (int i = 0; i < 2000; ++i) {
+TEST(ScriptRandom, EngineDrawsStayInTheirRanges)
+{
+  for (int i = 0; i < 2000; ++i)
+  {
     const float r = ScriptExtensions::GetRandom();
     ASSERT_GE(r, 1.0f);
     ASSERT_LE(r, 2.0f);
@@ -57,32 +72,40 @@ TEST(ScriptRandom, EngineDrawsStayInTheirRanges) {
   }
 }
 
-TEST(ScriptMath, InterpolationAndClamp) {
+TEST(ScriptMath, InterpolationAndClamp)
+{
   EXPECT_FLOAT_EQ(ScriptExtensions::Lerp(0, 10, 2), 20.0f);
   EXPECT_FLOAT_EQ(ScriptExtensions::Lerp(4, 8, 0.25f), 5.0f);
   EXPECT_FLOAT_EQ(ScriptExtensions::Cerp(2, 6, 0), 2.0f);
   EXPECT_FLOAT_EQ(ScriptExtensions::Cerp(2, 6, 1), 6.0f);
   EXPECT_FLOAT_EQ(ScriptExtensions::Cerp(2, 6, 0.5f), 4.0f);
-  struct {
+  struct
+  {
     float num, min, max, expected;
   } clamps[] = {{5, 10, 0, 10}, {20, 10, 0, 0}, {5, 0, 10, 5}, {-1, 0, 10, 0}, {11, 0, 10, 10}};
-  for (const auto& c : clamps) EXPECT_EQ(ScriptExtensions::Clamp(c.num, c.min, c.max), c.expected);
+  for (const auto& c : clamps)
+    EXPECT_EQ(ScriptExtensions::Clamp(c.num, c.min, c.max), c.expected);
 }
 
-TEST(ScriptMath, NumbersAsText) {
-  struct {
+TEST(ScriptMath, NumbersAsText)
+{
+  struct
+  {
     float value;
     const char* text;
-  } floats[] = {{0.5f, "0.5"}, {100.0f, "100"}, {1234567.0f, "1.23457e+06"}, {0.00001f, "1e-05"},
-                {0.1f, "0.1"}, {-2.25f, "-2.25"}};
-  for (const auto& c : floats) EXPECT_EQ(ScriptExtensions::ConvertFloatToString(c.value), c.text);
+  } floats[] = {{0.5f, "0.5"},       {100.0f, "100"}, {1234567.0f, "1.23457e+06"},
+                {0.00001f, "1e-05"}, {0.1f, "0.1"},   {-2.25f, "-2.25"}};
+  for (const auto& c : floats)
+    EXPECT_EQ(ScriptExtensions::ConvertFloatToString(c.value), c.text);
   EXPECT_EQ(ScriptExtensions::ConvertIntToString(-42), "-42");
   EXPECT_EQ(ScriptExtensions::ConvertIntToString(INT_MIN), "-2147483648");
 }
 
-class ResolutionTest : public ::testing::Test {
- protected:
-  void SetUp() override {
+class ResolutionTest : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
     engine = Engine::GetInstance();
     saved = *engine;
     engine->mIsFullscreen = false;
@@ -90,7 +113,8 @@ class ResolutionTest : public ::testing::Test {
     engine->mWidth = 1280;
     engine->mHeight = 720;
   }
-  void TearDown() override {
+  void TearDown() override
+  {
     *engine = saved;
     win32::ClearMessageQueue();
   }
@@ -98,7 +122,8 @@ class ResolutionTest : public ::testing::Test {
   Engine saved{};
 };
 
-TEST_F(ResolutionTest, ChangeResolutionSetsSizeAspectAndViewport) {
+TEST_F(ResolutionTest, ChangeResolutionSetsSizeAspectAndViewport)
+{
   EngineExt::ChangeResolution(1024, 768);
   EXPECT_EQ(engine->mWidth, 1024u);
   EXPECT_EQ(engine->mHeight, 768u);
@@ -109,11 +134,13 @@ TEST_F(ResolutionTest, ChangeResolutionSetsSizeAspectAndViewport) {
   EXPECT_FLOAT_EQ(engine->mAspectRatio, 16.0f / 9.0f);
 }
 
-TEST_F(ResolutionTest, ZeroWidthOrHeightIsRefused) {
+TEST_F(ResolutionTest, ZeroWidthOrHeightIsRefused)
+{
   ResetLogForTests();
   const bool console = gConsoleEnabled;
   gConsoleEnabled = true;
-  for (auto size : {std::pair<unsigned, unsigned>{0, 720}, {1280, 0}, {0, 0}}) {
+  for (auto size : {std::pair<unsigned, unsigned>{0, 720}, {1280, 0}, {0, 0}})
+  {
     EngineExt::ChangeResolution(size.first, size.second);
     EXPECT_EQ(engine->mWidth, 1280u);
     EXPECT_EQ(engine->mHeight, 720u);
@@ -121,12 +148,14 @@ TEST_F(ResolutionTest, ZeroWidthOrHeightIsRefused) {
   }
   int refused = 0;
   for (const LogRecord& r : GetLogHistory())
-    if (r.line.find("refused") != std::string::npos) ++refused;
+    if (r.line.find("refused") != std::string::npos)
+      ++refused;
   EXPECT_EQ(refused, 3);
   gConsoleEnabled = console;
 }
 
-TEST_F(ResolutionTest, DefaultResolutionComesFromTheConfiguration) {
+TEST_F(ResolutionTest, DefaultResolutionComesFromTheConfiguration)
+{
   const int w = gConfigWidth, h = gConfigHeight;
   gConfigWidth = 800;
   gConfigHeight = 600;
@@ -137,7 +166,8 @@ TEST_F(ResolutionTest, DefaultResolutionComesFromTheConfiguration) {
   gConfigHeight = h;
 }
 
-TEST_F(ResolutionTest, ResolutionStateAndFullScreenFlag) {
+TEST_F(ResolutionTest, ResolutionStateAndFullScreenFlag)
+{
   engine->mResolutionState = 0;
   EXPECT_EQ(EngineExt::GetResolutionState(), 0u);
   EngineExt::SetResolutionState(7);
@@ -145,7 +175,8 @@ TEST_F(ResolutionTest, ResolutionStateAndFullScreenFlag) {
   EXPECT_FALSE(EngineExt::IsFullScreen());
 }
 
-TEST_F(ResolutionTest, ExitTakesTheWindowsClosePath) {
+TEST_F(ResolutionTest, ExitTakesTheWindowsClosePath)
+{
   win32::ClearMessageQueue();
   ScriptExtensions::Exit();  // returns: the frame goes on and ends normally
   MSG msg{};

@@ -25,11 +25,13 @@
 
 using namespace AngelScript;
 
-namespace {
+namespace
+{
 
 using ScriptInterfaceTest = ScriptInterfaceFixture;
 
-TEST_F(ScriptInterfaceTest, RegistrationIsRefusedNowhere) {
+TEST_F(ScriptInterfaceTest, RegistrationIsRefusedNowhere)
+{
   EXPECT_TRUE(messages.empty()) << Errors();
   // The records name their bindings in registration order, once each however
   // often the interface is registered.
@@ -45,20 +47,25 @@ TEST_F(ScriptInterfaceTest, RegistrationIsRefusedNowhere) {
   EXPECT_EQ(ScriptBindingDeclList.size(), records);
 }
 
-TEST_F(ScriptInterfaceTest, EveryRegisteredDeclarationIsUsable) {
+TEST_F(ScriptInterfaceTest, EveryRegisteredDeclarationIsUsable)
+{
   // Each registered function and method, taken back from the engine, is a
   // declaration the compiler accepts in a function definition of its own.
   int checked = 0;
-  for (asUINT i = 0; i < engine->GetGlobalFunctionCount(); ++i) {
+  for (asUINT i = 0; i < engine->GetGlobalFunctionCount(); ++i)
+  {
     asIScriptFunction* f = engine->GetGlobalFunctionByIndex(i);
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(engine->GetGlobalFunctionByDecl(f->GetDeclaration(true, false, true)), f) << f->GetDeclaration();
     ++checked;
   }
-  for (asUINT t = 0; t < engine->GetObjectTypeCount(); ++t) {
+  for (asUINT t = 0; t < engine->GetObjectTypeCount(); ++t)
+  {
     asITypeInfo* type = engine->GetObjectTypeByIndex(t);
-    if (type->GetFlags() & asOBJ_TEMPLATE) continue;  // the add-ons' templates declare T[]
-    for (asUINT m = 0; m < type->GetMethodCount(); ++m) {
+    if (type->GetFlags() & asOBJ_TEMPLATE)
+      continue;  // the add-ons' templates declare T[]
+    for (asUINT m = 0; m < type->GetMethodCount(); ++m)
+    {
       asIScriptFunction* f = type->GetMethodByIndex(m);
       EXPECT_EQ(type->GetMethodByDecl(f->GetDeclaration(false, false, true)), f)
           << type->GetName() << "::" << f->GetDeclaration();
@@ -68,7 +75,8 @@ TEST_F(ScriptInterfaceTest, EveryRegisteredDeclarationIsUsable) {
   EXPECT_GT(checked, 100);
 }
 
-TEST_F(ScriptInterfaceTest, EngineTypesAreHandlesOnly) {
+TEST_F(ScriptInterfaceTest, EngineTypesAreHandlesOnly)
+{
   EXPECT_TRUE(Refused("void f() { GameObject g; }"));
   EXPECT_TRUE(Refused("void f() { GameObject@ g = GameObject(); }"));
   EXPECT_TRUE(Refused("void f() { QuarnState s; }"));
@@ -76,17 +84,20 @@ TEST_F(ScriptInterfaceTest, EngineTypesAreHandlesOnly) {
   EXPECT_EQ(Run("ShapeType t = NumberOfShpaes; result = ConvertIntToString(t);"), "5");
 }
 
-TEST_F(ScriptInterfaceTest, GlobalFunctionGroups) {
+TEST_F(ScriptInterfaceTest, GlobalFunctionGroups)
+{
   FrameController::GetInstance()->mDeltaTime = 0.25f;
   Make("Hero");
-  struct Row {
+  struct Row
+  {
     const char* body;
     const char* out;
   } rows[] = {
       // AudioExt
       {"SetMusicVolume(0.5f); result = ConvertFloatToString(GetMusicVolume());", "0.5"},
       {"SetSoundVolume(0.75f); MuteSound(); result = ConvertFloatToString(GetSoundVolume()); UnmuteSound();"
-       "result += ' ' + ConvertFloatToString(GetSoundVolume());", "0 0.75"},
+       "result += ' ' + ConvertFloatToString(GetSoundVolume());",
+       "0 0.75"},
       {"MuteMusic(); result = ConvertFloatToString(GetMusicVolume()); UnmuteMusic(); SetMusicVolume(1);", "0"},
       // ObjectHelper
       {"result = GetGameObjectByName('Hero', true).GetName();", "Hero"},
@@ -108,11 +119,13 @@ TEST_F(ScriptInterfaceTest, GlobalFunctionGroups) {
       {"result = ConvertFloatToString(Clamp(5, 10, 0)) + ' ' + ConvertFloatToString(Clamp(20, 10, 0));", "10 0"},
       {"result = ConvertFloatToString(1234567) + ' ' + ConvertIntToString(-42);", "1.23457e+06 -42"},
   };
-  for (const Row& row : rows) EXPECT_EQ(Run(row.body), row.out) << row.body;
+  for (const Row& row : rows)
+    EXPECT_EQ(Run(row.body), row.out) << row.body;
   EXPECT_TRUE(messages.empty()) << Errors();
 }
 
-TEST_F(ScriptInterfaceTest, GlobalFunctionsWithEffectsOnTheEngine) {
+TEST_F(ScriptInterfaceTest, GlobalFunctionsWithEffectsOnTheEngine)
+{
   Engine* e = Engine::GetInstance();
   Engine saved = *e;
   e->mIsFullscreen = false;
@@ -132,7 +145,8 @@ TEST_F(ScriptInterfaceTest, GlobalFunctionsWithEffectsOnTheEngine) {
   *e = saved;
 }
 
-TEST_F(ScriptInterfaceTest, InputFunctionsReadThePlayers) {
+TEST_F(ScriptInterfaceTest, InputFunctionsReadThePlayers)
+{
   InjectedInput injected;
   InputManager* input = InputManager::GetInstance();
   std::istringstream config("Player: 0\nJump  Key: 32 Gamepad: 0\n");
@@ -145,72 +159,98 @@ TEST_F(ScriptInterfaceTest, InputFunctionsReadThePlayers) {
             "110");
   input->Update();
   EXPECT_EQ(Run("result = ConvertFloatToString(GetHeld(0, 'Jump')) + (IsPlayerUsingKeyboard(0) ? 'k' : 'p');"), "1k");
-  EXPECT_EQ(Run("result = ConvertIntToString(GetMouseX() * 0 + GetMouseDeltaX() * 0 + GetMouseWheelDeltaY() * 0);"), "0");
+  EXPECT_EQ(Run("result = ConvertIntToString(GetMouseX() * 0 + GetMouseDeltaX() * 0 + GetMouseWheelDeltaY() * 0);"),
+            "0");
   input->mIsActive = false;
-  for (auto*& player : input->players) {
+  for (auto*& player : input->players)
+  {
     delete player;
     player = nullptr;
   }
 }
 
-TEST_F(ScriptInterfaceTest, ObjectMembers) {
+TEST_F(ScriptInterfaceTest, ObjectMembers)
+{
   GameObject* hero = Make("Hero");
-  struct Row {
+  struct Row
+  {
     const char* body;
     const char* out;
   } rows[] = {
       {"GameObject@ g = GetGameObjectByName('Hero', true); g.SetFlag('hot');"
-       "result = (g.GetFlag('hot') ? 'y' : 'n'); g.ClearFlag('hot'); result += (g.GetFlag('hot') ? 'y' : 'n');", "yn"},
+       "result = (g.GetFlag('hot') ? 'y' : 'n'); g.ClearFlag('hot'); result += (g.GetFlag('hot') ? 'y' : 'n');",
+       "yn"},
       {"result = GetGameObjectByName('Hero', true).SetName('Hero');", "Hero"},
       {"GameObject@ g = GetGameObjectByName('Hero', true); g.transform.position.x = 3;"
-       "result = ConvertFloatToString(g.transform.GetGlobalPosition().x);", "3"},
+       "result = ConvertFloatToString(g.transform.GetGlobalPosition().x);",
+       "3"},
       {"GameObject@ g = GetGameObjectByName('Hero', true); result = (g.HasComponentByName('CSound') ? 'y' : 'n');"
        "g.RequireComponentByName('CSound'); result += (g.HasComponentByName('CSound') ? 'y' : 'n');"
-       "result += (g.AddComponentByName('CSound') is null) ? 'n' : 'y';", "nyn"},
-      {"GameObject@ g = GetGameObjectByName('Hero', true); result = ConvertFloatToString(g.transform.GetUpVector().y);", "1"},
+       "result += (g.AddComponentByName('CSound') is null) ? 'n' : 'y';",
+       "nyn"},
+      {"GameObject@ g = GetGameObjectByName('Hero', true); result = ConvertFloatToString(g.transform.GetUpVector().y);",
+       "1"},
       {"GameObject@ g = GetGameObjectByName('Hero', true); Component@ c = g.GetComponentByName('CSound');"
-       "result = c.gameObject.GetName() + (c.isEnabled() ? ' on' : ' off'); c.setEnabled(false);", "Hero on"},
+       "result = c.gameObject.GetName() + (c.isEnabled() ? ' on' : ' off'); c.setEnabled(false);",
+       "Hero on"},
   };
-  for (const Row& row : rows) EXPECT_EQ(Run(row.body), row.out) << row.body;
+  for (const Row& row : rows)
+    EXPECT_EQ(Run(row.body), row.out) << row.body;
   EXPECT_EQ(hero->transform->position.x, 3.0f);
-  EXPECT_EQ(Run("result = ConvertIntToString(GetGameObjectByName('Hero', true).GetID());"), std::to_string(hero->GetID()));
+  EXPECT_EQ(Run("result = ConvertIntToString(GetGameObjectByName('Hero', true).GetID());"),
+            std::to_string(hero->GetID()));
   EXPECT_FALSE(hero->GetComponentByName("CSound")->enabled);
-  EXPECT_EQ(Run("Component@ c = GetGameObjectByName('Hero', true).GetComponentByName('CLight'); result = (c is null) ? 'null' : 'c';"),
+  EXPECT_EQ(Run("Component@ c = GetGameObjectByName('Hero', true).GetComponentByName('CLight'); result = (c is null) ? "
+                "'null' : 'c';"),
             "null");
 }
 
-TEST_F(ScriptInterfaceTest, CastsAreTypeTested) {
+TEST_F(ScriptInterfaceTest, CastsAreTypeTested)
+{
   GameObject* hero = Make("Hero");
   hero->AddComponentByName("CSound");
   hero->AddComponentByName("CMeshRenderer");
-  struct Row {
+  struct Row
+  {
     const char* body;
     const char* out;
   } rows[] = {
-      {"CSound@ s = GetGameObjectByName('Hero', true).GetComponentByName('CSound'); result = (s is null) ? 'null' : 'sound';", "sound"},
-      {"CCamera@ c = GetGameObjectByName('Hero', true).GetComponentByName('CSound'); result = (c is null) ? 'null' : 'camera';", "null"},
+      {"CSound@ s = GetGameObjectByName('Hero', true).GetComponentByName('CSound'); result = (s is null) ? 'null' : "
+       "'sound';",
+       "sound"},
+      {"CCamera@ c = GetGameObjectByName('Hero', true).GetComponentByName('CSound'); result = (c is null) ? 'null' : "
+       "'camera';",
+       "null"},
       {"Component@ none; CSound@ s = none; result = (s is null) ? 'null' : 'sound';", "null"},
       {"CSound@ s = GetGameObjectByName('Hero', true).GetComponentByName('CSound'); Component@ c = s;"
-       "result = c.gameObject.GetName() + ((c is s) ? ' same' : ' other');", "Hero same"},
+       "result = c.gameObject.GetName() + ((c is s) ? ' same' : ' other');",
+       "Hero same"},
       {"CTransform@ t = GetGameObjectByName('Hero', true).GetComponentByName('CTransform');"
-       "result = (t is GetGameObjectByName('Hero', true).transform) ? 'transform' : 'other';", "transform"},
+       "result = (t is GetGameObjectByName('Hero', true).transform) ? 'transform' : 'other';",
+       "transform"},
       {"CMeshRenderer@ m = GetGameObjectByName('Hero', true).GetComponentByName('CMeshRenderer');"
-       "Material@ mat = m.GetMaterial(); mat.SetColorAlpha(0.5f); result = ConvertFloatToString(mat.GetColorAlpha());", "0.5"},
-      {"CSound@ s = GetGameObjectByName('Hero', true).GetComponentByName('CSound'); s.SetIsMusic(true); s.Volume = 0.25f;"
-       "result = (s.GetIsPlaying() ? 'playing' : 'quiet');", "quiet"},
+       "Material@ mat = m.GetMaterial(); mat.SetColorAlpha(0.5f); result = ConvertFloatToString(mat.GetColorAlpha());",
+       "0.5"},
+      {"CSound@ s = GetGameObjectByName('Hero', true).GetComponentByName('CSound'); s.SetIsMusic(true); s.Volume = "
+       "0.25f;"
+       "result = (s.GetIsPlaying() ? 'playing' : 'quiet');",
+       "quiet"},
   };
-  for (const Row& row : rows) EXPECT_EQ(Run(row.body), row.out) << row.body;
+  for (const Row& row : rows)
+    EXPECT_EQ(Run(row.body), row.out) << row.body;
   auto* sound = static_cast<CSound*>(hero->GetComponentByName("CSound"));
   EXPECT_TRUE(sound->isMusic);
   EXPECT_EQ(sound->Volume, 0.25f);
   EXPECT_EQ(Run("CSound@ s; s.Play();"), "exception: Null pointer access");
 }
 
-TEST_F(ScriptInterfaceTest, StateMachineFromScript) {
+TEST_F(ScriptInterfaceTest, StateMachineFromScript)
+{
   GameObject* hero = Make("Hero");
   auto* machine = static_cast<CStateMachineController*>(hero->AddComponentByName("CStateMachineController"));
   ASSERT_NE(machine, nullptr);
-  EXPECT_EQ(Run("CStateMachineController@ m = GetGameObjectByName('Hero', true).GetComponentByName('CStateMachineController');"
+  EXPECT_EQ(Run("CStateMachineController@ m = GetGameObjectByName('Hero', "
+                "true).GetComponentByName('CStateMachineController');"
                 "result = (m.GetCurrentState() is null) ? 'none' : 'some';"
                 "QuarnState@ a = m.AddState('A', true); a.SetTimeUntilNextState(2); a.SetNextState('B');"
                 "m.AddState('B', false); result += ' ' + m.GetCurrentStateName() + ' ' + a.GetNextState();"
@@ -219,18 +259,23 @@ TEST_F(ScriptInterfaceTest, StateMachineFromScript) {
             "none A B dup []");
   FrameController::GetInstance()->mDeltaTime = 0.5f;
   machine->Update();
-  EXPECT_EQ(Run("CStateMachineController@ m = GetGameObjectByName('Hero', true).GetComponentByName('CStateMachineController');"
-                "result = ConvertFloatToString(m.GetCurrentStatePercentage()) + ' ' + ConvertFloatToString(m.GetCurrentStateTime());"
-                "m.Pause(); m.Resume(); m.SetCurrentState('B'); result += ' ' + m.GetLastStateName() + '>' + m.GetCurrentState().GetName();"
+  EXPECT_EQ(Run("CStateMachineController@ m = GetGameObjectByName('Hero', "
+                "true).GetComponentByName('CStateMachineController');"
+                "result = ConvertFloatToString(m.GetCurrentStatePercentage()) + ' ' + "
+                "ConvertFloatToString(m.GetCurrentStateTime());"
+                "m.Pause(); m.Resume(); m.SetCurrentState('B'); result += ' ' + m.GetLastStateName() + '>' + "
+                "m.GetCurrentState().GetName();"
                 "result += ' ' + ConvertFloatToString(m.GetCurrentState().GetTimeUntilNextState());"),
             "0.25 0.5 A>B 3.40282e+38");
 }
 
 }  // namespace
 
-namespace {
+namespace
+{
 
-TEST_F(ScriptInterfaceTest, PhysicsMembersAndGlobals) {
+TEST_F(ScriptInterfaceTest, PhysicsMembersAndGlobals)
+{
   GameObject* body = Make("Body");
   ASSERT_NE(body->AddComponentByName("CPhysics"), nullptr);
   // The inertia getters hand out the value, not a reference.
@@ -251,9 +296,11 @@ TEST_F(ScriptInterfaceTest, PhysicsMembersAndGlobals) {
   EXPECT_EQ(PhysicEngine::GetInstance()->mDt, 0.5f);
 }
 
-TEST_F(ScriptInterfaceTest, MapFunctionsPostTheirWorkForAfterTheFrame) {
+TEST_F(ScriptInterfaceTest, MapFunctionsPostTheirWorkForAfterTheFrame)
+{
   DeferredCallQueue::Clear();
-  struct {
+  struct
+  {
     const char* call;
     void (*action)(void*);
   } rows[] = {
@@ -261,7 +308,8 @@ TEST_F(ScriptInterfaceTest, MapFunctionsPostTheirWorkForAfterTheFrame) {
       {"LoadMapDontUnload('Level2.xml');", &StateSerializer_Bindor::DeferredLoadMapDontUnload},
       {"LoadOnlyMap('Level2.xml');", &StateSerializer_Bindor::DeferredLoadOnlyMap},
   };
-  for (const auto& row : rows) {
+  for (const auto& row : rows)
+  {
     Run(row.call);
     ASSERT_FALSE(DeferredCallQueue::IsEmpty()) << row.call;
     DeferredCallRecord* record = DeferredCallQueue::GetQueue().front();
@@ -276,7 +324,8 @@ TEST_F(ScriptInterfaceTest, MapFunctionsPostTheirWorkForAfterTheFrame) {
   DeferredCallQueue::Clear();
 }
 
-TEST_F(ScriptInterfaceTest, CollisionRecordCastsAndProperties) {
+TEST_F(ScriptInterfaceTest, CollisionRecordCastsAndProperties)
+{
   GameObject* other = Make("Other");
   asIScriptModule* module = engine->GetModule("collision", asGM_ALWAYS_CREATE);
   module->AddScriptSection("collision", R"(

@@ -20,9 +20,11 @@
 
 inline void RegisterFullScriptAPI(AngelScript::asIScriptEngine* engine) { RegisterScriptAPI(engine); }
 
-class ScriptInterfaceFixture : public ::testing::Test {
- protected:
-  void SetUp() override {
+class ScriptInterfaceFixture : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
     gConsoleEnabled = true;
     ResetLogForTests();
     ClearStack();
@@ -39,25 +41,30 @@ class ScriptInterfaceFixture : public ::testing::Test {
     engine->SetMessageCallback(AngelScript::asFUNCTION(Collect), &messages, AngelScript::asCALL_CDECL);
     RegisterFullScriptAPI(engine);
   }
-  void TearDown() override {
+  void TearDown() override
+  {
     engine->ShutDownAndRelease();
     ScriptTypeNameList = savedTypeNames;
     IntellisenseRegistry = savedLookUp;
     ClearStack();
     ComponentRegistry::ResetForTests();
   }
-  static void ClearStack() {
+  static void ClearStack()
+  {
     GSM* gsm = GSM::GetInstance();
-    while (!gsm->mStates.empty()) gsm->RemoveState(gsm->mStates.back());
+    while (!gsm->mStates.empty())
+      gsm->RemoveState(gsm->mStates.back());
   }
   GameObject* Make(const std::string& name) { return state->mManagedObjects.Create(state, true, name); }
 
   // Runs `body` as the body of a function with a string `result` in scope;
   // returns what it left in `result`.
-  std::string Run(const std::string& body) {
+  std::string Run(const std::string& body)
+  {
     AngelScript::asIScriptModule* module = engine->GetModule("snippet", AngelScript::asGM_ALWAYS_CREATE);
     module->AddScriptSection("snippet", ("string result;\nvoid run() {\n" + body + "\n}\n").c_str());
-    if (module->Build() < 0) {
+    if (module->Build() < 0)
+    {
       ADD_FAILURE() << "does not compile: " << body << "\n" << Errors();
       return "<no build>";
     }
@@ -73,23 +80,27 @@ class ScriptInterfaceFixture : public ::testing::Test {
     return out;
   }
   // True when `code` fails to compile (compile errors are expected there).
-  bool Refused(const std::string& code) {
+  bool Refused(const std::string& code)
+  {
     AngelScript::asIScriptModule* module = engine->GetModule("refused", AngelScript::asGM_ALWAYS_CREATE);
     module->AddScriptSection("refused", code.c_str());
     const bool refused = module->Build() < 0;
     messages.clear();
     return refused;
   }
-  std::string Errors() const {
+  std::string Errors() const
+  {
     std::string all;
-    for (const auto& m : messages) all += m + "\n";
+    for (const auto& m : messages)
+      all += m + "\n";
     return all;
   }
 
-  static void Collect(const AngelScript::asSMessageInfo* msg, void* sink) {
+  static void Collect(const AngelScript::asSMessageInfo* msg, void* sink)
+  {
     if (msg->type == AngelScript::asMSGTYPE_ERROR)
       static_cast<std::vector<std::string>*>(sink)->push_back(std::string(msg->section) + "(" +
-                                                             std::to_string(msg->row) + "): " + msg->message);
+                                                              std::to_string(msg->row) + "): " + msg->message);
   }
 
   AngelScript::asIScriptEngine* engine = nullptr;

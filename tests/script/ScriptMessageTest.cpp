@@ -13,34 +13,42 @@
 #include "script/ScriptExtensions.h"
 #include "script/ScriptMessages.h"
 
-namespace {
+namespace
+{
 
-class ScriptMessageTest : public ScriptTest {
- protected:
-  void SetUp() override {
+class ScriptMessageTest : public ScriptTest
+{
+protected:
+  void SetUp() override
+  {
     ScriptTest::SetUp();
     ClearStack();
     ComponentRegistry::ResetForTests();
     RegisterEngineComponents();
     state = PushState();
   }
-  void TearDown() override {
+  void TearDown() override
+  {
     ClearStack();
     ComponentRegistry::ResetForTests();
     ScriptTest::TearDown();
   }
-  static void ClearStack() {
+  static void ClearStack()
+  {
     GSM* gsm = GSM::GetInstance();
-    while (!gsm->mStates.empty()) gsm->RemoveState(gsm->mStates.back());
+    while (!gsm->mStates.empty())
+      gsm->RemoveState(gsm->mStates.back());
   }
-  static BlankState* PushState() {
+  static BlankState* PushState()
+  {
     auto* s = new BlankState();
     GSM::GetInstance()->PushState(s);
     s->active = true;
     return s;
   }
   // A managed object of `in` with a script component running `scriptName`.
-  GameObject* MakeWithScript(BaseState* in, const std::string& name, const std::string& scriptName) {
+  GameObject* MakeWithScript(BaseState* in, const std::string& name, const std::string& scriptName)
+  {
     GameObject* object = in->mManagedObjects.Create(in, true, name);
     auto* script = static_cast<CScript*>(object->AddComponentByName("CScript"));
     script->AddScript(scriptName);
@@ -50,7 +58,8 @@ class ScriptMessageTest : public ScriptTest {
   BlankState* state = nullptr;
 };
 
-TEST_F(ScriptMessageTest, MessagesArriveFromTheComponentsSecondUpdate) {
+TEST_F(ScriptMessageTest, MessagesArriveFromTheComponentsSecondUpdate)
+{
   WriteScript("MsgReceiver.as", Callbacks("recv") + "int hits;\nvoid Ping() { ++hits; Log(\"ping \" + hits); }\n");
   GameObject* object = MakeWithScript(state, "Receiver", "MsgReceiver");
   ScriptExtensions::BroadcastMessage(object, "Ping");
@@ -63,7 +72,8 @@ TEST_F(ScriptMessageTest, MessagesArriveFromTheComponentsSecondUpdate) {
   EXPECT_EQ(CountContaining("ping"), 1);  // once only
 }
 
-TEST_F(ScriptMessageTest, ArgumentsOfEachTypeReachMatchingReceivers) {
+TEST_F(ScriptMessageTest, ArgumentsOfEachTypeReachMatchingReceivers)
+{
   WriteScript("ArgSender.as", Callbacks("sender") + R"(
 void OnMessageTest()
 {
@@ -100,9 +110,10 @@ void TakePlain(int v) { Log("plain " + v); }
   object->Update();
   static_cast<CScript*>(object->GetComponentByName("CScript"))->SendScriptMessage("OnMessageTest", nullptr);
   object->Update();
-  const char* expected[] = {"int 42", "float 42", "double 2.5", "int 2", "bool yes", "uint8 44",
-                            "int64 -5000000000", "uint 7", "object Sender", "color 0.5"};
-  for (const char* line : expected) EXPECT_EQ(CountContaining(line), 1) << line;
+  const char* expected[] = {"int 42",   "float 42",          "double 2.5", "int 2",         "bool yes",
+                            "uint8 44", "int64 -5000000000", "uint 7",     "object Sender", "color 0.5"};
+  for (const char* line : expected)
+    EXPECT_EQ(CountContaining(line), 1) << line;
   EXPECT_EQ(CountContaining("camera"), 0);
   EXPECT_EQ(CountContaining("Parameter type does not match input for broadcast message call: TakeCamera"), 1);
   EXPECT_EQ(CountContaining("Parameter type does not match input for broadcast message call: TakeInt"), 1);
@@ -111,7 +122,8 @@ void TakePlain(int v) { Log("plain " + v); }
   EXPECT_EQ(CountContaining("Could not deduce BroadcastMessage param type"), 1);
 }
 
-TEST_F(ScriptMessageTest, AReplyToOneselfArrivesInTheSamePass) {
+TEST_F(ScriptMessageTest, AReplyToOneselfArrivesInTheSamePass)
+{
   WriteScript("SelfTalker.as", Callbacks("self") +
                                    "void First() { Log(\"first\"); BroadcastMessage(gameObject, \"Second\"); }\n"
                                    "void Second() { Log(\"second\"); }\n");
@@ -125,21 +137,25 @@ TEST_F(ScriptMessageTest, AReplyToOneselfArrivesInTheSamePass) {
   EXPECT_LT(IndexOf("second"), IndexOf("self update"));
 }
 
-TEST_F(ScriptMessageTest, BroadcastToAllReachesTheTopStateOnly) {
+TEST_F(ScriptMessageTest, BroadcastToAllReachesTheTopStateOnly)
+{
   WriteScript("AllReceiver.as", Callbacks("all") + "void Wave() { Log(\"wave from \" + gameObject.GetName()); }\n");
   GameObject* below = MakeWithScript(state, "Below", "AllReceiver");
   BlankState* top = PushState();
   GameObject* a = MakeWithScript(top, "A", "AllReceiver");
   GameObject* b = MakeWithScript(top, "B", "AllReceiver");
-  for (GameObject* o : {below, a, b}) o->Update();
+  for (GameObject* o : {below, a, b})
+    o->Update();
   ScriptExtensions::BroadcastMessageToAll("Wave");
-  for (GameObject* o : {below, a, b}) o->Update();
+  for (GameObject* o : {below, a, b})
+    o->Update();
   EXPECT_EQ(CountContaining("wave from A"), 1);
   EXPECT_EQ(CountContaining("wave from B"), 1);
   EXPECT_EQ(CountContaining("wave from Below"), 0);
 }
 
-TEST_F(ScriptMessageTest, RefusedMessages) {
+TEST_F(ScriptMessageTest, RefusedMessages)
+{
   WriteScript("Doomed.as", Callbacks("doomed") + "void Ping() { Log(\"doomed ping\"); }\n");
   GameObject* doomed = MakeWithScript(state, "Doomed", "Doomed");
   GameObject* plain = state->mManagedObjects.Create(state, true, "Plain");
@@ -162,7 +178,8 @@ TEST_F(ScriptMessageTest, RefusedMessages) {
   EXPECT_EQ(queue.Size(), 0u);
 }
 
-TEST_F(ScriptMessageTest, StateMachineCallsReachTheScripts) {
+TEST_F(ScriptMessageTest, StateMachineCallsReachTheScripts)
+{
   WriteScript("Machine.as", Callbacks("machine") + R"(
 void State_A_Enter() { Log("sm A enter"); }
 void State_A_Update() { Log("sm A update"); }
@@ -197,12 +214,14 @@ void State_B_Exit() { Log("sm B exit"); }
   b->SetNextState("B");
   object->Update();  // delivers the update call posted before the change
   ResetLogForTests();
-  for (int i = 0; i < 3; ++i) object->Update();
+  for (int i = 0; i < 3; ++i)
+    object->Update();
   EXPECT_EQ(CountContaining("sm B to B"), 3);
   EXPECT_EQ(CountContaining("sm B update"), 0);
 }
 
-TEST_F(ScriptMessageTest, StateMachineAddsAScriptComponentWhenMissing) {
+TEST_F(ScriptMessageTest, StateMachineAddsAScriptComponentWhenMissing)
+{
   GameObject* object = state->mManagedObjects.Create(state, true, "Bare");
   auto* machine = static_cast<CStateMachineController*>(object->AddComponentByName("CStateMachineController"));
   EXPECT_TRUE(object->HasComponentByName("CScript"));
@@ -211,11 +230,14 @@ TEST_F(ScriptMessageTest, StateMachineAddsAScriptComponentWhenMissing) {
 
 }  // namespace
 
-namespace {
+namespace
+{
 
-TEST_F(ScriptMessageTest, DynamicParticlesReachTheirObjectsScript) {
-  WriteScript("ParticleWatcher.as", Callbacks("watcher") +
-                                        "void OnParticleUpdate(Particle@ p) { p.mCustomData.x = 5; Log(\"particle \" + p.mLifetime); }\n");
+TEST_F(ScriptMessageTest, DynamicParticlesReachTheirObjectsScript)
+{
+  WriteScript("ParticleWatcher.as",
+              Callbacks("watcher") +
+                  "void OnParticleUpdate(Particle@ p) { p.mCustomData.x = 5; Log(\"particle \" + p.mLifetime); }\n");
   GameObject* object = MakeWithScript(state, "Fountain", "ParticleWatcher");
   auto* emitter = static_cast<CParticleEmitter*>(object->AddComponentByName("CParticleEmitter"));
   emitter->mAreParticlesDynamic = true;

@@ -12,7 +12,7 @@ namespace
 void CollectMessage(const asSMessageInfo* msg, void* param)
 {
   static_cast<std::vector<std::string>*>(param)->push_back(std::string(msg->section) + "[" + std::to_string(msg->row) +
-                                                            "] " + msg->message);
+                                                           "] " + msg->message);
 }
 
 // Builds one function in a module of the manager's engine and runs it.
@@ -30,18 +30,9 @@ int RunSnippet(const std::string& name, const std::string& code)
   return result;
 }
 
-Color ScaleColor(Color c, float k)
-{
-  return Color(c.r * k, c.g * k, c.b * k, c.a * k);
-}
-XMFLOAT3 SwapXZ(XMFLOAT3 v)
-{
-  return XMFLOAT3(v.z, v.y, v.x);
-}
-Rect Grow(const Rect& r, float by)
-{
-  return Rect(r.x - by, r.y - by, r.width + 2 * by, r.height + 2 * by);
-}
+Color ScaleColor(Color c, float k) { return Color(c.r * k, c.g * k, c.b * k, c.a * k); }
+XMFLOAT3 SwapXZ(XMFLOAT3 v) { return XMFLOAT3(v.z, v.y, v.x); }
+Rect Grow(const Rect& r, float by) { return Rect(r.x - by, r.y - by, r.width + 2 * by, r.height + 2 * by); }
 }  // namespace
 
 TEST(ScriptRegistration, WholeInterfaceRegistersWithoutAnyMessage)
@@ -66,10 +57,20 @@ TEST(ScriptRegistration, WholeInterfaceRegistersWithoutAnyMessage)
 TEST(ScriptRegistration, TypeNameListStartsWithTheComponentTypes)
 {
   ScriptManager::GetInstance();
-  const std::vector<std::string> expected = {
-      "IRegisterable",    "CMeshRenderer",           "CCamera",  "CScript",           "CSound",
-      "CBackground",      "CParticleEmitter",        "CFontRenderer", "CStateMachineController", "CPhysics",
-      "CTextureAnimation", "CLight",                 "CParticleRenderer", "CTransform"};
+  const std::vector<std::string> expected = {"IRegisterable",
+                                             "CMeshRenderer",
+                                             "CCamera",
+                                             "CScript",
+                                             "CSound",
+                                             "CBackground",
+                                             "CParticleEmitter",
+                                             "CFontRenderer",
+                                             "CStateMachineController",
+                                             "CPhysics",
+                                             "CTextureAnimation",
+                                             "CLight",
+                                             "CParticleRenderer",
+                                             "CTransform"};
   ASSERT_GE(ScriptTypeNameList.size(), expected.size());
   std::vector<std::string> first(ScriptTypeNameList.begin(), std::next(ScriptTypeNameList.begin(), expected.size()));
   EXPECT_EQ(first, expected);
@@ -94,7 +95,8 @@ TEST(ScriptRegistration, LookUpTableHoldsDeclarationsInRegistrationOrder)
   EXPECT_EQ(declarations("CCamera", 0).size(), 8u);
   EXPECT_EQ(declarations("CParticleEmitter", 0).size(), 19u);
   EXPECT_EQ(declarations("CParticleEmitter", 0).back(), "XMFLOAT3 mAcceleration");
-  EXPECT_EQ(declarations("CParticleRenderer", 0), (std::vector<std::string>{"AssetHandleMesh mMesh", "int blendState"}));
+  EXPECT_EQ(declarations("CParticleRenderer", 0),
+            (std::vector<std::string>{"AssetHandleMesh mMesh", "int blendState"}));
   EXPECT_EQ(declarations("CTextureAnimation", 0), (std::vector<std::string>{"float mAnimationTimeScale"}));
   EXPECT_EQ(declarations("CLight", 0).size(), 6u);
   ASSERT_GE(declarations("CPhysics", 0).size(), 21u);
@@ -125,15 +127,19 @@ TEST(ScriptRegistration, ValueTypesWorkAsLocalsAndThroughNativeCalls)
   const Case cases[] = {
       {"Color c; c.r = 1; return int(c.r);", 1},
       {"Color c; c.r = 1; c.g = 2; c.b = 3; c.a = 4; Color d = ScaleColor(c, 2);"
-       "return int(d.r + d.g * 10 + d.b * 100 + d.a * 1000);", 8642},
+       "return int(d.r + d.g * 10 + d.b * 100 + d.a * 1000);",
+       8642},
       {"XMFLOAT3 v; v.x = 1; v.y = 2; v.z = 3; XMFLOAT3 w = SwapXZ(v); return int(w.x * 100 + w.y * 10 + w.z);", 321},
       {"Rect r; r.x = 5; r.y = 5; r.width = 1; r.height = 2; Rect g = Grow(r, 1);"
-       "return int(g.x + g.width * 10 + g.height * 100);", 434},
+       "return int(g.x + g.width * 10 + g.height * 100);",
+       434},
       {"Point3 p; p.z = 7; Vector v; v.y = 2; XMFLOAT2 f; f.y = 3; XMFLOAT4 q; q.w = 4; Vector4 e;"
-       "return int(p.z + v.y + f.y + q.w);", 16},
+       "return int(p.z + v.y + f.y + q.w);",
+       16},
       // Copies and assignments of engine strings own their buffers.
       {"QuarnString a; a.FromStr('hello'); QuarnString b = a; QuarnString c; c = b; b.FromStr('x');"
-       "return int(a.Length() * 100 + b.Length() * 10) + (c.Str() == 'hello' ? 1 : 0);", 511},
+       "return int(a.Length() * 100 + b.Length() * 10) + (c.Str() == 'hello' ? 1 : 0);",
+       511},
   };
   int n = 0;
   for (const Case& c : cases)

@@ -78,7 +78,7 @@ TEST_F(SavedValuesTest, EveryConverterTypeReachesTheLiveInstance)
   EXPECT_EQ(Value<double>(script, "d"), 0.125);
   EXPECT_EQ(Value<bool>(script, "b"), false);
   EXPECT_EQ(Value<unsigned>(script, "u"), 0u);  // "uint" has no converter
-  EXPECT_EQ(Value<int>(script, "added"), 0);   // a new member gets zeros, not its initialiser
+  EXPECT_EQ(Value<int>(script, "added"), 0);    // a new member gets zeros, not its initialiser
   Color c = Value<Color>(script, "c");
   EXPECT_FLOAT_EQ(c.b, 0.3f);
   EXPECT_FLOAT_EQ(c.a, 0.4f);
@@ -110,8 +110,9 @@ TEST_F(SavedValuesTest, EveryConverterTypeReachesTheLiveInstance)
 
 TEST_F(SavedValuesTest, StaleAndUnreadableEntriesAreDroppedOrZeroed)
 {
-  WriteScript("Stale.as", "int kept = 3; float renamed = 3; Color tint; int count = 3;\n"
-                          "void OnStart() { }\nvoid OnUpdate() { }\nvoid OnEnd() { }\n");
+  WriteScript("Stale.as",
+              "int kept = 3; float renamed = 3; Color tint; int count = 3;\n"
+              "void OnStart() { }\nvoid OnUpdate() { }\nvoid OnEnd() { }\n");
   Script* script = Start("Stale", {
                                       Loaded("kept", "float", 4, true, "1.5"),  // now an int: dropped
                                       Loaded("oldName", "float", 4, true, "1.5"),
@@ -130,9 +131,10 @@ TEST_F(SavedValuesTest, StaleAndUnreadableEntriesAreDroppedOrZeroed)
 
 TEST_F(SavedValuesTest, ReloadAndCopiesKeepTheValueBlocks)
 {
-  WriteScript("Kept.as", "float speed; QuarnString label;\n"
-                         "void OnStart() { Log('speed ' + speed + ' ' + label.Str()); }\n"
-                         "void OnUpdate() { }\nvoid OnEnd() { }\n");
+  WriteScript("Kept.as",
+              "float speed; QuarnString label;\n"
+              "void OnStart() { Log('speed ' + speed + ' ' + label.Str()); }\n"
+              "void OnUpdate() { }\nvoid OnEnd() { }\n");
   Script* script = Start("Kept", {Loaded("speed", "float", 4, true, "4"),
                                   Loaded("label", "QuarnString", sizeof(QuarnString), false, "fast")});
   // A loaded text is parsed once: later texts do not replace the block.

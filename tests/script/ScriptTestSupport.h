@@ -33,10 +33,7 @@ using namespace AngelScript;
 // Engine functions scripts in these tests call: a level-3 log line, a call
 // back into the running script's own component, the removal of the running
 // script from its component.
-inline void TestLogError(const std::string& text)
-{
-  Log(3, text);
-}
+inline void TestLogError(const std::string& text) { Log(3, text); }
 inline void TestSendToOwnComponent(const std::string& method)
 {
   if (gExecutingScript && gExecutingScript->myCScript)
@@ -162,7 +159,11 @@ protected:
 // The usual three callbacks, each logging its name with a tag.
 inline std::string Callbacks(const std::string& tag)
 {
-  return "void OnStart() { Log(\"" + tag + " start\"); }\n"
-         "void OnUpdate() { Log(\"" + tag + " update\"); }\n"
-         "void OnEnd() { Log(\"" + tag + " end\"); }\n";
+  return "void OnStart() { Log(\"" + tag +
+         " start\"); }\n"
+         "void OnUpdate() { Log(\"" +
+         tag +
+         " update\"); }\n"
+         "void OnEnd() { Log(\"" +
+         tag + " end\"); }\n";
 }

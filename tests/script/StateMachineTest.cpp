@@ -9,16 +9,20 @@
 #include "core/FrameController.h"
 #include "script/CStateMachineController.h"
 
-namespace {
+namespace
+{
 
-class StateMachineTest : public ::testing::Test {
- protected:
-  void SetUp() override {
+class StateMachineTest : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
     saved = FrameController::GetInstance()->mDeltaTime;
     machine.SetDefaults();
   }
   void TearDown() override { FrameController::GetInstance()->mDeltaTime = saved; }
-  void Step(float seconds) {
+  void Step(float seconds)
+  {
     FrameController::GetInstance()->mDeltaTime = seconds;
     machine.Update();
   }
@@ -27,7 +31,8 @@ class StateMachineTest : public ::testing::Test {
   float saved = 0.0f;
 };
 
-TEST_F(StateMachineTest, FreshControllerAnswersEmpty) {
+TEST_F(StateMachineTest, FreshControllerAnswersEmpty)
+{
   EXPECT_EQ(machine.GetCurrentState(), nullptr);
   EXPECT_EQ(machine.GetCurrentStateName(), "");
   EXPECT_EQ(machine.GetLastStateName(), "");
@@ -37,7 +42,8 @@ TEST_F(StateMachineTest, FreshControllerAnswersEmpty) {
   EXPECT_EQ(machine.GetCurrentStateTime(), 0.0f);
 }
 
-TEST_F(StateMachineTest, NewStateHasNoLimitAndDuplicateNamesAreRefused) {
+TEST_F(StateMachineTest, NewStateHasNoLimitAndDuplicateNamesAreRefused)
+{
   QuarnState* idle = machine.AddState("Idle", true);
   ASSERT_NE(idle, nullptr);
   EXPECT_EQ(idle->GetName(), "Idle");
@@ -52,7 +58,8 @@ TEST_F(StateMachineTest, NewStateHasNoLimitAndDuplicateNamesAreRefused) {
   EXPECT_EQ(machine.mStates.size(), 2u);
 }
 
-TEST_F(StateMachineTest, ChangingStateKeepsThePreviousAndRestartsTheTime) {
+TEST_F(StateMachineTest, ChangingStateKeepsThePreviousAndRestartsTheTime)
+{
   machine.AddState("A", true);
   machine.AddState("B", false);
   Step(0.5f);
@@ -71,7 +78,8 @@ TEST_F(StateMachineTest, ChangingStateKeepsThePreviousAndRestartsTheTime) {
   EXPECT_EQ(machine.mStates.count("Nowhere"), 0u);
 }
 
-TEST_F(StateMachineTest, PercentageOfTheLimit) {
+TEST_F(StateMachineTest, PercentageOfTheLimit)
+{
   QuarnState* s = machine.AddState("Timed", true);
   s->SetTimeUntilNextState(2.0f);
   Step(0.5f);
@@ -83,7 +91,8 @@ TEST_F(StateMachineTest, PercentageOfTheLimit) {
   EXPECT_EQ(machine.GetCurrentStatePercentage(), 0.0f);
 }
 
-TEST_F(StateMachineTest, TimeOutMovesToTheNextState) {
+TEST_F(StateMachineTest, TimeOutMovesToTheNextState)
+{
   QuarnState* a = machine.AddState("A", true);
   machine.AddState("B", false);
   a->SetTimeUntilNextState(1.0f);
@@ -95,7 +104,8 @@ TEST_F(StateMachineTest, TimeOutMovesToTheNextState) {
   EXPECT_EQ(machine.GetCurrentStateTime(), 0.0f);
 }
 
-TEST_F(StateMachineTest, LastStateReturnsToThePreviousOneOrEndsTheMachine) {
+TEST_F(StateMachineTest, LastStateReturnsToThePreviousOneOrEndsTheMachine)
+{
   QuarnState* a = machine.AddState("A", true);
   a->SetReturnToPreviousState();
   EXPECT_EQ(a->mNextState, "#LASTSTATE");
@@ -113,11 +123,13 @@ TEST_F(StateMachineTest, LastStateReturnsToThePreviousOneOrEndsTheMachine) {
   EXPECT_EQ(machine.GetLastStateName(), "A");
 }
 
-TEST_F(StateMachineTest, ZeroLimitToItselfRestartsEveryUpdate) {
+TEST_F(StateMachineTest, ZeroLimitToItselfRestartsEveryUpdate)
+{
   QuarnState* loop = machine.AddState("Loop", true);
   loop->SetTimeUntilNextState(0.0f);
   loop->SetNextState("Loop");
-  for (int i = 0; i < 3; ++i) {
+  for (int i = 0; i < 3; ++i)
+  {
     Step(0.25f);
     EXPECT_EQ(machine.GetCurrentState(), loop);
     EXPECT_EQ(machine.GetCurrentStateTime(), 0.0f);
@@ -125,7 +137,8 @@ TEST_F(StateMachineTest, ZeroLimitToItselfRestartsEveryUpdate) {
   }
 }
 
-TEST_F(StateMachineTest, PauseStopsTheClockAndResumeContinues) {
+TEST_F(StateMachineTest, PauseStopsTheClockAndResumeContinues)
+{
   machine.AddState("A", true);
   Step(0.5f);
   machine.Pause();
@@ -136,7 +149,8 @@ TEST_F(StateMachineTest, PauseStopsTheClockAndResumeContinues) {
   EXPECT_FLOAT_EQ(machine.GetCurrentStateTime(), 0.75f);
 }
 
-TEST_F(StateMachineTest, CloneCarriesBaseValuesButNoStates) {
+TEST_F(StateMachineTest, CloneCarriesBaseValuesButNoStates)
+{
   machine.AddState("A", true);
   machine.enabled = false;
   std::unique_ptr<Component> copy(machine.Clone());
@@ -147,7 +161,8 @@ TEST_F(StateMachineTest, CloneCarriesBaseValuesButNoStates) {
   EXPECT_EQ(clone->myType, "CStateMachineController");
 }
 
-TEST_F(StateMachineTest, FreeDestroysEveryState) {
+TEST_F(StateMachineTest, FreeDestroysEveryState)
+{
   machine.AddState("A", true);
   machine.AddState("B", false);
   machine.Free();

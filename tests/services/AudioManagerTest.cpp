@@ -24,7 +24,8 @@
 #include <memory>
 #include <string>
 
-namespace {
+namespace
+{
 
 using brivel::fmod::RecordedCall;
 using brivel::fmod::Recording;
@@ -32,539 +33,580 @@ using brivel::fmod::RecordingBackend;
 
 std::string SoundPath(const std::string& file) { return std::string(BRIVEL_SOURCE_DIR) + "/Assets/Sounds/" + file; }
 
-int CountLogLines(const std::string& text) {
-    auto history = GetLogHistory();
-    return static_cast<int>(std::count_if(history.begin(), history.end(), [&](const LogRecord& r) {
-        return r.line.find(text) != std::string::npos;
-    }));
+int CountLogLines(const std::string& text)
+{
+  auto history = GetLogHistory();
+  return static_cast<int>(std::count_if(history.begin(), history.end(),
+                                        [&](const LogRecord& r) { return r.line.find(text) != std::string::npos; }));
 }
 
 // The audio singleton on a recording backend, one state on the stack and an
 // object in it for the components.
-class AudioFixture : public ::testing::Test {
+class AudioFixture : public ::testing::Test
+{
 protected:
-    void SetUp() override {
-        gConsoleEnabled = true;
-        ResetLogForTests();
-        AssetManager::GetInstance()->ResetForTests();
-        audio = AudioManager::GetInstance();
-        audio->ResetForTests();
-        rec = RecordingBackend::Install();
-        audio->Init();
-        savedStates = GSM::GetInstance()->mStates;
-        GSM::GetInstance()->mStates = {&level};
-        object.mState = &level;
-        rec->Clear();
-    }
-    void TearDown() override {
-        GSM::GetInstance()->mStates = savedStates;
-        AssetManager::GetInstance()->ResetForTests();
-        audio->ResetForTests();
-        brivel::fmod::SetBackendFactory({});
-        ResetLogForTests();
-    }
+  void SetUp() override
+  {
+    gConsoleEnabled = true;
+    ResetLogForTests();
+    AssetManager::GetInstance()->ResetForTests();
+    audio = AudioManager::GetInstance();
+    audio->ResetForTests();
+    rec = RecordingBackend::Install();
+    audio->Init();
+    savedStates = GSM::GetInstance()->mStates;
+    GSM::GetInstance()->mStates = {&level};
+    object.mState = &level;
+    rec->Clear();
+  }
+  void TearDown() override
+  {
+    GSM::GetInstance()->mStates = savedStates;
+    AssetManager::GetInstance()->ResetForTests();
+    audio->ResetForTests();
+    brivel::fmod::SetBackendFactory({});
+    ResetLogForTests();
+  }
 
-    std::unique_ptr<CSound> MakeSound(const std::string& file) {
-        auto sound = std::make_unique<CSound>();
-        sound->SetDefaults();
-        sound->Initialize();
-        sound->gameObject = &object;
-        sound->SetSound(SoundPath(file));
-        return sound;
-    }
+  std::unique_ptr<CSound> MakeSound(const std::string& file)
+  {
+    auto sound = std::make_unique<CSound>();
+    sound->SetDefaults();
+    sound->Initialize();
+    sound->gameObject = &object;
+    sound->SetSound(SoundPath(file));
+    return sound;
+  }
 
-    static FMOD_CHANNEL* ChannelOf(CSound& c) { return c.mSound.Get()->mChannel; }
-    static float ChannelVolume(CSound& c) {
-        float v = -1.0f;
-        FMOD_Channel_GetVolume(ChannelOf(c), &v);
-        return v;
-    }
-    static bool ChannelPaused(CSound& c) {
-        FMOD_BOOL paused = 0;
-        FMOD_Channel_GetPaused(ChannelOf(c), &paused);
-        return paused != 0;
-    }
-    static bool ChannelLive(CSound& c) {
-        FMOD_BOOL playing = 0;
-        return FMOD_Channel_IsPlaying(ChannelOf(c), &playing) == FMOD_OK && playing;
-    }
-    float LastRecordedVolume() const {
-        auto volumes = rec->Ops("volume");
-        return volumes.empty() ? -1.0f : volumes.back().value;
-    }
+  static FMOD_CHANNEL* ChannelOf(CSound& c) { return c.mSound.Get()->mChannel; }
+  static float ChannelVolume(CSound& c)
+  {
+    float v = -1.0f;
+    FMOD_Channel_GetVolume(ChannelOf(c), &v);
+    return v;
+  }
+  static bool ChannelPaused(CSound& c)
+  {
+    FMOD_BOOL paused = 0;
+    FMOD_Channel_GetPaused(ChannelOf(c), &paused);
+    return paused != 0;
+  }
+  static bool ChannelLive(CSound& c)
+  {
+    FMOD_BOOL playing = 0;
+    return FMOD_Channel_IsPlaying(ChannelOf(c), &playing) == FMOD_OK && playing;
+  }
+  float LastRecordedVolume() const
+  {
+    auto volumes = rec->Ops("volume");
+    return volumes.empty() ? -1.0f : volumes.back().value;
+  }
 
-    AudioManager* audio = nullptr;
-    std::shared_ptr<Recording> rec;
-    std::vector<BaseState*> savedStates;
-    BlankState level;
-    GameObject object;
+  AudioManager* audio = nullptr;
+  std::shared_ptr<Recording> rec;
+  std::vector<BaseState*> savedStates;
+  BlankState level;
+  GameObject object;
 };
 
-TEST_F(AudioFixture, InitOpensAHundredChannels) {
-    AudioManager own;
-    own.Init();
-    auto opens = rec->Ops("open");
-    ASSERT_EQ(opens.size(), 1u);
-    EXPECT_EQ(opens[0].value, 100.0f);
-    EXPECT_EQ(own.mResult, FMOD_OK);
-    EXPECT_GE(own.mVersion, 0x44413u);
-    EXPECT_EQ(own.mNumDrivers, 1);
-    EXPECT_EQ(own.mMusicVolume, 1.0f);
-    EXPECT_FALSE(own.mSoundMuted);
+TEST_F(AudioFixture, InitOpensAHundredChannels)
+{
+  AudioManager own;
+  own.Init();
+  auto opens = rec->Ops("open");
+  ASSERT_EQ(opens.size(), 1u);
+  EXPECT_EQ(opens[0].value, 100.0f);
+  EXPECT_EQ(own.mResult, FMOD_OK);
+  EXPECT_GE(own.mVersion, 0x44413u);
+  EXPECT_EQ(own.mNumDrivers, 1);
+  EXPECT_EQ(own.mMusicVolume, 1.0f);
+  EXPECT_FALSE(own.mSoundMuted);
 }
 
-TEST_F(AudioFixture, NoDriverOrNoOutputLeavesTheGameRunningSilent) {
-    rec->drivers = 0;
-    AudioManager noDriver;
-    ::testing::internal::CaptureStdout();
-    noDriver.Init();
-    EXPECT_NE(::testing::internal::GetCapturedStdout().find("Error!  No Drivers provided !"), std::string::npos);
-    EXPECT_TRUE(rec->Ops("open").empty());
+TEST_F(AudioFixture, NoDriverOrNoOutputLeavesTheGameRunningSilent)
+{
+  rec->drivers = 0;
+  AudioManager noDriver;
+  ::testing::internal::CaptureStdout();
+  noDriver.Init();
+  EXPECT_NE(::testing::internal::GetCapturedStdout().find("Error!  No Drivers provided !"), std::string::npos);
+  EXPECT_TRUE(rec->Ops("open").empty());
 
-    rec->drivers = 1;
-    rec->openFails = true;
-    AudioManager noOutput;
-    noOutput.Init();
-    EXPECT_EQ(noOutput.mResult, FMOD_ERR_OUTPUT_INIT);
-    Sound* sound = noOutput.CreateSound(SoundPath("Jump.ogg"), 1.0f);
-    EXPECT_EQ(sound->mFmodSound, nullptr);
-    EXPECT_EQ(CountLogLines("Could not load sound"), 1);
-    noOutput.RemoveSound(sound);
-    delete sound;
+  rec->drivers = 1;
+  rec->openFails = true;
+  AudioManager noOutput;
+  noOutput.Init();
+  EXPECT_EQ(noOutput.mResult, FMOD_ERR_OUTPUT_INIT);
+  Sound* sound = noOutput.CreateSound(SoundPath("Jump.ogg"), 1.0f);
+  EXPECT_EQ(sound->mFmodSound, nullptr);
+  EXPECT_EQ(CountLogLines("Could not load sound"), 1);
+  noOutput.RemoveSound(sound);
+  delete sound;
 }
 
-TEST_F(AudioFixture, CreateAndRemoveSound) {
-    AudioManager& am = *audio;
-    Sound* a = am.CreateSound(SoundPath("Jump.ogg"), 0.7f);
-    Sound* b = am.CreateSound(SoundPath("Coin.ogg"), 1.0f);
-    EXPECT_EQ(a->type, TypeSound);
-    EXPECT_EQ(a->mName, SoundPath("Jump.ogg"));
-    EXPECT_EQ(a->mDefaultVolume, 0.7f);
-    EXPECT_NE(a->mFmodSound, nullptr);
-    EXPECT_EQ(am.mSounds, (std::vector<Sound*>{a, b}));
-    delete a; // the destructor takes it out of the list and releases it
-    EXPECT_EQ(am.mSounds, (std::vector<Sound*>{b}));
-    ASSERT_EQ(rec->Ops("free").size(), 1u);
-    EXPECT_EQ(rec->Ops("free")[0].path, SoundPath("Jump.ogg"));
-    am.RemoveSound(a); // no longer listed: nothing
-    EXPECT_EQ(rec->Ops("free").size(), 1u);
-    delete b;
+TEST_F(AudioFixture, CreateAndRemoveSound)
+{
+  AudioManager& am = *audio;
+  Sound* a = am.CreateSound(SoundPath("Jump.ogg"), 0.7f);
+  Sound* b = am.CreateSound(SoundPath("Coin.ogg"), 1.0f);
+  EXPECT_EQ(a->type, TypeSound);
+  EXPECT_EQ(a->mName, SoundPath("Jump.ogg"));
+  EXPECT_EQ(a->mDefaultVolume, 0.7f);
+  EXPECT_NE(a->mFmodSound, nullptr);
+  EXPECT_EQ(am.mSounds, (std::vector<Sound*>{a, b}));
+  delete a;  // the destructor takes it out of the list and releases it
+  EXPECT_EQ(am.mSounds, (std::vector<Sound*>{b}));
+  ASSERT_EQ(rec->Ops("free").size(), 1u);
+  EXPECT_EQ(rec->Ops("free")[0].path, SoundPath("Jump.ogg"));
+  am.RemoveSound(a);  // no longer listed: nothing
+  EXPECT_EQ(rec->Ops("free").size(), 1u);
+  delete b;
 }
 
-TEST_F(AudioFixture, PlaySequenceAndTheVolumeItStartsAt) {
-    struct Row {
-        float volume;
-        float played;
-        float late; // what the channel takes at the next late update
-    };
-    const Row rows[] = {{0.5f, 0.5f, 0.5f}, {1.0f, 1.0f, 1.0f}, {0.0f, 1.0f, 0.0f}, {1.5f, 1.0f, 1.0f},
-                        {-1.0f, 1.0f, 0.0f}};
-    for (const Row& r : rows) {
-        auto sound = MakeSound("Jump.ogg");
-        sound->Volume = r.volume;
-        sound->LoopCount = 2;
-        rec->Clear();
-        sound->Play();
-        EXPECT_TRUE(sound->GetIsPlaying());
-        EXPECT_EQ(rec->Sequence(), "start loops volume resume") << r.volume;
-        EXPECT_TRUE(rec->Ops("start")[0].paused) << "created paused, unpaused last";
-        EXPECT_EQ(rec->Ops("start")[0].path, SoundPath("Jump.ogg"));
-        EXPECT_EQ(rec->Ops("loops")[0].value, 2.0f);
-        EXPECT_EQ(rec->Ops("volume")[0].value, r.played) << r.volume;
-        sound->LateUpdate();
-        EXPECT_EQ(LastRecordedVolume(), r.late) << r.volume;
-        EXPECT_EQ(ChannelVolume(*sound), r.late);
-    }
+TEST_F(AudioFixture, PlaySequenceAndTheVolumeItStartsAt)
+{
+  struct Row
+  {
+    float volume;
+    float played;
+    float late;  // what the channel takes at the next late update
+  };
+  const Row rows[] = {
+      {0.5f, 0.5f, 0.5f}, {1.0f, 1.0f, 1.0f}, {0.0f, 1.0f, 0.0f}, {1.5f, 1.0f, 1.0f}, {-1.0f, 1.0f, 0.0f}};
+  for (const Row& r : rows)
+  {
+    auto sound = MakeSound("Jump.ogg");
+    sound->Volume = r.volume;
+    sound->LoopCount = 2;
+    rec->Clear();
+    sound->Play();
+    EXPECT_TRUE(sound->GetIsPlaying());
+    EXPECT_EQ(rec->Sequence(), "start loops volume resume") << r.volume;
+    EXPECT_TRUE(rec->Ops("start")[0].paused) << "created paused, unpaused last";
+    EXPECT_EQ(rec->Ops("start")[0].path, SoundPath("Jump.ogg"));
+    EXPECT_EQ(rec->Ops("loops")[0].value, 2.0f);
+    EXPECT_EQ(rec->Ops("volume")[0].value, r.played) << r.volume;
+    sound->LateUpdate();
+    EXPECT_EQ(LastRecordedVolume(), r.late) << r.volume;
+    EXPECT_EQ(ChannelVolume(*sound), r.late);
+  }
 }
 
-TEST_F(AudioFixture, LateUpdateVolumeFromGlobalsMutesAndState) {
-    BlankState above;
-    struct Row {
-        bool music;
-        float musicVolume, soundVolume;
-        bool musicMuted, soundMuted, onTop;
-        float own;
-        float expected;
-    };
-    const Row rows[] = {
-        {false, 1.0f, 0.5f, false, false, true, 0.8f, 0.4f},
-        {true, 0.25f, 0.5f, false, false, true, 0.8f, 0.2f},
-        {true, 0.5f, 1.0f, true, false, true, 1.0f, 0.0f},   // music muted
-        {false, 0.5f, 1.0f, true, false, true, 1.0f, 1.0f},  // only music is muted
-        {false, 1.0f, 0.5f, false, true, true, 1.0f, 0.0f},  // effects muted
-        {false, 1.0f, 1.0f, false, false, false, 0.5f, 0.1f}, // a state below the top: a fifth
-        {true, 2.0f, 1.0f, false, false, true, 0.75f, 1.5f}, // unclamped here, clamped by the channel
-    };
-    for (const Row& r : rows) {
-        auto sound = MakeSound("Music.ogg");
-        sound->SetIsMusic(r.music);
-        sound->Volume = r.own;
-        sound->Play();
-        audio->mMusicVolume = r.musicVolume;
-        audio->mSoundVolume = r.soundVolume;
-        audio->mMusicMuted = r.musicMuted;
-        audio->mSoundMuted = r.soundMuted;
-        GSM::GetInstance()->mStates = r.onTop ? std::vector<BaseState*>{&level}
-                                              : std::vector<BaseState*>{&level, &above};
-        EXPECT_FLOAT_EQ(sound->ComputeLateVolume(), r.expected);
-        sound->LateUpdate();
-        EXPECT_FLOAT_EQ(LastRecordedVolume(), std::min(r.expected, 1.0f));
-    }
-    GSM::GetInstance()->mStates.clear();
-    auto sound = MakeSound("Hit.ogg");
-    audio->mSoundVolume = 1.0f;
-    audio->mSoundMuted = false;
-    EXPECT_FLOAT_EQ(sound->ComputeLateVolume(), 0.2f) << "an empty stack counts as not on top";
+TEST_F(AudioFixture, LateUpdateVolumeFromGlobalsMutesAndState)
+{
+  BlankState above;
+  struct Row
+  {
+    bool music;
+    float musicVolume, soundVolume;
+    bool musicMuted, soundMuted, onTop;
+    float own;
+    float expected;
+  };
+  const Row rows[] = {
+      {false, 1.0f, 0.5f, false, false, true, 0.8f, 0.4f},  {true, 0.25f, 0.5f, false, false, true, 0.8f, 0.2f},
+      {true, 0.5f, 1.0f, true, false, true, 1.0f, 0.0f},     // music muted
+      {false, 0.5f, 1.0f, true, false, true, 1.0f, 1.0f},    // only music is muted
+      {false, 1.0f, 0.5f, false, true, true, 1.0f, 0.0f},    // effects muted
+      {false, 1.0f, 1.0f, false, false, false, 0.5f, 0.1f},  // a state below the top: a fifth
+      {true, 2.0f, 1.0f, false, false, true, 0.75f, 1.5f},   // unclamped here, clamped by the channel
+  };
+  for (const Row& r : rows)
+  {
+    auto sound = MakeSound("Music.ogg");
+    sound->SetIsMusic(r.music);
+    sound->Volume = r.own;
+    sound->Play();
+    audio->mMusicVolume = r.musicVolume;
+    audio->mSoundVolume = r.soundVolume;
+    audio->mMusicMuted = r.musicMuted;
+    audio->mSoundMuted = r.soundMuted;
+    GSM::GetInstance()->mStates = r.onTop ? std::vector<BaseState*>{&level} : std::vector<BaseState*>{&level, &above};
+    EXPECT_FLOAT_EQ(sound->ComputeLateVolume(), r.expected);
+    sound->LateUpdate();
+    EXPECT_FLOAT_EQ(LastRecordedVolume(), std::min(r.expected, 1.0f));
+  }
+  GSM::GetInstance()->mStates.clear();
+  auto sound = MakeSound("Hit.ogg");
+  audio->mSoundVolume = 1.0f;
+  audio->mSoundMuted = false;
+  EXPECT_FLOAT_EQ(sound->ComputeLateVolume(), 0.2f) << "an empty stack counts as not on top";
 }
 
 // Through the levels' own late update: a sound whose level is pushed under a
 // new top level plays on at a fifth of its volume from the next frame.
-TEST_F(AudioFixture, LevelPushedUnderANewTopPlaysAtAFifth) {
-    BlankState above;
-    auto sound = MakeSound("Music.ogg");
-    object.isManaged = false;
-    object.RegisterComponent(sound.get(), CSound::ClassName());
-    level.AddObject(&object, false);
-    level.Update(); // the level takes the new object in
-    sound->Volume = 0.5f;
-    sound->Play();
-    struct Frame {
-        std::vector<BaseState*> stack;
-        float volume;
-    };
-    const Frame frames[] = {{{&level}, 0.5f}, {{&level, &above}, 0.1f}, {{&level}, 0.5f}};
-    for (const Frame& f : frames) {
-        GSM::GetInstance()->mStates = f.stack;
-        rec->Clear();
-        for (BaseState* state : GSM::GetInstance()->mStates) state->LateUpdate();
-        ASSERT_EQ(rec->Ops("volume").size(), 1u) << f.stack.size();
-        EXPECT_FLOAT_EQ(LastRecordedVolume(), f.volume) << f.stack.size();
-    }
-    object.RemoveComponent(sound.get());
-    level.EraseFromPropertyTable(sound.get());
-    level.RemoveUnmanagedObject(&object);
+TEST_F(AudioFixture, LevelPushedUnderANewTopPlaysAtAFifth)
+{
+  BlankState above;
+  auto sound = MakeSound("Music.ogg");
+  object.isManaged = false;
+  object.RegisterComponent(sound.get(), CSound::ClassName());
+  level.AddObject(&object, false);
+  level.Update();  // the level takes the new object in
+  sound->Volume = 0.5f;
+  sound->Play();
+  struct Frame
+  {
+    std::vector<BaseState*> stack;
+    float volume;
+  };
+  const Frame frames[] = {{{&level}, 0.5f}, {{&level, &above}, 0.1f}, {{&level}, 0.5f}};
+  for (const Frame& f : frames)
+  {
+    GSM::GetInstance()->mStates = f.stack;
+    rec->Clear();
+    for (BaseState* state : GSM::GetInstance()->mStates)
+      state->LateUpdate();
+    ASSERT_EQ(rec->Ops("volume").size(), 1u) << f.stack.size();
+    EXPECT_FLOAT_EQ(LastRecordedVolume(), f.volume) << f.stack.size();
+  }
+  object.RemoveComponent(sound.get());
+  level.EraseFromPropertyTable(sound.get());
+  level.RemoveUnmanagedObject(&object);
 }
 
-TEST_F(AudioFixture, PauseAllAndResumeAllReachEveryLatestChannel) {
-    auto music = MakeSound("Music.ogg");
-    auto jump = MakeSound("Jump.ogg");
-    auto never = MakeSound("Coin.ogg"); // never played: a null channel, nothing happens
-    music->Play();
-    jump->Play();
-    jump->Pause(); // a script paused this one
-    EXPECT_FALSE(jump->GetIsPlaying());
-    rec->Clear();
-    audio->PauseAll();
-    EXPECT_EQ(rec->Ops("pause").size(), 2u);
-    EXPECT_TRUE(ChannelPaused(*music));
-    audio->ResumeAll();
-    EXPECT_EQ(rec->Ops("resume").size(), 2u);
-    EXPECT_FALSE(ChannelPaused(*music));
-    EXPECT_FALSE(ChannelPaused(*jump)) << "resumed too";
-    EXPECT_FALSE(jump->GetIsPlaying()) << "the component's own record is not touched";
+TEST_F(AudioFixture, PauseAllAndResumeAllReachEveryLatestChannel)
+{
+  auto music = MakeSound("Music.ogg");
+  auto jump = MakeSound("Jump.ogg");
+  auto never = MakeSound("Coin.ogg");  // never played: a null channel, nothing happens
+  music->Play();
+  jump->Play();
+  jump->Pause();  // a script paused this one
+  EXPECT_FALSE(jump->GetIsPlaying());
+  rec->Clear();
+  audio->PauseAll();
+  EXPECT_EQ(rec->Ops("pause").size(), 2u);
+  EXPECT_TRUE(ChannelPaused(*music));
+  audio->ResumeAll();
+  EXPECT_EQ(rec->Ops("resume").size(), 2u);
+  EXPECT_FALSE(ChannelPaused(*music));
+  EXPECT_FALSE(ChannelPaused(*jump)) << "resumed too";
+  EXPECT_FALSE(jump->GetIsPlaying()) << "the component's own record is not touched";
 }
 
 // The game window's focus and minimise messages reach every sound's latest
 // channel; restoring the size alone resumes nothing, the focus does.
-TEST_F(AudioFixture, WindowMessagesPauseAndResumeEverySound) {
-    auto music = MakeSound("Music.ogg");
-    auto jump = MakeSound("Jump.ogg");
-    music->Play();
-    jump->Play();
-    jump->Pause(); // a script paused this one
-    Engine engine{};
-    engine.mAspectRatio = 16.0f / 9.0f;
-    struct Step {
-        const char* name;
-        UINT message;
-        WPARAM wParam;
-        size_t pauses, resumes;
-        bool paused; // both channels afterwards
-    };
-    const Step steps[] = {
-        {"focus lost", WM_KILLFOCUS, 0, 2, 0, true},
-        {"focus gained", WM_SETFOCUS, 0, 0, 2, false},
-        {"minimised", WM_SIZE, SIZE_MINIMIZED, 2, 0, true},
-        {"minimised again", WM_SIZE, SIZE_MINIMIZED, 0, 0, true},
-        {"restored", WM_SIZE, SIZE_RESTORED, 0, 0, true},
-        {"focus gained", WM_SETFOCUS, 0, 0, 2, false},
-    };
-    for (const Step& s : steps) {
-        rec->Clear();
-        engine.HandleMessage(nullptr, s.message, s.wParam, MAKELPARAM(640, 360));
-        EXPECT_EQ(rec->Ops("pause").size(), s.pauses) << s.name;
-        EXPECT_EQ(rec->Ops("resume").size(), s.resumes) << s.name;
-        EXPECT_EQ(ChannelPaused(*music), s.paused) << s.name;
-        EXPECT_EQ(ChannelPaused(*jump), s.paused) << s.name;
-    }
-    EXPECT_TRUE(music->GetIsPlaying());
-    EXPECT_FALSE(jump->GetIsPlaying()) << "the component's own record is not touched";
-}
-
-TEST_F(AudioFixture, ASecondComponentTakesOverTheSharedChannel) {
-    auto first = MakeSound("Jump.ogg");
-    auto second = MakeSound("Jump.ogg");
-    ASSERT_EQ(first->mSound.Get(), second->mSound.Get());
-    first->Play();
-    FMOD_CHANNEL* firstChannel = ChannelOf(*first);
-    second->Play();
-    FMOD_CHANNEL* shared = ChannelOf(*second);
-    EXPECT_NE(shared, firstChannel);
-    EXPECT_EQ(ChannelOf(*first), shared);
-
-    first->Volume = 0.3f;
-    second->Volume = 0.9f;
-    first->LateUpdate();
-    second->LateUpdate();
-    EXPECT_FLOAT_EQ(ChannelVolume(*first), 0.9f) << "the last to update decides";
-
+TEST_F(AudioFixture, WindowMessagesPauseAndResumeEverySound)
+{
+  auto music = MakeSound("Music.ogg");
+  auto jump = MakeSound("Jump.ogg");
+  music->Play();
+  jump->Play();
+  jump->Pause();  // a script paused this one
+  Engine engine{};
+  engine.mAspectRatio = 16.0f / 9.0f;
+  struct Step
+  {
+    const char* name;
+    UINT message;
+    WPARAM wParam;
+    size_t pauses, resumes;
+    bool paused;  // both channels afterwards
+  };
+  const Step steps[] = {
+      {"focus lost", WM_KILLFOCUS, 0, 2, 0, true},        {"focus gained", WM_SETFOCUS, 0, 0, 2, false},
+      {"minimised", WM_SIZE, SIZE_MINIMIZED, 2, 0, true}, {"minimised again", WM_SIZE, SIZE_MINIMIZED, 0, 0, true},
+      {"restored", WM_SIZE, SIZE_RESTORED, 0, 0, true},   {"focus gained", WM_SETFOCUS, 0, 0, 2, false},
+  };
+  for (const Step& s : steps)
+  {
     rec->Clear();
-    first->Stop();
-    EXPECT_EQ(rec->Ops("halt").size(), 1u);
-    EXPECT_FALSE(ChannelLive(*second));
-    EXPECT_TRUE(second->GetIsPlaying()) << "the second still believes it plays";
-    FMOD_BOOL playing = 1;
-    EXPECT_EQ(FMOD_Channel_IsPlaying(firstChannel, &playing), FMOD_OK) << "the first play goes on untouched";
-    EXPECT_TRUE(playing);
+    engine.HandleMessage(nullptr, s.message, s.wParam, MAKELPARAM(640, 360));
+    EXPECT_EQ(rec->Ops("pause").size(), s.pauses) << s.name;
+    EXPECT_EQ(rec->Ops("resume").size(), s.resumes) << s.name;
+    EXPECT_EQ(ChannelPaused(*music), s.paused) << s.name;
+    EXPECT_EQ(ChannelPaused(*jump), s.paused) << s.name;
+  }
+  EXPECT_TRUE(music->GetIsPlaying());
+  EXPECT_FALSE(jump->GetIsPlaying()) << "the component's own record is not touched";
 }
 
-TEST_F(AudioFixture, UnPauseOnANeverPlayedComponentBlocksPlay) {
-    auto sound = MakeSound("Jump.ogg");
-    sound->UnPause();
-    EXPECT_TRUE(sound->GetIsPlaying());
-    sound->Play();
-    EXPECT_TRUE(rec->Ops("start").empty());
-    sound->Stop();
-    sound->Play();
-    EXPECT_EQ(rec->Ops("start").size(), 1u);
+TEST_F(AudioFixture, ASecondComponentTakesOverTheSharedChannel)
+{
+  auto first = MakeSound("Jump.ogg");
+  auto second = MakeSound("Jump.ogg");
+  ASSERT_EQ(first->mSound.Get(), second->mSound.Get());
+  first->Play();
+  FMOD_CHANNEL* firstChannel = ChannelOf(*first);
+  second->Play();
+  FMOD_CHANNEL* shared = ChannelOf(*second);
+  EXPECT_NE(shared, firstChannel);
+  EXPECT_EQ(ChannelOf(*first), shared);
+
+  first->Volume = 0.3f;
+  second->Volume = 0.9f;
+  first->LateUpdate();
+  second->LateUpdate();
+  EXPECT_FLOAT_EQ(ChannelVolume(*first), 0.9f) << "the last to update decides";
+
+  rec->Clear();
+  first->Stop();
+  EXPECT_EQ(rec->Ops("halt").size(), 1u);
+  EXPECT_FALSE(ChannelLive(*second));
+  EXPECT_TRUE(second->GetIsPlaying()) << "the second still believes it plays";
+  FMOD_BOOL playing = 1;
+  EXPECT_EQ(FMOD_Channel_IsPlaying(firstChannel, &playing), FMOD_OK) << "the first play goes on untouched";
+  EXPECT_TRUE(playing);
 }
 
-TEST_F(AudioFixture, StopPauseUnPauseFollowTheComponentRecord) {
-    auto sound = MakeSound("Music.ogg");
-    rec->Clear();
-    sound->Pause(); // not playing: nothing
-    sound->Stop();
-    EXPECT_TRUE(rec->calls.empty());
-    EXPECT_FALSE(sound->GetIsPlaying());
-    sound->Play();
-    sound->Pause();
-    EXPECT_FALSE(sound->GetIsPlaying());
-    EXPECT_TRUE(ChannelPaused(*sound));
-    sound->UnPause();
-    EXPECT_TRUE(sound->GetIsPlaying());
-    EXPECT_FALSE(ChannelPaused(*sound));
-    sound->Stop();
-    EXPECT_FALSE(sound->GetIsPlaying());
-    EXPECT_FALSE(ChannelLive(*sound));
+TEST_F(AudioFixture, UnPauseOnANeverPlayedComponentBlocksPlay)
+{
+  auto sound = MakeSound("Jump.ogg");
+  sound->UnPause();
+  EXPECT_TRUE(sound->GetIsPlaying());
+  sound->Play();
+  EXPECT_TRUE(rec->Ops("start").empty());
+  sound->Stop();
+  sound->Play();
+  EXPECT_EQ(rec->Ops("start").size(), 1u);
 }
 
-TEST_F(AudioFixture, SetSoundSameNameDoesNothingOtherNameStopsAndReleases) {
-    auto sound = MakeSound("Jump.ogg");
-    rec->Clear();
-    std::uint32_t id = sound->mSound.mId;
-    sound->SetSound(SoundPath("Jump.ogg"));
-    EXPECT_EQ(sound->mSound.mId, id);
-    EXPECT_TRUE(rec->calls.empty());
-
-    sound->Play();
-    rec->Clear();
-    sound->SetSound(SoundPath("Coin.ogg"));
-    EXPECT_FALSE(sound->GetIsPlaying());
-    EXPECT_EQ(rec->Sequence(), "halt free load") << "stopped, unloaded with its last use, next loaded";
-    EXPECT_EQ(AssetManager::GetInstance()->FindId(SoundPath("Jump.ogg")), -1);
-    EXPECT_EQ(sound->mSound.GetName(), SoundPath("Coin.ogg"));
-    EXPECT_EQ(audio->mSounds, (std::vector<Sound*>{sound->mSound.Get()})) << "the unloaded sound left the list";
-
-    rec->Clear();
-    sound->SetSound(SoundPath("Jump.ogg")); // asked again: decoded anew
-    EXPECT_EQ(rec->Sequence(), "free load");
-    ASSERT_NE(sound->mSound.Get(), nullptr);
-    EXPECT_NE(sound->mSound.Get()->mFmodSound, nullptr);
+TEST_F(AudioFixture, StopPauseUnPauseFollowTheComponentRecord)
+{
+  auto sound = MakeSound("Music.ogg");
+  rec->Clear();
+  sound->Pause();  // not playing: nothing
+  sound->Stop();
+  EXPECT_TRUE(rec->calls.empty());
+  EXPECT_FALSE(sound->GetIsPlaying());
+  sound->Play();
+  sound->Pause();
+  EXPECT_FALSE(sound->GetIsPlaying());
+  EXPECT_TRUE(ChannelPaused(*sound));
+  sound->UnPause();
+  EXPECT_TRUE(sound->GetIsPlaying());
+  EXPECT_FALSE(ChannelPaused(*sound));
+  sound->Stop();
+  EXPECT_FALSE(sound->GetIsPlaying());
+  EXPECT_FALSE(ChannelLive(*sound));
 }
 
-TEST_F(AudioFixture, MissingSoundIsLoggedAndStaysSilent) {
-    auto sound = MakeSound("NoSuchSound.ogg");
-    EXPECT_GE(CountLogLines("NoSuchSound.ogg"), 1);
-    ASSERT_NE(sound->mSound.Get(), nullptr);
-    EXPECT_EQ(sound->mSound.Get()->mFmodSound, nullptr);
-    sound->Play();
-    sound->LateUpdate();
-    EXPECT_EQ(ChannelOf(*sound), nullptr);
-    EXPECT_TRUE(rec->Ops("start").empty());
-    EXPECT_TRUE(rec->Ops("volume").empty());
+TEST_F(AudioFixture, SetSoundSameNameDoesNothingOtherNameStopsAndReleases)
+{
+  auto sound = MakeSound("Jump.ogg");
+  rec->Clear();
+  std::uint32_t id = sound->mSound.mId;
+  sound->SetSound(SoundPath("Jump.ogg"));
+  EXPECT_EQ(sound->mSound.mId, id);
+  EXPECT_TRUE(rec->calls.empty());
+
+  sound->Play();
+  rec->Clear();
+  sound->SetSound(SoundPath("Coin.ogg"));
+  EXPECT_FALSE(sound->GetIsPlaying());
+  EXPECT_EQ(rec->Sequence(), "halt free load") << "stopped, unloaded with its last use, next loaded";
+  EXPECT_EQ(AssetManager::GetInstance()->FindId(SoundPath("Jump.ogg")), -1);
+  EXPECT_EQ(sound->mSound.GetName(), SoundPath("Coin.ogg"));
+  EXPECT_EQ(audio->mSounds, (std::vector<Sound*>{sound->mSound.Get()})) << "the unloaded sound left the list";
+
+  rec->Clear();
+  sound->SetSound(SoundPath("Jump.ogg"));  // asked again: decoded anew
+  EXPECT_EQ(rec->Sequence(), "free load");
+  ASSERT_NE(sound->mSound.Get(), nullptr);
+  EXPECT_NE(sound->mSound.Get()->mFmodSound, nullptr);
 }
 
-TEST_F(AudioFixture, StaleAndNullChannelsAreIgnored) {
-    auto sound = MakeSound("Jump.ogg");
-    rec->Clear();
-    sound->Play();
-    FMOD_CHANNEL* old = ChannelOf(*sound);
-    const int voice = rec->Ops("start")[0].voice;
-    rec->Finish(voice); // the one-shot ends by itself
-    FMOD_System_Update(audio->mSystem);
-    rec->Clear();
-    EXPECT_EQ(FMOD_Channel_SetVolume(old, 0.5f), FMOD_ERR_INVALID_HANDLE);
-    EXPECT_EQ(FMOD_Channel_SetPaused(old, 1), FMOD_ERR_INVALID_HANDLE);
-    EXPECT_EQ(FMOD_Channel_Stop(old), FMOD_ERR_INVALID_HANDLE);
-    EXPECT_EQ(FMOD_Channel_SetVolume(nullptr, 0.5f), FMOD_ERR_INVALID_HANDLE);
-    EXPECT_TRUE(rec->calls.empty());
-    EXPECT_TRUE(sound->GetIsPlaying()) << "the component's record does not follow the channel";
-
-    // The voice is reused by a new play; the old handle still cannot reach it.
-    auto other = MakeSound("Coin.ogg");
-    other->Play();
-    ASSERT_EQ(rec->Ops("start").back().voice, voice);
-    EXPECT_NE(ChannelOf(*other), old);
-    rec->Clear();
-    EXPECT_EQ(FMOD_Channel_Stop(old), FMOD_ERR_INVALID_HANDLE);
-    EXPECT_TRUE(rec->calls.empty());
-    EXPECT_TRUE(ChannelLive(*other));
+TEST_F(AudioFixture, MissingSoundIsLoggedAndStaysSilent)
+{
+  auto sound = MakeSound("NoSuchSound.ogg");
+  EXPECT_GE(CountLogLines("NoSuchSound.ogg"), 1);
+  ASSERT_NE(sound->mSound.Get(), nullptr);
+  EXPECT_EQ(sound->mSound.Get()->mFmodSound, nullptr);
+  sound->Play();
+  sound->LateUpdate();
+  EXPECT_EQ(ChannelOf(*sound), nullptr);
+  EXPECT_TRUE(rec->Ops("start").empty());
+  EXPECT_TRUE(rec->Ops("volume").empty());
 }
 
-TEST_F(AudioFixture, ChannelVolumeIsClamped) {
-    auto sound = MakeSound("Jump.ogg");
-    sound->Play();
-    const std::pair<float, float> rows[] = {{1.5f, 1.0f}, {-0.5f, 0.0f}, {0.25f, 0.25f}, {1.0f, 1.0f}, {0.0f, 0.0f}};
-    for (auto [asked, got] : rows) {
-        EXPECT_EQ(FMOD_Channel_SetVolume(ChannelOf(*sound), asked), FMOD_OK);
-        EXPECT_EQ(ChannelVolume(*sound), got) << asked;
-        EXPECT_EQ(LastRecordedVolume(), got) << asked;
-    }
+TEST_F(AudioFixture, StaleAndNullChannelsAreIgnored)
+{
+  auto sound = MakeSound("Jump.ogg");
+  rec->Clear();
+  sound->Play();
+  FMOD_CHANNEL* old = ChannelOf(*sound);
+  const int voice = rec->Ops("start")[0].voice;
+  rec->Finish(voice);  // the one-shot ends by itself
+  FMOD_System_Update(audio->mSystem);
+  rec->Clear();
+  EXPECT_EQ(FMOD_Channel_SetVolume(old, 0.5f), FMOD_ERR_INVALID_HANDLE);
+  EXPECT_EQ(FMOD_Channel_SetPaused(old, 1), FMOD_ERR_INVALID_HANDLE);
+  EXPECT_EQ(FMOD_Channel_Stop(old), FMOD_ERR_INVALID_HANDLE);
+  EXPECT_EQ(FMOD_Channel_SetVolume(nullptr, 0.5f), FMOD_ERR_INVALID_HANDLE);
+  EXPECT_TRUE(rec->calls.empty());
+  EXPECT_TRUE(sound->GetIsPlaying()) << "the component's record does not follow the channel";
+
+  // The voice is reused by a new play; the old handle still cannot reach it.
+  auto other = MakeSound("Coin.ogg");
+  other->Play();
+  ASSERT_EQ(rec->Ops("start").back().voice, voice);
+  EXPECT_NE(ChannelOf(*other), old);
+  rec->Clear();
+  EXPECT_EQ(FMOD_Channel_Stop(old), FMOD_ERR_INVALID_HANDLE);
+  EXPECT_TRUE(rec->calls.empty());
+  EXPECT_TRUE(ChannelLive(*other));
 }
 
-TEST_F(AudioFixture, GlobalVolumesThroughAudioExt) {
-    AudioExt::SetMusicVolume(0.5f);
-    AudioExt::MuteMusic();
-    EXPECT_EQ(AudioExt::GetMusicVolume(), 0.0f);
-    AudioExt::UnmuteMusic();
-    EXPECT_EQ(AudioExt::GetMusicVolume(), 0.5f);
-    AudioExt::SetSoundVolume(3.0f); // not clamped here
-    EXPECT_EQ(AudioExt::GetSoundVolume(), 3.0f);
-    AudioExt::MuteSound();
-    EXPECT_EQ(AudioExt::GetSoundVolume(), 0.0f);
-    EXPECT_EQ(AudioExt::GetMusicVolume(), 0.5f);
-    AudioExt::UnmuteSound();
-    EXPECT_EQ(AudioExt::GetSoundVolume(), 3.0f);
+TEST_F(AudioFixture, ChannelVolumeIsClamped)
+{
+  auto sound = MakeSound("Jump.ogg");
+  sound->Play();
+  const std::pair<float, float> rows[] = {{1.5f, 1.0f}, {-0.5f, 0.0f}, {0.25f, 0.25f}, {1.0f, 1.0f}, {0.0f, 0.0f}};
+  for (auto [asked, got] : rows)
+  {
+    EXPECT_EQ(FMOD_Channel_SetVolume(ChannelOf(*sound), asked), FMOD_OK);
+    EXPECT_EQ(ChannelVolume(*sound), got) << asked;
+    EXPECT_EQ(LastRecordedVolume(), got) << asked;
+  }
 }
 
-TEST_F(AudioFixture, CloneCopiesTheComponentAndTakesAUse) {
-    auto sound = MakeSound("Jump.ogg");
-    sound->Volume = 0.4f;
-    sound->LoopCount = -1;
-    sound->isMusic = true;
-    sound->enabled = false;
-    Sound* asset = sound->mSound.Get();
-    std::uint32_t uses = asset->mUseCounter;
-    std::unique_ptr<CSound> copy(static_cast<CSound*>(sound->Clone()));
-    EXPECT_EQ(copy->mSound.Get(), asset);
-    EXPECT_EQ(asset->mUseCounter, uses + 1);
-    EXPECT_EQ(copy->Volume, 0.4f);
-    EXPECT_EQ(copy->LoopCount, -1);
-    EXPECT_TRUE(copy->isMusic);
-    EXPECT_FALSE(copy->enabled);
-    EXPECT_EQ(copy->myType, "CSound");
-    copy->Free();
-    EXPECT_EQ(asset->mUseCounter, uses);
+TEST_F(AudioFixture, GlobalVolumesThroughAudioExt)
+{
+  AudioExt::SetMusicVolume(0.5f);
+  AudioExt::MuteMusic();
+  EXPECT_EQ(AudioExt::GetMusicVolume(), 0.0f);
+  AudioExt::UnmuteMusic();
+  EXPECT_EQ(AudioExt::GetMusicVolume(), 0.5f);
+  AudioExt::SetSoundVolume(3.0f);  // not clamped here
+  EXPECT_EQ(AudioExt::GetSoundVolume(), 3.0f);
+  AudioExt::MuteSound();
+  EXPECT_EQ(AudioExt::GetSoundVolume(), 0.0f);
+  EXPECT_EQ(AudioExt::GetMusicVolume(), 0.5f);
+  AudioExt::UnmuteSound();
+  EXPECT_EQ(AudioExt::GetSoundVolume(), 3.0f);
+}
+
+TEST_F(AudioFixture, CloneCopiesTheComponentAndTakesAUse)
+{
+  auto sound = MakeSound("Jump.ogg");
+  sound->Volume = 0.4f;
+  sound->LoopCount = -1;
+  sound->isMusic = true;
+  sound->enabled = false;
+  Sound* asset = sound->mSound.Get();
+  std::uint32_t uses = asset->mUseCounter;
+  std::unique_ptr<CSound> copy(static_cast<CSound*>(sound->Clone()));
+  EXPECT_EQ(copy->mSound.Get(), asset);
+  EXPECT_EQ(asset->mUseCounter, uses + 1);
+  EXPECT_EQ(copy->Volume, 0.4f);
+  EXPECT_EQ(copy->LoopCount, -1);
+  EXPECT_TRUE(copy->isMusic);
+  EXPECT_FALSE(copy->enabled);
+  EXPECT_EQ(copy->myType, "CSound");
+  copy->Free();
+  EXPECT_EQ(asset->mUseCounter, uses);
 }
 
 // Copying onto a component that already holds a sound gives that sound's use
 // back: the old sound is unloaded once nothing else uses it.
-TEST_F(AudioFixture, CopyOntoAComponentWithASoundGivesTheOldUseBack) {
-    auto jump = MakeSound("Jump.ogg");
-    auto coin = MakeSound("Coin.ogg");
-    Sound* jumpAsset = jump->mSound.Get();
-    Sound* coinAsset = coin->mSound.Get();
-    const std::uint32_t jumpUses = jumpAsset->mUseCounter;
-    const std::uint32_t coinUses = coinAsset->mUseCounter;
-    ASSERT_EQ(coinUses, 1u);
+TEST_F(AudioFixture, CopyOntoAComponentWithASoundGivesTheOldUseBack)
+{
+  auto jump = MakeSound("Jump.ogg");
+  auto coin = MakeSound("Coin.ogg");
+  Sound* jumpAsset = jump->mSound.Get();
+  Sound* coinAsset = coin->mSound.Get();
+  const std::uint32_t jumpUses = jumpAsset->mUseCounter;
+  const std::uint32_t coinUses = coinAsset->mUseCounter;
+  ASSERT_EQ(coinUses, 1u);
 
-    coin->CopyFrom(*jump);
-    EXPECT_EQ(coin->mSound.Get(), jumpAsset);
-    EXPECT_EQ(jumpAsset->mUseCounter, jumpUses + 1);
-    EXPECT_EQ(std::count(audio->mSounds.begin(), audio->mSounds.end(), coinAsset), 0) << "Coin.ogg was unloaded";
-    coin->CopyFrom(*coin);  // onto itself: nothing changes
-    EXPECT_EQ(jumpAsset->mUseCounter, jumpUses + 1);
+  coin->CopyFrom(*jump);
+  EXPECT_EQ(coin->mSound.Get(), jumpAsset);
+  EXPECT_EQ(jumpAsset->mUseCounter, jumpUses + 1);
+  EXPECT_EQ(std::count(audio->mSounds.begin(), audio->mSounds.end(), coinAsset), 0) << "Coin.ogg was unloaded";
+  coin->CopyFrom(*coin);  // onto itself: nothing changes
+  EXPECT_EQ(jumpAsset->mUseCounter, jumpUses + 1);
 }
 
-TEST(CSoundRegistration, CreatedByNameWithThreeProperties) {
-    ComponentRegistry::ResetForTests();
-    RegisterCSound();
-    std::unique_ptr<Component> made(ComponentRegistry::Create("CSound"));
-    ASSERT_NE(dynamic_cast<CSound*>(made.get()), nullptr);
-    auto props = GetComponentProperties("CSound");
-    ASSERT_EQ(props.size(), 3u);
-    EXPECT_EQ(props[0].typeName + " " + props[0].memberName, "float Volume");
-    EXPECT_EQ(props[1].typeName + " " + props[1].memberName, "int LoopCount");
-    EXPECT_EQ(props[2].typeName + " " + props[2].memberName, "bool isMusic");
-    ComponentRegistry::ResetForTests();
+TEST(CSoundRegistration, CreatedByNameWithThreeProperties)
+{
+  ComponentRegistry::ResetForTests();
+  RegisterCSound();
+  std::unique_ptr<Component> made(ComponentRegistry::Create("CSound"));
+  ASSERT_NE(dynamic_cast<CSound*>(made.get()), nullptr);
+  auto props = GetComponentProperties("CSound");
+  ASSERT_EQ(props.size(), 3u);
+  EXPECT_EQ(props[0].typeName + " " + props[0].memberName, "float Volume");
+  EXPECT_EQ(props[1].typeName + " " + props[1].memberName, "int LoopCount");
+  EXPECT_EQ(props[2].typeName + " " + props[2].memberName, "bool isMusic");
+  ComponentRegistry::ResetForTests();
 }
 
 // Through SDL2_mixer: a short sound really plays on the (dummy) output and ends.
-void PlayUntilEnded(const char* label, const std::string& file = "Jump.ogg") {
-    brivel::fmod::SetBackendFactory({});
-    FMOD_SYSTEM* system = nullptr;
-    ASSERT_EQ(FMOD_System_Create(&system), FMOD_OK);
-    int drivers = 0;
-    ASSERT_EQ(FMOD_System_GetNumDrivers(system, &drivers), FMOD_OK);
-    ASSERT_GE(drivers, 1) << label;
-    ASSERT_EQ(FMOD_System_Init(system, 8, FMOD_INIT_NORMAL, nullptr), FMOD_OK) << label;
+void PlayUntilEnded(const char* label, const std::string& file = "Jump.ogg")
+{
+  brivel::fmod::SetBackendFactory({});
+  FMOD_SYSTEM* system = nullptr;
+  ASSERT_EQ(FMOD_System_Create(&system), FMOD_OK);
+  int drivers = 0;
+  ASSERT_EQ(FMOD_System_GetNumDrivers(system, &drivers), FMOD_OK);
+  ASSERT_GE(drivers, 1) << label;
+  ASSERT_EQ(FMOD_System_Init(system, 8, FMOD_INIT_NORMAL, nullptr), FMOD_OK) << label;
 
-    FMOD_SOUND* missing = reinterpret_cast<FMOD_SOUND*>(1);
-    EXPECT_EQ(FMOD_System_CreateSound(system, SoundPath("Missing.ogg").c_str(), FMOD_LOOP_NORMAL, nullptr, &missing),
-              FMOD_ERR_FILE_NOTFOUND);
-    EXPECT_EQ(missing, nullptr);
+  FMOD_SOUND* missing = reinterpret_cast<FMOD_SOUND*>(1);
+  EXPECT_EQ(FMOD_System_CreateSound(system, SoundPath("Missing.ogg").c_str(), FMOD_LOOP_NORMAL, nullptr, &missing),
+            FMOD_ERR_FILE_NOTFOUND);
+  EXPECT_EQ(missing, nullptr);
 
-    const std::string junk = ::testing::TempDir() + "brivel_not_a_sound.ogg";
-    std::ofstream(junk) << "these bytes are not an Ogg stream";
-    FMOD_SOUND* undecodable = reinterpret_cast<FMOD_SOUND*>(1);
-    EXPECT_EQ(FMOD_System_CreateSound(system, junk.c_str(), FMOD_LOOP_NORMAL, nullptr, &undecodable), FMOD_ERR_FORMAT);
-    EXPECT_EQ(undecodable, nullptr);
-    std::remove(junk.c_str());
+  const std::string junk = ::testing::TempDir() + "brivel_not_a_sound.ogg";
+  std::ofstream(junk) << "these bytes are not an Ogg stream";
+  FMOD_SOUND* undecodable = reinterpret_cast<FMOD_SOUND*>(1);
+  EXPECT_EQ(FMOD_System_CreateSound(system, junk.c_str(), FMOD_LOOP_NORMAL, nullptr, &undecodable), FMOD_ERR_FORMAT);
+  EXPECT_EQ(undecodable, nullptr);
+  std::remove(junk.c_str());
 
-    FMOD_SOUND* sound = nullptr;
-    ASSERT_EQ(FMOD_System_CreateSound(system, SoundPath(file).c_str(), FMOD_LOOP_NORMAL | FMOD_2D, nullptr, &sound),
-              FMOD_OK)
-        << file;
-    FMOD_CHANNEL* channel = nullptr;
-    ASSERT_EQ(FMOD_System_PlaySound(system, FMOD_CHANNEL_FREE, sound, 1, &channel), FMOD_OK);
-    EXPECT_EQ(FMOD_Channel_SetLoopCount(channel, 0), FMOD_OK);
-    EXPECT_EQ(FMOD_Channel_SetVolume(channel, 0.5f), FMOD_OK);
-    EXPECT_EQ(FMOD_Channel_SetPaused(channel, 0), FMOD_OK);
-    FMOD_BOOL playing = 0;
-    ASSERT_EQ(FMOD_Channel_IsPlaying(channel, &playing), FMOD_OK);
-    EXPECT_TRUE(playing);
+  FMOD_SOUND* sound = nullptr;
+  ASSERT_EQ(FMOD_System_CreateSound(system, SoundPath(file).c_str(), FMOD_LOOP_NORMAL | FMOD_2D, nullptr, &sound),
+            FMOD_OK)
+      << file;
+  FMOD_CHANNEL* channel = nullptr;
+  ASSERT_EQ(FMOD_System_PlaySound(system, FMOD_CHANNEL_FREE, sound, 1, &channel), FMOD_OK);
+  EXPECT_EQ(FMOD_Channel_SetLoopCount(channel, 0), FMOD_OK);
+  EXPECT_EQ(FMOD_Channel_SetVolume(channel, 0.5f), FMOD_OK);
+  EXPECT_EQ(FMOD_Channel_SetPaused(channel, 0), FMOD_OK);
+  FMOD_BOOL playing = 0;
+  ASSERT_EQ(FMOD_Channel_IsPlaying(channel, &playing), FMOD_OK);
+  EXPECT_TRUE(playing);
 
-    // The sounds last about 0.2 s; allow far more before calling one stuck.
-    bool ended = false;
-    for (int i = 0; i < 500 && !ended; ++i) {
-        FMOD_System_Update(system);
-        ended = FMOD_Channel_IsPlaying(channel, &playing) != FMOD_OK;
-        if (!ended) SDL_Delay(10);
-    }
-    EXPECT_TRUE(ended) << label << " " << file;
-    EXPECT_EQ(FMOD_Channel_SetVolume(channel, 1.0f), FMOD_ERR_INVALID_HANDLE);
-    EXPECT_EQ(FMOD_Sound_Release(sound), FMOD_OK);
-    EXPECT_EQ(FMOD_System_Release(system), FMOD_OK);
+  // The sounds last about 0.2 s; allow far more before calling one stuck.
+  bool ended = false;
+  for (int i = 0; i < 500 && !ended; ++i)
+  {
+    FMOD_System_Update(system);
+    ended = FMOD_Channel_IsPlaying(channel, &playing) != FMOD_OK;
+    if (!ended)
+      SDL_Delay(10);
+  }
+  EXPECT_TRUE(ended) << label << " " << file;
+  EXPECT_EQ(FMOD_Channel_SetVolume(channel, 1.0f), FMOD_ERR_INVALID_HANDLE);
+  EXPECT_EQ(FMOD_Sound_Release(sound), FMOD_OK);
+  EXPECT_EQ(FMOD_System_Release(system), FMOD_OK);
 }
 
 // Both formats the game ships: Ogg Vorbis and MP3.
-TEST(MixerBackend, ASoundPlaysAndEnds) {
-    for (const char* file : {"Jump.ogg", "Step.mp3"}) PlayUntilEnded("configured driver", file);
+TEST(MixerBackend, ASoundPlaysAndEnds)
+{
+  for (const char* file : {"Jump.ogg", "Step.mp3"})
+    PlayUntilEnded("configured driver", file);
 }
 
-TEST(MixerBackend, AnUnusableDriverFallsBackToTheSilentOne) {
-    const char* before = std::getenv("SDL_AUDIODRIVER");
-    std::string saved = before ? before : "";
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    setenv("SDL_AUDIODRIVER", "no_such_driver", 1);
-    PlayUntilEnded("fallback");
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    SDL_ResetHint(SDL_HINT_AUDIODRIVER);
-    if (before) {
-        setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
-    } else {
-        unsetenv("SDL_AUDIODRIVER");
-    }
+TEST(MixerBackend, AnUnusableDriverFallsBackToTheSilentOne)
+{
+  const char* before = std::getenv("SDL_AUDIODRIVER");
+  std::string saved = before ? before : "";
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  setenv("SDL_AUDIODRIVER", "no_such_driver", 1);
+  PlayUntilEnded("fallback");
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+  if (before)
+  {
+    setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+  }
+  else
+  {
+    unsetenv("SDL_AUDIODRIVER");
+  }
 }
 
-} // namespace
+}  // namespace

@@ -11,246 +11,286 @@
 
 #include <unistd.h>
 
-namespace {
+namespace
+{
 
 using Code = InputManager::INPUT_CODE;
 
-TEST_F(InputFixture, GoodFileDeclaresPlayersAndBindings) {
-    Load("# players of the test\n"
-         "\n"
-         "Player: 0\n" +
-         NameLine("Ctrl", 17, 0) + NameLine("Jump", 32, 4096) +
-         "Player: 1\n" + NameLine("Jump", 0, 4096) + "\tMoveX  Key: 37 Gamepad: 32769 trailing words\n");
-    InputManager::Player* zero = input->players[0];
-    ASSERT_NE(zero, nullptr);
-    EXPECT_EQ(zero->mIndex, 0);
-    EXPECT_EQ(zero->currentInputSourceNum.to_ulong(), 1u) << "player 0 is keyboard only";
-    ASSERT_EQ(zero->input.size(), 1u);
-    EXPECT_NE(dynamic_cast<InputManager::RawPC*>(zero->input.front()), nullptr);
-    const auto& ctrl = zero->nameMap.at("Ctrl");
-    EXPECT_EQ(ctrl.kb_key.kb_code, 17);
-    EXPECT_EQ(ctrl.kb_key.gb_code, 0);
-    EXPECT_EQ(ctrl.gp_button.kb_code, 0);
-    EXPECT_EQ(ctrl.gp_button.gb_code, 0);
-    EXPECT_EQ(zero->rawFrameInputMap.count(Code{17, 0}), 1u);
-    EXPECT_EQ(zero->rawFrameInputMap.count(Code{0, 4096}), 1u);
+TEST_F(InputFixture, GoodFileDeclaresPlayersAndBindings)
+{
+  Load(
+      "# players of the test\n"
+      "\n"
+      "Player: 0\n" +
+      NameLine("Ctrl", 17, 0) + NameLine("Jump", 32, 4096) + "Player: 1\n" + NameLine("Jump", 0, 4096) +
+      "\tMoveX  Key: 37 Gamepad: 32769 trailing words\n");
+  InputManager::Player* zero = input->players[0];
+  ASSERT_NE(zero, nullptr);
+  EXPECT_EQ(zero->mIndex, 0);
+  EXPECT_EQ(zero->currentInputSourceNum.to_ulong(), 1u) << "player 0 is keyboard only";
+  ASSERT_EQ(zero->input.size(), 1u);
+  EXPECT_NE(dynamic_cast<InputManager::RawPC*>(zero->input.front()), nullptr);
+  const auto& ctrl = zero->nameMap.at("Ctrl");
+  EXPECT_EQ(ctrl.kb_key.kb_code, 17);
+  EXPECT_EQ(ctrl.kb_key.gb_code, 0);
+  EXPECT_EQ(ctrl.gp_button.kb_code, 0);
+  EXPECT_EQ(ctrl.gp_button.gb_code, 0);
+  EXPECT_EQ(zero->rawFrameInputMap.count(Code{17, 0}), 1u);
+  EXPECT_EQ(zero->rawFrameInputMap.count(Code{0, 4096}), 1u);
 
-    InputManager::Player* one = input->players[1];
-    ASSERT_NE(one, nullptr);
-    EXPECT_EQ(one->currentInputSourceNum.to_ulong(), 3u);
-    auto* pad = dynamic_cast<InputManager::RawGamepad*>(one->input.back());
-    ASSERT_NE(pad, nullptr);
-    EXPECT_EQ(pad->mControllerIndex, 0);
-    EXPECT_FALSE(pad->mConnected);
-    EXPECT_EQ(one->nameMap.at("MoveX").gp_button.gb_code, 0x8001);
-    EXPECT_EQ(one->nameMap.at("MoveX").kb_key.kb_code, 37);
-    for (int p = 2; p < InputManager::kMaxPlayers; ++p) EXPECT_EQ(input->players[p], nullptr);
+  InputManager::Player* one = input->players[1];
+  ASSERT_NE(one, nullptr);
+  EXPECT_EQ(one->currentInputSourceNum.to_ulong(), 3u);
+  auto* pad = dynamic_cast<InputManager::RawGamepad*>(one->input.back());
+  ASSERT_NE(pad, nullptr);
+  EXPECT_EQ(pad->mControllerIndex, 0);
+  EXPECT_FALSE(pad->mConnected);
+  EXPECT_EQ(one->nameMap.at("MoveX").gp_button.gb_code, 0x8001);
+  EXPECT_EQ(one->nameMap.at("MoveX").kb_key.kb_code, 37);
+  for (int p = 2; p < InputManager::kMaxPlayers; ++p)
+    EXPECT_EQ(input->players[p], nullptr);
 }
 
-TEST_F(InputFixture, PlayerLinesThatDeclareNothing) {
-    Load("#Player: 1\n"   // a comment, whatever follows the #
-         "Player: 12\n"   // out of range: logged
-         "Player: -1\n"   // likewise
-         "Player: 3\n" +
-         NameLine("A", 65, 0) +
-         "Player: 42\n" + // logged: the names below belong to nobody
-         NameLine("B", 66, 0));
-    EXPECT_EQ(input->players[1], nullptr);
-    ASSERT_NE(input->players[3], nullptr);
-    EXPECT_EQ(input->players[3]->nameMap.size(), 1u);
-    EXPECT_EQ(input->players[3]->nameMap.count("B"), 0u);
-    int players = 0;
-    for (auto* p : input->players) players += p != nullptr;
-    EXPECT_EQ(players, 1);
+TEST_F(InputFixture, PlayerLinesThatDeclareNothing)
+{
+  Load(
+      "#Player: 1\n"  // a comment, whatever follows the #
+      "Player: 12\n"  // out of range: logged
+      "Player: -1\n"  // likewise
+      "Player: 3\n" +
+      NameLine("A", 65, 0) + "Player: 42\n" +  // logged: the names below belong to nobody
+      NameLine("B", 66, 0));
+  EXPECT_EQ(input->players[1], nullptr);
+  ASSERT_NE(input->players[3], nullptr);
+  EXPECT_EQ(input->players[3]->nameMap.size(), 1u);
+  EXPECT_EQ(input->players[3]->nameMap.count("B"), 0u);
+  int players = 0;
+  for (auto* p : input->players)
+    players += p != nullptr;
+  EXPECT_EQ(players, 1);
 }
 
 // A player line that declares nobody is logged with its number, and its name
 // lines are skipped up to the next valid player line, never given to the
 // player before it.
-TEST_F(InputFixture, PlayerLineThatDeclaresNobodySkipsItsNames) {
-    struct Row {
-        std::string line;
-        std::string logged;
-    };
-    const Row rows[] = {
-        {"Player: 99", "player 99 out of range (0 to 9)"},
-        {"Player: 10", "player 10 out of range (0 to 9)"},
-        {"Player:12", "player 12 out of range (0 to 9)"},
-        {"Player: 99999999999999999999", "player 4294967295 out of range (0 to 9)"},
-        {"Player: -1", "player not a number"},
-        {"Player: +2", "player not a number"},
-        {"Player: 3x", "player not a number"},
-        {"Player: 3 4", "player not a number"},
-        {"Player:", "player too short"},
-        {"Player: two", "player not a number"},
-    };
-    for (const Row& r : rows) {
-        ResetLogForTests();
-        input = std::make_unique<InputManager>();
-        Load("Player: 0\n" + NameLine("Fire", 70, 0) + r.line + "\n" + NameLine("Dash", 68, 0) + "Player: 2\n" +
-             NameLine("Jump", 32, 4096));
-        EXPECT_EQ(CountLogLines("ConfigInput.ini line 3: " + r.logged + ", its name lines are skipped"), 1) << r.line;
-        ASSERT_NE(input->players[0], nullptr) << r.line;
-        EXPECT_EQ(input->players[0]->nameMap.count("Dash"), 0u) << r.line;
-        EXPECT_EQ(input->players[0]->nameMap.size(), 1u) << r.line;
-        ASSERT_NE(input->players[2], nullptr) << r.line;
-        EXPECT_EQ(input->players[2]->nameMap.count("Jump"), 1u) << "reading resumes at the next player: " << r.line;
-    }
-}
-
-TEST_F(InputFixture, PlayerNumberIsEveryDigitAfterTheColon) {
-    Load("Player:12\n" + NameLine("A", 65, 0) + "Player:7\n" + NameLine("B", 66, 0) + "Player: \t5 \t\r\n" +
-         NameLine("C", 67, 0));
-    EXPECT_EQ(input->players[1], nullptr);
-    EXPECT_EQ(input->players[2], nullptr);
-    ASSERT_NE(input->players[7], nullptr);
-    EXPECT_EQ(input->players[7]->nameMap.size(), 1u);
-    ASSERT_NE(input->players[5], nullptr);
-    EXPECT_EQ(input->players[5]->nameMap.count("C"), 1u);
-}
-
-TEST_F(InputFixture, NameBeforeAnyPlayerThrows) {
-    try {
-        Load("# no player yet\n" + NameLine("Jump", 32, 0));
-        FAIL() << "no exception";
-    } catch (const QuarnException& e) {
-        EXPECT_STREQ(e.what(), "InputManager::Load - No player specified before name map value was set");
-    }
-    // After a player line out of range the names are skipped, not an error.
+TEST_F(InputFixture, PlayerLineThatDeclaresNobodySkipsItsNames)
+{
+  struct Row
+  {
+    std::string line;
+    std::string logged;
+  };
+  const Row rows[] = {
+      {"Player: 99", "player 99 out of range (0 to 9)"},
+      {"Player: 10", "player 10 out of range (0 to 9)"},
+      {"Player:12", "player 12 out of range (0 to 9)"},
+      {"Player: 99999999999999999999", "player 4294967295 out of range (0 to 9)"},
+      {"Player: -1", "player not a number"},
+      {"Player: +2", "player not a number"},
+      {"Player: 3x", "player not a number"},
+      {"Player: 3 4", "player not a number"},
+      {"Player:", "player too short"},
+      {"Player: two", "player not a number"},
+  };
+  for (const Row& r : rows)
+  {
+    ResetLogForTests();
     input = std::make_unique<InputManager>();
-    EXPECT_NO_THROW(Load("Player: 10\n" + NameLine("Jump", 32, 0)));
-    for (auto* p : input->players) EXPECT_EQ(p, nullptr);
+    Load("Player: 0\n" + NameLine("Fire", 70, 0) + r.line + "\n" + NameLine("Dash", 68, 0) + "Player: 2\n" +
+         NameLine("Jump", 32, 4096));
+    EXPECT_EQ(CountLogLines("ConfigInput.ini line 3: " + r.logged + ", its name lines are skipped"), 1) << r.line;
+    ASSERT_NE(input->players[0], nullptr) << r.line;
+    EXPECT_EQ(input->players[0]->nameMap.count("Dash"), 0u) << r.line;
+    EXPECT_EQ(input->players[0]->nameMap.size(), 1u) << r.line;
+    ASSERT_NE(input->players[2], nullptr) << r.line;
+    EXPECT_EQ(input->players[2]->nameMap.count("Jump"), 1u) << "reading resumes at the next player: " << r.line;
+  }
 }
 
-TEST_F(InputFixture, DuplicatePlayerThrowsAndKeepsTheFirst) {
-    Load("Player: 4\n" + NameLine("A", 65, 0));
-    InputManager::Player* first = input->players[4];
-    try {
-        Load("# again\n\nPlayer: 4\n");
-        FAIL() << "no exception";
-    } catch (const QuarnException& e) {
-        EXPECT_STREQ(e.what(), "Duplicate Player Added (ConfigInput.ini line 3)");
-    }
-    EXPECT_EQ(input->players[4], first);
+TEST_F(InputFixture, PlayerNumberIsEveryDigitAfterTheColon)
+{
+  Load("Player:12\n" + NameLine("A", 65, 0) + "Player:7\n" + NameLine("B", 66, 0) + "Player: \t5 \t\r\n" +
+       NameLine("C", 67, 0));
+  EXPECT_EQ(input->players[1], nullptr);
+  EXPECT_EQ(input->players[2], nullptr);
+  ASSERT_NE(input->players[7], nullptr);
+  EXPECT_EQ(input->players[7]->nameMap.size(), 1u);
+  ASSERT_NE(input->players[5], nullptr);
+  EXPECT_EQ(input->players[5]->nameMap.count("C"), 1u);
+}
+
+TEST_F(InputFixture, NameBeforeAnyPlayerThrows)
+{
+  try
+  {
+    Load("# no player yet\n" + NameLine("Jump", 32, 0));
+    FAIL() << "no exception";
+  }
+  catch (const QuarnException& e)
+  {
+    EXPECT_STREQ(e.what(), "InputManager::Load - No player specified before name map value was set");
+  }
+  // After a player line out of range the names are skipped, not an error.
+  input = std::make_unique<InputManager>();
+  EXPECT_NO_THROW(Load("Player: 10\n" + NameLine("Jump", 32, 0)));
+  for (auto* p : input->players)
+    EXPECT_EQ(p, nullptr);
+}
+
+TEST_F(InputFixture, DuplicatePlayerThrowsAndKeepsTheFirst)
+{
+  Load("Player: 4\n" + NameLine("A", 65, 0));
+  InputManager::Player* first = input->players[4];
+  try
+  {
+    Load("# again\n\nPlayer: 4\n");
+    FAIL() << "no exception";
+  }
+  catch (const QuarnException& e)
+  {
+    EXPECT_STREQ(e.what(), "Duplicate Player Added (ConfigInput.ini line 3)");
+  }
+  EXPECT_EQ(input->players[4], first);
 }
 
 // AddPlayer on its own: ten slots, nothing written outside them.
-TEST_F(InputFixture, AddPlayerFillsOnlyTheTenSlots) {
-    for (int index : {-1, 10, 255, 100000}) {
-        ResetLogForTests();
-        EXPECT_NO_THROW(input->AddPlayer(index, true)) << index;
-        EXPECT_EQ(CountLogLines("Failed to add player - index out of bounds"), 1) << index;
-    }
-    EXPECT_EQ(input->players.size(), 10u);
-    for (auto* p : input->players) EXPECT_EQ(p, nullptr);
-    input->AddPlayer(9, true);
-    ASSERT_NE(input->players[9], nullptr);
-    auto* pad = dynamic_cast<InputManager::RawGamepad*>(input->players[9]->input.back());
-    ASSERT_NE(pad, nullptr);
-    EXPECT_EQ(pad->mControllerIndex, 8);
-    EXPECT_THROW(input->AddPlayer(9, false), QuarnException);
+TEST_F(InputFixture, AddPlayerFillsOnlyTheTenSlots)
+{
+  for (int index : {-1, 10, 255, 100000})
+  {
+    ResetLogForTests();
+    EXPECT_NO_THROW(input->AddPlayer(index, true)) << index;
+    EXPECT_EQ(CountLogLines("Failed to add player - index out of bounds"), 1) << index;
+  }
+  EXPECT_EQ(input->players.size(), 10u);
+  for (auto* p : input->players)
+    EXPECT_EQ(p, nullptr);
+  input->AddPlayer(9, true);
+  ASSERT_NE(input->players[9], nullptr);
+  auto* pad = dynamic_cast<InputManager::RawGamepad*>(input->players[9]->input.back());
+  ASSERT_NE(pad, nullptr);
+  EXPECT_EQ(pad->mControllerIndex, 8);
+  EXPECT_THROW(input->AddPlayer(9, false), QuarnException);
 }
 
-TEST_F(InputFixture, DuplicateNameKeepsTheFirstBinding) {
-    Load("Player: 0\n" + NameLine("Jump", 32, 0) + NameLine("Jump", 87, 0));
-    EXPECT_EQ(CountLogLines("Input name exists - did not add"), 1);
-    EXPECT_EQ(input->players[0]->nameMap.at("Jump").kb_key.kb_code, 32);
-    EXPECT_EQ(input->players[0]->rawFrameInputMap.count(Code{87, 0}), 0u);
+TEST_F(InputFixture, DuplicateNameKeepsTheFirstBinding)
+{
+  Load("Player: 0\n" + NameLine("Jump", 32, 0) + NameLine("Jump", 87, 0));
+  EXPECT_EQ(CountLogLines("Input name exists - did not add"), 1);
+  EXPECT_EQ(input->players[0]->nameMap.at("Jump").kb_key.kb_code, 32);
+  EXPECT_EQ(input->players[0]->rawFrameInputMap.count(Code{87, 0}), 0u);
 }
 
-TEST_F(InputFixture, BrokenLinesAreLoggedWithTheirNumberAndSkipped) {
-    struct Row {
-        std::string line;
-        std::string problem;
-    };
-    const Row rows[] = {
-        {"Jump", "too short"},
-        {"Jump  Key:", "too short"},
-        {"Jump  Key: 32", "too short"},
-        {"Jump  Key: 32 Gamepad:", "too short"},
-        {"Jump  Key: 32 Gamepad:   ", "too short"},
-        {"Jump  Key: ab Gamepad: 0", "not a number"},
-        {"Jump  Key: 32 Gamepad: x1", "not a number"},
-        {"Jump  Key: -3 Gamepad: 0", "not a number"},
-        {"Jump  Key: 99999999999 Gamepad: 0", "code out of range"},
-        {"   ", "too short"},
-    };
-    for (const Row& r : rows) {
-        ResetLogForTests();
-        input = std::make_unique<InputManager>();
-        input->mIsActive = true;
-        Load("Player: 0\n" + NameLine("Fire", 70, 0) + r.line + "\n" + NameLine("Dash", 68, 0));
-        EXPECT_EQ(CountLogLines("ConfigInput.ini line 3: " + r.problem), 1) << r.line;
-        EXPECT_EQ(input->players[0]->nameMap.size(), 2u) << "the lines around it are read: " << r.line;
-        EXPECT_EQ(input->players[0]->nameMap.count("Jump"), 0u) << r.line;
-    }
+TEST_F(InputFixture, BrokenLinesAreLoggedWithTheirNumberAndSkipped)
+{
+  struct Row
+  {
+    std::string line;
+    std::string problem;
+  };
+  const Row rows[] = {
+      {"Jump", "too short"},
+      {"Jump  Key:", "too short"},
+      {"Jump  Key: 32", "too short"},
+      {"Jump  Key: 32 Gamepad:", "too short"},
+      {"Jump  Key: 32 Gamepad:   ", "too short"},
+      {"Jump  Key: ab Gamepad: 0", "not a number"},
+      {"Jump  Key: 32 Gamepad: x1", "not a number"},
+      {"Jump  Key: -3 Gamepad: 0", "not a number"},
+      {"Jump  Key: 99999999999 Gamepad: 0", "code out of range"},
+      {"   ", "too short"},
+  };
+  for (const Row& r : rows)
+  {
+    ResetLogForTests();
+    input = std::make_unique<InputManager>();
+    input->mIsActive = true;
+    Load("Player: 0\n" + NameLine("Fire", 70, 0) + r.line + "\n" + NameLine("Dash", 68, 0));
+    EXPECT_EQ(CountLogLines("ConfigInput.ini line 3: " + r.problem), 1) << r.line;
+    EXPECT_EQ(input->players[0]->nameMap.size(), 2u) << "the lines around it are read: " << r.line;
+    EXPECT_EQ(input->players[0]->nameMap.count("Jump"), 0u) << r.line;
+  }
 }
 
-TEST_F(InputFixture, WindowsLineEndsAreAccepted) {
-    Load("Player: 0\r\n\r\n# note\r\n" "Fire  Key: 70 Gamepad: 0\r\n");
-    ASSERT_NE(input->players[0], nullptr);
-    EXPECT_EQ(input->players[0]->nameMap.at("Fire").kb_key.kb_code, 70);
-    EXPECT_EQ(CountLogLines("line"), 0);
+TEST_F(InputFixture, WindowsLineEndsAreAccepted)
+{
+  Load(
+      "Player: 0\r\n\r\n# note\r\n"
+      "Fire  Key: 70 Gamepad: 0\r\n");
+  ASSERT_NE(input->players[0], nullptr);
+  EXPECT_EQ(input->players[0]->nameMap.at("Fire").kb_key.kb_code, 70);
+  EXPECT_EQ(CountLogLines("line"), 0);
 }
 
 // Load reads the file in the working directory.
-class SettingsFileTest : public InputFixture {
+class SettingsFileTest : public InputFixture
+{
 protected:
-    void SetUp() override {
-        InputFixture::SetUp();
-        previous = std::filesystem::current_path();
-        dir = std::filesystem::temp_directory_path() / ("brivel_input_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir);
-        std::filesystem::current_path(dir);
-    }
-    void TearDown() override {
-        std::filesystem::current_path(previous);
-        std::filesystem::remove_all(dir);
-        InputFixture::TearDown();
-    }
-    std::filesystem::path previous, dir;
+  void SetUp() override
+  {
+    InputFixture::SetUp();
+    previous = std::filesystem::current_path();
+    dir = std::filesystem::temp_directory_path() / ("brivel_input_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::filesystem::current_path(dir);
+  }
+  void TearDown() override
+  {
+    std::filesystem::current_path(previous);
+    std::filesystem::remove_all(dir);
+    InputFixture::TearDown();
+  }
+  std::filesystem::path previous, dir;
 };
 
-TEST_F(SettingsFileTest, MissingFileLeavesNoPlayers) {
-    input->Load();
-    EXPECT_EQ(CountLogLines("ERROR: ConfigInput.ini not found, not loading any input settings"), 1);
-    for (auto* p : input->players) EXPECT_EQ(p, nullptr);
-    EXPECT_EQ(input->GetValue(0, "Ctrl"), 0.0f);
-    EXPECT_EQ(CountLogLines("Player does not exist"), 1);
+TEST_F(SettingsFileTest, MissingFileLeavesNoPlayers)
+{
+  input->Load();
+  EXPECT_EQ(CountLogLines("ERROR: ConfigInput.ini not found, not loading any input settings"), 1);
+  for (auto* p : input->players)
+    EXPECT_EQ(p, nullptr);
+  EXPECT_EQ(input->GetValue(0, "Ctrl"), 0.0f);
+  EXPECT_EQ(CountLogLines("Player does not exist"), 1);
 }
 
-TEST_F(SettingsFileTest, SampleGameFileDefinesWhatTheEngineAsks) {
-    std::filesystem::copy_file(std::filesystem::path(BRIVEL_SOURCE_DIR) / "ConfigInput.ini", dir / "ConfigInput.ini");
-    ASSERT_NO_THROW(input->Load());
-    EXPECT_EQ(CountLogLines("ConfigInput.ini"), 0) << "no line of the sample file is broken";
-    InputManager::Player* zero = input->players[0];
-    ASSERT_NE(zero, nullptr);
-    const std::pair<const char*, int> engineNames[] = {{"Ctrl", 17}, {"Alt", 18}, {"Del", 46}, {"MouseLClick", 1}};
-    for (const auto& [name, code] : engineNames) {
-        ASSERT_EQ(zero->nameMap.count(name), 1u) << name;
-        EXPECT_EQ(zero->nameMap.at(name).kb_key.kb_code, code) << name;
-    }
-    int padPlayers = 0;
-    for (int p = 1; p < InputManager::kMaxPlayers; ++p) padPlayers += input->players[p] != nullptr;
-    EXPECT_GE(padPlayers, 1);
+TEST_F(SettingsFileTest, SampleGameFileDefinesWhatTheEngineAsks)
+{
+  std::filesystem::copy_file(std::filesystem::path(BRIVEL_SOURCE_DIR) / "ConfigInput.ini", dir / "ConfigInput.ini");
+  ASSERT_NO_THROW(input->Load());
+  EXPECT_EQ(CountLogLines("ConfigInput.ini"), 0) << "no line of the sample file is broken";
+  InputManager::Player* zero = input->players[0];
+  ASSERT_NE(zero, nullptr);
+  const std::pair<const char*, int> engineNames[] = {{"Ctrl", 17}, {"Alt", 18}, {"Del", 46}, {"MouseLClick", 1}};
+  for (const auto& [name, code] : engineNames)
+  {
+    ASSERT_EQ(zero->nameMap.count(name), 1u) << name;
+    EXPECT_EQ(zero->nameMap.at(name).kb_key.kb_code, code) << name;
+  }
+  int padPlayers = 0;
+  for (int p = 1; p < InputManager::kMaxPlayers; ++p)
+    padPlayers += input->players[p] != nullptr;
+  EXPECT_GE(padPlayers, 1);
 }
 
 // The game itself, headless, reads the sample file and names its players.
-TEST_F(SettingsFileTest, EngineStartsWithTheSampleFileAndLogsItsPlayers) {
-    namespace fs = std::filesystem;
-    if (!fs::exists(BRIVEL_EXE)) GTEST_SKIP() << "brivel is not built in this build directory";
-    const fs::path source = BRIVEL_SOURCE_DIR;
-    for (const char* file : {"Config.ini", "ConfigInput.ini"}) fs::copy(source / file, dir / file);
-    fs::copy(source / "Assets", dir / "Assets", fs::copy_options::recursive);
-    const std::string command = "cd '" + dir.string() + "' && env -u DISPLAY -u WAYLAND_DISPLAY BRIVEL_FRAMES=10 '" +
-                                BRIVEL_EXE + "' > run.log 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-    std::ifstream in(dir / "run.log");
-    const std::string output((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_NE(output.find("] Input player 0: keyboard, "), std::string::npos) << output;
-    EXPECT_NE(output.find("] Input player 1: keyboard and pad 0, "), std::string::npos) << output;
-    EXPECT_EQ(output.find("ConfigInput.ini line"), std::string::npos) << output;
-    EXPECT_EQ(output.find("FMOD error"), std::string::npos) << output;
+TEST_F(SettingsFileTest, EngineStartsWithTheSampleFileAndLogsItsPlayers)
+{
+  namespace fs = std::filesystem;
+  if (!fs::exists(BRIVEL_EXE))
+    GTEST_SKIP() << "brivel is not built in this build directory";
+  const fs::path source = BRIVEL_SOURCE_DIR;
+  for (const char* file : {"Config.ini", "ConfigInput.ini"})
+    fs::copy(source / file, dir / file);
+  fs::copy(source / "Assets", dir / "Assets", fs::copy_options::recursive);
+  const std::string command = "cd '" + dir.string() + "' && env -u DISPLAY -u WAYLAND_DISPLAY BRIVEL_FRAMES=10 '" +
+                              BRIVEL_EXE + "' > run.log 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  std::ifstream in(dir / "run.log");
+  const std::string output((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(output.find("] Input player 0: keyboard, "), std::string::npos) << output;
+  EXPECT_NE(output.find("] Input player 1: keyboard and pad 0, "), std::string::npos) << output;
+  EXPECT_EQ(output.find("ConfigInput.ini line"), std::string::npos) << output;
+  EXPECT_EQ(output.find("FMOD error"), std::string::npos) << output;
 }
 
-} // namespace
+}  // namespace

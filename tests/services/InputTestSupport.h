@@ -18,44 +18,52 @@
 
 // A name line as ConfigInput.ini lays it out: the name, 6 label characters,
 // the key code, 9 label characters, the pad code.
-inline std::string NameLine(const std::string& name, long kb, long pad) {
-    return name + "  Key: " + std::to_string(kb) + " Gamepad: " + std::to_string(pad) + "\n";
+inline std::string NameLine(const std::string& name, long kb, long pad)
+{
+  return name + "  Key: " + std::to_string(kb) + " Gamepad: " + std::to_string(pad) + "\n";
 }
 
-inline int CountLogLines(const std::string& text) {
-    auto history = GetLogHistory();
-    return static_cast<int>(std::count_if(history.begin(), history.end(), [&](const LogRecord& r) {
-        return r.line.find(text) != std::string::npos;
-    }));
+inline int CountLogLines(const std::string& text)
+{
+  auto history = GetLogHistory();
+  return static_cast<int>(std::count_if(history.begin(), history.end(),
+                                        [&](const LogRecord& r) { return r.line.find(text) != std::string::npos; }));
 }
 
 // Level of the first log line holding text; -1 when there is none.
-inline int LogLevelOf(const std::string& text) {
-    for (const LogRecord& r : GetLogHistory()) {
-        if (r.line.find(text) != std::string::npos) return r.level;
-    }
-    return -1;
+inline int LogLevelOf(const std::string& text)
+{
+  for (const LogRecord& r : GetLogHistory())
+  {
+    if (r.line.find(text) != std::string::npos)
+      return r.level;
+  }
+  return -1;
 }
 
-class InputFixture : public ::testing::Test {
+class InputFixture : public ::testing::Test
+{
 protected:
-    void SetUp() override {
-        gConsoleEnabled = true;
-        ResetLogForTests();
-        input = std::make_unique<InputManager>();
-        input->mIsActive = true;
-    }
-    void TearDown() override {
-        input.reset();
-        ResetLogForTests();
-    }
-    void Load(const std::string& text) {
-        std::istringstream in(text);
-        input->LoadFrom(in);
-    }
+  void SetUp() override
+  {
+    gConsoleEnabled = true;
+    ResetLogForTests();
+    input = std::make_unique<InputManager>();
+    input->mIsActive = true;
+  }
+  void TearDown() override
+  {
+    input.reset();
+    ResetLogForTests();
+  }
+  void Load(const std::string& text)
+  {
+    std::istringstream in(text);
+    input->LoadFrom(in);
+  }
 
-    InjectedInput injected;
-    brivel::input::InjectedKeys& keys = injected.keys;
-    brivel::xinput::InjectedPads& pads = injected.pads;
-    std::unique_ptr<InputManager> input;
+  InjectedInput injected;
+  brivel::input::InjectedKeys& keys = injected.keys;
+  brivel::xinput::InjectedPads& pads = injected.pads;
+  std::unique_ptr<InputManager> input;
 };
