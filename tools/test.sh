@@ -8,6 +8,11 @@ cd "$(dirname "$0")/.."
 start=$(date +%s)
 jobs=$(nproc)
 
+bash tools/setup.sh
+# One format for the whole tree (.clang-format at the root).
+git ls-files '*.cpp' '*.h' '*.c' | grep -v '^fuzz/corpus/' | xargs clang-format --dry-run --Werror
+echo "test: format check passed"
+
 bash tools/build.sh
 (cd build && ctest --output-on-failure --parallel "$jobs" --timeout 300)
 echo "test: normal suite passed after $(($(date +%s) - start)) s"
