@@ -121,6 +121,7 @@ TEST_F(ParticleEmitterTest, EmitsAtMostOneParticleWhenTheRateIsDue)
   for (const Case& c : cases)
   {
     SCOPED_TRACE(c.what);
+    TearDown();  // each case starts from a fresh emitter
     SetUp();
     emitter->mParticlesPerSecond = c.rate;
     emitter->mMinLifetime = emitter->mMaxLifetime = 100;
@@ -145,6 +146,7 @@ TEST_F(ParticleEmitterTest, TimedEmitterStopsOnceItsTimerRunsOut)
   for (const Case& c : cases)
   {
     SCOPED_TRACE(c.what);
+    TearDown();  // each case starts from a fresh emitter
     SetUp();
     emitter->mParticlesPerSecond = 1000;
     emitter->mMinLifetime = emitter->mMaxLifetime = 100;
