@@ -1,18 +1,23 @@
 // Script text through the class build: the prologue (when the working
 // directory holds the sample game's Assets/Scripts) and the input as the
-// script file, compiled and looked up as any script class is.
+// script file, compiled and looked up as any script class is. The same
+// input then comes in as an included file, a section of its own with no
+// wrapper around it.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
-#include "core/Config.h"
+#include "FuzzSupport.h"
 #include "script/ScriptClassInfo.h"
 #include "script/ScriptObjectsPool.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-  gConsoleEnabled = false;  // compiler messages would flood the output
+  fuzz::QuietLog();  // compiler messages would flood the output
   const std::string text(reinterpret_cast<const char*>(data), size);
-  delete ScriptObjectsPool::GetInstance()->BuildScriptClassFromText("FuzzScript", text);
+  ScriptObjectsPool* pool = ScriptObjectsPool::GetInstance();
+  delete pool->BuildScriptClassFromText("FuzzScript", text);
+  const std::string included = fuzz::WriteScratch(data, size, ".as");
+  delete pool->BuildScriptClassFromText("FuzzIncluder", "#include \"" + included + "\"\n");
   return 0;
 }

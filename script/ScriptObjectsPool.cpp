@@ -10,6 +10,7 @@
 #include "core/Log.h"
 #include "script/ScriptClassInfo.h"
 #include "script/ScriptManager.h"
+#include "script/ScriptSectionCheck.h"
 
 using namespace AngelScript;
 
@@ -58,7 +59,15 @@ int IncludeRegularFile(const char* include, const char* from, CScriptBuilder* bu
     builder->GetEngine()->WriteMessage(from, 0, 0, asMSGTYPE_ERROR, text.c_str());
     return -1;
   }
-  return builder->AddSectionFromFile(include);
+  // Read and prepared here, added under the absolute name the builder gives
+  // a file (which also keeps a file from being added twice).
+  std::string content;
+  if (!ReadWholeFile(include, content))
+    return builder->AddSectionFromFile(include);  // reports the failure itself
+  const std::string section = std::filesystem::absolute(include, error).lexically_normal().generic_string();
+  if (!PrepareScriptSection(builder->GetEngine(), section, content))
+    return -1;
+  return builder->AddSectionFromMemory(section.c_str(), content.c_str(), static_cast<unsigned>(content.size()), 0);
 }
 
 // The script file's text, or an empty text and its log line.
@@ -216,7 +225,12 @@ ScriptClassInfo* ScriptObjectsPool::BuildScriptClass(const std::string& requestN
     Log(3, "ERROR - Could not start new module");
     return nullptr;
   }
-  const std::string text = ComposeClassText(className, scriptText ? *scriptText : ReadScriptFile(fileName));
+  std::string text = ComposeClassText(className, scriptText ? *scriptText : ReadScriptFile(fileName));
+  if (!PrepareScriptSection(engine, "File", text))
+  {
+    Log(3, "ERROR - Errors found in script " + fileName + " while building");
+    return nullptr;
+  }
   if (builder.AddSectionFromMemory("File", text.c_str(), static_cast<unsigned>(text.size()), 0) < 0)
   {
     Log(3, "Error - Could not build module from file string");

@@ -1,0 +1,4 @@
+[
+#if NEVER
+int a;
+#

@@ -1,0 +1,136 @@
+#include "script/ScriptSectionCheck.h"
+
+#include <angelscript.h>
+
+#include <string_view>
+
+using namespace AngelScript;
+
+namespace
+{
+// Row and column (both from 1) of a byte offset, as the compiler counts them.
+void RowAndColumn(const std::string& text, size_t offset, int& row, int& column)
+{
+  row = 1;
+  size_t lineStart = 0;
+  for (size_t i = 0; i < offset; ++i)
+  {
+    if (text[i] == '\n')
+    {
+      ++row;
+      lineStart = i + 1;
+    }
+  }
+  column = static_cast<int>(offset - lineStart) + 1;
+}
+
+// The fault of the token at `pos` of length `length`, or null.
+const char* TokenFault(const std::string& text, size_t pos, size_t length)
+{
+  const size_t left = text.size() - pos;
+  if (length > left)
+    return text[pos] == '/' ? "Unterminated comment at the end of the section"
+                            : "Unterminated string at the end of the section";
+  if (length == 1 && left == 1 && text[pos] == '#')
+    return "Directive sign '#' at the end of the section";
+  return nullptr;
+}
+
+// Reports the first token that runs past the end of the text; true if none.
+bool TokensEndInside(asIScriptEngine* engine, const std::string& section, const std::string& text)
+{
+  size_t pos = 0;
+  while (pos < text.size())
+  {
+    asUINT length = 0;
+    engine->ParseToken(text.data() + pos, text.size() - pos, &length);
+    if (const char* fault = TokenFault(text, pos, length))
+    {
+      int row = 0;
+      int column = 0;
+      RowAndColumn(text, pos, row, column);
+      engine->WriteMessage(section.c_str(), row, column, asMSGTYPE_ERROR, fault);
+      return false;
+    }
+    if (length == 0)
+      break;  // no token the tokenizer ever returns; nothing left to scan
+    pos += length;
+  }
+  return true;
+}
+
+// Blanks the bracket block opening at `pos` (to the end of the text when it
+// never closes), line breaks kept; returns the position after it.
+size_t BlankBlock(asIScriptEngine* engine, std::string& text, size_t pos)
+{
+  int level = 0;
+  while (pos < text.size())
+  {
+    asUINT length = 0;
+    const asETokenClass kind = engine->ParseToken(text.data() + pos, text.size() - pos, &length);
+    if (length == 0)
+      break;
+    if (kind == asTC_KEYWORD && text[pos] == '[')
+      ++level;
+    else if (kind == asTC_KEYWORD && text[pos] == ']')
+      --level;
+    for (size_t i = pos; i < pos + length; ++i)
+      if (text[i] != '\n')
+        text[i] = ' ';
+    pos += length;
+    if (level == 0)
+      break;
+  }
+  return pos;
+}
+
+// Blanks every bracket block the add-on could take as metadata: one that
+// follows the start of the section, a ';', '{' or '}', a '#', the word
+// "class", any token of a directive line, or another such block. Valid code
+// never puts a bracket there, so nothing a compile needs is lost.
+void BlankMetadata(asIScriptEngine* engine, std::string& text)
+{
+  bool statementStart = true;
+  bool lineHasToken = false;
+  bool directiveLine = false;
+  size_t pos = 0;
+  while (pos < text.size())
+  {
+    asUINT length = 0;
+    const asETokenClass kind = engine->ParseToken(text.data() + pos, text.size() - pos, &length);
+    if (length == 0)
+      break;
+    const std::string_view token(text.data() + pos, length);
+    if (kind == asTC_WHITESPACE || kind == asTC_COMMENT)
+    {
+      if (token.find('\n') != std::string_view::npos)
+        lineHasToken = directiveLine = false;
+      pos += length;
+      continue;
+    }
+    if (!lineHasToken)
+    {
+      lineHasToken = true;
+      directiveLine = token == "#";
+    }
+    if (statementStart && kind == asTC_KEYWORD && token == "[")
+    {
+      const size_t end = BlankBlock(engine, text, pos);
+      if (std::string_view(text.data() + pos, end - pos).find('\n') != std::string_view::npos)
+        lineHasToken = directiveLine = false;
+      pos = end;
+      continue;
+    }
+    statementStart = directiveLine || token == ";" || token == "{" || token == "}" || token == "#" || token == "class";
+    pos += length;
+  }
+}
+}  // namespace
+
+bool PrepareScriptSection(asIScriptEngine* engine, const std::string& section, std::string& text)
+{
+  if (!TokensEndInside(engine, section, text))
+    return false;
+  BlankMetadata(engine, text);
+  return true;
+}

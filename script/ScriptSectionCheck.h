@@ -1,0 +1,27 @@
+#pragma once
+// Script section text made safe for the script builder add-on before it
+// scans it.
+//
+// The add-on walks each section token by token and trusts every token to end
+// inside the text. The tokenizer lets two tokens run one character past the
+// end (a """ string that is never closed, a /* as the last two characters),
+// and a lone '#' at the end of a conditional block makes the add-on blank the
+// text's terminator; after either, its scan reads past the end of its copy of
+// the text. Such a section is refused.
+//
+// The add-on also takes a bracket block that begins a statement as metadata
+// for the declaration after it. Its guess at that declaration can run past
+// the text, and after a successful compile it asserts that the declaration
+// exists, which aborts the process when the guess was wrong ("[];" does it).
+// The engine reads no metadata, so such blocks are blanked here, line breaks
+// kept, as the add-on itself blanks them for the compiler.
+
+#include <string>
+
+#include "script/AngelScriptFwd.h"
+
+// True when `text` is ready for the add-on, with its metadata blocks blanked.
+// Otherwise the first fault is reported through the engine's message
+// callback as a compiler error in `section` at its row and column, and the
+// result is false.
+bool PrepareScriptSection(asIScriptEngine* engine, const std::string& section, std::string& text);

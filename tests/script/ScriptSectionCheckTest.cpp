@@ -1,0 +1,99 @@
+// Broken script text that would send the script builder add-on's scan past
+// the end of the text: refused with a compiler-style line, the build fails
+// as for any compile error, and the game carries on.
+#include <memory>
+
+#include "ScriptTestSupport.h"
+
+namespace
+{
+struct BrokenText
+{
+  const char* name;
+  const char* script;    // the script file, before the usual callbacks
+  const char* included;  // the text of Assets/Scripts/<name>.inc, or null
+  const char* logged;    // the compiler-style line, after "ERR0 <section>["
+};
+
+const BrokenText kBrokenTexts[] = {
+    // A """ string never closed runs to the end, one past the wrapper's brace.
+    {"HeredocAfterMetadata", "[\"\"\"i", nullptr, "Unterminated string at the end of the section"},
+    {"OpenHeredoc", "int a;\nstring s = \"\"\"never closed;\n", nullptr,
+     "Unterminated string at the end of the section"},
+    // An included file has no brace after it: a /* or a lone # can end it.
+    {"IncludedOpenComment", "", "[/*", "Unterminated comment at the end of the section"},
+    {"IncludedOpenHeredoc", "", "int b;\n[\"\"\"abc", "Unterminated string at the end of the section"},
+    {"IncludedTrailingSign", "", "#if NEVER\n[\n#", "Directive sign '#' at the end of the section"},
+};
+}  // namespace
+
+TEST_F(ScriptTest, TextThatRunsPastItsEndIsRefusedAndTheGameGoesOn)
+{
+  for (const BrokenText& c : kBrokenTexts)
+  {
+    ResetLogForTests();
+    std::string script = c.script;
+    std::string section = "File";
+    if (c.included)
+    {
+      section = std::string("Assets/Scripts/") + c.name + ".inc";
+      WriteScript(std::string(c.name) + ".inc", c.included);
+      script = "#include \"" + section + "\"\n";
+    }
+    WriteScript(std::string(c.name) + ".as", script + Callbacks(c.name));
+    CScript* component = MakeScripted();
+    component->AddScript(c.name);
+    component->Update();
+    EXPECT_FALSE(component->scripts[0]->IsActive()) << c.name;
+    // An included file is named by its absolute path.
+    EXPECT_EQ(CountContaining(c.included ? "/" + section + "[" : "ERR0 File["), 1) << c.name;
+    EXPECT_EQ(CountContaining(c.logged), 1) << c.name;
+    EXPECT_EQ(CountContaining(std::string(c.name) + " start"), 0) << c.name;
+  }
+  // The game carries on: a sound script still builds and runs.
+  WriteScript("AfterBrokenTexts.as", Callbacks("after"));
+  CScript* component = MakeScripted();
+  component->AddScript("AfterBrokenTexts");
+  component->Update();
+  EXPECT_EQ(CountContaining("after start"), 1);
+}
+
+TEST_F(ScriptTest, RowAndColumnOfTheRefusedToken)
+{
+  WriteScript("OpenHeredocRow.as", Callbacks("row") + "int x;\n  \"\"\"open\n");
+  EXPECT_EQ(ScriptObjectsPool::GetInstance()->GetScriptClass("OpenHeredocRow"), nullptr);
+  const int row = ComposedLine(5);
+  EXPECT_EQ(CountContaining("ERR0 File[" + std::to_string(row) + ",3] Unterminated string"), 1);
+  EXPECT_GT(IndexOf("ERROR - Errors found in script OpenHeredocRow.as while building"),
+            IndexOf("ERR0 File[" + std::to_string(row) + ",3]"));
+}
+
+TEST_F(ScriptTest, MetadataIsDroppedBeforeTheBuilderSeesIt)
+{
+  // The engine reads no metadata: blocks before declarations are blanked, so
+  // the builder's own guess at what they describe (which aborted the process
+  // on "[];" once the compile had succeeded) never runs.
+  WriteScript("Tagged.inc", "[shared] int taggedTwice(int v) { return v * 2; }\n[];\n");
+  const char* const builds[] = {
+      "[editable] float speed = 2;\n[a[b]] [c] int count;\n",
+      "[];;\n",
+      "[m] ;\n[n]\n",
+      "#include \"Assets/Scripts/Tagged.inc\"\n[after] int fromInclude = taggedTwice(2);\n",
+  };
+  for (const char* text : builds)
+  {
+    ResetLogForTests();
+    WriteScript("Tagged.as", text + Callbacks("tagged"));
+    std::unique_ptr<ScriptClassInfo> info(ScriptObjectsPool::GetInstance()->BuildScriptClass("Tagged"));
+    EXPECT_NE(info, nullptr) << text;
+    EXPECT_EQ(CountContaining("ERR0"), 0) << text;
+  }
+  // An unclosed block swallows the rest, the wrapper's brace too.
+  for (const char* text : {"[[ int x;\n", "int y; [\n", "[unclosed"})
+  {
+    ResetLogForTests();
+    WriteScript("BadMetadata.as", Callbacks("bad") + text);
+    EXPECT_EQ(ScriptObjectsPool::GetInstance()->GetScriptClass("BadMetadata"), nullptr) << text;
+    EXPECT_EQ(CountContaining("ERROR - Errors found in script BadMetadata.as while building"), 1) << text;
+  }
+}
