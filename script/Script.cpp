@@ -75,11 +75,16 @@ Script::~Script()
   mDeletePending = false;  // the OnEnd call below must not delete again
   if (IsActive())
     RunCall(mClassInfo->mOnEnd, nullptr, nullptr);
-  if (mInstance)
-    mInstance->Release();
-  mInstance = nullptr;
   if (mDetachedContext)
     ScriptObjectsPool::GetInstance()->ReturnContext(mDetachedContext);
+  mDetachedContext = nullptr;
+  if (mInstance)
+  {
+    // An idle context may still hold the instance from its last call.
+    ScriptObjectsPool::GetInstance()->ReleaseFinishedCalls();
+    mInstance->Release();
+  }
+  mInstance = nullptr;
 }
 
 asIScriptContext* Script::GetCallContext()
@@ -139,7 +144,12 @@ bool Script::CreateInstance()
   {
     auto* instance = static_cast<asIScriptObject*>(context->GetReturnObject());
     if (mInstance)
+    {
+      // The old instance ends now, not when an idle context holding it from
+      // its last call is next prepared.
+      ScriptObjectsPool::GetInstance()->ReleaseFinishedCalls();
       mInstance->Release();
+    }
     mInstance = instance;
     if (mInstance)
       mInstance->AddRef();

@@ -287,3 +287,10 @@ void ScriptObjectsPool::ReturnContext(asIScriptContext* context)
     context->Unprepare();
   mFreeContexts.push_back(context);
 }
+
+void ScriptObjectsPool::ReleaseFinishedCalls()
+{
+  for (asIScriptContext* context : mFreeContexts)
+    if (context->GetState() == asEXECUTION_FINISHED)
+      context->Unprepare();
+}

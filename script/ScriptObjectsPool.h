@@ -27,9 +27,15 @@ public:
   // An idle context (the last one handed back, else a new one), or null.
   asIScriptContext* TakeContext();
   // Keeps the context for reuse: unprepared, unless it just finished a call
-  // of a function returning nothing (it then holds no object, and preparing
-  // the same function again skips most of the set-up).
+  // of a function returning nothing (preparing the same function again skips
+  // most of the set-up). Such a context still holds a reference to the script
+  // object the call ran on.
   void ReturnContext(asIScriptContext* context);
+  // Unprepares the idle contexts kept prepared after a finished call, so that
+  // they let go of the objects their calls ran on. Run before a script lets
+  // go of its instance, which would otherwise live on, unseen, until that
+  // context is prepared again.
+  void ReleaseFinishedCalls();
 
   std::vector<asIScriptContext*> mFreeContexts;
   std::vector<ScriptClassInfo*> mScriptClasses;  // owned, in build order

@@ -181,6 +181,30 @@ TEST_F(ScriptTest, ReloadStartsAFreshInstanceWithoutEndingTheOld)
                                                   "reloaded update", "count 1"}));
 }
 
+TEST_F(ScriptTest, InstanceEndsWithItsScriptNotWithTheNextCall)
+{
+  // Every way a script lets go of its instance: the instance's own destructor
+  // runs at once, even though the instance's last call just finished.
+  WriteScript("Ends.as", "QuarnString label;\n~Ends() { Log(\"instance gone\"); }\n" + Callbacks("ends"));
+  const std::pair<const char*, void (*)(CScript*)> ways[] = {
+      {"removed", [](CScript* c) { c->RemoveScript("Ends.as"); }},
+      {"reloaded", [](CScript* c) { ASSERT_TRUE(c->scripts[0]->Reload()); }},
+      {"component deleted", [](CScript* c) { delete c; }},
+  };
+  for (const auto& [way, end] : ways)
+  {
+    auto* component = new CScript();
+    component->SetDefaults();
+    component->AddScript("Ends");
+    component->Update();
+    ResetLogForTests();
+    end(component);
+    EXPECT_EQ(CountContaining("instance gone"), 1) << way;
+    if (std::string(way) != "component deleted")
+      delete component;
+  }
+}
+
 TEST_F(ScriptTest, CollisionsReachOnlyClassesWithTheMethod)
 {
   WriteScript("Bumps.as",
