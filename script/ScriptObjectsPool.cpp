@@ -53,17 +53,15 @@ bool StaysInScriptFolder(const std::string& fileName)
 int IncludeRegularFile(const char* include, const char* from, CScriptBuilder* builder, void*)
 {
   std::error_code error;
-  if (!std::filesystem::is_regular_file(include, error))
+  std::string content;
+  if (!std::filesystem::is_regular_file(include, error) || !ReadWholeFile(include, content))
   {
     const std::string text = std::string("Failed to open script file '") + include + "'";
     builder->GetEngine()->WriteMessage(from, 0, 0, asMSGTYPE_ERROR, text.c_str());
     return -1;
   }
-  // Read and prepared here, added under the absolute name the builder gives
-  // a file (which also keeps a file from being added twice).
-  std::string content;
-  if (!ReadWholeFile(include, content))
-    return builder->AddSectionFromFile(include);  // reports the failure itself
+  // Prepared here and added under the absolute name the builder gives a file
+  // (which also keeps a file from being added twice).
   const std::string section = std::filesystem::absolute(include, error).lexically_normal().generic_string();
   if (!PrepareScriptSection(builder->GetEngine(), section, content))
     return -1;
