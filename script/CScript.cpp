@@ -91,7 +91,7 @@ void CScript::Update()
   RecordUpdateOrder();
   if (mQueueArmed)
   {
-    if (mMessageQueue.Size() != 0)
+    if (!mMessageQueue.Empty())
       mMessageQueue.ProcessAll();
   }
   else
@@ -199,12 +199,6 @@ void CScript::RemoveScript(const std::string& name)
     return;
   }
   Log(0, "Script not found: " + name);
-}
-
-asIScriptContext* CScript::TakeContext()
-{
-  mContext = ScriptObjectsPool::GetInstance()->TakeContext();
-  return mContext;
 }
 
 void CScript::ReleaseContext()

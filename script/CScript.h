@@ -8,6 +8,7 @@
 
 #include "objects/Component.h"
 #include "script/ScriptFuncCallDataPack.h"
+#include "script/ScriptObjectsPool.h"
 #include "script/iMsgQueue.h"
 #include "script/iMsgQueueListener.h"
 
@@ -51,6 +52,12 @@ public:
   // The context this component's calls run in, taken from the pool on demand.
   asIScriptContext* GetContext() { return mContext ? mContext : TakeContext(); }
   void ReleaseContext();
+  // The same after a call of `ran` that finished or not (see the pool).
+  void ReleaseContext(asIScriptFunction* ran, bool finished)
+  {
+    ScriptObjectsPool::GetInstance()->ReturnContext(mContext, ran, finished);
+    mContext = nullptr;
+  }
 
   // What every update reads comes first, the queue after it.
   bool mQueueArmed = false;
@@ -61,7 +68,11 @@ public:
 private:
   friend class boost::serialization::access;
 
-  asIScriptContext* TakeContext();
+  asIScriptContext* TakeContext()
+  {
+    mContext = ScriptObjectsPool::GetInstance()->TakeContext();
+    return mContext;
+  }
   // Starts loading what a later component's update will read into the cache.
   void PrefetchAhead() const;
   // Tells the component updated a few updates earlier where this one's data

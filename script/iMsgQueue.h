@@ -50,6 +50,7 @@ public:
   virtual void Push(const Entry& entry) { mEntries.push_back(entry); }
 
   std::size_t Size() const { return mEntries.size(); }
+  bool Empty() const { return mEntries.empty(); }
   const std::deque<Entry>& Entries() const { return mEntries; }
 
 private:
