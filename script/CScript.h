@@ -73,20 +73,6 @@ private:
     mContext = ScriptObjectsPool::GetInstance()->TakeContext();
     return mContext;
   }
-  // Starts loading what a later component's update will read into the cache.
-  void PrefetchAhead() const;
-  // Tells the component updated a few updates earlier where this one's data
-  // lies, so that next frame it can fetch it while its own scripts run.
-  void RecordUpdateOrder();
-
-  // Addresses for the cache only, never read through: the component updated
-  // kPrefetchDistance updates after this one last frame, and its first script
-  // and instance. They may be stale; a stale one costs a wasted fetch.
-  static constexpr int kPrefetchDistance = 4;
-  const CScript* mAheadComponent = nullptr;
-  const void* mAheadScriptList = nullptr;
-  const void* mAheadScript = nullptr;
-  const void* mAheadInstance = nullptr;
 };
 
 // Registers CScript with the component registry (it has no property descriptors).
