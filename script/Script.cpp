@@ -320,7 +320,7 @@ void Script::RunCallWithArguments(asIScriptFunction* function, void* argumentWor
 // What CallScriptFunction and ExecuteAndRelease do for a call without
 // arguments (every start and update), in one place: the context is prepared
 // here, so it needs no check before it runs, and the pool is told what ran.
-void Script::RunCallWithoutArguments(asIScriptFunction* function)
+[[gnu::flatten]] void Script::RunCallWithoutArguments(asIScriptFunction* function)
 {
   asIScriptContext* context = GetCallContext();
   if (!PrepareOnInstance(context, function, this))
