@@ -320,6 +320,8 @@ void Script::RunCallWithArguments(asIScriptFunction* function, void* argumentWor
 // What CallScriptFunction and ExecuteAndRelease do for a call without
 // arguments (every start and update), in one place: the context is prepared
 // here, so it needs no check before it runs, and the pool is told what ran.
+// Flattened: taking and handing back the context are a few loads and stores
+// once inlined, against as many calls otherwise.
 [[gnu::flatten]] void Script::RunCallWithoutArguments(asIScriptFunction* function)
 {
   asIScriptContext* context = GetCallContext();
