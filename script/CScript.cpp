@@ -13,6 +13,13 @@
 
 using namespace AngelScript;
 
+namespace
+{
+// Out of line: queued calls are rare, and inlined delivery would make every
+// update save and restore registers it does not use.
+[[gnu::noinline]] void DeliverQueuedCalls(pvx::iMsgQueue<ScriptFuncCallDataPack>& queue) { queue.ProcessAll(); }
+}  // namespace
+
 CScript::~CScript()
 {
   // Messages still queued die with the queue.
@@ -43,7 +50,7 @@ void CScript::Update()
   if (mQueueArmed)
   {
     if (!mMessageQueue.Empty())
-      mMessageQueue.ProcessAll();
+      DeliverQueuedCalls(mMessageQueue);
   }
   else
     mQueueArmed = true;

@@ -330,15 +330,9 @@ void Script::RunCallWithArguments(asIScriptFunction* function, void* argumentWor
     ReleaseRefusedCallContext();
     return;
   }
-  int result = asERROR;
-  try
-  {
-    result = ExecutePrepared(this, context);
-  }
-  catch (const std::exception& e)
-  {
-    Log(0, e.what());
-  }
+  // Nothing to catch here: the execution's own exceptions are caught inside,
+  // and only the state check of ExecuteScriptContext raises one.
+  const int result = ExecutePrepared(this, context);
   ReleaseCallContext(function, result == asEXECUTION_FINISHED);
 }
 

@@ -81,7 +81,7 @@ public:
 private:
   // Marker, prepare, execute, release. Returns false when the script was
   // deleted by the call (the caller must not touch it any more).
-  bool RunCall(asIScriptFunction* function, void* argumentWord, CollisionData* collision);
+  inline bool RunCall(asIScriptFunction* function, void* argumentWord, CollisionData* collision);
   void RunCallWithArguments(asIScriptFunction* function, void* argumentWord, CollisionData* collision);
   void RunCallWithoutArguments(asIScriptFunction* function);
   // After a call that was not prepared: hands the context back unless a
