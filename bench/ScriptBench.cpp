@@ -55,6 +55,25 @@ void PerCall(benchmark::State& state, int64_t callsPerIteration)
                                                   benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
+// One frame of each side in a function of its own, so that a profiler or an
+// instruction counter (callgrind --toggle-collect=*Frame*) can take it alone.
+__attribute__((noinline)) void EngineFrame(const std::vector<Component*>& scripted)
+{
+  for (Component* component : scripted)
+    component->Update();
+}
+
+__attribute__((noinline)) void BareFrame(asIScriptContext* context, asIScriptFunction* function,
+                                         const std::vector<asIScriptObject*>& objects)
+{
+  for (asIScriptObject* object : objects)
+  {
+    context->Prepare(function);
+    context->SetObject(object);
+    context->Execute();
+  }
+}
+
 void BM_ScriptUpdate(benchmark::State& state)
 {
   EnterScriptFolder();
@@ -76,8 +95,7 @@ void BM_ScriptUpdate(benchmark::State& state)
   std::vector<Component*> scripted;
   level->GetComponentsOfType("CScript", scripted);
   for (auto _ : state)
-    for (Component* component : scripted)
-      component->Update();
+    EngineFrame(scripted);
   PerCall(state, count);
   level->Shutdown();
 }
@@ -99,12 +117,7 @@ void BM_BareScriptCall(benchmark::State& state)
     objects.push_back(object);
   }
   for (auto _ : state)
-    for (asIScriptObject* object : objects)
-    {
-      context->Prepare(info->mOnUpdate);
-      context->SetObject(object);
-      context->Execute();
-    }
+    BareFrame(context, info->mOnUpdate, objects);
   PerCall(state, count);
   context->Unprepare();
   for (asIScriptObject* object : objects)

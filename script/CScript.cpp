@@ -3,7 +3,6 @@
 #include <angelscript.h>
 
 #include <cstddef>
-#include <iterator>
 
 #include "core/Log.h"
 #include "objects/ComponentRegistry.h"
@@ -16,29 +15,13 @@ using namespace AngelScript;
 
 namespace
 {
-// The components updated last, oldest at sRecentNext, for RecordUpdateOrder.
-CScript* sRecentlyUpdated[4] = {};
-int sRecentNext = 0;
-constexpr size_t kCacheLine = 64;
-// The members of Script an update reads, at its front.
-constexpr size_t kScriptHotBytes = 3 * sizeof(void*) + sizeof(int) + 2 * sizeof(bool);
-
-void Prefetch(const void* address, size_t size)
-{
-  if (!address)
-    return;
-  const char* bytes = static_cast<const char*>(address);
-  for (size_t offset = 0; offset < size; offset += kCacheLine)
-    __builtin_prefetch(bytes + offset);
-  __builtin_prefetch(bytes + size - 1);
-}
+// Out of line: queued calls are rare, and inlined delivery would make every
+// update save and restore registers it does not use.
+[[gnu::noinline]] void DeliverQueuedCalls(pvx::iMsgQueue<ScriptFuncCallDataPack>& queue) { queue.ProcessAll(); }
 }  // namespace
 
 CScript::~CScript()
 {
-  for (CScript*& recent : sRecentlyUpdated)
-    if (recent == this)
-      recent = nullptr;
   // Messages still queued die with the queue.
   Free();
 }
@@ -62,37 +45,12 @@ void CScript::SetDefaults()
   mQueueArmed = false;
 }
 
-void CScript::PrefetchAhead() const
-{
-  Prefetch(mAheadComponent, sizeof(CScript));
-  Prefetch(mAheadScriptList, sizeof(Script*));
-  Prefetch(mAheadScript, kScriptHotBytes);
-  Prefetch(mAheadInstance, kCacheLine);
-}
-
-void CScript::RecordUpdateOrder()
-{
-  static_assert(std::size(sRecentlyUpdated) == kPrefetchDistance);
-  CScript*& earlier = sRecentlyUpdated[sRecentNext];
-  if (earlier && earlier != this)
-  {
-    earlier->mAheadComponent = this;
-    earlier->mAheadScriptList = scripts.data();
-    earlier->mAheadScript = scripts.empty() ? nullptr : scripts.front();
-    earlier->mAheadInstance = scripts.empty() ? nullptr : scripts.front()->mInstance;
-  }
-  earlier = this;
-  sRecentNext = (sRecentNext + 1) % kPrefetchDistance;
-}
-
 void CScript::Update()
 {
-  PrefetchAhead();
-  RecordUpdateOrder();
   if (mQueueArmed)
   {
-    if (mMessageQueue.Size() != 0)
-      mMessageQueue.ProcessAll();
+    if (!mMessageQueue.Empty())
+      DeliverQueuedCalls(mMessageQueue);
   }
   else
     mQueueArmed = true;
@@ -199,12 +157,6 @@ void CScript::RemoveScript(const std::string& name)
     return;
   }
   Log(0, "Script not found: " + name);
-}
-
-asIScriptContext* CScript::TakeContext()
-{
-  mContext = ScriptObjectsPool::GetInstance()->TakeContext();
-  return mContext;
 }
 
 void CScript::ReleaseContext()

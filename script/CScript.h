@@ -8,6 +8,7 @@
 
 #include "objects/Component.h"
 #include "script/ScriptFuncCallDataPack.h"
+#include "script/ScriptObjectsPool.h"
 #include "script/iMsgQueue.h"
 #include "script/iMsgQueueListener.h"
 
@@ -51,6 +52,12 @@ public:
   // The context this component's calls run in, taken from the pool on demand.
   asIScriptContext* GetContext() { return mContext ? mContext : TakeContext(); }
   void ReleaseContext();
+  // The same after a call of `ran` that finished or not (see the pool).
+  void ReleaseContext(asIScriptFunction* ran, bool finished)
+  {
+    ScriptObjectsPool::GetInstance()->ReturnContext(mContext, ran, finished);
+    mContext = nullptr;
+  }
 
   // What every update reads comes first, the queue after it.
   bool mQueueArmed = false;
@@ -61,21 +68,11 @@ public:
 private:
   friend class boost::serialization::access;
 
-  asIScriptContext* TakeContext();
-  // Starts loading what a later component's update will read into the cache.
-  void PrefetchAhead() const;
-  // Tells the component updated a few updates earlier where this one's data
-  // lies, so that next frame it can fetch it while its own scripts run.
-  void RecordUpdateOrder();
-
-  // Addresses for the cache only, never read through: the component updated
-  // kPrefetchDistance updates after this one last frame, and its first script
-  // and instance. They may be stale; a stale one costs a wasted fetch.
-  static constexpr int kPrefetchDistance = 4;
-  const CScript* mAheadComponent = nullptr;
-  const void* mAheadScriptList = nullptr;
-  const void* mAheadScript = nullptr;
-  const void* mAheadInstance = nullptr;
+  asIScriptContext* TakeContext()
+  {
+    mContext = ScriptObjectsPool::GetInstance()->TakeContext();
+    return mContext;
+  }
 };
 
 // Registers CScript with the component registry (it has no property descriptors).

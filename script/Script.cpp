@@ -44,6 +44,65 @@ void LogFactoryPrepareFailure(int result)
   }
 }
 
+[[gnu::cold]] void LogRefusedPrepare(int result)
+{
+  if (result == asCONTEXT_ACTIVE)
+    Log(0, "ERROR: Script in use, could not execute new function");
+  else
+    Log(0, "ERROR: Script function could not be prepared (" + std::to_string(result) + ")");
+}
+
+// Prepares a call of `function` on the script's instance; false (with its
+// log line) when the call must not run.
+inline bool PrepareOnInstance(asIScriptContext* context, asIScriptFunction* function, Script* script)
+{
+  if (!context) [[unlikely]]
+  {
+    Log(0, "ERROR: No script context, could not execute new function");
+    return false;
+  }
+  const int prepared = context->Prepare(function);
+  if (prepared < 0) [[unlikely]]
+  {
+    LogRefusedPrepare(prepared);
+    return false;
+  }
+  context->SetObject(script->mInstance);
+  return true;
+}
+
+[[gnu::cold]] void ReportScriptException(Script* script, asIScriptContext* context)
+{
+  ScriptManager::PrintCallStack(context);
+  Log(0, "ERROR - exception " + std::string(context->GetExceptionString()) + " in" + script->scriptName + " at " +
+             std::to_string(context->GetExceptionLineNumber()));
+}
+
+[[gnu::cold]] void ReportEngineError(asIScriptContext* context)
+{
+  Log(3, "Unknown error in script");
+  ScriptManager::PrintCallStack(context);
+}
+
+// Executes a prepared context and logs what went wrong; the result of the
+// execution, or asERROR when an exception of the engine's own code escaped.
+inline int ExecutePrepared(Script* script, asIScriptContext* context)
+{
+  int result = 0;
+  try
+  {
+    result = context->Execute();
+  }
+  catch (...)
+  {
+    ReportEngineError(context);
+    return asERROR;
+  }
+  if (result == asEXECUTION_EXCEPTION) [[unlikely]]
+    ReportScriptException(script, context);
+  return result;
+}
+
 std::string FactoryFailureReason(int result, asIScriptContext* context)
 {
   switch (result)
@@ -103,6 +162,17 @@ void Script::ReleaseCallContext()
   else if (mDetachedContext)
   {
     ScriptObjectsPool::GetInstance()->ReturnContext(mDetachedContext);
+    mDetachedContext = nullptr;
+  }
+}
+
+void Script::ReleaseCallContext(asIScriptFunction* ran, bool finished)
+{
+  if (myCScript)
+    myCScript->ReleaseContext(ran, finished);
+  else if (mDetachedContext)
+  {
+    ScriptObjectsPool::GetInstance()->ReturnContext(mDetachedContext, ran, finished);
     mDetachedContext = nullptr;
   }
 }
@@ -222,6 +292,23 @@ bool Script::RunCall(asIScriptFunction* function, void* argumentWord, CollisionD
   Script* previous = gExecutingScript;
   gExecutingScript = this;
   ++mRunningCalls;
+  const bool registration = !mClassInfo || function == mClassInfo->mSetRegistrations;
+  if (argumentWord || collision || registration)
+    RunCallWithArguments(function, argumentWord, collision);
+  else
+    RunCallWithoutArguments(function);
+  --mRunningCalls;
+  gExecutingScript = previous;
+  if (mDeletePending && mRunningCalls == 0)
+  {
+    delete this;
+    return false;
+  }
+  return true;
+}
+
+void Script::RunCallWithArguments(asIScriptFunction* function, void* argumentWord, CollisionData* collision)
+{
   bool prepared = false;
   try
   {
@@ -235,35 +322,50 @@ bool Script::RunCall(asIScriptFunction* function, void* argumentWord, CollisionD
     Log(3, e.what());
   }
   if (prepared)
-    ExecuteAndRelease();
+    ExecuteAndRelease(function);
   else
-  {
-    // A context busy with a running call stays with that call.
-    asIScriptContext* context = myCScript ? myCScript->mContext : mDetachedContext;
-    if (context && context->GetState() != asEXECUTION_ACTIVE)
-      ReleaseCallContext();
-  }
-  --mRunningCalls;
-  gExecutingScript = previous;
-  if (mDeletePending && mRunningCalls == 0)
-  {
-    delete this;
-    return false;
-  }
-  return true;
+    ReleaseRefusedCallContext();
 }
 
-void Script::ExecuteAndRelease()
+// What CallScriptFunction and ExecuteAndRelease do for a call without
+// arguments (every start and update), in one place: the context is prepared
+// here, so it needs no check before it runs, and the pool is told what ran.
+// Flattened: taking and handing back the context are a few loads and stores
+// once inlined, against as many calls otherwise.
+[[gnu::flatten]] void Script::RunCallWithoutArguments(asIScriptFunction* function)
 {
+  asIScriptContext* context = GetCallContext();
+  if (!PrepareOnInstance(context, function, this))
+  {
+    ReleaseRefusedCallContext();
+    return;
+  }
+  // Nothing to catch here: the execution's own exceptions are caught inside,
+  // and only the state check of ExecuteScriptContext raises one.
+  const int result = ExecutePrepared(this, context);
+  ReleaseCallContext(function, result == asEXECUTION_FINISHED);
+}
+
+void Script::ReleaseRefusedCallContext()
+{
+  // A context busy with a running call stays with that call.
+  asIScriptContext* context = myCScript ? myCScript->mContext : mDetachedContext;
+  if (context && context->GetState() != asEXECUTION_ACTIVE)
+    ReleaseCallContext();
+}
+
+void Script::ExecuteAndRelease(asIScriptFunction* function)
+{
+  int result = asERROR;
   try
   {
-    ExecuteScriptContext(this);
+    result = ExecuteScriptContext(this);
   }
   catch (const std::exception& e)
   {
     Log(0, e.what());
   }
-  ReleaseCallContext();
+  ReleaseCallContext(function, result == asEXECUTION_FINISHED);
 }
 
 void Script::SyncGlobalVarDefaults()
@@ -330,23 +432,8 @@ bool CheckSetArgResult(int result)
 bool CallScriptFunction(asIScriptFunction* function, GameObject* gameObject, Script* script, void* argumentWord)
 {
   asIScriptContext* context = script->GetCallContext();
-  if (!context)
-  {
-    Log(0, "ERROR: No script context, could not execute new function");
+  if (!PrepareOnInstance(context, function, script))
     return false;
-  }
-  const int prepared = context->Prepare(function);
-  if (prepared == asCONTEXT_ACTIVE)
-  {
-    Log(0, "ERROR: Script in use, could not execute new function");
-    return false;
-  }
-  if (prepared < 0)
-  {
-    Log(0, "ERROR: Script function could not be prepared (" + std::to_string(prepared) + ")");
-    return false;
-  }
-  context->SetObject(script->mInstance);
   // The class's registration method is the one function of that name.
   const bool registration = script->mClassInfo ? function == script->mClassInfo->mSetRegistrations
                                                : std::strcmp(function->GetName(), "___SetRegistrations___") == 0;
@@ -364,28 +451,12 @@ bool CallScriptFunction(asIScriptFunction* function, GameObject* gameObject, Scr
   return CheckSetArgResult(SetBroadcastArgument(context, function, *pack));
 }
 
-void ExecuteScriptContext(Script* script)
+int ExecuteScriptContext(Script* script)
 {
   asIScriptContext* context = script->GetCallContext();
   if (!context || context->GetState() != asEXECUTION_PREPARED)
     throw QuarnException("Context in unusable state!", true);
-  int result = 0;
-  try
-  {
-    result = context->Execute();
-  }
-  catch (...)
-  {
-    Log(3, "Unknown error in script");
-    ScriptManager::PrintCallStack(context);
-    return;
-  }
-  if (result == asEXECUTION_EXCEPTION)
-  {
-    ScriptManager::PrintCallStack(context);
-    Log(0, "ERROR - exception " + std::string(context->GetExceptionString()) + " in" + script->scriptName + " at " +
-               std::to_string(context->GetExceptionLineNumber()));
-  }
+  return ExecutePrepared(script, context);
 }
 
 void DestroyScript(Script* script)

@@ -43,8 +43,8 @@ public:
   void Update();
   // Runs the class's method of that name, if it has exactly one.
   void CallMethodByName(const std::string& name, void* argumentWord);
-  // Runs the prepared call and hands the context back.
-  void ExecuteAndRelease();
+  // Runs the prepared call of `function` and hands the context back.
+  void ExecuteAndRelease(asIScriptFunction* function);
   // Runs one collision method with a handle to `data`.
   void CallCollision(asIScriptFunction* function, CollisionData* data);
 
@@ -57,6 +57,9 @@ public:
   // script is detached from its component, one of its own.
   asIScriptContext* GetCallContext();
   void ReleaseCallContext();
+  // The same after a call of `ran` that finished or not: the pool then needs
+  // to ask the context nothing.
+  void ReleaseCallContext(asIScriptFunction* ran, bool finished);
 
   // What every update reads comes first, so that it shares a cache line.
   asIScriptObject* mInstance = nullptr;
@@ -78,7 +81,12 @@ public:
 private:
   // Marker, prepare, execute, release. Returns false when the script was
   // deleted by the call (the caller must not touch it any more).
-  bool RunCall(asIScriptFunction* function, void* argumentWord, CollisionData* collision);
+  inline bool RunCall(asIScriptFunction* function, void* argumentWord, CollisionData* collision);
+  void RunCallWithArguments(asIScriptFunction* function, void* argumentWord, CollisionData* collision);
+  void RunCallWithoutArguments(asIScriptFunction* function);
+  // After a call that was not prepared: hands the context back unless a
+  // running call holds it.
+  void ReleaseRefusedCallContext();
 
   asIScriptContext* mDetachedContext = nullptr;
   friend void DestroyScript(Script* script);
@@ -95,6 +103,7 @@ bool CallScriptFunction(asIScriptFunction* function, GameObject* gameObject, Scr
 // False (with its log line) for a refused argument.
 bool CheckSetArgResult(int result);
 // Executes the script's prepared context; script exceptions are logged.
-void ExecuteScriptContext(Script* script);
+// Returns the execution's result (asERROR when an engine exception escaped).
+int ExecuteScriptContext(Script* script);
 // Deletes a script now, or detaches it when one of its calls is running.
 void DestroyScript(Script* script);

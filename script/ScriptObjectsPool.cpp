@@ -182,12 +182,6 @@ std::string ScriptClassName(const std::string& requestName)
   return requestName.substr(0, requestName.size() >= 3 ? requestName.size() - 3 : 0);
 }
 
-ScriptObjectsPool* ScriptObjectsPool::GetInstance()
-{
-  static ScriptObjectsPool* instance = new ScriptObjectsPool;
-  return instance;
-}
-
 ScriptClassInfo* ScriptObjectsPool::GetScriptClass(const std::string& requestName)
 {
   for (ScriptClassInfo* info : mScriptClasses)
@@ -262,26 +256,25 @@ ScriptClassInfo* ScriptObjectsPool::BuildScriptClass(const std::string& requestN
   return info;
 }
 
-asIScriptContext* ScriptObjectsPool::TakeContext()
+asIScriptContext* ScriptObjectsPool::CreateContext()
 {
-  if (!mFreeContexts.empty())
-  {
-    asIScriptContext* context = mFreeContexts.back();
-    mFreeContexts.pop_back();
-    return context;
-  }
   asIScriptEngine* engine = ScriptManager::GetInstance()->mEngine;
   return engine ? engine->CreateContext() : nullptr;
 }
 
 void ScriptObjectsPool::ReturnContext(asIScriptContext* context)
 {
+  if (context)
+    ReturnContext(context, context->GetFunction(), context->GetState() == asEXECUTION_FINISHED);
+}
+
+void ScriptObjectsPool::ReturnOtherContext(asIScriptContext* context, asIScriptFunction* ran, bool finished)
+{
   if (!context)
     return;
-  asIScriptFunction* function = context->GetFunction();
-  if (function && function != mLastVoidFunction && function->GetReturnTypeId() == asTYPEID_VOID)
-    mLastVoidFunction = function;
-  if (context->GetState() != asEXECUTION_FINISHED || !function || function != mLastVoidFunction)
+  if (finished && ran && ran != mLastVoidFunction && ran->GetReturnTypeId() == asTYPEID_VOID)
+    mLastVoidFunction = ran;
+  if (!finished || !ran || ran != mLastVoidFunction)
     context->Unprepare();
   mFreeContexts.push_back(context);
 }

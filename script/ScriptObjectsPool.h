@@ -12,7 +12,11 @@ struct ScriptClassInfo;
 class ScriptObjectsPool : public ISingleton
 {
 public:
-  static ScriptObjectsPool* GetInstance();
+  static ScriptObjectsPool* GetInstance()
+  {
+    static ScriptObjectsPool* instance = new ScriptObjectsPool;
+    return instance;
+  }
 
   // The class for a request name (a script name with or without ".as"),
   // built and cached on first request; null when the build fails (failed
@@ -25,7 +29,14 @@ public:
   ScriptClassInfo* BuildScriptClassFromText(const std::string& requestName, const std::string& scriptText);
 
   // An idle context (the last one handed back, else a new one), or null.
-  asIScriptContext* TakeContext();
+  asIScriptContext* TakeContext()
+  {
+    if (mFreeContexts.empty())
+      return CreateContext();
+    asIScriptContext* context = mFreeContexts.back();
+    mFreeContexts.pop_back();
+    return context;
+  }
   // Keeps the context for reuse: unprepared, unless it just finished a call
   // of a function returning nothing (preparing the same function again skips
   // most of the set-up). Such a context still holds a reference to the script
@@ -37,11 +48,24 @@ public:
   // context is prepared again.
   void ReleaseFinishedCalls();
 
+  // The same for a caller that knows what the context last ran and whether
+  // that call finished, so the context is asked nothing. Every update of a
+  // class ends here, so the usual case is kept inline.
+  void ReturnContext(asIScriptContext* context, asIScriptFunction* ran, bool finished)
+  {
+    if (context && finished && ran == mLastVoidFunction && ran)
+      mFreeContexts.push_back(context);
+    else
+      ReturnOtherContext(context, ran, finished);
+  }
+
   std::vector<asIScriptContext*> mFreeContexts;
   std::vector<ScriptClassInfo*> mScriptClasses;  // owned, in build order
 
 private:
   ScriptClassInfo* BuildScriptClass(const std::string& requestName, const std::string* scriptText);
+  asIScriptContext* CreateContext();
+  void ReturnOtherContext(asIScriptContext* context, asIScriptFunction* ran, bool finished);
 
   asIScriptFunction* mLastVoidFunction = nullptr;  // last function seen returning nothing
 };

@@ -44,15 +44,24 @@ public:
       return;
     Entry entry = std::move(mEntries.front());
     mEntries.pop_front();
+    --mQueued;
     entry.listener->OnMessage(entry.pack);
   }
 
-  virtual void Push(const Entry& entry) { mEntries.push_back(entry); }
+  virtual void Push(const Entry& entry)
+  {
+    mEntries.push_back(entry);
+    ++mQueued;
+  }
 
   std::size_t Size() const { return mEntries.size(); }
+  // Reads only the count, which lies beside the queue's owner's own fields
+  // rather than inside the deque.
+  bool Empty() const { return mQueued == 0; }
   const std::deque<Entry>& Entries() const { return mEntries; }
 
 private:
+  std::size_t mQueued = 0;  // mEntries.size(), kept here for Empty
   std::deque<Entry> mEntries;
 };
 

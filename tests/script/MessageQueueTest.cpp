@@ -45,6 +45,25 @@ TEST(MessageQueue, FirstInFirstOutAndRepliesInTheSamePass)
   EXPECT_EQ(queue.Size(), 0u);
 }
 
+TEST(MessageQueue, EmptyFollowsPushesDeliveriesAndReplies)
+{
+  pvx::iMsgQueue<ScriptFuncCallDataPack> queue;
+  Recorder r;
+  r.queue = &queue;
+  EXPECT_TRUE(queue.Empty());
+  queue.Push({&r, {"Echo", nullptr}});
+  queue.Push({&r, {"A", nullptr}});
+  EXPECT_FALSE(queue.Empty());
+  queue.ProcessOne();  // delivers Echo, which posts a reply
+  EXPECT_FALSE(queue.Empty());
+  EXPECT_EQ(queue.Size(), 2u);
+  queue.ProcessAll();
+  EXPECT_TRUE(queue.Empty());
+  queue.ProcessOne();  // nothing left: no change
+  EXPECT_TRUE(queue.Empty());
+  EXPECT_EQ(r.received, (std::vector<std::string>{"Echo", "A", "EchoReply"}));
+}
+
 // Counts live objects of a registered value type so releases can be seen.
 int gLiveBoxes = 0;
 struct Box

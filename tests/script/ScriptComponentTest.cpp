@@ -28,6 +28,42 @@ TEST_F(ScriptTest, FirstUpdateRunsRegistrationValuesStartThenUpdate)
   EXPECT_EQ(component->mContext, nullptr);
 }
 
+TEST_F(ScriptTest, ContextGoesBackPreparedOnlyAfterAFinishedCallReturningNothing)
+{
+  WriteScript("PoolProbe.as", Callbacks("probe") +
+                                  "int Answer() { return 42; }\n"
+                                  "void Fails() { array<int>@ none; none.resize(1); }\n"
+                                  "void Quiet() { }\n");
+  CScript* component = MakeScripted();
+  component->AddScript("PoolProbe");
+  component->Update();  // the start sequence
+  ScriptObjectsPool* pool = ScriptObjectsPool::GetInstance();
+  struct Case
+  {
+    const char* call;  // a method called by name, or null for an update
+    bool keptPrepared;
+  };
+  const Case cases[] = {
+      {nullptr, true}, {"Answer", false}, {nullptr, true}, {"Fails", false}, {"Quiet", true}, {nullptr, true},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.call ? c.call : "update");
+    if (c.call)
+      component->SendScriptMessage(c.call, nullptr);
+    else
+      component->Update();
+    EXPECT_EQ(component->mContext, nullptr);
+    ASSERT_FALSE(pool->mFreeContexts.empty());
+    asIScriptContext* returned = pool->mFreeContexts.back();
+    EXPECT_EQ(returned->GetState(), c.keptPrepared ? asEXECUTION_FINISHED : asEXECUTION_UNINITIALIZED);
+    if (c.keptPrepared)
+      EXPECT_STREQ(returned->GetFunction()->GetName(), c.call ? c.call : "OnUpdate");
+  }
+  EXPECT_EQ(CountContaining("probe update"), 4);
+  EXPECT_EQ(CountContaining("ERROR - exception Null pointer access inPoolProbe.as"), 1);
+}
+
 TEST_F(ScriptTest, TwoScriptsStartInAttachmentOrder)
 {
   WriteScript("FirstOfTwo.as", Callbacks("first"));
