@@ -17,6 +17,13 @@ namespace
 {
 constexpr size_t kMaxLightsPerFrame = 100;
 
+// Whether an object of a walk's copy of the live list is live still: only
+// once the table ended an object since the copy was taken can it be gone.
+bool StillLive(const pvx::SlotTable<GameObject>& table, uint64_t endedAtCopy, const GameObject* obj)
+{
+  return table.EndedCount() == endedAtCopy || table.IsLive(obj);
+}
+
 template <class T>
 void EraseAll(std::vector<T*>& list, const T* item)
 {
@@ -43,9 +50,10 @@ void BaseState::Update()
   if (active)
   {
     // Copies: an object made or destroyed by a component must not upset the walk.
-    std::vector<GameObject*> managed(mManagedObjects.Live().begin(), mManagedObjects.Live().end());
+    const std::vector<GameObject*> managed = mManagedObjects.LiveList();
+    const uint64_t ended = mManagedObjects.EndedCount();
     for (GameObject* obj : managed)
-      if (mManagedObjects.IsLive(obj))
+      if (StillLive(mManagedObjects, ended, obj))
         obj->Update();
     std::vector<GameObject*> unmanaged = mUnmanagedObjects;
     for (GameObject* obj : unmanaged)
@@ -65,9 +73,10 @@ void LateUpdateObject(GameObject* obj)
 
 void BaseState::LateUpdate()
 {
-  std::vector<GameObject*> managed(mManagedObjects.Live().begin(), mManagedObjects.Live().end());
+  const std::vector<GameObject*> managed = mManagedObjects.LiveList();
+  const uint64_t ended = mManagedObjects.EndedCount();
   for (GameObject* obj : managed)
-    if (mManagedObjects.IsLive(obj))
+    if (StillLive(mManagedObjects, ended, obj))
       LateUpdateObject(obj);
   std::vector<GameObject*> unmanaged = mUnmanagedObjects;
   for (GameObject* obj : unmanaged)
@@ -77,7 +86,7 @@ void BaseState::LateUpdate()
 
 void BaseState::Draw()
 {
-  for (GameObject* obj : mManagedObjects.Live())
+  for (GameObject* obj : mManagedObjects.LiveList())
     if (obj->transform)
       obj->transform->Update();
   for (GameObject* obj : mUnmanagedObjects)
@@ -192,13 +201,11 @@ void BaseState::QueueUnmanagedDelete(GameObject* obj)
 void BaseState::FlushDeleteQueue()
 {
   std::vector<GameObject*> noted;
-  for (GameObject* obj : mManagedObjects.Live())
-  {
-    if (!obj->mMarkedForDestroy)
-      continue;
+  for (GameObject* obj : mManagedObjects.LiveList())
+    if (obj->mMarkedForDestroy)
+      noted.push_back(obj);
+  for (GameObject* obj : noted)
     obj->ReleaseComponents();
-    noted.push_back(obj);
-  }
   RemoveFromPropertyTable();
   for (GameObject* obj : noted)
   {

@@ -1,5 +1,7 @@
 #include "render/Shader.h"
 
+#include <cstring>
+
 #include "core/Log.h"
 #include "platform/d3d11/D3DX11.h"
 #include "platform/d3d11/D3DX11Effect.h"
@@ -105,10 +107,10 @@ ID3DX11EffectVariable* Shader::FindVariable(const char* name)
   // Names are mostly literals and node members: the address finds the
   // entry, the text confirms it.
   for (Lookup& lookup : mLookups)
-    if (lookup.key == name && lookup.name == name)
+    if (lookup.key == name && std::strcmp(lookup.name.c_str(), name) == 0)
       return lookup.variable;
   for (Lookup& lookup : mLookups)
-    if (lookup.name == name)
+    if (std::strcmp(lookup.name.c_str(), name) == 0)
     {
       lookup.key = name;
       return lookup.variable;

@@ -1174,6 +1174,9 @@ HRESULT EffectVariable::SetMatrix(const float* values)
   if (!values || !MatrixLayoutOf(Data(), &m))
     return E_FAIL;
   auto [n, stride, transpose] = m;
+  // The usual case, a 4 x 4 value on 16-byte rows as given: the bytes as they are.
+  if (n == 4 && stride == 16 && !transpose)
+    return SetRawValue(values, 0, 64);
   // Every draw sets its matrices: the usual 16-byte rows fit on the stack.
   std::array<std::uint8_t, 4 * 16> local{};
   std::vector<std::uint8_t> wide;

@@ -154,13 +154,17 @@ void GLContext::CreateGLObjects()
   glFrontFace(GL_CCW);
   // The texel buffer merged draws read their per-draw values from.
   glGetIntegerv(GL_MAX_TEXTURE_BUFFER_SIZE, &mMaxPerDrawTexels);
-  glGenBuffers(1, &mPerDrawBuffer);
-  glBindBuffer(GL_TEXTURE_BUFFER, mPerDrawBuffer);
-  glBufferData(GL_TEXTURE_BUFFER, 16, nullptr, GL_STREAM_DRAW);
+  glGenBuffers(static_cast<GLsizei>(kPerDrawRing), mPerDrawBuffers.data());
+  glGenTextures(static_cast<GLsizei>(kPerDrawRing), mPerDrawTextures.data());
+  for (size_t i = 0; i < kPerDrawRing; ++i)
+  {
+    glBindBuffer(GL_TEXTURE_BUFFER, mPerDrawBuffers[i]);
+    glBufferData(GL_TEXTURE_BUFFER, 16, nullptr, GL_STREAM_DRAW);
+    mPerDrawBytes[i] = 16;
+    glBindTexture(GL_TEXTURE_BUFFER, mPerDrawTextures[i]);
+    glTexBuffer(GL_TEXTURE_BUFFER, GL_RGBA32F, mPerDrawBuffers[i]);
+  }
   glBindBuffer(GL_TEXTURE_BUFFER, 0);
-  glGenTextures(1, &mPerDrawTexture);
-  glBindTexture(GL_TEXTURE_BUFFER, mPerDrawTexture);
-  glTexBuffer(GL_TEXTURE_BUFFER, GL_RGBA32F, mPerDrawBuffer);
   glBindTexture(GL_TEXTURE_BUFFER, 0);
   ClearState();
 }
@@ -168,8 +172,9 @@ void GLContext::CreateGLObjects()
 void GLContext::DeleteGLObjects()
 {
   ClearState();
-  glDeleteTextures(1, &mPerDrawTexture);
-  glDeleteBuffers(1, &mPerDrawBuffer);
+  glDeleteTextures(static_cast<GLsizei>(kPerDrawRing), mPerDrawTextures.data());
+  glDeleteBuffers(static_cast<GLsizei>(kPerDrawRing), mPerDrawBuffers.data());
+  mPerDrawBytes.fill(0);
   glDeleteFramebuffers(1, &mDrawFramebuffer);
   glDeleteFramebuffers(1, &mScratchFramebuffer);
   glDeleteVertexArrays(1, &mVertexArray);
@@ -681,12 +686,21 @@ void GLContext::FlushBatch()
   mBatch.pass = nullptr;
   if (mBatch.instances == 0 || !PrepareDraw())
     return;
-  glBindBuffer(GL_TEXTURE_BUFFER, mPerDrawBuffer);
-  glBufferData(GL_TEXTURE_BUFFER, static_cast<GLsizeiptr>(mBatch.records.size() * sizeof(float)), mBatch.records.data(),
-               GL_STREAM_DRAW);
+  const size_t ring = mPerDrawNext;
+  mPerDrawNext = (mPerDrawNext + 1) % kPerDrawRing;
+  const size_t bytes = mBatch.records.size() * sizeof(float);
+  glBindBuffer(GL_TEXTURE_BUFFER, mPerDrawBuffers[ring]);
+  if (bytes > mPerDrawBytes[ring])
+  {
+    // Room for the largest batch at once, so the store is made only once.
+    const size_t largest = static_cast<size_t>(std::max(mMaxPerDrawTexels, 0)) * 4 * sizeof(float);
+    mPerDrawBytes[ring] = std::max(bytes, std::min<size_t>(largest, size_t{4096} * 16 * 4 * sizeof(float)));
+    glBufferData(GL_TEXTURE_BUFFER, static_cast<GLsizeiptr>(mPerDrawBytes[ring]), nullptr, GL_STREAM_DRAW);
+  }
+  glBufferSubData(GL_TEXTURE_BUFFER, 0, static_cast<GLsizeiptr>(bytes), mBatch.records.data());
   glBindBuffer(GL_TEXTURE_BUFFER, 0);
   glActiveTexture(GL_TEXTURE0 + kPerDrawSlot);
-  glBindTexture(GL_TEXTURE_BUFFER, mPerDrawTexture);
+  glBindTexture(GL_TEXTURE_BUFFER, mPerDrawTextures[ring]);
   glActiveTexture(GL_TEXTURE0);
   UINT size = mIndexFormat == DXGI_FORMAT_R16_UINT ? 2 : 4;
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mIndexBuffer->mName);

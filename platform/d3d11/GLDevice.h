@@ -149,8 +149,15 @@ private:
   Batch mBatch;
   EffectPass* mArmed = nullptr;
   std::vector<float> mArmedRecord;
-  GLuint mPerDrawBuffer = 0;
-  GLuint mPerDrawTexture = 0;
+  // The texel buffers batches take turns with, each written in place while
+  // it is large enough: a fresh store per batch costs the driver new pages
+  // every time. Enough of them that the one written is no longer read by
+  // the frames still being drawn.
+  static constexpr size_t kPerDrawRing = 8;
+  std::array<GLuint, kPerDrawRing> mPerDrawBuffers{};
+  std::array<GLuint, kPerDrawRing> mPerDrawTextures{};
+  std::array<size_t, kPerDrawRing> mPerDrawBytes{};
+  size_t mPerDrawNext = 0;
   GLint mMaxPerDrawTexels = 0;
 };
 
