@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <iostream>
+#include <typeinfo>
 
 #include "core/Engine.h"
 #include "core/Log.h"
@@ -23,6 +24,7 @@
 #include "render/Material.h"
 #include "render/Mesh.h"
 #include "render/Shader.h"
+#include "render/ShaderNode.h"
 #include "services/AssetManager.h"
 
 // A failed call is traced with this part's name, its line and its text; the step goes on.
@@ -75,6 +77,18 @@ void PrefetchRendererParts(CMeshRenderer* renderer)
   for (MatAttribNode* node : renderer->mMaterial.mMaterialData.mAttributes)
     PrefetchLines(node, 128);
 }
+
+// The names a shader node compares on every draw live on the heap of their own.
+void PrefetchShaderNames(CMeshRenderer* renderer)
+{
+  for (MatAttribNode* node : renderer->mMaterial.mMaterialData.mAttributes)
+    if (node && typeid(*node) == typeid(ShaderNode))
+    {
+      const auto* shaderNode = static_cast<const ShaderNode*>(node);
+      __builtin_prefetch(shaderNode->mShaderName.buffer);
+      __builtin_prefetch(shaderNode->mCurrentShader.buffer);
+    }
+}
 }  // namespace
 
 // Every renderer, its object and its material sit apart on the heap, so the
@@ -83,7 +97,7 @@ void PrefetchRendererParts(CMeshRenderer* renderer)
 // before brought in (pointers are read as they are now, never kept).
 void Renderer::PrefetchAhead(const std::vector<QueuedDraw>& order, size_t i)
 {
-  constexpr size_t kRenderer = 12, kObject = 8, kParts = 4;
+  constexpr size_t kRenderer = 12, kObject = 8, kParts = 4, kNames = 2;
   const size_t n = order.size();
   if (i + kRenderer < n)
     PrefetchLines(order[i + kRenderer].renderer, sizeof(CMeshRenderer));
@@ -91,6 +105,8 @@ void Renderer::PrefetchAhead(const std::vector<QueuedDraw>& order, size_t i)
     PrefetchRendererObject(order[i + kObject].renderer);
   if (i + kParts < n)
     PrefetchRendererParts(order[i + kParts].renderer);
+  if (i + kNames < n)
+    PrefetchShaderNames(order[i + kNames].renderer);
 }
 
 namespace

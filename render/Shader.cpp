@@ -109,8 +109,11 @@ ID3DX11EffectVariable* Shader::FindVariable(const char* name)
   for (Lookup& lookup : mLookups)
     if (lookup.key == name && std::strcmp(lookup.name.c_str(), name) == 0)
       return lookup.variable;
+  // Node names come from every material's own copy: the length sorts out
+  // most entries before any text is compared.
+  const size_t length = std::strlen(name);
   for (Lookup& lookup : mLookups)
-    if (std::strcmp(lookup.name.c_str(), name) == 0)
+    if (lookup.name.size() == length && std::memcmp(lookup.name.data(), name, length) == 0)
     {
       lookup.key = name;
       return lookup.variable;

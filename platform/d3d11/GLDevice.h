@@ -144,6 +144,31 @@ private:
     std::vector<float> records;  // the instances' per-draw values
   };
   void CollectDraw(EffectPass* pass, UINT indexCount, UINT startIndex, INT baseVertex);
+
+  // A batch of many instances is drawn as one plain draw of the mesh's
+  // vertices repeated once per instance, each copy carrying its instance
+  // number: the driver then runs its vertex pipeline once for the batch
+  // instead of once per instance. The copies are kept while the mesh's
+  // buffers and the batch's index range stay the same.
+  struct ExpandedMesh
+  {
+    std::uint64_t vertexSerial = 0, vertexVersion = 0, indexSerial = 0, indexVersion = 0;
+    UINT stride = 0, offset = 0, indexOffset = 0, startIndex = 0, indexCount = 0;
+    INT baseVertex = 0;
+    DXGI_FORMAT indexFormat = DXGI_FORMAT_UNKNOWN;
+    UINT vertices = 0;              // vertices one instance uses
+    UINT instances = 0;             // instances the buffers hold (0: unused entry)
+    GLuint buffers[3] = {0, 0, 0};  // vertices, instance numbers, indices
+    std::uint64_t lastUse = 0;
+  };
+  static constexpr UINT kExpandAtInstances = 8;
+  std::array<ExpandedMesh, 4> mExpanded{};
+  std::uint64_t mExpandedUses = 0;
+  // Draws the open batch expanded; false when it cannot be (then nothing was drawn).
+  bool DrawExpanded();
+  ExpandedMesh* ExpandedFor(UINT instances);
+  bool BuildExpanded(ExpandedMesh& m, UINT instances);
+  void DeleteExpanded();
   bool IndexRangeFits(UINT indexCount, UINT startIndex) const;
   bool mBatching = true;
   Batch mBatch;
