@@ -753,6 +753,7 @@ bool GLContext::DrawExpanded()
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m->buffers[2]);
   glDrawElements(Topology(mTopology), static_cast<GLsizei>(mBatch.indexCount * mBatch.instances), GL_UNSIGNED_INT,
                  nullptr);
+  ++mExpandedBatches;
   return true;
 }
 

@@ -85,6 +85,8 @@ public:
   // that follows; that draw joins the pass's open batch or opens one.
   void ArmBatch(EffectPass* pass);
   void FlushBatch();
+  // Batches drawn as one plain draw over copies of their mesh so far.
+  UINT GetExpandedBatchCount() const { return mExpandedBatches; }
 
 private:
   bool PrepareDraw();
@@ -164,6 +166,7 @@ private:
   static constexpr UINT kExpandAtInstances = 8;
   std::array<ExpandedMesh, 4> mExpanded{};
   std::uint64_t mExpandedUses = 0;
+  UINT mExpandedBatches = 0;
   // Draws the open batch expanded; false when it cannot be (then nothing was drawn).
   bool DrawExpanded();
   ExpandedMesh* ExpandedFor(UINT instances);
