@@ -86,7 +86,6 @@ void PrefetchShaderNames(CMeshRenderer* renderer)
     {
       const auto* shaderNode = static_cast<const ShaderNode*>(node);
       __builtin_prefetch(shaderNode->mShaderName.buffer);
-      __builtin_prefetch(shaderNode->mCurrentShader.buffer);
     }
 }
 }  // namespace

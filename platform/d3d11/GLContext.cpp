@@ -4,12 +4,22 @@
 
 #include <algorithm>
 #include <cstring>
+#include <typeinfo>
 
 namespace d3d11
 {
 
 namespace
 {
+// The layer's own buffer behind an interface pointer, or null; the exact
+// class is the usual case and needs no search of the hierarchy.
+GLBuffer* BufferOf(ID3D11Buffer* buffer)
+{
+  if (!buffer)
+    return nullptr;
+  return typeid(*buffer) == typeid(GLBuffer) ? static_cast<GLBuffer*>(buffer) : dynamic_cast<GLBuffer*>(buffer);
+}
+
 template <typename T>
 void Hold(T*& slot, T* value)
 {
@@ -495,7 +505,7 @@ void GLContext::IASetVertexBuffers(UINT startSlot, UINT numBuffers, ID3D11Buffer
   for (UINT i = 0; i < numBuffers && startSlot + i < kVertexSlots; ++i)
   {
     UINT slot = startSlot + i;
-    GLBuffer* buffer = buffers ? dynamic_cast<GLBuffer*>(buffers[i]) : nullptr;
+    GLBuffer* buffer = buffers ? BufferOf(buffers[i]) : nullptr;
     if (buffer != mVertexBuffers[slot] || mStrides[slot] != (strides ? strides[i] : 0) ||
         mOffsets[slot] != (offsets ? offsets[i] : 0))
       FlushBatch();
@@ -507,7 +517,7 @@ void GLContext::IASetVertexBuffers(UINT startSlot, UINT numBuffers, ID3D11Buffer
 
 void GLContext::IASetIndexBuffer(ID3D11Buffer* buffer, DXGI_FORMAT format, UINT offset)
 {
-  GLBuffer* gl = dynamic_cast<GLBuffer*>(buffer);
+  GLBuffer* gl = BufferOf(buffer);
   const DXGI_FORMAT indexFormat = format == DXGI_FORMAT_R16_UINT ? DXGI_FORMAT_R16_UINT : DXGI_FORMAT_R32_UINT;
   if (gl != mIndexBuffer || indexFormat != mIndexFormat || offset != mIndexOffset)
     FlushBatch();
