@@ -17,6 +17,50 @@ namespace
 {
 constexpr size_t kMaxLightsPerFrame = 100;
 
+void PrefetchLines(const void* p, size_t bytes)
+{
+  for (size_t offset = 0; offset < bytes; offset += 64)
+    __builtin_prefetch(static_cast<const char*>(p) + offset);
+}
+
+// The walks visit objects that lie apart on the heap: those a few places
+// ahead are brought into the cache meanwhile, each step reading only what the
+// step before brought in. Only a list of live objects may be read so.
+enum class WalkReads
+{
+  Components,  // the update walks: each component's first line
+  Transform,   // the draw walk: the whole transform
+};
+
+void PrefetchWalk(const std::vector<GameObject*>& list, size_t i, WalkReads reads)
+{
+  constexpr size_t kObject = 8, kParts = 4, kComponents = 2;
+  const size_t n = list.size();
+  if (i + kObject < n)
+    PrefetchLines(list[i + kObject], sizeof(GameObject));
+  if (i + kParts < n)
+  {
+    const GameObject* obj = list[i + kParts];
+    if (reads == WalkReads::Transform)
+    {
+      if (obj->transform)
+        PrefetchLines(obj->transform, sizeof(CTransform));
+    }
+    else
+      __builtin_prefetch(obj->mComponents.data());
+  }
+  if (reads == WalkReads::Components && i + kComponents < n)
+    for (const Component* c : list[i + kComponents]->mComponents)
+      __builtin_prefetch(c);
+}
+
+// Whether an object of a walk's copy of the live list is live still: only
+// once the table ended an object since the copy was taken can it be gone.
+bool StillLive(const pvx::SlotTable<GameObject>& table, uint64_t endedAtCopy, const GameObject* obj)
+{
+  return table.EndedCount() == endedAtCopy || table.IsLive(obj);
+}
+
 template <class T>
 void EraseAll(std::vector<T*>& list, const T* item)
 {
@@ -43,10 +87,15 @@ void BaseState::Update()
   if (active)
   {
     // Copies: an object made or destroyed by a component must not upset the walk.
-    std::vector<GameObject*> managed(mManagedObjects.Live().begin(), mManagedObjects.Live().end());
-    for (GameObject* obj : managed)
-      if (mManagedObjects.IsLive(obj))
-        obj->Update();
+    const std::vector<GameObject*> managed = mManagedObjects.LiveList();
+    const uint64_t ended = mManagedObjects.EndedCount();
+    for (size_t i = 0; i < managed.size(); ++i)
+    {
+      if (mManagedObjects.EndedCount() == ended)
+        PrefetchWalk(managed, i, WalkReads::Components);
+      if (StillLive(mManagedObjects, ended, managed[i]))
+        managed[i]->Update();
+    }
     std::vector<GameObject*> unmanaged = mUnmanagedObjects;
     for (GameObject* obj : unmanaged)
       if (!obj->mMarkedForDestroy)
@@ -65,10 +114,15 @@ void LateUpdateObject(GameObject* obj)
 
 void BaseState::LateUpdate()
 {
-  std::vector<GameObject*> managed(mManagedObjects.Live().begin(), mManagedObjects.Live().end());
-  for (GameObject* obj : managed)
-    if (mManagedObjects.IsLive(obj))
-      LateUpdateObject(obj);
+  const std::vector<GameObject*> managed = mManagedObjects.LiveList();
+  const uint64_t ended = mManagedObjects.EndedCount();
+  for (size_t i = 0; i < managed.size(); ++i)
+  {
+    if (mManagedObjects.EndedCount() == ended)
+      PrefetchWalk(managed, i, WalkReads::Components);
+    if (StillLive(mManagedObjects, ended, managed[i]))
+      LateUpdateObject(managed[i]);
+  }
   std::vector<GameObject*> unmanaged = mUnmanagedObjects;
   for (GameObject* obj : unmanaged)
     if (!obj->mMarkedForDestroy)
@@ -77,9 +131,13 @@ void BaseState::LateUpdate()
 
 void BaseState::Draw()
 {
-  for (GameObject* obj : mManagedObjects.Live())
-    if (obj->transform)
-      obj->transform->Update();
+  const std::vector<GameObject*>& managed = mManagedObjects.LiveList();
+  for (size_t i = 0; i < managed.size(); ++i)
+  {
+    PrefetchWalk(managed, i, WalkReads::Transform);
+    if (managed[i]->transform)
+      managed[i]->transform->Update();
+  }
   for (GameObject* obj : mUnmanagedObjects)
     if (obj->transform)
       obj->transform->Update();
@@ -192,13 +250,11 @@ void BaseState::QueueUnmanagedDelete(GameObject* obj)
 void BaseState::FlushDeleteQueue()
 {
   std::vector<GameObject*> noted;
-  for (GameObject* obj : mManagedObjects.Live())
-  {
-    if (!obj->mMarkedForDestroy)
-      continue;
+  for (GameObject* obj : mManagedObjects.LiveList())
+    if (obj->mMarkedForDestroy)
+      noted.push_back(obj);
+  for (GameObject* obj : noted)
     obj->ReleaseComponents();
-    noted.push_back(obj);
-  }
   RemoveFromPropertyTable();
   for (GameObject* obj : noted)
   {

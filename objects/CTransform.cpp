@@ -1,5 +1,7 @@
 #include "objects/CTransform.h"
 
+#include <cstring>
+
 #include "objects/GameObject.h"
 
 namespace
@@ -60,8 +62,25 @@ void CTransform::Update()
   mScale._11 = scale.x;
   mScale._22 = scale.y;
   mScale._33 = scale.z;
-  XMFLOAT4X4 r = BuildRotationMatrix(*this);
+  const XMFLOAT4X4 r = LocalRotation();
   mWorld = Mul(Mul(mScale, r), mTranslation);
+}
+
+XMFLOAT4X4 CTransform::LocalRotation()
+{
+  RotationCache& c = mRotationCache;
+  if (c.valid && std::memcmp(&c.angles, &rotation, sizeof(rotation)) == 0)
+  {
+    mRotation = c.rotation;
+    mDirection = c.direction;
+    return c.local;
+  }
+  c.local = BuildRotationMatrix(*this);
+  c.angles = rotation;
+  c.rotation = mRotation;
+  c.direction = mDirection;
+  c.valid = true;
+  return c.local;
 }
 
 XMFLOAT4X4 CTransform::GetWorldMatrix()

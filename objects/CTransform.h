@@ -44,6 +44,20 @@ public:
 
 private:
   friend class boost::serialization::access;
+
+  // The local rotation Update last built and the angles it came from: most
+  // objects never turn, and the sines and cosines are the dearest part of the
+  // update. What it stored in mRotation and mDirection is kept with it.
+  struct RotationCache
+  {
+    bool valid = false;
+    XMFLOAT3 angles;
+    XMFLOAT4X4 local;
+    XMFLOAT4X4 rotation;
+    XMFLOAT3 direction;
+  };
+  RotationCache mRotationCache;
+  XMFLOAT4X4 LocalRotation();
 };
 
 // The rotation of the local matrix (X, then Y, then Z); also stores the

@@ -1,6 +1,7 @@
 #include "objects/GameObject.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "core/Log.h"
 #include "objects/BaseState.h"
@@ -11,6 +12,17 @@
 #include "physics/CollisionData.h"
 
 unsigned GameObject::sNextID = 0;
+
+namespace
+{
+// Every component of every object asks this each frame: the length decides
+// most, without a call.
+bool IsTransformType(const std::string& type)
+{
+  constexpr char kTransform[] = "CTransform";
+  return type.size() == sizeof(kTransform) - 1 && std::memcmp(type.data(), kTransform, sizeof(kTransform) - 1) == 0;
+}
+}  // namespace
 
 GameObject::GameObject() = default;
 
@@ -287,7 +299,7 @@ void GameObject::Update()
   ForEachComponent([](Component* c) {
     GameObject* owner = c->gameObject;
     bool stateActive = !owner || !owner->mState || owner->mState->active;
-    if (c->enabled && c->myType != "CTransform" && stateActive)
+    if (c->enabled && !IsTransformType(c->myType) && stateActive)
       c->Update();
   });
 }

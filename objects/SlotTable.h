@@ -145,6 +145,7 @@ public:
     FreeBlock block{obj, obj->m_slotIndex, obj->m_reuseCount};
     obj->m_alive = false;
     m_allocated.erase(obj);
+    Changed(true);
     --m_numOfObjects;
     obj->~T();
     m_freeList.push_back(block);
@@ -158,6 +159,7 @@ public:
       if (storage && m_allocated.count(storage))
         Release(storage);
     m_allocated.clear();
+    Changed(true);
     m_numOfObjects = 0;
   }
 
@@ -171,6 +173,7 @@ public:
     T* storage = m_objectList[static_cast<size_t>(slot)];
     if (!storage || !m_allocated.erase(storage))
       return;
+    Changed(true);
     --m_numOfObjects;
     m_objectList[static_cast<size_t>(slot)] = nullptr;  // the slot is never handed out again
   }
@@ -179,6 +182,20 @@ public:
   const std::vector<FreeBlock>& FreeList() const { return m_freeList; }
   // The live objects in address order: every engine loop over a level walks this.
   const std::set<T*>& Live() const { return m_allocated; }
+  // The same objects in the same order, as a vector kept until the table
+  // changes: the per-frame walks read it instead of stepping through the set.
+  const std::vector<T*>& LiveList() const
+  {
+    if (m_liveListStale || m_liveList.size() != m_allocated.size())
+    {
+      m_liveList.assign(m_allocated.begin(), m_allocated.end());
+      m_liveListStale = false;
+    }
+    return m_liveList;
+  }
+  // Grows with every object the table ends or forgets: a walk over a copy of
+  // LiveList() needs to ask IsLive only once this moved.
+  uint64_t EndedCount() const { return m_endedCount; }
   uint32_t Count() const { return m_numOfObjects; }
   bool IsLive(const T* obj) const { return m_allocated.count(const_cast<T*>(obj)) != 0; }
 
@@ -264,8 +281,20 @@ private:
     obj->m_alive = true;
     obj->m_owner = this;
     m_allocated.insert(obj);
+    Changed(false);
     ++m_numOfObjects;
   }
+
+  void Changed(bool ended)
+  {
+    m_liveListStale = true;
+    if (ended)
+      ++m_endedCount;
+  }
+
+  mutable std::vector<T*> m_liveList;
+  mutable bool m_liveListStale = true;
+  uint64_t m_endedCount = 0;
 };
 
 }  // namespace pvx

@@ -1,5 +1,7 @@
 #include "render/MaterialImpl.h"
 
+#include <typeinfo>
+
 #include "render/MatAttribNode.h"
 #include "render/ShaderNode.h"
 
@@ -29,7 +31,9 @@ Shader* MaterialImpl::GetShader()
 {
   if (MatAttribNode* found = FindNode("ShaderNode"))
   {
-    ShaderNode* node = dynamic_cast<ShaderNode*>(found);
+    // The exact class is the usual case and needs no search of the hierarchy.
+    ShaderNode* node =
+        typeid(*found) == typeid(ShaderNode) ? static_cast<ShaderNode*>(found) : dynamic_cast<ShaderNode*>(found);
     return node ? node->mShader : nullptr;
   }
   ShaderNode* node = new ShaderNode();

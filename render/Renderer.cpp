@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <iostream>
+#include <typeinfo>
 
 #include "core/Engine.h"
 #include "core/Log.h"
@@ -23,6 +24,7 @@
 #include "render/Material.h"
 #include "render/Mesh.h"
 #include "render/Shader.h"
+#include "render/ShaderNode.h"
 #include "services/AssetManager.h"
 
 // A failed call is traced with this part's name, its line and its text; the step goes on.
@@ -47,6 +49,67 @@ CTransform* TransformOf(Component* component)
   return component->gameObject->transform;
 }
 
+// Brings `bytes` from p on into the cache; never faults.
+void PrefetchLines(const void* p, size_t bytes)
+{
+  for (size_t offset = 0; offset < bytes; offset += 64)
+    __builtin_prefetch(static_cast<const char*>(p) + offset);
+}
+
+// What drawing a renderer reads first: its object, the object's component
+// list and transform, and the material's node list and nodes.
+void PrefetchRendererObject(CMeshRenderer* renderer)
+{
+  GameObject* object = renderer->gameObject;
+  if (object)
+    PrefetchLines(object, sizeof(GameObject));
+  PrefetchLines(renderer->mMaterial.mMaterialData.mAttributes.data(), 64);
+}
+
+void PrefetchRendererParts(CMeshRenderer* renderer)
+{
+  if (GameObject* object = renderer->gameObject)
+  {
+    PrefetchLines(object->mComponents.data(), 64);
+    if (object->transform)
+      PrefetchLines(object->transform, sizeof(CTransform));
+  }
+  for (MatAttribNode* node : renderer->mMaterial.mMaterialData.mAttributes)
+    PrefetchLines(node, 128);
+}
+
+// The names a shader node compares on every draw live on the heap of their own.
+void PrefetchShaderNames(CMeshRenderer* renderer)
+{
+  for (MatAttribNode* node : renderer->mMaterial.mMaterialData.mAttributes)
+    if (node && typeid(*node) == typeid(ShaderNode))
+    {
+      const auto* shaderNode = static_cast<const ShaderNode*>(node);
+      __builtin_prefetch(shaderNode->mShaderName.buffer);
+    }
+}
+}  // namespace
+
+// Every renderer, its object and its material sit apart on the heap, so the
+// first touch of each would wait for memory: the draws a few places ahead are
+// brought in while this one is drawn, each step reading only what the step
+// before brought in (pointers are read as they are now, never kept).
+void Renderer::PrefetchAhead(const std::vector<QueuedDraw>& order, size_t i)
+{
+  constexpr size_t kRenderer = 12, kObject = 8, kParts = 4, kNames = 2;
+  const size_t n = order.size();
+  if (i + kRenderer < n)
+    PrefetchLines(order[i + kRenderer].renderer, sizeof(CMeshRenderer));
+  if (i + kObject < n)
+    PrefetchRendererObject(order[i + kObject].renderer);
+  if (i + kParts < n)
+    PrefetchRendererParts(order[i + kParts].renderer);
+  if (i + kNames < n)
+    PrefetchShaderNames(order[i + kNames].renderer);
+}
+
+namespace
+{
 // Pixels between the window and the centred resolution on each side.
 XMFLOAT2 EngineLetterbox()
 {
@@ -456,13 +519,32 @@ void Renderer::DrawScene()
     // The queue's order (DrawOrderLess, greatest first), from the keys
     // CullAndQueue read once instead of at every comparison.
     mDrawQueue.clear();
-    std::sort(mDrawOrder.begin(), mDrawOrder.end(),
-              [](const QueuedDraw& a, const QueuedDraw& b) { return a.z != b.z ? a.z > b.z : a.id > b.id; });
-    for (const QueuedDraw& queued : mDrawOrder)
-      DrawRenderer(queued.renderer, camera);
+    SortDrawOrder();
+    for (size_t i = 0; i < mDrawOrder.size(); ++i)
+    {
+      PrefetchAhead(mDrawOrder, i);
+      DrawRenderer(mDrawOrder[i].renderer, camera);
+    }
 
     DrawParticles(mColorShader.Get(), camera);
   }
+}
+
+void Renderer::SortDrawOrder()
+{
+  // A scene that held still gives the sort the same input as last time, and
+  // so the same result.
+  const size_t n = mDrawOrder.size();
+  if (n != 0 && n == mLastDrawInput.size() &&
+      std::memcmp(mDrawOrder.data(), mLastDrawInput.data(), n * sizeof(QueuedDraw)) == 0)
+  {
+    mDrawOrder = mLastDrawOrder;
+    return;
+  }
+  mLastDrawInput = mDrawOrder;
+  std::sort(mDrawOrder.begin(), mDrawOrder.end(),
+            [](const QueuedDraw& a, const QueuedDraw& b) { return a.z != b.z ? a.z > b.z : a.id > b.id; });
+  mLastDrawOrder = mDrawOrder;
 }
 
 void Renderer::DrawRenderer(CMeshRenderer* renderer, CCamera* camera)

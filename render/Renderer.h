@@ -147,7 +147,14 @@ private:
     unsigned id;
     CMeshRenderer* renderer;
   };
+  static_assert(sizeof(QueuedDraw) == sizeof(float) + sizeof(unsigned) + sizeof(CMeshRenderer*),
+                "compared as bytes: no padding");
   std::vector<QueuedDraw> mDrawOrder;
+  // The sort's input and result last frame: an unchanged scene is not sorted again.
+  std::vector<QueuedDraw> mLastDrawInput;
+  std::vector<QueuedDraw> mLastDrawOrder;
+  void SortDrawOrder();
+  static void PrefetchAhead(const std::vector<QueuedDraw>& order, size_t i);
   void DrawRenderer(CMeshRenderer* renderer, CCamera* camera);
   void RestoreTrackedStates();
   void ReleaseViews();

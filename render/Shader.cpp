@@ -1,5 +1,7 @@
 #include "render/Shader.h"
 
+#include <cstring>
+
 #include "core/Log.h"
 #include "platform/d3d11/D3DX11.h"
 #include "platform/d3d11/D3DX11Effect.h"
@@ -105,10 +107,13 @@ ID3DX11EffectVariable* Shader::FindVariable(const char* name)
   // Names are mostly literals and node members: the address finds the
   // entry, the text confirms it.
   for (Lookup& lookup : mLookups)
-    if (lookup.key == name && lookup.name == name)
+    if (lookup.key == name && std::strcmp(lookup.name.c_str(), name) == 0)
       return lookup.variable;
+  // Node names come from every material's own copy: the length sorts out
+  // most entries before any text is compared.
+  const size_t length = std::strlen(name);
   for (Lookup& lookup : mLookups)
-    if (lookup.name == name)
+    if (lookup.name.size() == length && std::memcmp(lookup.name.data(), name, length) == 0)
     {
       lookup.key = name;
       return lookup.variable;

@@ -10,13 +10,18 @@ namespace
 const std::string kDefaultEffect = "QuarnColor.fx";
 
 // Compared in place: this runs for every draw, and Str() copies.
-bool SameText(const QuarnString& a, const QuarnString& b)
+bool SameText(const QuarnString& a, const std::string& b)
 {
-  return a.Length() == b.Length() && (a.Length() == 0 || std::memcmp(a.buffer, b.buffer, a.Length()) == 0);
+  if (a.Length() != b.size())
+    return false;
+  for (size_t i = 0; i < b.size(); ++i)
+    if (a.buffer[i] != b[i])
+      return false;
+  return true;
 }
 }  // namespace
 
-ShaderNode::ShaderNode() : mShaderName(kDefaultEffect), mCurrentShader(kDefaultEffect)
+ShaderNode::ShaderNode() : mShaderName(kDefaultEffect), mCurrentShader(kDefaultEffect), mHeldName(kDefaultEffect)
 {
   mNodeType = NodeShader;
   mAttribName = "ShaderNode";
@@ -24,7 +29,7 @@ ShaderNode::ShaderNode() : mShaderName(kDefaultEffect), mCurrentShader(kDefaultE
 
 void ShaderNode::Apply(Shader*)
 {
-  if (mShader && !SameText(mShaderName, mCurrentShader))
+  if (mShader && !SameText(mShaderName, mHeldName))
     SetShader(mShaderName);
 }
 
@@ -39,6 +44,7 @@ void ShaderNode::SetShader(const QuarnString& fileName)
 {
   const std::string name = fileName.Str();  // fileName may be one of our own members
   mCurrentShader.FromStr(name);
+  mHeldName = mCurrentShader.Str();
   // Shaders are never unloaded (the loader keeps a use), so the pointer outlives the handle.
   AssetHandle<Shader> handle = AssetManager::GetInstance()->GetShader(name);
   mShader = handle.Get();

@@ -19,4 +19,10 @@ public:
   QuarnString mShaderName;     // the effect file wanted
   QuarnString mCurrentShader;  // the name of the effect held
   Shader* mShader = nullptr;
+
+private:
+  // mCurrentShader's text as SetShader left it, kept inside the node: every
+  // draw compares the wanted name with it, and the string's own buffer lies
+  // elsewhere on the heap.
+  std::string mHeldName;
 };

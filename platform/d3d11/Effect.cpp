@@ -9,6 +9,7 @@
 #include <cstring>
 #include <regex>
 #include <sstream>
+#include <typeinfo>
 
 namespace d3d11
 {
@@ -412,7 +413,12 @@ bool Effect::Build(const fx::EffectSource& source, std::vector<fx::Message>& mes
       if (pass->mPerDrawValues.empty() || !mPerDraw.empty())
         continue;
       for (const fx::PerDrawValue& v : pass->mPerDrawValues)
-        mPerDraw.push_back({FindVariable(v.name), v.texel});
+      {
+        const int variable = FindVariable(v.name);
+        mPerDraw.push_back({variable, v.texel});
+        if (variable >= 0)
+          mVariables[static_cast<size_t>(variable)].perDraw = true;
+      }
       mPerDrawStride = pass->mPerDrawValues.back().texel + pass->mPerDrawValues.back().texels;
     }
   return true;
@@ -949,7 +955,9 @@ bool EffectPass::ExtendsOpenBatch(GLContext* gl, const PassForm* form) const
 HRESULT EffectPass::Apply(UINT flags, ID3D11DeviceContext* context)
 {
   (void)flags;
-  auto* gl = dynamic_cast<GLContext*>(context);
+  // The exact class is the usual case and needs no search of the hierarchy.
+  auto* gl = context && typeid(*context) == typeid(GLContext) ? static_cast<GLContext*>(context)
+                                                              : dynamic_cast<GLContext*>(context);
   if (!mEffect || !mPlain.program || !gl)
     return E_FAIL;
   bool merged = false;
@@ -1071,7 +1079,7 @@ HRESULT EffectVariable::SetRawValue(const void* data, UINT byteOffset, UINT byte
   else
   {
     std::uint8_t* target = d->value.data() + byteOffset;
-    if (std::memcmp(target, data, byteCount) != 0)
+    if (d->perDraw || std::memcmp(target, data, byteCount) != 0)
     {
       std::memcpy(target, data, byteCount);
       ++d->generation;
@@ -1174,6 +1182,9 @@ HRESULT EffectVariable::SetMatrix(const float* values)
   if (!values || !MatrixLayoutOf(Data(), &m))
     return E_FAIL;
   auto [n, stride, transpose] = m;
+  // The usual case, a 4 x 4 value on 16-byte rows as given: the bytes as they are.
+  if (n == 4 && stride == 16 && !transpose)
+    return SetRawValue(values, 0, 64);
   // Every draw sets its matrices: the usual 16-byte rows fit on the stack.
   std::array<std::uint8_t, 4 * 16> local{};
   std::vector<std::uint8_t> wide;
@@ -1230,6 +1241,9 @@ HRESULT EffectVariable::SetResource(ID3D11ShaderResourceView* view)
   EffectVariableData* d = Data();
   if (!d || d->kind != D3DX11_EFFECT_VARIABLE_SHADER_RESOURCE)
     return E_FAIL;
+  // Most draws hand over the view held already.
+  if (view == d->resource)
+    return S_OK;
   if (view)
     view->AddRef();
   ReleaseCOM(d->resource);

@@ -37,6 +37,9 @@ struct EffectVariableData
   std::vector<std::uint8_t> value;  // plain uniforms only
   UINT generation = 0;
   int slot = -1;  // texture slot of a sampler2D
+  // A per-draw value changes with nearly every draw: it is written without
+  // first comparing it with the value held.
+  bool perDraw = false;
   ID3D11ShaderResourceView* resource = nullptr;
 };
 

@@ -310,8 +310,11 @@ std::string EffectSource::AssembleForm(const Stage& stage, const std::vector<Per
            c.name + "\n";
   if (stage.vertex)
   {
+    // A merged draw's record: its instance, or the copy of the mesh a vertex
+    // belongs to when the batch is drawn as one plain draw (the attribute is
+    // left unset, and so 0, otherwise).
     if (!values.empty())
-      out += "uniform samplerBuffer brivel_perDraw;\n";
+      out += "uniform samplerBuffer brivel_perDraw;\nin float brivel_instance;\n";
     for (const PerDrawValue& v : values)
     {
       out += v.type + " brivel_d_" + v.name + ";\n#define " + v.name + " brivel_d_" + v.name + "\n";
@@ -333,7 +336,8 @@ std::string EffectSource::AssembleForm(const Stage& stage, const std::vector<Per
   // stored top first, so y turns over.
   out += "\n#undef main\nvoid main()\n{\n";
   if (!values.empty())
-    out += "  int brivel_record = gl_InstanceID * " + std::to_string(stride) + ";\n";
+    out += "  int brivel_record = gl_InstanceID * " + std::to_string(stride) + " + int(brivel_instance) * " +
+           std::to_string(stride) + ";\n";
   static const std::pair<const char*, const char*> swizzles[] = {
       {"float", ".x"}, {"vec2", ".xy"}, {"vec3", ".xyz"}, {"vec4", ""}};
   for (const PerDrawValue& v : values)

@@ -4,12 +4,22 @@
 
 #include <algorithm>
 #include <cstring>
+#include <typeinfo>
 
 namespace d3d11
 {
 
 namespace
 {
+// The layer's own buffer behind an interface pointer, or null; the exact
+// class is the usual case and needs no search of the hierarchy.
+GLBuffer* BufferOf(ID3D11Buffer* buffer)
+{
+  if (!buffer)
+    return nullptr;
+  return typeid(*buffer) == typeid(GLBuffer) ? static_cast<GLBuffer*>(buffer) : dynamic_cast<GLBuffer*>(buffer);
+}
+
 template <typename T>
 void Hold(T*& slot, T* value)
 {
@@ -154,13 +164,17 @@ void GLContext::CreateGLObjects()
   glFrontFace(GL_CCW);
   // The texel buffer merged draws read their per-draw values from.
   glGetIntegerv(GL_MAX_TEXTURE_BUFFER_SIZE, &mMaxPerDrawTexels);
-  glGenBuffers(1, &mPerDrawBuffer);
-  glBindBuffer(GL_TEXTURE_BUFFER, mPerDrawBuffer);
-  glBufferData(GL_TEXTURE_BUFFER, 16, nullptr, GL_STREAM_DRAW);
+  glGenBuffers(static_cast<GLsizei>(kPerDrawRing), mPerDrawBuffers.data());
+  glGenTextures(static_cast<GLsizei>(kPerDrawRing), mPerDrawTextures.data());
+  for (size_t i = 0; i < kPerDrawRing; ++i)
+  {
+    glBindBuffer(GL_TEXTURE_BUFFER, mPerDrawBuffers[i]);
+    glBufferData(GL_TEXTURE_BUFFER, 16, nullptr, GL_STREAM_DRAW);
+    mPerDrawBytes[i] = 16;
+    glBindTexture(GL_TEXTURE_BUFFER, mPerDrawTextures[i]);
+    glTexBuffer(GL_TEXTURE_BUFFER, GL_RGBA32F, mPerDrawBuffers[i]);
+  }
   glBindBuffer(GL_TEXTURE_BUFFER, 0);
-  glGenTextures(1, &mPerDrawTexture);
-  glBindTexture(GL_TEXTURE_BUFFER, mPerDrawTexture);
-  glTexBuffer(GL_TEXTURE_BUFFER, GL_RGBA32F, mPerDrawBuffer);
   glBindTexture(GL_TEXTURE_BUFFER, 0);
   ClearState();
 }
@@ -168,8 +182,10 @@ void GLContext::CreateGLObjects()
 void GLContext::DeleteGLObjects()
 {
   ClearState();
-  glDeleteTextures(1, &mPerDrawTexture);
-  glDeleteBuffers(1, &mPerDrawBuffer);
+  DeleteExpanded();
+  glDeleteTextures(static_cast<GLsizei>(kPerDrawRing), mPerDrawTextures.data());
+  glDeleteBuffers(static_cast<GLsizei>(kPerDrawRing), mPerDrawBuffers.data());
+  mPerDrawBytes.fill(0);
   glDeleteFramebuffers(1, &mDrawFramebuffer);
   glDeleteFramebuffers(1, &mScratchFramebuffer);
   glDeleteVertexArrays(1, &mVertexArray);
@@ -489,7 +505,7 @@ void GLContext::IASetVertexBuffers(UINT startSlot, UINT numBuffers, ID3D11Buffer
   for (UINT i = 0; i < numBuffers && startSlot + i < kVertexSlots; ++i)
   {
     UINT slot = startSlot + i;
-    GLBuffer* buffer = buffers ? dynamic_cast<GLBuffer*>(buffers[i]) : nullptr;
+    GLBuffer* buffer = buffers ? BufferOf(buffers[i]) : nullptr;
     if (buffer != mVertexBuffers[slot] || mStrides[slot] != (strides ? strides[i] : 0) ||
         mOffsets[slot] != (offsets ? offsets[i] : 0))
       FlushBatch();
@@ -501,7 +517,7 @@ void GLContext::IASetVertexBuffers(UINT startSlot, UINT numBuffers, ID3D11Buffer
 
 void GLContext::IASetIndexBuffer(ID3D11Buffer* buffer, DXGI_FORMAT format, UINT offset)
 {
-  GLBuffer* gl = dynamic_cast<GLBuffer*>(buffer);
+  GLBuffer* gl = BufferOf(buffer);
   const DXGI_FORMAT indexFormat = format == DXGI_FORMAT_R16_UINT ? DXGI_FORMAT_R16_UINT : DXGI_FORMAT_R32_UINT;
   if (gl != mIndexBuffer || indexFormat != mIndexFormat || offset != mIndexOffset)
     FlushBatch();
@@ -681,19 +697,206 @@ void GLContext::FlushBatch()
   mBatch.pass = nullptr;
   if (mBatch.instances == 0 || !PrepareDraw())
     return;
-  glBindBuffer(GL_TEXTURE_BUFFER, mPerDrawBuffer);
-  glBufferData(GL_TEXTURE_BUFFER, static_cast<GLsizeiptr>(mBatch.records.size() * sizeof(float)), mBatch.records.data(),
-               GL_STREAM_DRAW);
+  const size_t ring = mPerDrawNext;
+  mPerDrawNext = (mPerDrawNext + 1) % kPerDrawRing;
+  const size_t bytes = mBatch.records.size() * sizeof(float);
+  glBindBuffer(GL_TEXTURE_BUFFER, mPerDrawBuffers[ring]);
+  if (bytes > mPerDrawBytes[ring])
+  {
+    // Room for the largest batch at once, so the store is made only once.
+    const size_t largest = static_cast<size_t>(std::max(mMaxPerDrawTexels, 0)) * 4 * sizeof(float);
+    mPerDrawBytes[ring] = std::max(bytes, std::min<size_t>(largest, size_t{4096} * 16 * 4 * sizeof(float)));
+    glBufferData(GL_TEXTURE_BUFFER, static_cast<GLsizeiptr>(mPerDrawBytes[ring]), nullptr, GL_STREAM_DRAW);
+  }
+  glBufferSubData(GL_TEXTURE_BUFFER, 0, static_cast<GLsizeiptr>(bytes), mBatch.records.data());
   glBindBuffer(GL_TEXTURE_BUFFER, 0);
   glActiveTexture(GL_TEXTURE0 + kPerDrawSlot);
-  glBindTexture(GL_TEXTURE_BUFFER, mPerDrawTexture);
+  glBindTexture(GL_TEXTURE_BUFFER, mPerDrawTextures[ring]);
   glActiveTexture(GL_TEXTURE0);
+  if (mBatch.instances >= kExpandAtInstances && DrawExpanded())
+    return;
   UINT size = mIndexFormat == DXGI_FORMAT_R16_UINT ? 2 : 4;
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mIndexBuffer->mName);
   uintptr_t offset = mIndexOffset + static_cast<uintptr_t>(mBatch.startIndex) * size;
   glDrawElementsInstancedBaseVertex(
       Topology(mTopology), static_cast<GLsizei>(mBatch.indexCount), size == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT,
       reinterpret_cast<const void*>(offset), static_cast<GLsizei>(mBatch.instances), mBatch.baseVertex);
+}
+
+bool GLContext::DrawExpanded()
+{
+  // Lists only: strips or fans joined end to end would gain primitives.
+  if (mTopology != D3D11_PRIMITIVE_TOPOLOGY_TRIANGLELIST && mTopology != D3D11_PRIMITIVE_TOPOLOGY_LINELIST &&
+      mTopology != D3D11_PRIMITIVE_TOPOLOGY_POINTLIST)
+    return false;
+  const GLint instanceLocation = mProgram->AttributeLocation("brivel_instance");
+  if (instanceLocation < 0)
+    return false;
+  for (const LayoutElement& e : mLayout->mElements)
+    if (e.slot != 0)
+      return false;
+  ExpandedMesh* m = ExpandedFor(mBatch.instances);
+  if (!m)
+    return false;
+  // The vertex array points at the copies for this one draw; the next draw
+  // points it back at the bound buffers.
+  for (GLint location : mEnabledAttributes)
+    glDisableVertexAttribArray(static_cast<GLuint>(location));
+  mEnabledAttributes.clear();
+  mAppliedInputs.program.reset();
+  glBindBuffer(GL_ARRAY_BUFFER, m->buffers[0]);
+  for (const LayoutElement& e : mLayout->mElements)
+  {
+    GLint location = mProgram->AttributeLocation(e.attribute);
+    if (location < 0)
+      continue;
+    glVertexAttribPointer(static_cast<GLuint>(location), e.components, e.type, GL_FALSE,
+                          static_cast<GLsizei>(m->stride), reinterpret_cast<const void*>(uintptr_t{e.offset}));
+    glEnableVertexAttribArray(static_cast<GLuint>(location));
+    mEnabledAttributes.push_back(location);
+  }
+  glBindBuffer(GL_ARRAY_BUFFER, m->buffers[1]);
+  glVertexAttribPointer(static_cast<GLuint>(instanceLocation), 1, GL_FLOAT, GL_FALSE, 0, nullptr);
+  glEnableVertexAttribArray(static_cast<GLuint>(instanceLocation));
+  mEnabledAttributes.push_back(instanceLocation);
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m->buffers[2]);
+  glDrawElements(Topology(mTopology), static_cast<GLsizei>(mBatch.indexCount * mBatch.instances), GL_UNSIGNED_INT,
+                 nullptr);
+  ++mExpandedBatches;
+  return true;
+}
+
+GLContext::ExpandedMesh* GLContext::ExpandedFor(UINT instances)
+{
+  GLBuffer* vertices = mVertexBuffers[0];
+  if (!vertices || !mIndexBuffer || mStrides[0] == 0 || vertices->mMapped || mIndexBuffer->mMapped)
+    return nullptr;
+  ExpandedMesh key;
+  key.vertexSerial = vertices->mSerial;
+  key.vertexVersion = vertices->mVersion;
+  key.indexSerial = mIndexBuffer->mSerial;
+  key.indexVersion = mIndexBuffer->mVersion;
+  key.stride = mStrides[0];
+  key.offset = mOffsets[0];
+  key.indexOffset = mIndexOffset;
+  key.startIndex = mBatch.startIndex;
+  key.indexCount = mBatch.indexCount;
+  key.baseVertex = mBatch.baseVertex;
+  key.indexFormat = mIndexFormat;
+  auto sameSource = [&key](const ExpandedMesh& m) {
+    return m.vertexSerial == key.vertexSerial && m.vertexVersion == key.vertexVersion &&
+           m.indexSerial == key.indexSerial && m.indexVersion == key.indexVersion && m.stride == key.stride &&
+           m.offset == key.offset && m.indexOffset == key.indexOffset && m.startIndex == key.startIndex &&
+           m.indexCount == key.indexCount && m.baseVertex == key.baseVertex && m.indexFormat == key.indexFormat;
+  };
+  ExpandedMesh* target = &mExpanded[0];
+  for (ExpandedMesh& m : mExpanded)
+  {
+    if (m.instances != 0 && sameSource(m))
+    {
+      target = &m;
+      break;
+    }
+    if (m.lastUse < target->lastUse)
+      target = &m;
+  }
+  if (target->instances == 0 || !sameSource(*target) || target->instances < instances)
+  {
+    ExpandedMesh& m = *target;
+    const GLuint buffers[3] = {m.buffers[0], m.buffers[1], m.buffers[2]};
+    m = key;
+    std::copy(std::begin(buffers), std::end(buffers), m.buffers);
+    if (!BuildExpanded(m, instances))
+    {
+      m.instances = 0;
+      return nullptr;
+    }
+  }
+  target->lastUse = ++mExpandedUses;
+  return target;
+}
+
+bool GLContext::BuildExpanded(ExpandedMesh& m, UINT instances)
+{
+  const UINT indexSize = m.indexFormat == DXGI_FORMAT_R16_UINT ? 2 : 4;
+  std::vector<std::uint8_t> raw(static_cast<size_t>(m.indexCount) * indexSize);
+  glBindBuffer(GL_COPY_READ_BUFFER, mIndexBuffer->mName);
+  glGetBufferSubData(GL_COPY_READ_BUFFER,
+                     static_cast<GLintptr>(m.indexOffset + std::uint64_t{m.startIndex} * indexSize),
+                     static_cast<GLsizeiptr>(raw.size()), raw.data());
+  std::vector<std::uint32_t> indices(m.indexCount);
+  std::uint32_t low = UINT32_MAX, high = 0;
+  for (size_t i = 0; i < indices.size(); ++i)
+  {
+    if (indexSize == 2)
+    {
+      std::uint16_t v = 0;
+      std::memcpy(&v, raw.data() + i * 2, 2);
+      indices[i] = v;
+    }
+    else
+      std::memcpy(&indices[i], raw.data() + i * 4, 4);
+    low = std::min(low, indices[i]);
+    high = std::max(high, indices[i]);
+  }
+  // The vertices one instance reads, as the bound buffer holds them; a range
+  // that leaves the buffer is drawn the usual way.
+  const std::int64_t first = std::int64_t{m.baseVertex} + low;
+  const std::uint64_t count = std::uint64_t{high} - low + 1;
+  GLBuffer* source = mVertexBuffers[0];
+  if (indices.empty() || first < 0 || count > 65536)
+    return false;
+  const std::uint64_t start = m.offset + static_cast<std::uint64_t>(first) * m.stride;
+  const std::uint64_t bytes = count * m.stride;
+  if (start + bytes > source->mDesc.ByteWidth)
+    return false;
+  UINT room = 64;
+  while (room < instances)
+    room *= 2;
+  // Large meshes gain nothing worth this much memory.
+  if (count * room > (1u << 20) || std::uint64_t{m.indexCount} * room > (1u << 22))
+    return false;
+  std::vector<std::uint8_t> one(static_cast<size_t>(bytes));
+  glBindBuffer(GL_COPY_READ_BUFFER, source->mName);
+  glGetBufferSubData(GL_COPY_READ_BUFFER, static_cast<GLintptr>(start), static_cast<GLsizeiptr>(bytes), one.data());
+  glBindBuffer(GL_COPY_READ_BUFFER, 0);
+
+  std::vector<std::uint8_t> vertices(one.size() * room);
+  std::vector<float> numbers(static_cast<size_t>(count) * room);
+  std::vector<std::uint32_t> expanded(static_cast<size_t>(m.indexCount) * room);
+  for (UINT k = 0; k < room; ++k)
+  {
+    std::memcpy(vertices.data() + one.size() * k, one.data(), one.size());
+    std::fill_n(numbers.begin() + static_cast<std::ptrdiff_t>(count * k), count, static_cast<float>(k));
+    const std::uint32_t base = static_cast<std::uint32_t>(count * k);
+    for (size_t i = 0; i < indices.size(); ++i)
+      expanded[k * indices.size() + i] = base + indices[i] - low;
+  }
+  if (!m.buffers[0])
+    glGenBuffers(3, m.buffers);
+  const std::pair<const void*, size_t> data[3] = {{vertices.data(), vertices.size()},
+                                                  {numbers.data(), numbers.size() * sizeof(float)},
+                                                  {expanded.data(), expanded.size() * sizeof(std::uint32_t)}};
+  for (int i = 0; i < 3; ++i)
+  {
+    glBindBuffer(GL_COPY_WRITE_BUFFER, m.buffers[i]);
+    glBufferData(GL_COPY_WRITE_BUFFER, static_cast<GLsizeiptr>(data[i].second), data[i].first, GL_STATIC_DRAW);
+  }
+  glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
+  m.vertices = static_cast<UINT>(count);
+  m.instances = room;
+  return true;
+}
+
+void GLContext::DeleteExpanded()
+{
+  for (ExpandedMesh& m : mExpanded)
+  {
+    if (m.buffers[0])
+      glDeleteBuffers(3, m.buffers);
+    m = ExpandedMesh{};
+  }
 }
 
 // ---------------------------------------------------------------------- map
@@ -712,6 +915,7 @@ HRESULT GLContext::Map(ID3D11Resource* resource, UINT subresource, D3D11_MAP map
   if (buffer->mMapped)
     return E_FAIL;
   buffer->mMapped = true;
+  ++buffer->mVersion;
   // The caller writes the GL storage itself, so unmapping copies nothing and a
   // large dynamic buffer of which a few vertices are used costs only those.
   // Should GL refuse the map, the CPU copy is written and uploaded whole.
@@ -735,6 +939,7 @@ void GLContext::Unmap(ID3D11Resource* resource, UINT subresource)
   if (!buffer || subresource != 0 || !buffer->mMapped)
     return;
   buffer->mMapped = false;
+  ++buffer->mVersion;
   mDevice->MakeCurrent();
   glBindBuffer(GL_COPY_WRITE_BUFFER, buffer->mName);
   if (buffer->mMappedByGL)

@@ -85,6 +85,8 @@ public:
   // that follows; that draw joins the pass's open batch or opens one.
   void ArmBatch(EffectPass* pass);
   void FlushBatch();
+  // Batches drawn as one plain draw over copies of their mesh so far.
+  UINT GetExpandedBatchCount() const { return mExpandedBatches; }
 
 private:
   bool PrepareDraw();
@@ -144,13 +146,46 @@ private:
     std::vector<float> records;  // the instances' per-draw values
   };
   void CollectDraw(EffectPass* pass, UINT indexCount, UINT startIndex, INT baseVertex);
+
+  // A batch of many instances is drawn as one plain draw of the mesh's
+  // vertices repeated once per instance, each copy carrying its instance
+  // number: the driver then runs its vertex pipeline once for the batch
+  // instead of once per instance. The copies are kept while the mesh's
+  // buffers and the batch's index range stay the same.
+  struct ExpandedMesh
+  {
+    std::uint64_t vertexSerial = 0, vertexVersion = 0, indexSerial = 0, indexVersion = 0;
+    UINT stride = 0, offset = 0, indexOffset = 0, startIndex = 0, indexCount = 0;
+    INT baseVertex = 0;
+    DXGI_FORMAT indexFormat = DXGI_FORMAT_UNKNOWN;
+    UINT vertices = 0;              // vertices one instance uses
+    UINT instances = 0;             // instances the buffers hold (0: unused entry)
+    GLuint buffers[3] = {0, 0, 0};  // vertices, instance numbers, indices
+    std::uint64_t lastUse = 0;
+  };
+  static constexpr UINT kExpandAtInstances = 8;
+  std::array<ExpandedMesh, 4> mExpanded{};
+  std::uint64_t mExpandedUses = 0;
+  UINT mExpandedBatches = 0;
+  // Draws the open batch expanded; false when it cannot be (then nothing was drawn).
+  bool DrawExpanded();
+  ExpandedMesh* ExpandedFor(UINT instances);
+  bool BuildExpanded(ExpandedMesh& m, UINT instances);
+  void DeleteExpanded();
   bool IndexRangeFits(UINT indexCount, UINT startIndex) const;
   bool mBatching = true;
   Batch mBatch;
   EffectPass* mArmed = nullptr;
   std::vector<float> mArmedRecord;
-  GLuint mPerDrawBuffer = 0;
-  GLuint mPerDrawTexture = 0;
+  // The texel buffers batches take turns with, each written in place while
+  // it is large enough: a fresh store per batch costs the driver new pages
+  // every time. Enough of them that the one written is no longer read by
+  // the frames still being drawn.
+  static constexpr size_t kPerDrawRing = 8;
+  std::array<GLuint, kPerDrawRing> mPerDrawBuffers{};
+  std::array<GLuint, kPerDrawRing> mPerDrawTextures{};
+  std::array<size_t, kPerDrawRing> mPerDrawBytes{};
+  size_t mPerDrawNext = 0;
   GLint mMaxPerDrawTexels = 0;
 };
 

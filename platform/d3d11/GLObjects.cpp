@@ -41,6 +41,8 @@ template class DeviceChild<ID3D11InputLayout>;
 // ------------------------------------------------------------------ buffers
 GLBuffer::GLBuffer(GLDevice* device, const D3D11_BUFFER_DESC& desc) : DeviceChild(device), mDesc(desc)
 {
+  static std::uint64_t sSerials = 0;
+  mSerial = ++sSerials;
   glGenBuffers(1, &mName);
 }
 

@@ -5,6 +5,7 @@
 #include "platform/d3d11/GLHeaders.h"
 #include "platform/d3d11/RefCounted.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,6 +47,10 @@ public:
   std::vector<std::uint8_t> mShadow;  // CPU copy written through Map when GL cannot map
   bool mMapped = false;
   bool mMappedByGL = false;  // the caller writes the GL storage itself
+  // Names these contents: a new buffer gets a new serial, and every write
+  // through Map a new version, so a copy of the contents knows when it is stale.
+  std::uint64_t mSerial = 0;
+  std::uint64_t mVersion = 0;
 };
 
 struct FormatInfo

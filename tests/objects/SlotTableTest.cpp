@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "core/Config.h"
 #include "core/Log.h"
@@ -135,6 +137,41 @@ TEST(SlotTable, DeletingALiveObjectDirectlyIsLoggedAndForgotten)
   EXPECT_EQ(t.m_objectList[0], nullptr);  // the slot is never handed out again
   EXPECT_EQ(t.Release(b), 0);
   EXPECT_EQ(t.Create(nullptr, true, "c"), b);
+}
+
+// The vector the per-frame walks read follows the set through every change,
+// and the count of endings moves whenever an object stops being live.
+TEST(SlotTable, LiveListFollowsTheLiveSetAndEndedCountTheEndings)
+{
+  gConsoleEnabled = false;
+  Table t;
+  Item* a = t.Create(nullptr, true, "a");
+  Item* b = t.Create(nullptr, true, "b");
+  Item* c = nullptr;
+  const struct
+  {
+    const char* step;
+    std::function<void()> run;
+    uint64_t ended;
+  } steps[] = {
+      {"made", [] {}, 0},
+      {"one made", [&] { c = t.Create(nullptr, true, "c"); }, 0},
+      {"one released", [&] { t.Release(b); }, 1},
+      {"storage reused", [&] { t.Create(nullptr, true, "d"); }, 1},
+      {"one deleted behind the table's back", [&] { delete a; }, 2},
+      {"a failed release", [&] { t.Release(a); }, 2},
+      {"all released (two objects, then the emptied set)", [&] { t.ReleaseAll(); }, 5},
+  };
+  const uint64_t start = t.EndedCount();
+  for (const auto& s : steps)
+  {
+    SCOPED_TRACE(s.step);
+    s.run();
+    const std::vector<Item*> expected(t.Live().begin(), t.Live().end());
+    EXPECT_EQ(t.LiveList(), expected);
+    EXPECT_EQ(t.EndedCount() - start, s.ended);
+  }
+  EXPECT_NE(c, nullptr);
 }
 
 }  // namespace

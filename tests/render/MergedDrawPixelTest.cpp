@@ -17,7 +17,10 @@
 #include "render/CLight.h"
 #include "render/CMeshRenderer.h"
 #include "render/PixelTestRenderer.h"
+#include "render/Mesh.h"
 #include "render/Renderer.h"
+#include "render/Vertex.h"
+#include "services/AssetManager.h"
 
 namespace
 {
@@ -37,6 +40,51 @@ protected:
     object->transform->position = position;
     object->transform->scale = scale;
     return object;
+  }
+
+  static d3d11::GLContext* Context()
+  {
+    return dynamic_cast<d3d11::GLContext*>(Renderer::getInstance()->GetImmediateContext());
+  }
+
+  // A level with a camera and `count` sprites at one depth (one run of
+  // draws), each in a place and tint of its own.
+  static BlankState* SpriteRun(int count)
+  {
+    BlankState* state = new BlankState();
+    state->active = true;
+    GSM::GetInstance()->PushState(state);
+    CCamera* camera = new CCamera();
+    AddObject(state, "camera", {0, 0, -10}, {1, 1, 1})->AddComponent(camera, true, "CCamera");
+    camera->DispatchClickMessages = false;
+    for (int i = 0; i < count; ++i)
+    {
+      const float f = static_cast<float>(i);
+      GameObject* object = AddObject(
+          state, "sprite", {-7.0f + 0.37f * static_cast<float>(i % 40), -4.0f + 0.3f * f / 40.0f, 1}, {0.6f, 0.6f, 1});
+      auto* sprite = new CMeshRenderer();
+      object->AddComponent(sprite, true, "CMeshRenderer");
+      Color tint(0.2f + 0.001f * f, 0.5f, 0.6f, i % 3 == 0 ? 0.6f : 1.0f);
+      sprite->mMaterial.ForwardMessage("ChangeColor", &tint);
+    }
+    state->Update();
+    return state;
+  }
+
+  // Draws the state merged and one by one and expects the same pixels and draw counts.
+  void ExpectMergedMatchesSingle(BlankState* state, std::vector<std::uint8_t>* mergedPixels = nullptr)
+  {
+    std::vector<std::uint8_t> merged, single;
+    const UINT mergedDraws = DrawAndRead(state, true, merged);
+    const UINT singleDraws = DrawAndRead(state, false, single);
+    EXPECT_EQ(mergedDraws, singleDraws);
+    ASSERT_EQ(merged.size(), single.size());
+    size_t differing = 0;
+    for (size_t i = 0; i < merged.size(); ++i)
+      differing += merged[i] != single[i] ? 1 : 0;
+    EXPECT_EQ(differing, 0u);
+    if (mergedPixels)
+      *mergedPixels = merged;
   }
 
   // The state's frame as the engine draws it; the draws it counted and its pixels.
@@ -127,5 +175,60 @@ TEST_F(MergedDrawPixelTest, MergedDrawsShowExactlyWhatSingleDrawsShow)
     EXPECT_GT(drawn, 1000u);
   }
 
+  GSM::GetInstance()->RemoveState(state);
+}
+
+// Long runs are handed to the driver as one plain draw over copies of the
+// mesh; short ones stay instanced. Either way the pixels are the single draws'.
+TEST_F(MergedDrawPixelTest, LongRunsDrawnAsOnePlainDrawShowWhatSingleDrawsShow)
+{
+  const struct
+  {
+    int sprites;
+    bool expanded;
+  } cases[] = {{7, false}, {8, true}, {300, true}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.sprites);
+    BlankState* state = SpriteRun(c.sprites);
+    const UINT before = Context()->GetExpandedBatchCount();
+    ExpectMergedMatchesSingle(state);
+    EXPECT_EQ(Context()->GetExpandedBatchCount() > before, c.expanded);
+    GSM::GetInstance()->RemoveState(state);
+  }
+}
+
+// The copies follow the mesh: a long run of a mesh whose vertices changed
+// between frames shows the new vertices.
+TEST_F(MergedDrawPixelTest, LongRunOfARewrittenMeshShowsItsNewVertices)
+{
+  BlankState* state = SpriteRun(12);
+  AssetManager* assets = AssetManager::GetInstance();
+  AssetHandle<Mesh> handle = assets->GetMesh("ParticleMesh");
+  Mesh* mesh = handle.Get();
+  ASSERT_NE(mesh, nullptr);
+  auto fill = [&](float size) {
+    mesh->Clear();
+    const float corners[4][4] = {{-size, size, 0, 0}, {size, size, 1, 0}, {-size, -size, 0, 1}, {size, -size, 1, 1}};
+    for (const auto& k : corners)
+      mesh->AddVertex({XMFLOAT3(k[0], k[1], 0.0f), Color(1, 1, 1, 1), XMFLOAT2(k[2], k[3]), XMFLOAT3(0, 0, -1)});
+    for (int i : {2, 0, 1, 2, 1, 3})
+      mesh->AddIndex(i);
+    mesh->Commit(Renderer::getInstance()->GetD3D11Device());
+  };
+  auto it = state->mPropertyTable.find("CMeshRenderer");
+  ASSERT_NE(it, state->mPropertyTable.end());
+  for (Component* c : it->second)
+  {
+    auto* sprite = static_cast<CMeshRenderer*>(c);
+    assets->Release(sprite->mMesh);
+    sprite->mMesh = handle;
+  }
+  std::vector<std::uint8_t> small, large;
+  fill(0.2f);
+  ExpectMergedMatchesSingle(state, &small);
+  fill(0.45f);
+  ExpectMergedMatchesSingle(state, &large);
+  EXPECT_NE(small, large);
   GSM::GetInstance()->RemoveState(state);
 }
