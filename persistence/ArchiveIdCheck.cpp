@@ -45,13 +45,12 @@ bool ReadNumber(const std::string& text, size_t at, bool objectNumber, long long
 
 void CheckArchiveIds(const std::string& text)
 {
-  // Class numbers: the writer gives a pointer's declared class its number
-  // before the class actually written, whose element may then come first (a
-  // derived class ahead of the base part inside it). So a new number may run
-  // up to two ahead of the next free one. A skipped number may stay unwritten
-  // (a class met only through null pointers gets its number without it being
-  // written), so only references to numbers never given are refused. Object
-  // numbers are strictly in order.
+  // Class numbers: the library numbers classes it never writes (the declared
+  // class of a null pointer, a class without class information), so a new
+  // number may skip ahead by any amount; whether it fits is only known while
+  // reading (CheckedXmlIArchive.h). What no writer produces is refused here: a
+  // negative number but the null pointer's, a number given twice, a reference
+  // to a number never given. Object numbers are strictly in order.
   std::vector<bool> defined;  // class numbers given so far
   long long objects = 0;      // object numbers given so far
   auto isDefined = [&](long long v) { return v >= 0 && v < static_cast<long long>(defined.size()) && defined[v]; };
@@ -100,15 +99,15 @@ void CheckArchiveIds(const std::string& text)
       defined[value] = true;  // a number skipped earlier
       continue;
     }
-    if (value < next || value > next + 2)
+    if (value < next)
       Refuse(name + " out of order", at);
+    if (value >= 32767)
+      Refuse("too many classes", at);
     while (static_cast<long long>(defined.size()) < value)
     {
       defined.push_back(false);
     }
     defined.push_back(true);
-    if (defined.size() > 32767)
-      Refuse("too many classes", at);
   }
 }
 

@@ -1,10 +1,11 @@
 #pragma once
-// A check of an XML archive's class and object numbers before the archive
-// library reads it. The library indexes its tables with these numbers as
-// they stand: a negative class number, a reference to a class or object not
-// yet seen, or a number that skips ahead makes it read outside its tables.
-// Files the library writes number classes and objects from 0 in the order of
-// first appearance and refer only backwards, so nothing they hold is refused.
+// A first check of an XML archive's class and object numbers, over the whole
+// text before the library reads it: a negative class number, a number given
+// twice, or a reference to a class or object not yet seen is refused at once,
+// and the file with it. Files the library writes number classes and objects
+// in the order of first appearance and refer only backwards, so nothing they
+// hold is refused. Whether a class number fits the reader's own table is
+// checked as it is read (CheckedXmlIArchive.h).
 
 #include <string>
 

@@ -1,8 +1,8 @@
 #pragma once
 // Opening XML archives the way every engine file is read: the whole text is
-// checked for class and object numbers the library cannot take safely
-// (ArchiveIdCheck.h), then read with no archive flags, so the library checks
-// the header and compares nested end tags.
+// checked for numbering no writer produces (ArchiveIdCheck.h), then read by
+// the checked reader (CheckedXmlIArchive.h) with no archive flags, so the
+// library checks the header and compares nested end tags.
 //
 // The library's input archive reads the root's closing tag when it is
 // destroyed and throws from its destructor when the file ends early, which
@@ -15,9 +15,8 @@
 #include <streambuf>
 #include <string>
 
-#include <boost/archive/xml_iarchive.hpp>
-
 #include "persistence/ArchiveIdCheck.h"
+#include "persistence/CheckedXmlIArchive.h"
 
 class XmlInput
 {
@@ -38,7 +37,7 @@ public:
   XmlInput(const XmlInput&) = delete;
   XmlInput& operator=(const XmlInput&) = delete;
 
-  boost::archive::xml_iarchive& Archive() { return *mArchive; }
+  CheckedXmlIArchive& Archive() { return *mArchive; }
 
 private:
   // Reads the text in place, without the copy a string stream would make.
@@ -50,5 +49,5 @@ private:
   std::string mText;
   TextBuffer mBuffer;
   std::istream mStream;
-  std::optional<boost::archive::xml_iarchive> mArchive;
+  std::optional<CheckedXmlIArchive> mArchive;
 };
