@@ -12,6 +12,9 @@
 
 #include "persistence/ArchiveGuard.h"
 #include "persistence/CheckedXmlIArchive.h"
+// How a component read through a pointer is built must be seen wherever its
+// pointer reader is compiled.
+#include "persistence/ObjectArchives.h"
 
 // A base part: one element named after the base class, outside every guard.
 template <class Base, class Archive, class Derived>

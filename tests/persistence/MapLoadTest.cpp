@@ -316,3 +316,21 @@ TEST_F(MapLoadTest, CraftedClassAndObjectNumbersAreRefusedAsRead)
     ClearStateStack();
   }
 }
+
+// A component built for a look-up table entry whose body fails before its
+// shared part: nothing but the read knows it, so the read frees it (the
+// sanitizer suite reports it otherwise).
+TEST_F(MapLoadTest, ComponentWhoseBodyFailsAtOnceIsFreed)
+{
+  const std::string good = GoodMap();
+  const std::string next = "_" + std::to_string(CountOccurrences(good, " object_id=\"_"));
+  size_t at = good.rfind("<second class_id_reference=\"11\"");
+  size_t end = good.find("</second>", at);
+  ASSERT_NE(at, std::string::npos);
+  const std::string text =
+      good.substr(0, at) + "<second class_id_reference=\"11\" object_id=\"" + next + "\">" + good.substr(end);
+  PushNamed("previous");
+  StateSerializer().LoadState(true, ScratchFile("entry.xml", text));
+  ASSERT_EQ(Depth(), 1u);
+  EXPECT_EQ(CountLoggedLines(", 1 unowned objects freed"), 1);
+}
