@@ -46,9 +46,13 @@ CheckedXmlIArchive::~CheckedXmlIArchive() = default;
 
 int CheckedXmlIArchive::Number(const TypeInfo* type)
 {
+  // Every object read by value comes here: the address is asked first.
+  if (auto known = mNumbersByAddress.find(type); known != mNumbersByAddress.end())
+    return known->second;
   auto [at, added] = mClassNumbers.try_emplace(type, static_cast<int>(mClasses.size()));
   if (added)
     mClasses.push_back(type);
+  mNumbersByAddress.emplace(type, at->second);
   return at->second;
 }
 

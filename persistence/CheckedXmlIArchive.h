@@ -24,6 +24,7 @@
 #include <istream>
 #include <string>
 #include <type_traits>
+#include <unordered_map>
 #include <map>
 #include <vector>
 
@@ -114,9 +115,10 @@ private:
     bool operator()(const TypeInfo* a, const TypeInfo* b) const { return *a < *b; }
   };
 
-  std::vector<const TypeInfo*> mClasses;                    // by number
-  std::map<const TypeInfo*, int, TypeOrder> mClassNumbers;  // the reverse
-  std::vector<int> mObjectClasses;                          // class of each object number
+  std::vector<const TypeInfo*> mClasses;                       // by number
+  std::map<const TypeInfo*, int, TypeOrder> mClassNumbers;     // the reverse
+  std::unordered_map<const TypeInfo*, int> mNumbersByAddress;  // a cache of it
+  std::vector<int> mObjectClasses;                             // class of each object number
 
   const TypeInfo* mDeclared = nullptr;  // the pointer being read
   bool mDeclaredTakesNewClass = false;  // the library looks up a new class by name
