@@ -7,16 +7,15 @@
 // hold is refused. Whether a class number fits the reader's own table is
 // checked as it is read (CheckedXmlIArchive.h).
 
+#include <istream>
 #include <string>
 
-// Throws std::runtime_error naming the first number out of order.
+// Throws std::runtime_error naming the first number out of order. The stream
+// form reads to the stream's end in small pieces.
 void CheckArchiveIds(const std::string& text);
+void CheckArchiveIds(std::istream& in);
 
 // Throws std::runtime_error when written archive text holds a float the
 // library cannot read back ("inf", "nan"): one such value would stop the
 // whole file from loading, so a writer refuses to save it.
 void CheckWrittenNumbers(const std::string& text);
-
-// The whole of a file, for checking and then reading from memory. Throws
-// std::runtime_error when it cannot be read.
-std::string ReadWholeFile(std::istream& in);

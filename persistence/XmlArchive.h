@@ -12,7 +12,7 @@
 
 #include <istream>
 #include <optional>
-#include <streambuf>
+#include <stdexcept>
 #include <string>
 
 #include "persistence/ArchiveIdCheck.h"
@@ -21,17 +21,24 @@
 class XmlInput
 {
 public:
-  // Reads the whole stream. Throws std::runtime_error for numbers out of
-  // order, and the library's archive exception ("invalid signature", a
+  // Checks the whole stream, then reads it again from where it stood, so
+  // the stream must be able to seek (a file or a string stream). Throws
+  // std::runtime_error for numbers out of order or a stream that cannot be
+  // read again, and the library's archive exception ("invalid signature", a
   // syntax error) when the text is not an archive.
-  explicit XmlInput(std::istream& in) : mText(ReadWholeFile(in)), mBuffer(mText), mStream(&mBuffer)
+  explicit XmlInput(std::istream& in) : mIn(in)
   {
-    CheckArchiveIds(mText);
-    mArchive.emplace(mStream, 0);
+    const std::streampos start = in.tellg();
+    CheckArchiveIds(in);
+    in.clear();
+    in.seekg(start);
+    if (start == std::streampos(-1) || !in)
+      throw std::runtime_error("the file could not be read again");
+    mArchive.emplace(in, 0);
   }
   ~XmlInput()
   {
-    mStream.setstate(std::ios::failbit);
+    mIn.setstate(std::ios::failbit);
     mArchive.reset();
   }
   XmlInput(const XmlInput&) = delete;
@@ -40,14 +47,6 @@ public:
   CheckedXmlIArchive& Archive() { return *mArchive; }
 
 private:
-  // Reads the text in place, without the copy a string stream would make.
-  struct TextBuffer : std::streambuf
-  {
-    explicit TextBuffer(std::string& text) { setg(text.data(), text.data(), text.data() + text.size()); }
-  };
-
-  std::string mText;
-  TextBuffer mBuffer;
-  std::istream mStream;
+  std::istream& mIn;
   std::optional<CheckedXmlIArchive> mArchive;
 };
