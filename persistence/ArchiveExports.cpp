@@ -3,6 +3,7 @@
 // The archive kinds come first: each export below instantiates the pointer
 // serializers of every archive kind already included.
 #include <boost/archive/xml_iarchive.hpp>
+#include "persistence/CheckedXmlIArchive.h"
 #include <boost/archive/xml_oarchive.hpp>
 #include <boost/serialization/export.hpp>
 

@@ -2,7 +2,6 @@
 
 #include <cstring>
 #include <istream>
-#include <sstream>
 #include <stdexcept>
 #include <vector>
 
@@ -41,23 +40,33 @@ bool ReadNumber(const std::string& text, size_t at, bool objectNumber, long long
 {
   throw std::runtime_error("malformed archive: " + what + " at byte " + std::to_string(at));
 }
-}  // namespace
 
-void CheckArchiveIds(const std::string& text)
+// The numbers seen so far, over a text given in pieces.
+class IdChecker
 {
-  // Class numbers: the writer gives a pointer's declared class its number
-  // before the class actually written, whose element may then come first (a
-  // derived class ahead of the base part inside it). So a new number may run
-  // up to two ahead of the next free one. A skipped number may stay unwritten
-  // (a class met only through null pointers gets its number without it being
-  // written), so only references to numbers never given are refused. Object
-  // numbers are strictly in order.
+public:
+  // Scans the "_id" attributes that start in text[from, until); text[0] is at
+  // byte `base` of the file. Each needs a few bytes before it and up to about
+  // thirty after it in `text`.
+  void Scan(const std::string& text, size_t from, size_t until, size_t base);
+
+private:
+  // Class numbers: the library numbers classes it never writes (the declared
+  // class of a null pointer, a class without class information), so a new
+  // number may skip ahead by any amount; whether it fits is only known while
+  // reading (CheckedXmlIArchive.h). What no writer produces is refused here: a
+  // negative number but the null pointer's, a number given twice, a reference
+  // to a number never given. Object numbers are strictly in order.
   std::vector<bool> defined;  // class numbers given so far
   long long objects = 0;      // object numbers given so far
+};
+
+void IdChecker::Scan(const std::string& text, size_t from, size_t until, size_t base)
+{
   auto isDefined = [&](long long v) { return v >= 0 && v < static_cast<long long>(defined.size()) && defined[v]; };
   // One pass over every "_id": the attributes class_id, class_id_reference,
   // object_id and object_id_reference.
-  for (size_t at = text.find("_id"); at != std::string::npos; at = text.find("_id", at + 3))
+  for (size_t at = text.find("_id", from); at != std::string::npos && at < until; at = text.find("_id", at + 3))
   {
     bool objectNumber;
     if (at >= 6 && text.compare(at - 6, 6, " class") == 0)
@@ -77,11 +86,11 @@ void CheckArchiveIds(const std::string& text)
     const std::string name = std::string(objectNumber ? "object" : "class") + (reference ? "_id_reference" : "_id");
     long long value = 0;
     if (!ReadNumber(text, after, objectNumber, value))
-      Refuse("unreadable " + name, at);
+      Refuse("unreadable " + name, base + at);
     if (objectNumber)
     {
       if (reference ? (value < 0 || value >= objects) : value != objects)
-        Refuse(name + " out of order", at);
+        Refuse(name + " out of order", base + at);
       if (!reference)
         ++objects;
       continue;
@@ -89,7 +98,7 @@ void CheckArchiveIds(const std::string& text)
     if (reference)
     {
       if (!isDefined(value))
-        Refuse(name + " to an unknown number", at);
+        Refuse(name + " to an unknown number", base + at);
       continue;
     }
     if (value == -1)
@@ -100,16 +109,53 @@ void CheckArchiveIds(const std::string& text)
       defined[value] = true;  // a number skipped earlier
       continue;
     }
-    if (value < next || value > next + 2)
-      Refuse(name + " out of order", at);
+    if (value < next)
+      Refuse(name + " out of order", base + at);
+    if (value >= 32767)
+      Refuse("too many classes", base + at);
     while (static_cast<long long>(defined.size()) < value)
     {
       defined.push_back(false);
     }
     defined.push_back(true);
-    if (defined.size() > 32767)
-      Refuse("too many classes", at);
   }
+}
+}  // namespace
+
+void CheckArchiveIds(const std::string& text) { IdChecker().Scan(text, 0, text.size(), 0); }
+
+void CheckArchiveIds(std::istream& in)
+{
+  // A window over the stream: what is scanned keeps a few bytes before it,
+  // and a match is scanned only once the bytes after it are in, unless the
+  // stream has ended. One small buffer, however large the file.
+  constexpr size_t kChunk = 1 << 16, kAfter = 64, kBefore = 8;
+  IdChecker checker;
+  std::string window;
+  std::vector<char> chunk(kChunk);
+  size_t base = 0;  // byte of the file at window[0]
+  size_t done = 0;  // window[0, done) is scanned
+  for (;;)
+  {
+    in.read(chunk.data(), static_cast<std::streamsize>(kChunk));
+    const size_t got = static_cast<size_t>(in.gcount());
+    const bool last = !in;
+    window.append(chunk.data(), got);
+    const size_t until = last ? window.size() : (window.size() > kAfter ? window.size() - kAfter : 0);
+    if (until > done)
+    {
+      checker.Scan(window, done, until, base);
+      done = until;
+    }
+    if (last)
+      break;
+    const size_t drop = done > kBefore ? done - kBefore : 0;
+    window.erase(0, drop);
+    base += drop;
+    done -= drop;
+  }
+  if (in.bad())
+    throw std::runtime_error("the file could not be read");
 }
 
 void CheckWrittenNumbers(const std::string& text)
@@ -124,27 +170,4 @@ void CheckWrittenNumbers(const std::string& text)
     throw std::runtime_error("a value that cannot be read back (" + std::string(bad + 1, std::strlen(bad) - 2) +
                              ") in element " + text.substr(open, close - open + 1));
   }
-}
-
-std::string ReadWholeFile(std::istream& in)
-{
-  // One allocation when the stream knows its size (a file), then whatever
-  // is left (a stream without a size, or a file that grew meanwhile).
-  std::string text;
-  in.seekg(0, std::ios::end);
-  std::streamoff size = in.tellg();
-  in.seekg(0, std::ios::beg);
-  if (in && size > 0)
-  {
-    text.resize(static_cast<size_t>(size));
-    in.read(text.data(), size);
-    text.resize(static_cast<size_t>(in.gcount()));
-  }
-  in.clear();
-  char chunk[65536];
-  while (in.read(chunk, sizeof chunk) || in.gcount() > 0)
-    text.append(chunk, static_cast<size_t>(in.gcount()));
-  if (in.bad())
-    throw std::runtime_error("the file could not be read");
-  return text;
 }

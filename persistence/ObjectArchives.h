@@ -59,6 +59,16 @@ void load_construct_data(Archive&, CTransform* t, const unsigned int)
   LoadSession::Note(t);
 }
 
+// Every other component alike: a component whose body fails before its
+// "Component" part (a lookup table's entry, say) is otherwise lost.
+template <class Archive, class T>
+requires std::is_base_of_v<Component, T>
+void load_construct_data(Archive&, T* c, const unsigned int)
+{
+  ::new (c) T();
+  LoadSession::Note(static_cast<Component*>(c));
+}
+
 template <class Archive>
 void serialize(Archive& ar, IRegisterable& r, const unsigned int version)
 {

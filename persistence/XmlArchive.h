@@ -1,8 +1,8 @@
 #pragma once
 // Opening XML archives the way every engine file is read: the whole text is
-// checked for class and object numbers the library cannot take safely
-// (ArchiveIdCheck.h), then read with no archive flags, so the library checks
-// the header and compares nested end tags.
+// checked for numbering no writer produces (ArchiveIdCheck.h), then read by
+// the checked reader (CheckedXmlIArchive.h) with no archive flags, so the
+// library checks the header and compares nested end tags.
 //
 // The library's input archive reads the root's closing tag when it is
 // destroyed and throws from its destructor when the file ends early, which
@@ -12,43 +12,41 @@
 
 #include <istream>
 #include <optional>
-#include <streambuf>
+#include <stdexcept>
 #include <string>
 
-#include <boost/archive/xml_iarchive.hpp>
-
 #include "persistence/ArchiveIdCheck.h"
+#include "persistence/CheckedXmlIArchive.h"
 
 class XmlInput
 {
 public:
-  // Reads the whole stream. Throws std::runtime_error for numbers out of
-  // order, and the library's archive exception ("invalid signature", a
+  // Checks the whole stream, then reads it again from where it stood, so
+  // the stream must be able to seek (a file or a string stream). Throws
+  // std::runtime_error for numbers out of order or a stream that cannot be
+  // read again, and the library's archive exception ("invalid signature", a
   // syntax error) when the text is not an archive.
-  explicit XmlInput(std::istream& in) : mText(ReadWholeFile(in)), mBuffer(mText), mStream(&mBuffer)
+  explicit XmlInput(std::istream& in) : mIn(in)
   {
-    CheckArchiveIds(mText);
-    mArchive.emplace(mStream, 0);
+    const std::streampos start = in.tellg();
+    CheckArchiveIds(in);
+    in.clear();
+    in.seekg(start);
+    if (start == std::streampos(-1) || !in)
+      throw std::runtime_error("the file could not be read again");
+    mArchive.emplace(in, 0);
   }
   ~XmlInput()
   {
-    mStream.setstate(std::ios::failbit);
+    mIn.setstate(std::ios::failbit);
     mArchive.reset();
   }
   XmlInput(const XmlInput&) = delete;
   XmlInput& operator=(const XmlInput&) = delete;
 
-  boost::archive::xml_iarchive& Archive() { return *mArchive; }
+  CheckedXmlIArchive& Archive() { return *mArchive; }
 
 private:
-  // Reads the text in place, without the copy a string stream would make.
-  struct TextBuffer : std::streambuf
-  {
-    explicit TextBuffer(std::string& text) { setg(text.data(), text.data(), text.data() + text.size()); }
-  };
-
-  std::string mText;
-  TextBuffer mBuffer;
-  std::istream mStream;
-  std::optional<boost::archive::xml_iarchive> mArchive;
+  std::istream& mIn;
+  std::optional<CheckedXmlIArchive> mArchive;
 };

@@ -33,9 +33,5 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 (cd build-san && ctest --output-on-failure --parallel "$jobs" --timeout 600)
 echo "test: sanitizer suite passed after $(($(date +%s) - start)) s"
 
-# Known open faults keep two targets out of the smoke run until they are
-# mended (run them by hand with tools/fuzz.sh): the map and prefab readers can
-# still be crashed inside the archive library by crafted class numbers and leak
-# what the library built from a broken file.
-bash tools/fuzz.sh -d build-san -t "${BRIVEL_FUZZ_SECONDS:-25}" -j "$jobs" anim config config_input effect script texture
+bash tools/fuzz.sh -d build-san -t "${BRIVEL_FUZZ_SECONDS:-25}" -j "$jobs" anim config config_input effect map prefab script texture
 echo "test: everything passed in $(($(date +%s) - start)) s"

@@ -11,6 +11,10 @@
 #include <boost/serialization/version.hpp>
 
 #include "persistence/ArchiveGuard.h"
+#include "persistence/CheckedXmlIArchive.h"
+// How a component read through a pointer is built must be seen wherever its
+// pointer reader is compiled.
+#include "persistence/ObjectArchives.h"
 
 // A base part: one element named after the base class, outside every guard.
 template <class Base, class Archive, class Derived>
@@ -34,7 +38,9 @@ bool ArchiveMemberAs(Archive& ar, const char* name, Held& value)
 }
 
 // Body definitions live in the schema's .cpp files and are compiled once for
-// the two archive kinds the engine opens.
+// each archive kind the engine opens: the engine's own checked reader, and the
+// library's plain reader and writer.
 #define BRIVEL_ARCHIVE_BODY(T)                                                                                  \
+  template void serialize<CheckedXmlIArchive>(CheckedXmlIArchive&, T&, const unsigned int);                     \
   template void serialize<boost::archive::xml_iarchive>(boost::archive::xml_iarchive&, T&, const unsigned int); \
   template void serialize<boost::archive::xml_oarchive>(boost::archive::xml_oarchive&, T&, const unsigned int);

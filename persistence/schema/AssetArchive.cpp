@@ -92,9 +92,12 @@ void serialize(Archive& ar, Texture2D& texture, const unsigned int)
 BRIVEL_ARCHIVE_BODY(Asset)
 BRIVEL_ARCHIVE_BODY(IAssetHandle)
 BRIVEL_ARCHIVE_BODY(Texture2D)
+template void serialize(CheckedXmlIArchive&, AssetHandle<Mesh>&, const unsigned int);
 template void serialize(boost::archive::xml_iarchive&, AssetHandle<Mesh>&, const unsigned int);
 template void serialize(boost::archive::xml_oarchive&, AssetHandle<Mesh>&, const unsigned int);
+template void serialize(CheckedXmlIArchive&, AssetHandle<Sound>&, const unsigned int);
 template void serialize(boost::archive::xml_iarchive&, AssetHandle<Sound>&, const unsigned int);
 template void serialize(boost::archive::xml_oarchive&, AssetHandle<Sound>&, const unsigned int);
+template void serialize(CheckedXmlIArchive&, AssetHandle<Texture2D>&, const unsigned int);
 template void serialize(boost::archive::xml_iarchive&, AssetHandle<Texture2D>&, const unsigned int);
 template void serialize(boost::archive::xml_oarchive&, AssetHandle<Texture2D>&, const unsigned int);

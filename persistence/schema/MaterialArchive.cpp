@@ -163,6 +163,7 @@ void ArchiveMaterialByValue(Archive& ar, Material& material)
     ArchiveOwnership::NoteHeldByValue(ar, &material);
 }
 
+template void ArchiveMaterialByValue(CheckedXmlIArchive&, Material&);
 template void ArchiveMaterialByValue(boost::archive::xml_iarchive&, Material&);
 template void ArchiveMaterialByValue(boost::archive::xml_oarchive&, Material&);
 BRIVEL_ARCHIVE_BODY(Material)

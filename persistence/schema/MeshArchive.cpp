@@ -37,5 +37,6 @@ void load_construct_data(Archive&, Mesh* mesh, const unsigned int)
 }
 
 BRIVEL_ARCHIVE_BODY(Mesh)
+template void load_construct_data(CheckedXmlIArchive&, Mesh*, const unsigned int);
 template void load_construct_data(boost::archive::xml_iarchive&, Mesh*, const unsigned int);
 template void load_construct_data(boost::archive::xml_oarchive&, Mesh*, const unsigned int);

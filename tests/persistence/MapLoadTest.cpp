@@ -242,3 +242,95 @@ TEST_F(MapLoadTest, DuplicateAndNullEntriesAreNeverTakenTwice)
     EXPECT_EQ(unique.count(nullptr), 0u);
   }
 }
+
+// Class and object numbers that the reader's own table cannot take: each is
+// refused before the library looks anything up with it or builds an object,
+// the member that held it is logged and skipped, and the map ends cleanly.
+TEST_F(MapLoadTest, CraftedClassAndObjectNumbersAreRefusedAsRead)
+{
+  const std::string good = GoodMap();
+  auto editAll = [](std::string text, const std::string& from, const std::string& to) {
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+      text.replace(at, from.size(), to);
+    return text;
+  };
+  // Every number from 11 on moved up by one: the text is consistent, but the
+  // reader has numbered only 11 classes when the component names number 12.
+  std::string skipped = editAll(good, "class_id_reference=\"11\"", "class_id_reference=\"12\"");
+  skipped = Edit(skipped, "<item class_id=\"13\"", "<item class_id=\"14\"");
+  skipped = Edit(skipped, "<mComponentLookupTable class_id=\"12\"", "<mComponentLookupTable class_id=\"13\"");
+  skipped = Edit(skipped, "<item class_id=\"11\" class_name", "<item class_id=\"12\" class_name");
+  auto lastParentAs = [&](const std::string& element) {
+    const std::string null = "<mParent class_id=\"-1\"></mParent>";
+    size_t at = good.rfind(null);
+    return good.substr(0, at) + element + good.substr(at + null.size());
+  };
+  // The next object number, for a new object in the last object's parent.
+  const std::string next = "_" + std::to_string(CountOccurrences(good, " object_id=\"_"));
+  struct Case
+  {
+    const char* name;
+    std::string text;
+    const char* logLine;
+  };
+  const Case cases[] = {
+      {"new class number beyond the next", skipped, "malformed archive: class_id out of order (12, 11 classes known)"},
+      {"class numbered twice",
+       Edit(good, "<item class_id_reference=\"11\" object_id=\"_5\">",
+            "<item class_id=\"14\" class_name=\"ArchiveProbe\" tracking_level=\"1\" version=\"1\" object_id=\"_5\">"),
+       "malformed archive: class ArchiveProbe numbered twice"},
+      {"new class the pointer cannot hold",
+       lastParentAs("<mParent class_id=\"14\" class_name=\"ShaderNode\" tracking_level=\"1\" version=\"1\" "
+                    "object_id=\"" +
+                    next +
+                    "\"><MatAttribNode class_id=\"15\" tracking_level=\"0\" version=\"1\">"
+                    "<mAttribName>x</mAttribName><mNodeType>0</mNodeType></MatAttribNode>"
+                    "<mShaderName>y</mShaderName></mParent>"),
+       "malformed archive: class ShaderNode cannot be held as"},
+      {"known class the pointer cannot hold",
+       lastParentAs("<mParent class_id_reference=\"6\" object_id=\"" + next + "\"></mParent>"),
+       "malformed archive: class_id 6 cannot be held as"},
+      {"reference to an object of another class",
+       lastParentAs("<mParent class_id_reference=\"4\" object_id_reference=\"_1\"></mParent>"),
+       "malformed archive: object_id_reference _1 to an object of another class"},
+      {"end tag longer than the name", Edit(good, "</mName>", "</mNameAndMore>"), "XML start/end tag mismatch - mName"},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    ResetLogForTests();
+    PushNamed("previous");
+    StateSerializer().LoadState(true, ScratchFile("crafted.xml", c.text));
+    ASSERT_EQ(Depth(), 1u);
+    ASSERT_NE(Top(), nullptr);
+    bool logged = false;
+    for (const LogRecord& r : GetLogHistory())
+      logged |= r.line.find(c.logLine) != std::string::npos;
+    EXPECT_TRUE(logged) << "expected a log line holding: " << c.logLine;
+    for (GameObject* g : Top()->mManagedObjects.Live())
+    {
+      EXPECT_EQ(g->mParent, nullptr);
+      for (Component* comp : g->mComponents)
+        EXPECT_EQ(comp->gameObject, g);
+    }
+    ClearStateStack();
+  }
+}
+
+// A component built for a look-up table entry whose body fails before its
+// shared part: nothing but the read knows it, so the read frees it (the
+// sanitizer suite reports it otherwise).
+TEST_F(MapLoadTest, ComponentWhoseBodyFailsAtOnceIsFreed)
+{
+  const std::string good = GoodMap();
+  const std::string next = "_" + std::to_string(CountOccurrences(good, " object_id=\"_"));
+  size_t at = good.rfind("<second class_id_reference=\"11\"");
+  size_t end = good.find("</second>", at);
+  ASSERT_NE(at, std::string::npos);
+  const std::string text =
+      good.substr(0, at) + "<second class_id_reference=\"11\" object_id=\"" + next + "\">" + good.substr(end);
+  PushNamed("previous");
+  StateSerializer().LoadState(true, ScratchFile("entry.xml", text));
+  ASSERT_EQ(Depth(), 1u);
+  EXPECT_EQ(CountLoggedLines(", 1 unowned objects freed"), 1);
+}
