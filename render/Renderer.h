@@ -148,6 +148,10 @@ private:
     CMeshRenderer* renderer;
   };
   std::vector<QueuedDraw> mDrawOrder;
+  // The composite's texture slots, bound and then emptied again.
+  std::vector<ID3D11ShaderResourceView*> mCompositeViews;
+  std::vector<ID3D11ShaderResourceView*> mNoViews;
+  void CollectCameraViews(std::vector<ID3D11ShaderResourceView*>& views) const;
   void DrawRenderer(CMeshRenderer* renderer, CCamera* camera);
   void RestoreTrackedStates();
   void ReleaseViews();

@@ -133,6 +133,7 @@ bool GLSwapChain::MakeBackBuffer()
     return false;
   mBackBuffer = static_cast<GLTexture2D*>(texture);
   mBackBuffer->mWindow = mWindow;
+  mBackBuffer->mBlank = true;
   return true;
 }
 
@@ -233,6 +234,7 @@ HRESULT GLSwapChain::ResizeBuffers(UINT bufferCount, UINT width, UINT height, DX
   mBackBuffer->Allocate(nullptr);
   // New storage holds no frame yet; where it is drawn may change with its size.
   mBackBuffer->mInWindow = false;
+  mBackBuffer->mBlank = true;
   mDevice->Context()->RefreshTargets();
   return S_OK;
 }

@@ -243,6 +243,7 @@ void GLContext::ClearRenderTargetView(ID3D11RenderTargetView* view, const FLOAT 
   // buffer whose pixels are in its window is cleared there.
   if (texture->mInWindow && texture->mWindow != mDevice->PresentWindow())
     texture->mInWindow = false;  // its window is gone, and its pixels with it
+  texture->mBlank = false;
   if (texture == TextureOf(mTarget))
     glBindFramebuffer(GL_FRAMEBUFFER, mOnWindow ? 0 : mDrawFramebuffer);
   else if (texture->mInWindow)
@@ -359,6 +360,11 @@ void GLContext::CopyWindow(GLTexture2D* texture, bool toWindow)
 {
   const GLint w = static_cast<GLint>(texture->mDesc.Width), h = static_cast<GLint>(texture->mDesc.Height);
   const GLbitfield mask = texture->mFormat.depth ? (GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT) : GL_COLOR_BUFFER_BIT;
+  if (texture->mBlank)
+  {
+    texture->mInWindow = toWindow;
+    return;
+  }
   GLuint own = ScratchFramebuffer(texture, texture->mFormat.depth);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, toWindow ? own : 0);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, toWindow ? 0 : own);
@@ -744,6 +750,8 @@ bool GLContext::PrepareDraw()
     return false;
   mDevice->MakeCurrent();
   SyncDepth();
+  if (GLTexture2D* color = TextureOf(mTarget))
+    color->mBlank = false;
   glBindVertexArray(mVertexArray);
   if (VertexInputsApplied())
     return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;

@@ -79,6 +79,9 @@ public:
   // buffer drawn with it lives in the window's depth buffer the same way.
   SDL_Window* mWindow = nullptr;
   bool mInWindow = false;
+  // Allocated without contents and neither cleared nor drawn since: there
+  // is nothing to copy when it moves to or from the window.
+  bool mBlank = false;
 };
 
 template <typename Interface, typename Desc>
