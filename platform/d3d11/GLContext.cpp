@@ -440,6 +440,7 @@ void GLContext::AttachTargets()
 {
   GLTexture2D* color = TextureOf(mTarget);
   GLTexture2D* depth = TextureOf(mDepthTarget);
+  mTargetTexture = color;
   const bool wasOnWindow = mOnWindow;
   const GLint wasHeight = mWindowHeight;
   DrawToWindow(WindowFits(color, depth));
@@ -750,8 +751,8 @@ bool GLContext::PrepareDraw()
     return false;
   mDevice->MakeCurrent();
   SyncDepth();
-  if (GLTexture2D* color = TextureOf(mTarget))
-    color->mBlank = false;
+  if (mTargetTexture)
+    mTargetTexture->mBlank = false;
   glBindVertexArray(mVertexArray);
   if (VertexInputsApplied())
     return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;

@@ -114,6 +114,7 @@ private:
   void DrawToWindow(bool on);
   void SyncDepth();
   bool mOnWindow = false;
+  GLTexture2D* mTargetTexture = nullptr;  // mTarget's texture (mTarget holds it)
   GLint mWindowHeight = 0;
   bool mDepthCopyPending = false;  // the bound depth buffer's values are where it is not attached
   bool mClipControl = false;       // the y of clip space can be turned over (window rows start at the bottom)
