@@ -803,12 +803,18 @@ XMFLOAT2 Renderer::LetterboxOffset(unsigned windowWidth, unsigned windowHeight, 
 std::vector<ID3D11ShaderResourceView*> Renderer::CollectCameraViews() const
 {
   std::vector<ID3D11ShaderResourceView*> views;
+  CollectCameraViews(views);
+  return views;
+}
+
+void Renderer::CollectCameraViews(std::vector<ID3D11ShaderResourceView*>& views) const
+{
+  views.clear();
   for (CCamera* camera : mCameras)
   {
     if (camera->mCamRenderTargetView)
       views.push_back(camera->mShaderResourceView);
   }
-  return views;
 }
 
 void Renderer::FillPostProcessQuad(Mesh& mesh, float us, float vs)
@@ -835,7 +841,9 @@ void Renderer::FillPostProcessQuad(Mesh& mesh, float us, float vs)
 
 void Renderer::PostProcess()
 {
-  std::vector<ID3D11ShaderResourceView*> views = CollectCameraViews();
+  // Filled in place: the frame allocates nothing here once the vectors grew.
+  std::vector<ID3D11ShaderResourceView*>& views = mCompositeViews;
+  CollectCameraViews(views);
   if (views.empty())
     return;
 
@@ -867,8 +875,8 @@ void Renderer::PostProcess()
     quad->Draw(mImmediateContext);
   });
   // The camera textures are render targets again next frame.
-  std::vector<ID3D11ShaderResourceView*> none(views.size(), nullptr);
-  mImmediateContext->PSSetShaderResources(0, count, none.data());
+  mNoViews.assign(views.size(), nullptr);
+  mImmediateContext->PSSetShaderResources(0, count, mNoViews.data());
   // The composite's pass may bind blend and depth states of its own.
   RestoreTrackedStates();
 }

@@ -155,6 +155,10 @@ private:
   std::vector<QueuedDraw> mLastDrawOrder;
   void SortDrawOrder();
   static void PrefetchAhead(const std::vector<QueuedDraw>& order, size_t i);
+  // The composite's texture slots, bound and then emptied again.
+  std::vector<ID3D11ShaderResourceView*> mCompositeViews;
+  std::vector<ID3D11ShaderResourceView*> mNoViews;
+  void CollectCameraViews(std::vector<ID3D11ShaderResourceView*>& views) const;
   void DrawRenderer(CMeshRenderer* renderer, CCamera* camera);
   void RestoreTrackedStates();
   void ReleaseViews();

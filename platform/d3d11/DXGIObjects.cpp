@@ -98,6 +98,13 @@ GLSwapChain::~GLSwapChain()
 {
   mDevice->MakeCurrent();
   glDeleteFramebuffers(1, &mReadFramebuffer);
+  if (mBackBuffer)
+  {
+    // Views may keep the texture: it goes on as a plain one.
+    mBackBuffer->mWindow = nullptr;
+    mBackBuffer->mInWindow = false;
+    mDevice->Context()->RefreshTargets();
+  }
   ReleaseCOM(mBackBuffer);
   if (mDevice->PresentWindow() == mWindow)
     mDevice->BindWindow(nullptr);
@@ -125,6 +132,8 @@ bool GLSwapChain::MakeBackBuffer()
   if (FAILED(mDevice->CreateTexture2D(&td, nullptr, &texture)))
     return false;
   mBackBuffer = static_cast<GLTexture2D*>(texture);
+  mBackBuffer->mWindow = mWindow;
+  mBackBuffer->mBlank = true;
   return true;
 }
 
@@ -163,17 +172,32 @@ HRESULT GLSwapChain::Present(UINT syncInterval, UINT flags)
   mLastSync = syncInterval;
   int w = 0, h = 0;
   SDL_GL_GetDrawableSize(mWindow, &w, &h);
+  GLint bw = static_cast<GLint>(mBackBuffer->mDesc.Width);
+  GLint bh = static_cast<GLint>(mBackBuffer->mDesc.Height);
+  // Drawn straight into the window: nothing to copy.
+  mPresentedFromWindow = mBackBuffer->mInWindow && bw == w && bh == h;
+  mDrawsAtPresent = mDevice->Context()->GetDrawCount();
+  if (mPresentedFromWindow)
+  {
+    SDL_GL_SwapWindow(mWindow);
+    return S_OK;
+  }
+  mBackBuffer->mInWindow = false;
   glBindFramebuffer(GL_READ_FRAMEBUFFER, mReadFramebuffer);
   glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, mBackBuffer->mName, 0);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
   glDisable(GL_SCISSOR_TEST);
-  GLint bw = static_cast<GLint>(mBackBuffer->mDesc.Width);
-  GLint bh = static_cast<GLint>(mBackBuffer->mDesc.Height);
   // Our rows start at the top; the window's start at the bottom.
   glBlitFramebuffer(0, 0, bw, bh, 0, h, w, 0, GL_COLOR_BUFFER_BIT, (bw == w && bh == h) ? GL_NEAREST : GL_LINEAR);
   SDL_GL_SwapWindow(mWindow);
   mDevice->Context()->RestoreFramebuffer();
   return S_OK;
+}
+
+bool GLSwapChain::ReadsFront() const
+{
+  // Nothing drawn since the window was presented: its frame is in front.
+  return mPresentedFromWindow && mDevice->Context()->GetDrawCount() == mDrawsAtPresent;
 }
 
 HRESULT GLSwapChain::GetBuffer(UINT buffer, REFIID riid, void** surface)
@@ -208,6 +232,10 @@ HRESULT GLSwapChain::ResizeBuffers(UINT bufferCount, UINT width, UINT height, DX
   mBackBuffer->mDesc.Width = width;
   mBackBuffer->mDesc.Height = height;
   mBackBuffer->Allocate(nullptr);
+  // New storage holds no frame yet; where it is drawn may change with its size.
+  mBackBuffer->mInWindow = false;
+  mBackBuffer->mBlank = true;
+  mDevice->Context()->RefreshTargets();
   return S_OK;
 }
 
@@ -239,6 +267,17 @@ HRESULT GLSwapChain::ReadBackBuffer(std::vector<std::uint8_t>& rgba, UINT* width
 {
   if (!mBackBuffer)
     return DXGI_ERROR_INVALID_CALL;
+  if (mBackBuffer->mInWindow)
+  {
+    // The frame last presented from the window, or what is drawn since.
+    mDevice->MakeCurrent();
+    mDevice->Context()->ReadWindowPixels(mBackBuffer, ReadsFront(), rgba);
+    if (width)
+      *width = mBackBuffer->mDesc.Width;
+    if (height)
+      *height = mBackBuffer->mDesc.Height;
+    return S_OK;
+  }
   return mDevice->Context()->ReadTexturePixels(mBackBuffer, rgba, width, height);
 }
 

@@ -66,6 +66,9 @@ private:
   GLuint mReadFramebuffer = 0;
   int mSwapInterval = -1;
   UINT mLastSync = 0;
+  bool mPresentedFromWindow = false;
+  UINT mDrawsAtPresent = 0;
+  bool ReadsFront() const;
 };
 
 }  // namespace d3d11

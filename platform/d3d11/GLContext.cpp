@@ -2,6 +2,8 @@
 
 #include "platform/d3d11/Effect.h"
 
+#include <SDL2/SDL.h>
+
 #include <algorithm>
 #include <cstring>
 #include <typeinfo>
@@ -130,6 +132,19 @@ GLenum BlendOp(D3D11_BLEND_OP op)
   }
 }
 
+bool HasExtension(const char* name)
+{
+  GLint count = 0;
+  glGetIntegerv(GL_NUM_EXTENSIONS, &count);
+  for (GLint i = 0; i < count; ++i)
+  {
+    const auto* ext = reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, static_cast<GLuint>(i)));
+    if (ext && std::strcmp(ext, name) == 0)
+      return true;
+  }
+  return false;
+}
+
 GLenum Topology(D3D11_PRIMITIVE_TOPOLOGY t)
 {
   switch (t)
@@ -164,6 +179,10 @@ void GLContext::CreateGLObjects()
   glFrontFace(GL_CCW);
   // The texel buffer merged draws read their per-draw values from.
   glGetIntegerv(GL_MAX_TEXTURE_BUFFER_SIZE, &mMaxPerDrawTexels);
+  GLint major = 0, minor = 0;
+  glGetIntegerv(GL_MAJOR_VERSION, &major);
+  glGetIntegerv(GL_MINOR_VERSION, &minor);
+  mClipControl = major * 10 + minor >= 45 || HasExtension("GL_ARB_clip_control");
   glGenBuffers(static_cast<GLsizei>(kPerDrawRing), mPerDrawBuffers.data());
   glGenTextures(static_cast<GLsizei>(kPerDrawRing), mPerDrawTextures.data());
   for (size_t i = 0; i < kPerDrawRing; ++i)
@@ -236,9 +255,15 @@ void GLContext::ClearRenderTargetView(ID3D11RenderTargetView* view, const FLOAT 
     return;
   mDevice->MakeCurrent();
   // A bound target is cleared where it is drawn: the clear starts the work
-  // the draws that follow add to, instead of a pass of its own.
+  // the draws that follow add to, instead of a pass of its own. A back
+  // buffer whose pixels are in its window is cleared there.
+  if (texture->mInWindow && texture->mWindow != mDevice->PresentWindow())
+    texture->mInWindow = false;  // its window is gone, and its pixels with it
+  texture->mBlank = false;
   if (texture == TextureOf(mTarget))
-    glBindFramebuffer(GL_FRAMEBUFFER, mDrawFramebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, mOnWindow ? 0 : mDrawFramebuffer);
+  else if (texture->mInWindow)
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
   else
     ScratchFramebuffer(texture, false);
   glDisable(GL_SCISSOR_TEST);
@@ -254,14 +279,28 @@ void GLContext::ClearDepthStencilView(ID3D11DepthStencilView* view, UINT clearFl
   if (!texture)
     return;
   mDevice->MakeCurrent();
+  bool hasStencil = texture->mFormat.format == GL_DEPTH_STENCIL;
+  // A clear of everything makes the values wherever the buffer is drawn;
+  // a partial one keeps the rest, which must be there first.
+  const bool whole = (clearFlags & D3D11_CLEAR_DEPTH) && (!hasStencil || (clearFlags & D3D11_CLEAR_STENCIL));
   if (texture == TextureOf(mDepthTarget))
-    glBindFramebuffer(GL_FRAMEBUFFER, mDrawFramebuffer);
+  {
+    if (whole)
+      mDepthCopyPending = false;
+    SyncDepth();
+    texture->mInWindow = mOnWindow;
+    glBindFramebuffer(GL_FRAMEBUFFER, mOnWindow ? 0 : mDrawFramebuffer);
+  }
   else
+  {
+    if (texture->mInWindow && !whole)
+      MoveOutOfWindow(texture);
+    texture->mInWindow = false;
     ScratchFramebuffer(texture, true);
+  }
   glDisable(GL_SCISSOR_TEST);
   glDepthMask(GL_TRUE);
   glStencilMask(0xFF);
-  bool hasStencil = texture->mFormat.format == GL_DEPTH_STENCIL;
   if ((clearFlags & D3D11_CLEAR_DEPTH) && (clearFlags & D3D11_CLEAR_STENCIL) && hasStencil)
     glClearBufferfi(GL_DEPTH_STENCIL, 0, depth, stencil);
   else if (clearFlags & D3D11_CLEAR_DEPTH)
@@ -278,16 +317,166 @@ void GLContext::ClearDepthStencilView(ID3D11DepthStencilView* view, UINT clearFl
 // ------------------------------------------------------------ output merger
 void GLContext::RestoreFramebuffer()
 {
+  if (mOnWindow)
+  {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDrawBuffer(static_cast<GLenum>(mWindowDrawBuffer));
+    glReadBuffer(static_cast<GLenum>(mWindowDrawBuffer));
+    return;
+  }
   glBindFramebuffer(GL_FRAMEBUFFER, mDrawFramebuffer);
   glDrawBuffer(TextureOf(mTarget) ? GL_COLOR_ATTACHMENT0 : GL_NONE);
   glReadBuffer(GL_NONE);
 }
 
+bool GLContext::WindowFits(GLTexture2D* color, GLTexture2D* depth)
+{
+  if (!mClipControl || !color || !color->mWindow || color->mWindow != mDevice->PresentWindow())
+    return false;
+  int w = 0, h = 0;
+  SDL_GL_GetDrawableSize(color->mWindow, &w, &h);
+  if (static_cast<UINT>(w) != color->mDesc.Width || static_cast<UINT>(h) != color->mDesc.Height)
+    return false;
+  if (mCheckedWindow != color->mWindow)
+  {
+    // What the window's framebuffer holds, asked once per window.
+    mCheckedWindow = color->mWindow;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    GLint depthType = GL_NONE, stencilType = GL_NONE, depthBits = 0, stencilBits = 0;
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &depthType);
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_STENCIL, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE,
+                                          &stencilType);
+    if (depthType != GL_NONE)
+      glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE, &depthBits);
+    if (stencilType != GL_NONE)
+      glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_STENCIL, GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE,
+                                            &stencilBits);
+    mWindowDepthStencil = depthBits == 24 && stencilBits == 8;
+    glGetIntegerv(GL_DRAW_BUFFER, &mWindowDrawBuffer);
+    while (glGetError() != GL_NO_ERROR)
+    {}
+  }
+  if (!depth)
+    return true;
+  return mWindowDepthStencil && depth->mFormat.internalFormat == GL_DEPTH24_STENCIL8 &&
+         depth->mDesc.Width == color->mDesc.Width && depth->mDesc.Height == color->mDesc.Height;
+}
+
+void GLContext::DrawToWindow(bool on)
+{
+  if (on == mOnWindow)
+    return;
+  mOnWindow = on;
+  // The window's rows start at the bottom: clip space turns over once more
+  // (which turns the facing over with it, so front faces stay as they are).
+  glClipControl(on ? GL_UPPER_LEFT : GL_LOWER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
+}
+
+void GLContext::CopyWindow(GLTexture2D* texture, bool toWindow)
+{
+  const GLint w = static_cast<GLint>(texture->mDesc.Width), h = static_cast<GLint>(texture->mDesc.Height);
+  const GLbitfield mask = texture->mFormat.depth ? (GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT) : GL_COLOR_BUFFER_BIT;
+  if (texture->mBlank)
+  {
+    texture->mInWindow = toWindow;
+    return;
+  }
+  GLuint own = ScratchFramebuffer(texture, texture->mFormat.depth);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, toWindow ? own : 0);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, toWindow ? 0 : own);
+  if (toWindow)
+    glDrawBuffer(static_cast<GLenum>(mWindowDrawBuffer));
+  else
+    glReadBuffer(static_cast<GLenum>(mWindowDrawBuffer));
+  glDisable(GL_SCISSOR_TEST);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glDepthMask(GL_TRUE);
+  glStencilMask(0xFF);
+  glBlitFramebuffer(0, 0, w, h, 0, h, w, 0, mask, GL_NEAREST);
+  texture->mInWindow = toWindow;
+  RestoreFramebuffer();
+  ApplyDepthStencil();
+  ApplyBlend();
+}
+
+void GLContext::SyncDepth()
+{
+  if (!mDepthCopyPending)
+    return;
+  mDepthCopyPending = false;
+  if (GLTexture2D* depth = TextureOf(mDepthTarget))
+    CopyWindow(depth, mOnWindow);
+}
+
+void GLContext::MoveOutOfWindow(GLTexture2D* texture)
+{
+  if (!texture || !texture->mInWindow)
+    return;
+  mDevice->MakeCurrent();
+  if (texture->mWindow && texture->mWindow != mDevice->PresentWindow())
+  {
+    // The window is no longer drawn to: its pixels are gone with it.
+    texture->mInWindow = false;
+    return;
+  }
+  if (mCheckedWindow != mDevice->PresentWindow())
+    WindowFits(TextureOf(mTarget), nullptr);
+  CopyWindow(texture, false);
+}
+
+void GLContext::ReadWindowPixels(GLTexture2D* texture, bool front, std::vector<std::uint8_t>& rgba)
+{
+  const UINT w = texture->mDesc.Width, h = texture->mDesc.Height;
+  rgba.assign(static_cast<size_t>(w) * h * 4, 0);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  glReadBuffer(front ? GL_FRONT : static_cast<GLenum>(mWindowDrawBuffer));
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, static_cast<GLsizei>(w), static_cast<GLsizei>(h), GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+  // The window's rows start at the bottom.
+  const size_t row = static_cast<size_t>(w) * 4;
+  std::vector<std::uint8_t> swap(row);
+  for (UINT y = 0; y < h / 2; ++y)
+  {
+    std::uint8_t* a = rgba.data() + y * row;
+    std::uint8_t* b = rgba.data() + (h - 1 - y) * row;
+    std::memcpy(swap.data(), a, row);
+    std::memcpy(a, b, row);
+    std::memcpy(b, swap.data(), row);
+  }
+  RestoreFramebuffer();
+}
+
+void GLContext::RefreshTargets()
+{
+  mDevice->MakeCurrent();
+  AttachTargets();
+}
+
 void GLContext::AttachTargets()
 {
-  glBindFramebuffer(GL_FRAMEBUFFER, mDrawFramebuffer);
   GLTexture2D* color = TextureOf(mTarget);
   GLTexture2D* depth = TextureOf(mDepthTarget);
+  mTargetTexture = color;
+  const bool wasOnWindow = mOnWindow;
+  const GLint wasHeight = mWindowHeight;
+  DrawToWindow(WindowFits(color, depth));
+  if (mOnWindow)
+  {
+    mWindowHeight = static_cast<GLint>(color->mDesc.Height);
+    if (!color->mInWindow)
+      CopyWindow(color, true);
+    // The depth values move only if a draw needs them before a clear.
+    mDepthCopyPending = depth && !depth->mInWindow;
+    RestoreFramebuffer();
+    if (!wasOnWindow || wasHeight != mWindowHeight)
+      ApplyViewport();
+    return;
+  }
+  // A back buffer drawn as a texture takes its pixels back from the window.
+  if (color && color->mInWindow)
+    MoveOutOfWindow(color);
+  mDepthCopyPending = depth && depth->mInWindow;
+  glBindFramebuffer(GL_FRAMEBUFFER, mDrawFramebuffer);
   glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color ? color->mName : 0, 0);
   glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, 0, 0);
   if (depth)
@@ -296,6 +485,8 @@ void GLContext::AttachTargets()
     glFramebufferTexture2D(GL_FRAMEBUFFER, attachment, GL_TEXTURE_2D, depth->mName, 0);
   }
   RestoreFramebuffer();
+  if (wasOnWindow)
+    ApplyViewport();
 }
 
 void GLContext::OMSetRenderTargets(UINT numViews, ID3D11RenderTargetView* const* views, ID3D11DepthStencilView* depth)
@@ -449,9 +640,13 @@ void GLContext::ApplyViewport()
 {
   if (!mHasViewport)
     return;
-  // Rows are stored top first, so Direct3D's top-left origin maps unchanged.
-  glViewport(static_cast<GLint>(mViewport.TopLeftX), static_cast<GLint>(mViewport.TopLeftY),
-             static_cast<GLsizei>(mViewport.Width), static_cast<GLsizei>(mViewport.Height));
+  // Rows are stored top first, so Direct3D's top-left origin maps unchanged;
+  // the window's rows start at the bottom.
+  GLint y = static_cast<GLint>(mViewport.TopLeftY);
+  if (mOnWindow)
+    y = mWindowHeight - y - static_cast<GLint>(mViewport.Height);
+  glViewport(static_cast<GLint>(mViewport.TopLeftX), y, static_cast<GLsizei>(mViewport.Width),
+             static_cast<GLsizei>(mViewport.Height));
   glDepthRange(mViewport.MinDepth, mViewport.MaxDepth);
 }
 
@@ -533,6 +728,8 @@ void GLContext::SetTextureSlot(UINT slot, ID3D11ShaderResourceView* view, GLuint
     return;
   Hold(mSlots[slot], view);
   GLTexture2D* texture = TextureOf(view);
+  if (texture && texture->mInWindow)
+    MoveOutOfWindow(texture);
   glActiveTexture(GL_TEXTURE0 + slot);
   glBindTexture(GL_TEXTURE_2D, texture ? texture->mName : 0);
   glBindSampler(slot, sampler);
@@ -548,6 +745,8 @@ void GLContext::PSSetShaderResources(UINT startSlot, UINT numViews, ID3D11Shader
     ID3D11ShaderResourceView* view = views ? views[i] : nullptr;
     Hold(mSlots[slot], view);
     GLTexture2D* texture = TextureOf(view);
+    if (texture && texture->mInWindow)
+      MoveOutOfWindow(texture);
     glActiveTexture(GL_TEXTURE0 + slot);
     glBindTexture(GL_TEXTURE_2D, texture ? texture->mName : 0);
   }
@@ -567,6 +766,9 @@ bool GLContext::PrepareDraw()
   if (!mProgram || !mLayout)
     return false;
   mDevice->MakeCurrent();
+  SyncDepth();
+  if (mTargetTexture)
+    mTargetTexture->mBlank = false;
   glBindVertexArray(mVertexArray);
   if (VertexInputsApplied())
     return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
@@ -999,6 +1201,15 @@ HRESULT GLContext::ReadTexturePixels(ID3D11Texture2D* texture, std::vector<std::
     return E_INVALIDARG;
   mDevice->MakeCurrent();
   UINT w = gl->mDesc.Width, h = gl->mDesc.Height;
+  if (width)
+    *width = w;
+  if (height)
+    *height = h;
+  if (gl->mInWindow)
+  {
+    ReadWindowPixels(gl, false, rgba);
+    return S_OK;
+  }
   rgba.assign(static_cast<size_t>(w) * h * 4, 0);
   ScratchFramebuffer(gl, false);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);

@@ -61,6 +61,18 @@ public:
   // ---- used by the swap chain ----
   // Re-binds the context's draw framebuffer after someone else used GL.
   void RestoreFramebuffer();
+  // A back buffer bound alone, or with a depth buffer of its size, is drawn
+  // straight into its window's framebuffer when that has the back buffer's
+  // size (and a 24/8 depth-stencil buffer when one is bound): presenting
+  // then needs no copy. Rows are still addressed top first, as everywhere.
+  bool DrawsToWindow() const { return mOnWindow; }
+  // Decides again where the bound targets are drawn (after a resize).
+  void RefreshTargets();
+  // Brings a texture's pixels from its window into its own storage.
+  void MoveOutOfWindow(GLTexture2D* texture);
+  // Reads the window's framebuffer as the texture's pixels, rows top first;
+  // `front` reads the buffer last presented.
+  void ReadWindowPixels(GLTexture2D* texture, bool front, std::vector<std::uint8_t>& rgba);
   void CreateGLObjects();
   void DeleteGLObjects();
 
@@ -95,6 +107,22 @@ private:
   void ApplyViewport();
   void AttachTargets();
   GLuint ScratchFramebuffer(GLTexture2D* texture, bool asDepth);
+
+  // ---- drawing into the window ----
+  bool WindowFits(GLTexture2D* color, GLTexture2D* depth);
+  // Copies a texture's pixels (colour or depth and stencil) between its own
+  // storage and the window's framebuffer, rows turned over.
+  void CopyWindow(GLTexture2D* texture, bool toWindow);
+  void DrawToWindow(bool on);
+  void SyncDepth();
+  bool mOnWindow = false;
+  GLTexture2D* mTargetTexture = nullptr;  // mTarget's texture (mTarget holds it)
+  GLint mWindowHeight = 0;
+  bool mDepthCopyPending = false;  // the bound depth buffer's values are where it is not attached
+  bool mClipControl = false;       // the y of clip space can be turned over (window rows start at the bottom)
+  SDL_Window* mCheckedWindow = nullptr;
+  bool mWindowDepthStencil = false;
+  GLint mWindowDrawBuffer = GL_BACK;
 
   GLDevice* mDevice;
   GLuint mVertexArray = 0;

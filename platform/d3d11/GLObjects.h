@@ -78,6 +78,15 @@ public:
   D3D11_TEXTURE2D_DESC mDesc;
   FormatInfo mFormat{};
   GLuint mName = 0;
+  // A swap chain's back buffer names the window it is shown in. While the
+  // context draws it straight into that window's framebuffer, the window holds
+  // its pixels (mInWindow) and the GL texture's own storage is stale. A depth
+  // buffer drawn with it lives in the window's depth buffer the same way.
+  SDL_Window* mWindow = nullptr;
+  bool mInWindow = false;
+  // Allocated without contents and neither cleared nor drawn since: there
+  // is nothing to copy when it moves to or from the window.
+  bool mBlank = false;
 };
 
 template <typename Interface, typename Desc>

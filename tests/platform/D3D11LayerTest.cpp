@@ -969,3 +969,111 @@ TEST(D3D11SwapChain, PresentsResizesAndReadsBackTheWindowsBackBuffer)
   EXPECT_EQ(device->Release(), 0u);
   DestroyWindow(hwnd);
 }
+
+// The back buffer of a swap chain whose window has its size is drawn straight
+// into the window: every pixel must come out as it does in a plain texture,
+// through viewports, culling, depth tests and a depth buffer shared with a
+// texture target in between.
+TEST_F(D3D11Layer, BackBufferDrawnInItsWindowMatchesAPlainTexture)
+{
+  const UINT w = 48, h = 40;
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = TestWindowProc;
+  wc.lpszClassName = L"D3D11WindowTargetTest";
+  RegisterClassExW(&wc);
+  HWND hwnd = CreateWindowExW(0, L"D3D11WindowTargetTest", L"Brivel", WS_OVERLAPPEDWINDOW, 0, 0, static_cast<int>(w),
+                              static_cast<int>(h), nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(hwnd, nullptr);
+  IDXGIDevice* dxgiDevice = nullptr;
+  IDXGIAdapter* adapter = nullptr;
+  IDXGIFactory* factory = nullptr;
+  ASSERT_EQ(sDevice->QueryInterface(IID_IDXGIDevice, reinterpret_cast<void**>(&dxgiDevice)), S_OK);
+  ASSERT_EQ(dxgiDevice->GetParent(IID_IDXGIAdapter, reinterpret_cast<void**>(&adapter)), S_OK);
+  ASSERT_EQ(adapter->GetParent(IID_IDXGIFactory, reinterpret_cast<void**>(&factory)), S_OK);
+  DXGI_SWAP_CHAIN_DESC sd{};
+  sd.BufferDesc = {
+      w, h, {60, 1}, DXGI_FORMAT_R8G8B8A8_UNORM, DXGI_MODE_SCANLINE_ORDER_UNSPECIFIED, DXGI_MODE_SCALING_UNSPECIFIED};
+  sd.SampleDesc = {1, 0};
+  sd.BufferCount = 1;
+  sd.OutputWindow = hwnd;
+  sd.Windowed = TRUE;
+  IDXGISwapChain* chain = nullptr;
+  ASSERT_EQ(factory->CreateSwapChain(sDevice, &sd, &chain), S_OK);
+  Own(chain);
+  factory->Release();
+  adapter->Release();
+  dxgiDevice->Release();
+  ID3D11Texture2D* back = nullptr;
+  ASSERT_EQ(chain->GetBuffer(0, IID_ID3D11Texture2D, reinterpret_cast<void**>(&back)), S_OK);
+  Own(back);
+  ID3D11RenderTargetView* backView = nullptr;
+  ASSERT_EQ(sDevice->CreateRenderTargetView(back, nullptr, &backView), S_OK);
+  Own(backView);
+
+  ID3DX11Effect* fx = LoadUntransformed(WriteText("flat.fx", kFlatEffect));
+  ASSERT_NE(fx, nullptr);
+  D3D11_DEPTH_STENCIL_DESC ds{};
+  ds.DepthEnable = TRUE;
+  ds.DepthWriteMask = D3D11_DEPTH_WRITE_MASK_ALL;
+  ds.DepthFunc = D3D11_COMPARISON_LESS;
+  ID3D11DepthStencilState* depthOn = nullptr;
+  ASSERT_EQ(sDevice->CreateDepthStencilState(&ds, &depthOn), S_OK);
+  Own(depthOn);
+  auto quad = [&](float x0, float y0, float x1, float y1, float z, float r, float g, float b) {
+    return std::vector<TestVertex>{V(x0, y0, z, r, g, b), V(x0, y1, z, r, g, b), V(x1, y1, z, r, g, b),
+                                   V(x0, y0, z, r, g, b), V(x1, y1, z, r, g, b), V(x1, y0, z, r, g, b)};
+  };
+  ID3DX11EffectTechnique* flat = fx->GetTechniqueByName("Flat");
+  ID3DX11EffectTechnique* culled = fx->GetTechniqueByName("Culled");
+
+  // The same frame into `target`, with a texture target `other` sharing the
+  // depth buffer half-way; pixels read back from `read`.
+  auto drawFrame = [&](ID3D11RenderTargetView* target, ID3D11RenderTargetView* other, ID3D11DepthStencilView* depth) {
+    Bind(target, depth, static_cast<float>(w), static_cast<float>(h));
+    sContext->ClearRenderTargetView(target, kBlue);
+    sContext->ClearDepthStencilView(depth, D3D11_CLEAR_DEPTH | D3D11_CLEAR_STENCIL, 1.0f, 0);
+    sContext->OMSetDepthStencilState(depthOn, 0);
+    D3D11_VIEWPORT vp{4, 6, static_cast<float>(w) - 10, static_cast<float>(h) - 12, 0, 1};
+    sContext->RSSetViewports(1, &vp);
+    DrawTriangles(fx, flat, quad(-1, -1, 0, 1, 0.3f, 1, 1, 0));  // near, left half
+    DrawTriangles(fx, flat, quad(-1, -1, 1, 1, 0.6f, 1, 0, 1));  // far, everywhere the near one is not
+    // Clockwise (drawn) in the top left, counter-clockwise (culled) in the top right.
+    DrawTriangles(fx, culled,
+                  {V(-1, 0.5f, 0.1f, 1, 1, 1), V(-1, 1, 0.1f, 1, 1, 1), V(-0.5f, 1, 0.1f, 1, 1, 1),
+                   V(0.5f, 0.5f, 0.1f, 1, 1, 1), V(1, 1, 0.1f, 1, 1, 1), V(0.5f, 1, 0.1f, 1, 1, 1)});
+    // A texture target writes the shared depth buffer (0.45 where it was 0.6)...
+    sContext->OMSetRenderTargets(1, &other, depth);
+    DrawTriangles(fx, flat, quad(-1, -1, 1, 1, 0.45f, 0, 1, 1));
+    // ...which the target's next draw tests against without a clear: 0.5 stays hidden.
+    sContext->OMSetRenderTargets(1, &target, depth);
+    DrawTriangles(fx, flat, quad(-1, -1, 1, 1, 0.5f, 0, 0, 0));
+    sContext->OMSetRenderTargets(0, nullptr, nullptr);
+  };
+
+  ID3D11RenderTargetView* plainView = nullptr;
+  ID3D11RenderTargetView* otherView = nullptr;
+  ID3D11DepthStencilView* depth = nullptr;
+  ID3D11Texture2D* plain = MakeTarget(w, h, DXGI_FORMAT_R8G8B8A8_UNORM, &plainView, &depth);
+  MakeTarget(w, h, DXGI_FORMAT_R8G8B8A8_UNORM, &otherView, nullptr);
+  drawFrame(plainView, otherView, depth);
+  std::vector<std::uint8_t> want;
+  ASSERT_NO_FATAL_FAILURE(ReadBack(plain, w, h, want));
+  ExpectNear(At(want, w, 2, 2), {0, 0, 255, 255}, "outside the viewport: clear colour");
+  ExpectNear(At(want, w, 6, 7), {255, 255, 255, 255}, "clockwise triangle");
+  ExpectNear(At(want, w, 40, 7), {255, 0, 255, 255}, "counter-clockwise triangle culled; far quad");
+  ExpectNear(At(want, w, 10, 30), {255, 255, 0, 255}, "near quad");
+
+  drawFrame(backView, otherView, depth);
+  std::vector<std::uint8_t> drawn, presented;
+  ASSERT_NO_FATAL_FAILURE(ReadBack(back, w, h, drawn));
+  EXPECT_EQ(drawn, want) << "the back buffer as drawn";
+  ASSERT_EQ(chain->Present(0, 0), S_OK);
+  UINT rw = 0, rh = 0;
+  ASSERT_EQ(chain->ReadBackBuffer(presented, &rw, &rh), S_OK);
+  EXPECT_EQ(presented, want) << "the back buffer as presented";
+  SaveFrame("frame_window_target.png", presented, w, h);
+
+  sContext->ClearState();
+  DestroyWindow(hwnd);
+}
