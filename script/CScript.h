@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "objects/Component.h"
+#include "script/CacheLineAllocated.h"
 #include "script/ScriptFuncCallDataPack.h"
 #include "script/ScriptObjectsPool.h"
 #include "script/iMsgQueue.h"
@@ -14,7 +15,9 @@
 
 class Script;
 
-class CScript : public Component, public pvx::iMsgQueueListener
+// Cache-line allocated: every update reads the table pointer and the fields
+// from mQueueArmed to the queue's count, two lines from a line's start.
+class CScript : public Component, public pvx::iMsgQueueListener, public CacheLineAllocated
 {
 public:
   static const char* ClassName() { return "CScript"; }

@@ -7,6 +7,7 @@
 #include <list>
 #include <string>
 
+#include "script/CacheLineAllocated.h"
 #include "script/ScriptDefaultVarValue.h"
 
 class CScript;
@@ -22,7 +23,8 @@ class access;
 }
 }  // namespace boost
 
-class Script
+// Cache-line allocated, so the fields every update reads share one line.
+class Script : public CacheLineAllocated
 {
 public:
   static constexpr const char* kDormantName = "***UNASSIGNED_SCRIPT***";
