@@ -40,6 +40,9 @@ in vec3 NORMAL;
 
 out vec3 vPosW;
 out vec3 vNormalW;
+// The vertex colour times the draw's tint, doubled: a tint of 0.5 leaves the
+// texture's colours as they are. One value to interpolate instead of a vertex
+// colour and a tint to multiply on every pixel.
 out vec4 vColor;
 out vec2 vTex;
 
@@ -48,7 +51,7 @@ void main()
   vec4 p = vec4(POSITION, 1.0);
   vPosW = (p * gWorld).xyz;
   vNormalW = (vec4(NORMAL, 0.0) * gWorldInvTranspose).xyz;
-  vColor = COLOR;
+  vColor = COLOR * vec4(tintColor.rgb * 2.0, tintColor.a);
   vTex = (vec4(TEXCOORD_ONE, 0.0, 1.0) * uvTransform).xy;
   gl_Position = p * gWorldViewProj;
 }
@@ -88,9 +91,7 @@ void main()
   int count = min(gNumLights.w, 100);
   for (int i = 0; i < count; ++i)
     light += LightAt(gLightComponents[i], vPosW);
-  // A tint of 0.5 leaves the texture's colours as they are.
-  vec3 rgb = tex.rgb * tintColor.rgb * 2.0 * vColor.rgb * light;
-  fragColor = vec4(rgb, tex.a * tintColor.a * vColor.a);
+  fragColor = vec4(tex.rgb * vColor.rgb * light, tex.a * vColor.a);
 }
 
 @sampler diffuseTexture filter=linear address=wrap
