@@ -7,6 +7,7 @@
 #include "objects/ComponentRegistry.h"
 #include "objects/GameObject.h"
 #include "render/CCamera.h"
+#include "render/MeshRendererFields.h"
 #include "render/Renderer.h"
 #include "render/Shader.h"
 #include "services/AssetManager.h"
@@ -27,26 +28,11 @@ void CMeshRenderer::SetDefaults()
 
 void CMeshRenderer::Update() {}
 
-void CMeshRenderer::Free()
-{
-  if (mMesh.mId != 0)
-    AssetManager::GetInstance()->Release(mMesh);
-}
+void CMeshRenderer::Free() { ReleaseRendererMesh(*this); }
 
 Component* CMeshRenderer::Clone() { return CloneComponent(*this); }
 
-void CMeshRenderer::CopyFrom(const CMeshRenderer& other)
-{
-  if (&other == this)
-    return;
-  if (mMesh.mId != 0)
-    AssetManager::GetInstance()->Release(mMesh);
-  mMesh = other.mMesh;
-  mMaterial.CopyFrom(other.mMaterial);
-  blendState = other.blendState;
-  enabled = other.enabled;
-  myType = other.myType;
-}
+void CMeshRenderer::CopyFrom(const CMeshRenderer& other) { CopyRendererFields(*this, other); }
 
 XMFLOAT2 CMeshRenderer::GetExtent()
 {

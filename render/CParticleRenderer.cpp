@@ -11,6 +11,7 @@
 #include "render/CParticleEmitter.h"
 #include "render/MatAttribNode.h"
 #include "render/Particle.h"
+#include "render/MeshRendererFields.h"
 #include "render/Renderer.h"
 #include "render/Shader.h"
 #include "services/AssetManager.h"
@@ -57,26 +58,11 @@ void CParticleRenderer::Initialize()
 
 void CParticleRenderer::Update() {}
 
-void CParticleRenderer::Free()
-{
-  if (mMesh.mId != 0)
-    AssetManager::GetInstance()->Release(mMesh);
-}
+void CParticleRenderer::Free() { ReleaseRendererMesh(*this); }
 
 Component* CParticleRenderer::Clone() { return CloneComponent(*this); }
 
-void CParticleRenderer::CopyFrom(const CParticleRenderer& other)
-{
-  if (&other == this)
-    return;
-  if (mMesh.mId != 0)
-    AssetManager::GetInstance()->Release(mMesh);
-  mMesh = other.mMesh;
-  mMaterial.CopyFrom(other.mMaterial);
-  blendState = other.blendState;
-  enabled = other.enabled;
-  myType = other.myType;
-}
+void CParticleRenderer::CopyFrom(const CParticleRenderer& other) { CopyRendererFields(*this, other); }
 
 CParticleEmitter* CParticleRenderer::Emitter() const
 {
