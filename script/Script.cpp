@@ -98,8 +98,11 @@ inline int ExecutePrepared(Script* script, asIScriptContext* context)
     ReportEngineError(context);
     return asERROR;
   }
-  if (result == asEXECUTION_EXCEPTION) [[unlikely]]
-    ReportScriptException(script, context);
+  if (result != asEXECUTION_FINISHED) [[unlikely]]
+  {
+    if (result == asEXECUTION_EXCEPTION)
+      ReportScriptException(script, context);
+  }
   return result;
 }
 
