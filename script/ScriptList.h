@@ -2,8 +2,8 @@
 // The scripts of one script component, in attachment order. A component
 // nearly always holds one script, so the first is kept inside the list
 // itself: an update then reads it from the component's own memory instead of
-// from a buffer of its own elsewhere on the heap. Longer lists move to the
-// heap. The list does not own the scripts.
+// from a buffer of its own elsewhere on the heap. A list that grows past one
+// moves to the heap and stays there. The list does not own the scripts.
 
 #include <cstddef>
 #include <cstdint>
