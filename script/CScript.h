@@ -9,6 +9,7 @@
 #include "objects/Component.h"
 #include "script/CacheLineAllocated.h"
 #include "script/ScriptFuncCallDataPack.h"
+#include "script/ScriptList.h"
 #include "script/ScriptObjectsPool.h"
 #include "script/iMsgQueue.h"
 #include "script/iMsgQueueListener.h"
@@ -65,7 +66,7 @@ public:
   // What every update reads comes first, the queue after it.
   bool mQueueArmed = false;
   asIScriptContext* mContext = nullptr;
-  std::vector<Script*> scripts;  // owned, in attachment order
+  ScriptList scripts;  // owned, in attachment order; the first inside the list
   pvx::iMsgQueue<ScriptFuncCallDataPack> mMessageQueue;
 
 private:

@@ -44,7 +44,7 @@ void LogFactoryPrepareFailure(int result)
   }
 }
 
-[[gnu::cold]] void LogRefusedPrepare(int result)
+[[gnu::cold, gnu::noinline]] void LogRefusedPrepare(int result)
 {
   if (result == asCONTEXT_ACTIVE)
     Log(0, "ERROR: Script in use, could not execute new function");
@@ -71,14 +71,14 @@ inline bool PrepareOnInstance(asIScriptContext* context, asIScriptFunction* func
   return true;
 }
 
-[[gnu::cold]] void ReportScriptException(Script* script, asIScriptContext* context)
+[[gnu::cold, gnu::noinline]] void ReportScriptException(Script* script, asIScriptContext* context)
 {
   ScriptManager::PrintCallStack(context);
   Log(0, "ERROR - exception " + std::string(context->GetExceptionString()) + " in" + script->scriptName + " at " +
              std::to_string(context->GetExceptionLineNumber()));
 }
 
-[[gnu::cold]] void ReportEngineError(asIScriptContext* context)
+[[gnu::cold, gnu::noinline]] void ReportEngineError(asIScriptContext* context)
 {
   Log(3, "Unknown error in script");
   ScriptManager::PrintCallStack(context);
@@ -98,8 +98,11 @@ inline int ExecutePrepared(Script* script, asIScriptContext* context)
     ReportEngineError(context);
     return asERROR;
   }
-  if (result == asEXECUTION_EXCEPTION) [[unlikely]]
-    ReportScriptException(script, context);
+  if (result != asEXECUTION_FINISHED) [[unlikely]]
+  {
+    if (result == asEXECUTION_EXCEPTION)
+      ReportScriptException(script, context);
+  }
   return result;
 }
 
@@ -252,7 +255,7 @@ bool Script::Reload()
   return CreateInstance();
 }
 
-void Script::Update()
+void Script::StartAndUpdate()
 {
   if (!IsActive())
     return;
@@ -268,6 +271,18 @@ void Script::Update()
   }
   if (IsActive())
     RunCall(mClassInfo->mOnUpdate, nullptr, nullptr);
+}
+
+// Every frame's call of every script: one call deep from the component's
+// update to AngelScript, with nothing to decide but the script's own call.
+[[gnu::flatten]] void Script::RunUpdate()
+{
+  asIScriptFunction* function = mClassInfo->mOnUpdate;
+  if (!function)
+    return;
+  Script* previous = BeginCall();
+  RunCallWithoutArguments(function);
+  EndCall(previous);
 }
 
 void Script::CallMethodByName(const std::string& name, void* argumentWord)
@@ -289,19 +304,28 @@ bool Script::RunCall(asIScriptFunction* function, void* argumentWord, CollisionD
 {
   if (!function)
     return true;
-  Script* previous = gExecutingScript;
-  gExecutingScript = this;
-  ++mRunningCalls;
+  Script* previous = BeginCall();
   const bool registration = !mClassInfo || function == mClassInfo->mSetRegistrations;
   if (argumentWord || collision || registration)
     RunCallWithArguments(function, argumentWord, collision);
   else
     RunCallWithoutArguments(function);
+  return EndCall(previous);
+}
+
+namespace
+{
+// Out of line: deleting a script is rare after a call.
+[[gnu::cold, gnu::noinline]] void DeleteAfterCall(Script* script) { delete script; }
+}  // namespace
+
+bool Script::EndCall(Script* previous)
+{
   --mRunningCalls;
   gExecutingScript = previous;
-  if (mDeletePending && mRunningCalls == 0)
+  if (mDeletePending && mRunningCalls == 0) [[unlikely]]
   {
-    delete this;
+    DeleteAfterCall(this);
     return false;
   }
   return true;
@@ -332,7 +356,7 @@ void Script::RunCallWithArguments(asIScriptFunction* function, void* argumentWor
 // here, so it needs no check before it runs, and the pool is told what ran.
 // Flattened: taking and handing back the context are a few loads and stores
 // once inlined, against as many calls otherwise.
-[[gnu::flatten]] void Script::RunCallWithoutArguments(asIScriptFunction* function)
+[[gnu::flatten, gnu::always_inline]] inline void Script::RunCallWithoutArguments(asIScriptFunction* function)
 {
   asIScriptContext* context = GetCallContext();
   if (!PrepareOnInstance(context, function, this))

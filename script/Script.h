@@ -12,6 +12,7 @@
 
 class CScript;
 class GameObject;
+class Script;
 struct CollisionData;
 struct ScriptClassInfo;
 
@@ -22,6 +23,9 @@ namespace serialization
 class access;
 }
 }  // namespace boost
+
+// The script whose function is being called, null otherwise.
+extern Script* gExecutingScript;
 
 // Cache-line allocated, so the fields every update reads share one line.
 class Script : public CacheLineAllocated
@@ -42,7 +46,13 @@ public:
   // A fresh instance of the cached class (a failed class is built again).
   bool Reload();
   // First call: registration call, saved values, OnStart; every call: OnUpdate.
-  void Update();
+  void Update()
+  {
+    if (mStarted && IsActive()) [[likely]]
+      RunUpdate();
+    else
+      StartAndUpdate();
+  }
   // Runs the class's method of that name, if it has exactly one.
   void CallMethodByName(const std::string& name, void* argumentWord);
   // Runs the prepared call of `function` and hands the context back.
@@ -81,11 +91,26 @@ public:
   std::list<ScriptDefaultVarValue> globalVarDefaults;
 
 private:
+  // The update of a started script: its OnUpdate alone.
+  void RunUpdate();
+  // The update of a script not started yet (or without an instance).
+  void StartAndUpdate();
   // Marker, prepare, execute, release. Returns false when the script was
   // deleted by the call (the caller must not touch it any more).
   inline bool RunCall(asIScriptFunction* function, void* argumentWord, CollisionData* collision);
+  // Around every call: the executing-script marker and the count of running
+  // calls. EndCall deletes a script removed during the call and then returns
+  // false.
+  Script* BeginCall()
+  {
+    Script* previous = gExecutingScript;
+    gExecutingScript = this;
+    ++mRunningCalls;
+    return previous;
+  }
+  inline bool EndCall(Script* previous);
   void RunCallWithArguments(asIScriptFunction* function, void* argumentWord, CollisionData* collision);
-  void RunCallWithoutArguments(asIScriptFunction* function);
+  inline void RunCallWithoutArguments(asIScriptFunction* function);
   // After a call that was not prepared: hands the context back unless a
   // running call holds it.
   void ReleaseRefusedCallContext();
@@ -94,9 +119,6 @@ private:
   friend void DestroyScript(Script* script);
   friend class boost::serialization::access;
 };
-
-// The script whose function is being called, null otherwise.
-extern Script* gExecutingScript;
 
 // Prepares a call of `function` on the script's instance in its context.
 // False when the call must not run (context busy, an argument refused).

@@ -12,10 +12,13 @@ struct ScriptClassInfo;
 class ScriptObjectsPool : public ISingleton
 {
 public:
+  // Made on first use. Scripts run on the main thread only; a plain pointer
+  // spares every call's take and return the check of a guarded static.
   static ScriptObjectsPool* GetInstance()
   {
-    static ScriptObjectsPool* instance = new ScriptObjectsPool;
-    return instance;
+    if (!sInstance) [[unlikely]]
+      sInstance = new ScriptObjectsPool;
+    return sInstance;
   }
 
   // The class for a request name (a script name with or without ".as"),
@@ -68,6 +71,7 @@ private:
   void ReturnOtherContext(asIScriptContext* context, asIScriptFunction* ran, bool finished);
 
   asIScriptFunction* mLastVoidFunction = nullptr;  // last function seen returning nothing
+  static inline ScriptObjectsPool* sInstance = nullptr;
 };
 
 // Where script files and the shared prologue are read from (relative to the

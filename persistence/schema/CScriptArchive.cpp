@@ -59,7 +59,8 @@ void serialize(Archive& ar, CScript& component, const unsigned int version)
   }
   else
   {
-    ArchiveVector<Script*> list(component.scripts);
+    std::vector<Script*> written = component.scripts.ToVector();
+    ArchiveVector<Script*> list(written);
     ArchiveMember(ar, "scripts", list);
   }
 }
