@@ -905,9 +905,13 @@ void GLContext::FlushBatch()
   glBindBuffer(GL_TEXTURE_BUFFER, mPerDrawBuffers[ring]);
   if (bytes > mPerDrawBytes[ring])
   {
-    // Room for the largest batch at once, so the store is made only once.
+    // Grown by doubling up to room for the largest batch: a store is made
+    // only a few times, and a small scene does not pay for making a large one.
     const size_t largest = static_cast<size_t>(std::max(mMaxPerDrawTexels, 0)) * 4 * sizeof(float);
-    mPerDrawBytes[ring] = std::max(bytes, std::min<size_t>(largest, size_t{4096} * 16 * 4 * sizeof(float)));
+    size_t room = std::max<size_t>(mPerDrawBytes[ring], 4096);
+    while (room < bytes)
+      room *= 2;
+    mPerDrawBytes[ring] = std::max(bytes, std::min<size_t>({room, largest, size_t{4096} * 16 * 4 * sizeof(float)}));
     glBufferData(GL_TEXTURE_BUFFER, static_cast<GLsizeiptr>(mPerDrawBytes[ring]), nullptr, GL_STREAM_DRAW);
   }
   glBufferSubData(GL_TEXTURE_BUFFER, 0, static_cast<GLsizeiptr>(bytes), mBatch.records.data());
