@@ -212,9 +212,10 @@ Mesh* Mesh::BuildDynamicMesh(const std::string& name, unsigned vertices, unsigne
   Mesh* mesh = new Mesh(name, true);
   mesh->mVertices.assign(vertices, MakeVertex(-0.5f, 0.5f, -0.5f, 0.0f, 0.0f));
   mesh->mVertexCount = vertices;
-  mesh->mIndices.reserve(indices);
-  for (unsigned i = 0; i < indices; ++i)
-    mesh->AddIndex(0);
+  // As many AddIndex(0) calls would leave, in one fill.
+  mesh->mIndices.assign(indices, 0);
+  mesh->mIndexCount = indices;
+  mesh->mTriangleCount = indices / 3;
   return mesh;
 }
 

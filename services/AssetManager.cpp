@@ -55,27 +55,56 @@ ID3D11Device* RendererDevice()
   return renderer ? renderer->GetD3D11Device() : nullptr;
 }
 
+// The size of the texture behind a view, as it was made from the image.
+bool ViewSize(ID3D11ShaderResourceView* view, UINT* width, UINT* height)
+{
+  ID3D11Resource* resource = nullptr;
+  view->GetResource(&resource);
+  ID3D11Texture2D* texture = nullptr;
+  if (resource)
+    resource->QueryInterface(IID_ID3D11Texture2D, reinterpret_cast<void**>(&texture));
+  ReleaseCOM(resource);
+  if (!texture)
+    return false;
+  D3D11_TEXTURE2D_DESC desc{};
+  texture->GetDesc(&desc);
+  ReleaseCOM(texture);
+  *width = desc.Width;
+  *height = desc.Height;
+  return true;
+}
+
 // Reads the image's size and makes its view; the name of the failure code, or
-// empty when it was loaded. Nothing is kept on failure.
+// empty when it was loaded. Nothing is kept on failure. With a device the file
+// is decoded once, for the view, and the size is the view's.
 std::string TryLoadImage(Texture2D& texture, const std::string& path, ID3D11Device* device)
 {
   const std::wstring wide = Widen(path);
-  D3DX11_IMAGE_INFO info{};
-  HRESULT result = D3DX11GetImageInfoFromFileW(wide.c_str(), nullptr, &info, nullptr);
-  if (FAILED(result))
-    return ResultCodeName(result);
-  if (device)
+  if (!device)
   {
-    result =
-        D3DX11CreateShaderResourceViewFromFileW(device, wide.c_str(), nullptr, nullptr, &texture.mTextureSRV, nullptr);
+    D3DX11_IMAGE_INFO info{};
+    const HRESULT result = D3DX11GetImageInfoFromFileW(wide.c_str(), nullptr, &info, nullptr);
     if (FAILED(result))
-    {
-      texture.mTextureSRV = nullptr;
       return ResultCodeName(result);
-    }
+    texture.mWidth = info.Width;
+    texture.mHeight = info.Height;
+    return std::string();
   }
-  texture.mWidth = info.Width;
-  texture.mHeight = info.Height;
+  const HRESULT result =
+      D3DX11CreateShaderResourceViewFromFileW(device, wide.c_str(), nullptr, nullptr, &texture.mTextureSRV, nullptr);
+  if (FAILED(result) || !texture.mTextureSRV)
+  {
+    texture.mTextureSRV = nullptr;
+    return ResultCodeName(FAILED(result) ? result : E_FAIL);
+  }
+  UINT width = 0, height = 0;
+  if (!ViewSize(texture.mTextureSRV, &width, &height))
+  {
+    ReleaseCOM(texture.mTextureSRV);
+    return ResultCodeName(E_FAIL);
+  }
+  texture.mWidth = width;
+  texture.mHeight = height;
   return std::string();
 }
 
@@ -93,6 +122,13 @@ void LoadFallbackImage(Texture2D& texture, ID3D11Device* device)
       DXTrace("AssetManager", 225, result,
               "D3DX11CreateShaderResourceViewFromFile(device,file.c_str(),0,0,textureSRV,0)", TRUE);
     }
+  }
+  UINT width = 0, height = 0;
+  if (texture.mTextureSRV && ViewSize(texture.mTextureSRV, &width, &height))
+  {
+    texture.mWidth = width;
+    texture.mHeight = height;
+    return;
   }
   D3DX11_IMAGE_INFO info{};
   if (SUCCEEDED(D3DX11GetImageInfoFromFileW(wide.c_str(), nullptr, &info, nullptr)))

@@ -114,6 +114,9 @@ int main(int argc, char** argv)
   for (int code = kFirstCode; code <= kLastCode; ++code)
     DrawGlyph(font, scale, baseline, code, rgba, width);
 
+  // Unfiltered rows: the file comes out smaller here, and loading it skips
+  // undoing a filter on every row of the 2 MB image.
+  stbi_write_force_png_filter = 0;
   if (!stbi_write_png(argv[2], width, height, 4, rgba.data(), width * 4))
   {
     std::fprintf(stderr, "cannot write %s\n", argv[2]);

@@ -128,8 +128,9 @@ bool GLSwapChain::MakeBackBuffer()
   td.SampleDesc = {1, 0};
   td.Usage = D3D11_USAGE_DEFAULT;
   td.BindFlags = D3D11_BIND_RENDER_TARGET | D3D11_BIND_SHADER_RESOURCE;
+  // Drawn in its window, a back buffer's own storage is never used.
   ID3D11Texture2D* texture = nullptr;
-  if (FAILED(mDevice->CreateTexture2D(&td, nullptr, &texture)))
+  if (FAILED(mDevice->CreateTextureOnFirstUse(&td, &texture)))
     return false;
   mBackBuffer = static_cast<GLTexture2D*>(texture);
   mBackBuffer->mWindow = mWindow;
@@ -184,7 +185,7 @@ HRESULT GLSwapChain::Present(UINT syncInterval, UINT flags)
   }
   mBackBuffer->mInWindow = false;
   glBindFramebuffer(GL_READ_FRAMEBUFFER, mReadFramebuffer);
-  glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, mBackBuffer->mName, 0);
+  glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, mBackBuffer->Name(), 0);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
   glDisable(GL_SCISSOR_TEST);
   // Our rows start at the top; the window's start at the bottom.
@@ -231,7 +232,8 @@ HRESULT GLSwapChain::ResizeBuffers(UINT bufferCount, UINT width, UINT height, DX
   mDevice->MakeCurrent();
   mBackBuffer->mDesc.Width = width;
   mBackBuffer->mDesc.Height = height;
-  mBackBuffer->Allocate(nullptr);
+  if (!mBackBuffer->mStoragePending)
+    mBackBuffer->Allocate(nullptr);
   // New storage holds no frame yet; where it is drawn may change with its size.
   mBackBuffer->mInWindow = false;
   mBackBuffer->mBlank = true;

@@ -231,12 +231,12 @@ void GLContext::GetDevice(ID3D11Device** device)
 GLuint GLContext::ScratchFramebuffer(GLTexture2D* texture, bool asDepth)
 {
   glBindFramebuffer(GL_FRAMEBUFFER, mScratchFramebuffer);
-  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, asDepth ? 0 : texture->mName, 0);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, asDepth ? 0 : texture->Name(), 0);
   glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, 0, 0);
   if (asDepth)
   {
     GLenum attachment = texture->mFormat.format == GL_DEPTH_STENCIL ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT;
-    glFramebufferTexture2D(GL_FRAMEBUFFER, attachment, GL_TEXTURE_2D, texture->mName, 0);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, attachment, GL_TEXTURE_2D, texture->Name(), 0);
     glDrawBuffer(GL_NONE);
     glReadBuffer(GL_NONE);
   }
@@ -477,12 +477,12 @@ void GLContext::AttachTargets()
     MoveOutOfWindow(color);
   mDepthCopyPending = depth && depth->mInWindow;
   glBindFramebuffer(GL_FRAMEBUFFER, mDrawFramebuffer);
-  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color ? color->mName : 0, 0);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color ? color->Name() : 0, 0);
   glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, 0, 0);
   if (depth)
   {
     GLenum attachment = depth->mFormat.format == GL_DEPTH_STENCIL ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT;
-    glFramebufferTexture2D(GL_FRAMEBUFFER, attachment, GL_TEXTURE_2D, depth->mName, 0);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, attachment, GL_TEXTURE_2D, depth->Name(), 0);
   }
   RestoreFramebuffer();
   if (wasOnWindow)
@@ -731,7 +731,7 @@ void GLContext::SetTextureSlot(UINT slot, ID3D11ShaderResourceView* view, GLuint
   if (texture && texture->mInWindow)
     MoveOutOfWindow(texture);
   glActiveTexture(GL_TEXTURE0 + slot);
-  glBindTexture(GL_TEXTURE_2D, texture ? texture->mName : 0);
+  glBindTexture(GL_TEXTURE_2D, texture ? texture->Name() : 0);
   glBindSampler(slot, sampler);
   glActiveTexture(GL_TEXTURE0);
 }
@@ -748,7 +748,7 @@ void GLContext::PSSetShaderResources(UINT startSlot, UINT numViews, ID3D11Shader
     if (texture && texture->mInWindow)
       MoveOutOfWindow(texture);
     glActiveTexture(GL_TEXTURE0 + slot);
-    glBindTexture(GL_TEXTURE_2D, texture ? texture->mName : 0);
+    glBindTexture(GL_TEXTURE_2D, texture ? texture->Name() : 0);
   }
   glActiveTexture(GL_TEXTURE0);
 }
@@ -905,9 +905,13 @@ void GLContext::FlushBatch()
   glBindBuffer(GL_TEXTURE_BUFFER, mPerDrawBuffers[ring]);
   if (bytes > mPerDrawBytes[ring])
   {
-    // Room for the largest batch at once, so the store is made only once.
+    // Grown by doubling up to room for the largest batch: a store is made
+    // only a few times, and a small scene does not pay for making a large one.
     const size_t largest = static_cast<size_t>(std::max(mMaxPerDrawTexels, 0)) * 4 * sizeof(float);
-    mPerDrawBytes[ring] = std::max(bytes, std::min<size_t>(largest, size_t{4096} * 16 * 4 * sizeof(float)));
+    size_t room = std::max<size_t>(mPerDrawBytes[ring], 4096);
+    while (room < bytes)
+      room *= 2;
+    mPerDrawBytes[ring] = std::max(bytes, std::min<size_t>({room, largest, size_t{4096} * 16 * 4 * sizeof(float)}));
     glBufferData(GL_TEXTURE_BUFFER, static_cast<GLsizeiptr>(mPerDrawBytes[ring]), nullptr, GL_STREAM_DRAW);
   }
   glBufferSubData(GL_TEXTURE_BUFFER, 0, static_cast<GLsizeiptr>(bytes), mBatch.records.data());

@@ -185,6 +185,17 @@ HRESULT GLDevice::CreateBuffer(const D3D11_BUFFER_DESC* desc, const D3D11_SUBRES
 HRESULT GLDevice::CreateTexture2D(const D3D11_TEXTURE2D_DESC* desc, const D3D11_SUBRESOURCE_DATA* initialData,
                                   ID3D11Texture2D** texture)
 {
+  return MakeTexture(desc, initialData, false, texture);
+}
+
+HRESULT GLDevice::CreateTextureOnFirstUse(const D3D11_TEXTURE2D_DESC* desc, ID3D11Texture2D** texture)
+{
+  return MakeTexture(desc, nullptr, true, texture);
+}
+
+HRESULT GLDevice::MakeTexture(const D3D11_TEXTURE2D_DESC* desc, const D3D11_SUBRESOURCE_DATA* initialData,
+                              bool onFirstUse, ID3D11Texture2D** texture)
+{
   FormatInfo format{};
   if (!desc || !TextureFormat(desc->Format, &format))
     return E_INVALIDARG;
@@ -204,7 +215,10 @@ HRESULT GLDevice::CreateTexture2D(const D3D11_TEXTURE2D_DESC* desc, const D3D11_
   while (glGetError() != GL_NO_ERROR)
   {}
   auto* made = new GLTexture2D(this, *desc);
-  made->Allocate(initialData);
+  if (onFirstUse)
+    made->mStoragePending = true;
+  else
+    made->Allocate(initialData);
   if (glGetError() != GL_NO_ERROR)
   {
     made->Release();

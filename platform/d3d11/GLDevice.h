@@ -230,6 +230,9 @@ public:
                        ID3D11Buffer** buffer) override;
   HRESULT CreateTexture2D(const D3D11_TEXTURE2D_DESC* desc, const D3D11_SUBRESOURCE_DATA* initialData,
                           ID3D11Texture2D** texture) override;
+  // A texture without contents whose GL storage is made when GL first needs
+  // it (a swap chain's back buffer, mostly drawn in its window instead).
+  HRESULT CreateTextureOnFirstUse(const D3D11_TEXTURE2D_DESC* desc, ID3D11Texture2D** texture);
   HRESULT CreateRenderTargetView(ID3D11Resource* resource, const D3D11_RENDER_TARGET_VIEW_DESC* desc,
                                  ID3D11RenderTargetView** view) override;
   HRESULT CreateDepthStencilView(ID3D11Resource* resource, const D3D11_DEPTH_STENCIL_VIEW_DESC* desc,
@@ -253,6 +256,8 @@ public:
   GLint MaxTextureSize() const { return mMaxTextureSize; }
 
 private:
+  HRESULT MakeTexture(const D3D11_TEXTURE2D_DESC* desc, const D3D11_SUBRESOURCE_DATA* initialData, bool onFirstUse,
+                      ID3D11Texture2D** texture);
   SDL_Window* mHiddenWindow = nullptr;
   SDL_Window* mWindow = nullptr;
   void* mGLContext = nullptr;

@@ -95,8 +95,16 @@ GLTexture2D::~GLTexture2D()
   glDeleteTextures(1, &mName);
 }
 
+GLuint GLTexture2D::Name()
+{
+  if (mStoragePending)
+    Allocate(nullptr);
+  return mName;
+}
+
 void GLTexture2D::Allocate(const D3D11_SUBRESOURCE_DATA* initialData)
 {
+  mStoragePending = false;
   GLint previous = 0;
   glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
   glBindTexture(GL_TEXTURE_2D, mName);

@@ -74,6 +74,9 @@ public:
   void GetDesc(D3D11_TEXTURE2D_DESC* desc) override { *desc = mDesc; }
   // (Re)allocates the GL storage at the desc's size, with optional pixels.
   void Allocate(const D3D11_SUBRESOURCE_DATA* initialData);
+  // The GL name for a GL call that uses the texture: storage still pending
+  // is made first (zeros, as a new texture's).
+  GLuint Name();
 
   D3D11_TEXTURE2D_DESC mDesc;
   FormatInfo mFormat{};
@@ -87,6 +90,8 @@ public:
   // Allocated without contents and neither cleared nor drawn since: there
   // is nothing to copy when it moves to or from the window.
   bool mBlank = false;
+  // No GL storage yet: made at the desc's size on the first Name().
+  bool mStoragePending = false;
 };
 
 template <typename Interface, typename Desc>

@@ -1,4 +1,9 @@
 // The one place stb_image and stb_image_write are compiled.
+// Decoded images live in memory of their own (ImageMemory.h).
+#include "platform/d3d11/ImageMemory.h"
+#define STBI_MALLOC(size) d3d11::ImageAlloc(size)
+#define STBI_REALLOC_SIZED(block, oldSize, size) d3d11::ImageRealloc(block, oldSize, size)
+#define STBI_FREE(block) d3d11::ImageFree(block)
 #define STB_IMAGE_IMPLEMENTATION
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #if defined(__GNUC__)

@@ -5,6 +5,7 @@
 #include "platform/d3d11/D3DX11.h"
 #include "platform/d3d11/D3DX11Effect.h"
 #include "platform/d3d11/DxErr.h"
+#include "platform/d3d11/GLObjects.h"
 
 #include "core/Config.h"
 #include "core/Log.h"
@@ -967,6 +968,76 @@ TEST(D3D11SwapChain, PresentsResizesAndReadsBackTheWindowsBackBuffer)
   chain->Release();
   context->Release();
   EXPECT_EQ(device->Release(), 0u);
+  DestroyWindow(hwnd);
+}
+
+// A back buffer drawn in its window never needs GL storage of its own: it is
+// made when the buffer is first used as a texture, holding the window's pixels.
+TEST_F(D3D11Layer, BackBufferStorageIsMadeWhenFirstUsedAsATexture)
+{
+  const UINT w = 32, h = 24;
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = TestWindowProc;
+  wc.lpszClassName = L"D3D11BackBufferStorageTest";
+  RegisterClassExW(&wc);
+  HWND hwnd = CreateWindowExW(0, L"D3D11BackBufferStorageTest", L"Brivel", WS_OVERLAPPEDWINDOW, 0, 0,
+                              static_cast<int>(w), static_cast<int>(h), nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(hwnd, nullptr);
+  IDXGIDevice* dxgiDevice = nullptr;
+  IDXGIAdapter* adapter = nullptr;
+  IDXGIFactory* factory = nullptr;
+  ASSERT_EQ(sDevice->QueryInterface(IID_IDXGIDevice, reinterpret_cast<void**>(&dxgiDevice)), S_OK);
+  ASSERT_EQ(dxgiDevice->GetParent(IID_IDXGIAdapter, reinterpret_cast<void**>(&adapter)), S_OK);
+  ASSERT_EQ(adapter->GetParent(IID_IDXGIFactory, reinterpret_cast<void**>(&factory)), S_OK);
+  DXGI_SWAP_CHAIN_DESC sd{};
+  sd.BufferDesc = {
+      w, h, {60, 1}, DXGI_FORMAT_R8G8B8A8_UNORM, DXGI_MODE_SCANLINE_ORDER_UNSPECIFIED, DXGI_MODE_SCALING_UNSPECIFIED};
+  sd.SampleDesc = {1, 0};
+  sd.BufferCount = 1;
+  sd.OutputWindow = hwnd;
+  sd.Windowed = TRUE;
+  IDXGISwapChain* chain = nullptr;
+  ASSERT_EQ(factory->CreateSwapChain(sDevice, &sd, &chain), S_OK);
+  Own(chain);
+  factory->Release();
+  adapter->Release();
+  dxgiDevice->Release();
+  ID3D11Texture2D* back = nullptr;
+  ASSERT_EQ(chain->GetBuffer(0, IID_ID3D11Texture2D, reinterpret_cast<void**>(&back)), S_OK);
+  Own(back);
+  auto* storage = dynamic_cast<d3d11::GLTexture2D*>(back);
+  ASSERT_NE(storage, nullptr);
+  EXPECT_TRUE(storage->mStoragePending) << "made";
+
+  ID3D11RenderTargetView* backView = nullptr;
+  ASSERT_EQ(sDevice->CreateRenderTargetView(back, nullptr, &backView), S_OK);
+  Own(backView);
+  Bind(backView, nullptr, static_cast<float>(w), static_cast<float>(h));
+  sContext->ClearRenderTargetView(backView, kBlue);
+  ASSERT_EQ(chain->Present(0, 0), S_OK);
+  EXPECT_TRUE(storage->mStoragePending) << "cleared and presented in the window";
+  sContext->OMSetRenderTargets(0, nullptr, nullptr);
+  ASSERT_EQ(chain->ResizeBuffers(1, w, h, DXGI_FORMAT_UNKNOWN, 0), S_OK);
+  EXPECT_TRUE(storage->mStoragePending) << "resized";
+
+  const float green[4] = {0, 1, 0, 1};
+  Bind(backView, nullptr, static_cast<float>(w), static_cast<float>(h));
+  sContext->ClearRenderTargetView(backView, green);
+  EXPECT_TRUE(storage->mStoragePending) << "cleared again in the window";
+  sContext->OMSetRenderTargets(0, nullptr, nullptr);
+  ID3D11ShaderResourceView* backResource = nullptr;
+  ASSERT_EQ(sDevice->CreateShaderResourceView(back, nullptr, &backResource), S_OK);
+  Own(backResource);
+  sContext->PSSetShaderResources(0, 1, &backResource);
+  EXPECT_FALSE(storage->mStoragePending) << "sampled";
+  std::vector<std::uint8_t> pixels;
+  ASSERT_NO_FATAL_FAILURE(ReadBack(back, w, h, pixels));
+  for (UINT y = 0; y < h; y += h - 1)
+    for (UINT x = 0; x < w; x += w - 1)
+      ExpectNear(At(pixels, w, x, y), {0, 255, 0, 255}, "the window's pixels moved into the new storage");
+
+  sContext->ClearState();
   DestroyWindow(hwnd);
 }
 

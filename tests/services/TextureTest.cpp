@@ -127,4 +127,43 @@ TEST_F(TextureTest, WithADeviceImagesTooLargeForItShowTheFallback)
   manager->ResetForTests();  // the views go before their device
   Engine::GetInstance()->mRenderer = previous;
 }
+// With a device each image is decoded once, for its view: the sizes, the
+// fallback and the reports must be those of the load without one.
+TEST_F(TextureTest, WithADeviceSizesAndFailuresAreThoseOfTheImage)
+{
+  Renderer renderer;  // test-owned: the engine's renderer singleton stays untouched
+  if (FAILED(D3D11CreateDevice(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, 0, nullptr, 0, D3D11_SDK_VERSION,
+                               &renderer.md3dDevice, nullptr, &renderer.mImmediateContext)))
+    GTEST_SKIP() << "no GL device here";
+  Renderer* previous = Engine::GetInstance()->mRenderer;
+  Engine::GetInstance()->mRenderer = &renderer;
+
+  folder.Write("Assets/Textures/garbage.png", "this is not an image at all, just text");
+  struct Case
+  {
+    const char* name;
+    int width;  // 0: not an image, the fallback shows
+    int height;
+  };
+  const Case cases[] = {
+      {"wide.png", 7, 3}, {"tall.jpg", 2, 9},    {"pixel.bmp", 1, 1},
+      {"odd.tga", 5, 11}, {"garbage.png", 0, 0}, {"Monster.png", kFallbackWidth, kFallbackHeight},
+  };
+  {
+    for (const Case& c : cases)
+    {
+      if (c.width > 0 && std::string(c.name) != "Monster.png")
+        folder.WriteImage(std::string("Assets/Textures/") + c.name, c.width, c.height);
+      AssetHandle<Texture2D> texture = manager->GetTexture(c.name);
+      ASSERT_TRUE(texture.IsValid()) << c.name;
+      EXPECT_NE(texture->mTextureSRV, nullptr) << c.name;
+      EXPECT_EQ(texture->mWidth, static_cast<uint32_t>(c.width ? c.width : kFallbackWidth)) << c.name;
+      EXPECT_EQ(texture->mHeight, static_cast<uint32_t>(c.height ? c.height : kFallbackHeight)) << c.name;
+      EXPECT_EQ(LogContains(std::string("Texture Assets/Textures/") + c.name + " could not be loaded"), c.width == 0)
+          << c.name;
+    }
+  }
+  manager->ResetForTests();  // the views go before their device
+  Engine::GetInstance()->mRenderer = previous;
+}
 }  // namespace
