@@ -12,7 +12,19 @@ namespace d3d11
 namespace
 {
 constexpr std::size_t kHugePage = std::size_t(2) << 20;
-// Blocks from this size on get a mapping of their own.
+// Blocks from this size on get a mapping of their own; under AddressSanitizer
+// none do, so that every block stays within its checks.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kMapLargeBlocks = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kMapLargeBlocks = false;
+#else
+constexpr bool kMapLargeBlocks = true;
+#endif
+#else
+constexpr bool kMapLargeBlocks = true;
+#endif
 constexpr std::size_t kLargeBlock = std::size_t(1) << 20;
 
 // In front of every block: the mapping it lies in, or null for the heap.
@@ -60,7 +72,7 @@ void* ImageAlloc(std::size_t size)
   if (size > SIZE_MAX / 2)
     return nullptr;
   const std::size_t bytes = size + kHeaderBytes;
-  if (bytes >= kLargeBlock)
+  if (kMapLargeBlocks && bytes >= kLargeBlock)
     if (void* block = MapLarge(bytes))
       return block;
   void* start = std::malloc(bytes);
