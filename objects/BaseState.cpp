@@ -1,6 +1,7 @@
 #include "objects/BaseState.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <exception>
 #include <iostream>
 #include <stdexcept>
@@ -19,8 +20,11 @@ constexpr size_t kMaxLightsPerFrame = 100;
 
 void PrefetchLines(const void* p, size_t bytes)
 {
-  for (size_t offset = 0; offset < bytes; offset += 64)
-    __builtin_prefetch(static_cast<const char*>(p) + offset);
+  // Every line the bytes touch: heap blocks start on 16 bytes, not on a line.
+  const auto first = reinterpret_cast<std::uintptr_t>(p) & ~std::uintptr_t{63};
+  const auto end = reinterpret_cast<std::uintptr_t>(p) + bytes;
+  for (std::uintptr_t line = first; line < end; line += 64)
+    __builtin_prefetch(reinterpret_cast<const void*>(line));
 }
 
 // The walks visit objects that lie apart on the heap: those a few places

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <iostream>
 #include <typeinfo>
@@ -52,8 +53,11 @@ CTransform* TransformOf(Component* component)
 // Brings `bytes` from p on into the cache; never faults.
 void PrefetchLines(const void* p, size_t bytes)
 {
-  for (size_t offset = 0; offset < bytes; offset += 64)
-    __builtin_prefetch(static_cast<const char*>(p) + offset);
+  // Every line the bytes touch: heap blocks start on 16 bytes, not on a line.
+  const auto first = reinterpret_cast<std::uintptr_t>(p) & ~std::uintptr_t{63};
+  const auto end = reinterpret_cast<std::uintptr_t>(p) + bytes;
+  for (std::uintptr_t line = first; line < end; line += 64)
+    __builtin_prefetch(reinterpret_cast<const void*>(line));
 }
 
 // What drawing a renderer reads first: its object, the object's component

@@ -51,6 +51,21 @@ public:
   // draw writes the same dozen names.
   ID3DX11EffectVariable* FindVariable(const char* name);
 
+  // The variables every mesh draw writes, found once per loaded effect (null
+  // where the effect has no such variable).
+  struct TransformVariables
+  {
+    ID3DX11EffectVariable* world = nullptr;
+    ID3DX11EffectVariable* worldViewProj = nullptr;
+    ID3DX11EffectVariable* worldInvTranspose = nullptr;
+    ID3DX11EffectVariable* eyePosition = nullptr;
+  };
+  const TransformVariables& GetTransformVariables();
+
+  // SetMatrix and SetRawValue on a variable already found (null writes nothing).
+  static bool WriteMatrix(ID3DX11EffectVariable* variable, const float* matrix4x4);
+  static bool WriteRawValue(ID3DX11EffectVariable* variable, const void* data, unsigned byteCount);
+
   std::vector<ShaderAttribute> mShaderAttributes;
   std::wstring mFilePath;
   ID3DX11Effect* mFX = nullptr;
@@ -66,4 +81,6 @@ private:
     ID3DX11EffectVariable* variable;
   };
   std::vector<Lookup> mLookups;
+  TransformVariables mTransformVariables;
+  bool mTransformVariablesFound = false;
 };

@@ -266,3 +266,64 @@ TEST_F(ShaderTest, WarningsAreLoggedAndTheEffectIsStillUsed)
   EXPECT_EQ(CountContaining(lines, "Unused"), 1u);
   EXPECT_EQ(CountContaining(lines, "could not be made"), 0u);
 }
+
+// The per-draw transform writes go through variables found once: they follow
+// the effect loaded, name nothing the effect lacks, and land where a write by
+// name lands.
+TEST_F(ShaderTest, TransformVariablesFollowTheLoadedEffect)
+{
+  MeshTestDevice gpu;
+  ASSERT_TRUE(gpu.ok());
+  const std::string allFour = R"(@shared
+uniform mat4 gWorld;
+uniform mat4 gWorldViewProj;
+uniform mat4 gWorldInvTranspose;
+uniform vec3 gEyePosW;
+@vertex VS
+in vec3 POSITION;
+void main() { gl_Position = vec4(POSITION + gEyePosW, 1.0) * gWorld * gWorldViewProj * gWorldInvTranspose; }
+@fragment PS
+out vec4 fragColor;
+void main() { fragColor = vec4(1.0); }
+@technique Main
+@pass P0 vertex=VS fragment=PS
+)";
+  Shader shader(Write("missing-for-now.fx", ""));
+  EXPECT_FALSE(shader.HasEffect());
+  const Shader::TransformVariables none = shader.GetTransformVariables();
+  EXPECT_TRUE(!none.world && !none.worldViewProj && !none.worldInvTranspose && !none.eyePosition);
+
+  const float m[16] = {2, 0, 0, 0, 0, 3, 0, 0, 0, 0, 4, 0, 5, 6, 7, 1};
+  const float eye[3] = {1.5f, -2.0f, 8.0f};
+  struct Case
+  {
+    const char* label;
+    std::wstring path;
+    bool all;  // whether the effect declares all four variables
+  } cases[] = {
+      {"gWorld only", Write("two-pass.fx", kTwoPassEffect), false},
+      {"all four", Write("all-four.fx", allFour), true},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.label);
+    shader.LoadEffect(c.path);
+    ASSERT_TRUE(shader.HasEffect());
+    const Shader::TransformVariables& v = shader.GetTransformVariables();
+    EXPECT_TRUE(Shader::WriteMatrix(v.world, m));
+    EXPECT_EQ(Shader::WriteMatrix(v.worldViewProj, m), c.all);
+    EXPECT_EQ(Shader::WriteMatrix(v.worldInvTranspose, m), c.all);
+    EXPECT_EQ(Shader::WriteRawValue(v.eyePosition, eye, sizeof(eye)), c.all);
+
+    float read[16] = {};
+    shader.mFX->GetVariableByName("gWorld")->AsMatrix()->GetMatrix(read);
+    for (int i = 0; i < 16; ++i)
+      EXPECT_EQ(read[i], m[i]);
+    if (c.all)
+    {
+      float readEye[3] = {};
+      shader.mFX->GetVariableByName("gEyePosW")->GetRawValue(readEye, 0, sizeof(readEye));
+      EXPECT_EQ(std::vector<float>(readEye, readEye + 3), std::vector<float>(eye, eye + 3));
+    }
+  }
+}
