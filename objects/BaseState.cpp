@@ -1,12 +1,12 @@
 #include "objects/BaseState.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <exception>
 #include <iostream>
 #include <stdexcept>
 
 #include "core/Log.h"
+#include "core/Prefetch.h"
 #include "objects/CTransform.h"
 #include "objects/GSM.h"
 #include "render/CCamera.h"
@@ -17,15 +17,6 @@
 namespace
 {
 constexpr size_t kMaxLightsPerFrame = 100;
-
-void PrefetchLines(const void* p, size_t bytes)
-{
-  // Every line the bytes touch: heap blocks start on 16 bytes, not on a line.
-  const auto first = reinterpret_cast<std::uintptr_t>(p) & ~std::uintptr_t{63};
-  const auto end = reinterpret_cast<std::uintptr_t>(p) + bytes;
-  for (std::uintptr_t line = first; line < end; line += 64)
-    __builtin_prefetch(reinterpret_cast<const void*>(line));
-}
 
 // The walks visit objects that lie apart on the heap: those a few places
 // ahead are brought into the cache meanwhile, each step reading only what the
@@ -51,11 +42,11 @@ void PrefetchWalk(const std::vector<GameObject*>& list, size_t i, WalkReads read
         PrefetchLines(obj->transform, sizeof(CTransform));
     }
     else
-      __builtin_prefetch(obj->mComponents.data());
+      PrefetchLine(obj->mComponents.data());
   }
   if (reads == WalkReads::Components && i + kComponents < n)
     for (const Component* c : list[i + kComponents]->mComponents)
-      __builtin_prefetch(c);
+      PrefetchLine(c);
 }
 
 // Whether an object of a walk's copy of the live list is live still: only

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
 #include <cstring>
 #include <iostream>
 #include <typeinfo>
@@ -10,6 +9,7 @@
 #include "core/Engine.h"
 #include "core/Log.h"
 #include "core/MathHelpers.h"
+#include "core/Prefetch.h"
 #include "objects/BaseState.h"
 #include "objects/CTransform.h"
 #include "objects/GSM.h"
@@ -50,16 +50,6 @@ CTransform* TransformOf(Component* component)
   return component->gameObject->transform;
 }
 
-// Brings `bytes` from p on into the cache; never faults.
-void PrefetchLines(const void* p, size_t bytes)
-{
-  // Every line the bytes touch: heap blocks start on 16 bytes, not on a line.
-  const auto first = reinterpret_cast<std::uintptr_t>(p) & ~std::uintptr_t{63};
-  const auto end = reinterpret_cast<std::uintptr_t>(p) + bytes;
-  for (std::uintptr_t line = first; line < end; line += 64)
-    __builtin_prefetch(reinterpret_cast<const void*>(line));
-}
-
 // What drawing a renderer reads first: its object, the object's component
 // list and transform, and the material's node list and nodes.
 void PrefetchRendererObject(CMeshRenderer* renderer)
@@ -89,7 +79,7 @@ void PrefetchShaderNames(CMeshRenderer* renderer)
     if (node && typeid(*node) == typeid(ShaderNode))
     {
       const auto* shaderNode = static_cast<const ShaderNode*>(node);
-      __builtin_prefetch(shaderNode->mShaderName.buffer);
+      PrefetchLine(shaderNode->mShaderName.buffer);
     }
 }
 }  // namespace
