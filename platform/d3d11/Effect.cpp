@@ -182,8 +182,7 @@ HRESULT CheckRaw(const EffectVariableData* d, const void* data, UINT byteOffset,
 }
 
 // Per-draw values are mostly matrices and vectors of known size: a copy of a
-// fixed size is a few inline moves, where the library's general copy costs a
-// call and wide loads that stall on values just written in narrower stores.
+// fixed size is a few inline moves instead of a call to the general copy.
 void CopyValue(std::uint8_t* target, const void* data, UINT byteCount)
 {
   switch (byteCount)
