@@ -76,7 +76,8 @@ void PrefetchRendererParts(CMeshRenderer* renderer)
 void PrefetchShaderNames(CMeshRenderer* renderer)
 {
   for (MatAttribNode* node : renderer->mMaterial.mMaterialData.mAttributes)
-    if (node && typeid(*node) == typeid(ShaderNode))
+    // The node type first: a type_info compare of two other classes compares their names.
+    if (node && node->mNodeType == NodeShader && typeid(*node) == typeid(ShaderNode))
     {
       const auto* shaderNode = static_cast<const ShaderNode*>(node);
       PrefetchLine(shaderNode->mShaderName.buffer);
@@ -681,14 +682,15 @@ void Renderer::SetLightVariables(Shader* shader)
 {
   if (!shader)
     return;
-  shader->SetRawValue("gGlobalAmbient", &mGlobalAmbient, sizeof(mGlobalAmbient));
+  const Shader::LightVariables& v = shader->GetLightVariables();
+  Shader::WriteRawValue(v.globalAmbient, &mGlobalAmbient, sizeof(mGlobalAmbient));
   // The 8000-byte block only when this effect does not hold this filling yet.
   if (mLightBlockGeneration == 0 || shader->mLightBlockGeneration != mLightBlockGeneration)
   {
-    shader->SetRawValue("gLightComponents", mLightBlock, sizeof(mLightBlock));
+    Shader::WriteRawValue(v.lightComponents, mLightBlock, sizeof(mLightBlock));
     shader->mLightBlockGeneration = mLightBlockGeneration;
   }
-  shader->SetRawValue("gNumLights", mLightTypeCounts, sizeof(mLightTypeCounts));
+  Shader::WriteRawValue(v.numLights, mLightTypeCounts, sizeof(mLightTypeCounts));
 }
 
 // --------------------------------------------------------------- debug lines

@@ -44,6 +44,8 @@ void Shader::LoadEffect(const std::wstring& filePath)
   mLookups.clear();
   mTransformVariables = {};
   mTransformVariablesFound = false;
+  mLightVariables = {};
+  mLightVariablesFound = false;
   ReleaseCOM(mFX);
   mTechnique = nullptr;
 
@@ -138,6 +140,18 @@ const Shader::TransformVariables& Shader::GetTransformVariables()
     mTransformVariablesFound = true;
   }
   return mTransformVariables;
+}
+
+const Shader::LightVariables& Shader::GetLightVariables()
+{
+  if (!mLightVariablesFound && mFX)
+  {
+    mLightVariables.globalAmbient = FindVariable("gGlobalAmbient");
+    mLightVariables.lightComponents = FindVariable("gLightComponents");
+    mLightVariables.numLights = FindVariable("gNumLights");
+    mLightVariablesFound = true;
+  }
+  return mLightVariables;
 }
 
 bool Shader::WriteMatrix(ID3DX11EffectVariable* variable, const float* matrix4x4)

@@ -61,6 +61,14 @@ public:
     ID3DX11EffectVariable* eyePosition = nullptr;
   };
   const TransformVariables& GetTransformVariables();
+  // The same for the light values every draw writes.
+  struct LightVariables
+  {
+    ID3DX11EffectVariable* globalAmbient = nullptr;
+    ID3DX11EffectVariable* lightComponents = nullptr;
+    ID3DX11EffectVariable* numLights = nullptr;
+  };
+  const LightVariables& GetLightVariables();
 
   // SetMatrix and SetRawValue on a variable already found (null writes nothing).
   static bool WriteMatrix(ID3DX11EffectVariable* variable, const float* matrix4x4);
@@ -83,4 +91,6 @@ private:
   std::vector<Lookup> mLookups;
   TransformVariables mTransformVariables;
   bool mTransformVariablesFound = false;
+  LightVariables mLightVariables;
+  bool mLightVariablesFound = false;
 };
