@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "core/Log.h"
+#include "core/Prefetch.h"
 #include "objects/CTransform.h"
 #include "objects/GSM.h"
 #include "render/CCamera.h"
@@ -16,12 +17,6 @@
 namespace
 {
 constexpr size_t kMaxLightsPerFrame = 100;
-
-void PrefetchLines(const void* p, size_t bytes)
-{
-  for (size_t offset = 0; offset < bytes; offset += 64)
-    __builtin_prefetch(static_cast<const char*>(p) + offset);
-}
 
 // The walks visit objects that lie apart on the heap: those a few places
 // ahead are brought into the cache meanwhile, each step reading only what the
@@ -47,11 +42,11 @@ void PrefetchWalk(const std::vector<GameObject*>& list, size_t i, WalkReads read
         PrefetchLines(obj->transform, sizeof(CTransform));
     }
     else
-      __builtin_prefetch(obj->mComponents.data());
+      PrefetchLine(obj->mComponents.data());
   }
   if (reads == WalkReads::Components && i + kComponents < n)
     for (const Component* c : list[i + kComponents]->mComponents)
-      __builtin_prefetch(c);
+      PrefetchLine(c);
 }
 
 // Whether an object of a walk's copy of the live list is live still: only

@@ -69,10 +69,11 @@ void CMeshRenderer::SetTransformVariables(CCamera* camera, const XMFLOAT4X4& wor
   d.valid = true;
   const XMFLOAT3 eye = camera->GetObjectPosition();
 
-  shader->SetMatrix("gWorld", &world.m[0][0]);
-  shader->SetMatrix("gWorldViewProj", &d.worldViewProj.m[0][0]);
-  shader->SetMatrix("gWorldInvTranspose", &d.invTranspose.m[0][0]);
-  shader->SetRawValue("gEyePosW", &eye, sizeof(eye));
+  const Shader::TransformVariables& v = shader->GetTransformVariables();
+  Shader::WriteMatrix(v.world, &world.m[0][0]);
+  Shader::WriteMatrix(v.worldViewProj, &d.worldViewProj.m[0][0]);
+  Shader::WriteMatrix(v.worldInvTranspose, &d.invTranspose.m[0][0]);
+  Shader::WriteRawValue(v.eyePosition, &eye, sizeof(eye));
 }
 
 void RegisterCMeshRenderer()

@@ -19,7 +19,7 @@ MaterialImpl& MaterialImpl::operator=(const MaterialImpl& other)
 
 MaterialImpl::~MaterialImpl() { Clear(); }
 
-MatAttribNode* MaterialImpl::FindNode(const std::string& name) const
+MatAttribNode* MaterialImpl::FindNode(std::string_view name) const
 {
   for (MatAttribNode* node : mAttributes)
     if (node && node->mAttribName == name)

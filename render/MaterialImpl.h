@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 class MatAttribNode;
@@ -16,7 +17,7 @@ public:
   MaterialImpl& operator=(const MaterialImpl& other);
   ~MaterialImpl();
 
-  MatAttribNode* FindNode(const std::string& name) const;
+  MatAttribNode* FindNode(std::string_view name) const;
   // The shader of the node named "ShaderNode"; one for "QuarnColor.fx" is appended when missing.
   Shader* GetShader();
   void Clear();

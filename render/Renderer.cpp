@@ -9,6 +9,7 @@
 #include "core/Engine.h"
 #include "core/Log.h"
 #include "core/MathHelpers.h"
+#include "core/Prefetch.h"
 #include "objects/BaseState.h"
 #include "objects/CTransform.h"
 #include "objects/GSM.h"
@@ -49,13 +50,6 @@ CTransform* TransformOf(Component* component)
   return component->gameObject->transform;
 }
 
-// Brings `bytes` from p on into the cache; never faults.
-void PrefetchLines(const void* p, size_t bytes)
-{
-  for (size_t offset = 0; offset < bytes; offset += 64)
-    __builtin_prefetch(static_cast<const char*>(p) + offset);
-}
-
 // What drawing a renderer reads first: its object, the object's component
 // list and transform, and the material's node list and nodes.
 void PrefetchRendererObject(CMeshRenderer* renderer)
@@ -82,10 +76,11 @@ void PrefetchRendererParts(CMeshRenderer* renderer)
 void PrefetchShaderNames(CMeshRenderer* renderer)
 {
   for (MatAttribNode* node : renderer->mMaterial.mMaterialData.mAttributes)
-    if (node && typeid(*node) == typeid(ShaderNode))
+    // The node type first: a type_info compare of two other classes compares their names.
+    if (node && node->mNodeType == NodeShader && typeid(*node) == typeid(ShaderNode))
     {
       const auto* shaderNode = static_cast<const ShaderNode*>(node);
-      __builtin_prefetch(shaderNode->mShaderName.buffer);
+      PrefetchLine(shaderNode->mShaderName.buffer);
     }
 }
 }  // namespace
@@ -687,14 +682,15 @@ void Renderer::SetLightVariables(Shader* shader)
 {
   if (!shader)
     return;
-  shader->SetRawValue("gGlobalAmbient", &mGlobalAmbient, sizeof(mGlobalAmbient));
+  const Shader::LightVariables& v = shader->GetLightVariables();
+  Shader::WriteRawValue(v.globalAmbient, &mGlobalAmbient, sizeof(mGlobalAmbient));
   // The 8000-byte block only when this effect does not hold this filling yet.
   if (mLightBlockGeneration == 0 || shader->mLightBlockGeneration != mLightBlockGeneration)
   {
-    shader->SetRawValue("gLightComponents", mLightBlock, sizeof(mLightBlock));
+    Shader::WriteRawValue(v.lightComponents, mLightBlock, sizeof(mLightBlock));
     shader->mLightBlockGeneration = mLightBlockGeneration;
   }
-  shader->SetRawValue("gNumLights", mLightTypeCounts, sizeof(mLightTypeCounts));
+  Shader::WriteRawValue(v.numLights, mLightTypeCounts, sizeof(mLightTypeCounts));
 }
 
 // --------------------------------------------------------------- debug lines

@@ -42,6 +42,10 @@ Shader::~Shader()
 void Shader::LoadEffect(const std::wstring& filePath)
 {
   mLookups.clear();
+  mTransformVariables = {};
+  mTransformVariablesFound = false;
+  mLightVariables = {};
+  mLightVariablesFound = false;
   ReleaseCOM(mFX);
   mTechnique = nullptr;
 
@@ -125,19 +129,49 @@ ID3DX11EffectVariable* Shader::FindVariable(const char* name)
   return variable;
 }
 
-bool Shader::SetMatrix(const char* name, const float* matrix4x4)
+const Shader::TransformVariables& Shader::GetTransformVariables()
 {
-  ID3DX11EffectVariable* variable = FindVariable(name);
+  if (!mTransformVariablesFound && mFX)
+  {
+    mTransformVariables.world = FindVariable("gWorld");
+    mTransformVariables.worldViewProj = FindVariable("gWorldViewProj");
+    mTransformVariables.worldInvTranspose = FindVariable("gWorldInvTranspose");
+    mTransformVariables.eyePosition = FindVariable("gEyePosW");
+    mTransformVariablesFound = true;
+  }
+  return mTransformVariables;
+}
+
+const Shader::LightVariables& Shader::GetLightVariables()
+{
+  if (!mLightVariablesFound && mFX)
+  {
+    mLightVariables.globalAmbient = FindVariable("gGlobalAmbient");
+    mLightVariables.lightComponents = FindVariable("gLightComponents");
+    mLightVariables.numLights = FindVariable("gNumLights");
+    mLightVariablesFound = true;
+  }
+  return mLightVariables;
+}
+
+bool Shader::WriteMatrix(ID3DX11EffectVariable* variable, const float* matrix4x4)
+{
   if (!variable || !matrix4x4)
     return false;
   ID3DX11EffectMatrixVariable* matrix = variable->AsMatrix();
   return matrix && SUCCEEDED(matrix->SetMatrix(matrix4x4));
 }
 
+bool Shader::WriteRawValue(ID3DX11EffectVariable* variable, const void* data, unsigned byteCount)
+{
+  return variable && data && SUCCEEDED(variable->SetRawValue(data, 0, byteCount));
+}
+
+bool Shader::SetMatrix(const char* name, const float* matrix4x4) { return WriteMatrix(FindVariable(name), matrix4x4); }
+
 bool Shader::SetRawValue(const char* name, const void* data, unsigned byteCount)
 {
-  ID3DX11EffectVariable* variable = FindVariable(name);
-  return variable && data && SUCCEEDED(variable->SetRawValue(data, 0, byteCount));
+  return WriteRawValue(FindVariable(name), data, byteCount);
 }
 
 bool Shader::SetResource(const char* name, ID3D11ShaderResourceView* view)

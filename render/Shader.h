@@ -51,6 +51,29 @@ public:
   // draw writes the same dozen names.
   ID3DX11EffectVariable* FindVariable(const char* name);
 
+  // The variables every mesh draw writes, found once per loaded effect (null
+  // where the effect has no such variable).
+  struct TransformVariables
+  {
+    ID3DX11EffectVariable* world = nullptr;
+    ID3DX11EffectVariable* worldViewProj = nullptr;
+    ID3DX11EffectVariable* worldInvTranspose = nullptr;
+    ID3DX11EffectVariable* eyePosition = nullptr;
+  };
+  const TransformVariables& GetTransformVariables();
+  // The same for the light values every draw writes.
+  struct LightVariables
+  {
+    ID3DX11EffectVariable* globalAmbient = nullptr;
+    ID3DX11EffectVariable* lightComponents = nullptr;
+    ID3DX11EffectVariable* numLights = nullptr;
+  };
+  const LightVariables& GetLightVariables();
+
+  // SetMatrix and SetRawValue on a variable already found (null writes nothing).
+  static bool WriteMatrix(ID3DX11EffectVariable* variable, const float* matrix4x4);
+  static bool WriteRawValue(ID3DX11EffectVariable* variable, const void* data, unsigned byteCount);
+
   std::vector<ShaderAttribute> mShaderAttributes;
   std::wstring mFilePath;
   ID3DX11Effect* mFX = nullptr;
@@ -66,4 +89,8 @@ private:
     ID3DX11EffectVariable* variable;
   };
   std::vector<Lookup> mLookups;
+  TransformVariables mTransformVariables;
+  bool mTransformVariablesFound = false;
+  LightVariables mLightVariables;
+  bool mLightVariablesFound = false;
 };

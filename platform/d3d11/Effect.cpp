@@ -181,6 +181,26 @@ HRESULT CheckRaw(const EffectVariableData* d, const void* data, UINT byteOffset,
   return S_OK;
 }
 
+// Per-draw values are mostly matrices and vectors of known size: a copy of a
+// fixed size is a few inline moves instead of a call to the general copy.
+void CopyValue(std::uint8_t* target, const void* data, UINT byteCount)
+{
+  switch (byteCount)
+  {
+    case 64:
+      std::memcpy(target, data, 64);
+      break;
+    case 16:
+      std::memcpy(target, data, 16);
+      break;
+    case 12:
+      std::memcpy(target, data, 12);
+      break;
+    default:
+      std::memcpy(target, data, byteCount);
+  }
+}
+
 // Scalars and vectors: the values read and written component by component.
 bool ComponentType(const EffectVariableData* d, TypeInfo* t)
 {
@@ -529,7 +549,8 @@ void Effect::PackPerDraw(float* record) const
   for (const auto& [variable, texel] : mPerDraw)
   {
     const EffectVariableData& d = mVariables[static_cast<size_t>(variable)];
-    std::memcpy(record + static_cast<size_t>(texel) * 4, d.value.data(), d.value.size());
+    CopyValue(reinterpret_cast<std::uint8_t*>(record + static_cast<size_t>(texel) * 4), d.value.data(),
+              static_cast<UINT>(d.value.size()));
   }
 }
 
@@ -1081,7 +1102,7 @@ HRESULT EffectVariable::SetRawValue(const void* data, UINT byteOffset, UINT byte
     std::uint8_t* target = d->value.data() + byteOffset;
     if (d->perDraw || std::memcmp(target, data, byteCount) != 0)
     {
-      std::memcpy(target, data, byteCount);
+      CopyValue(target, data, byteCount);
       ++d->generation;
     }
   }

@@ -266,3 +266,80 @@ TEST_F(ShaderTest, WarningsAreLoggedAndTheEffectIsStillUsed)
   EXPECT_EQ(CountContaining(lines, "Unused"), 1u);
   EXPECT_EQ(CountContaining(lines, "could not be made"), 0u);
 }
+
+// The per-draw transform and light writes go through variables found once:
+// they follow the effect loaded, name nothing the effect lacks, and land where
+// a write by name lands.
+TEST_F(ShaderTest, TransformAndLightVariablesFollowTheLoadedEffect)
+{
+  MeshTestDevice gpu;
+  ASSERT_TRUE(gpu.ok());
+  const std::string allFour = R"(@shared
+uniform mat4 gWorld;
+uniform mat4 gWorldViewProj;
+uniform mat4 gWorldInvTranspose;
+uniform vec3 gEyePosW;
+uniform vec4 gGlobalAmbient;
+uniform ivec4 gNumLights;
+@vertex VS
+in vec3 POSITION;
+void main() { gl_Position = vec4(POSITION + gEyePosW, 1.0) * gWorld * gWorldViewProj * gWorldInvTranspose; }
+@fragment PS
+out vec4 fragColor;
+void main() { fragColor = gGlobalAmbient * float(gNumLights.w); }
+@technique Main
+@pass P0 vertex=VS fragment=PS
+)";
+  Shader shader(Write("missing-for-now.fx", ""));
+  EXPECT_FALSE(shader.HasEffect());
+  const Shader::TransformVariables none = shader.GetTransformVariables();
+  EXPECT_TRUE(!none.world && !none.worldViewProj && !none.worldInvTranspose && !none.eyePosition);
+  const Shader::LightVariables noLights = shader.GetLightVariables();
+  EXPECT_TRUE(!noLights.globalAmbient && !noLights.lightComponents && !noLights.numLights);
+
+  const float m[16] = {2, 0, 0, 0, 0, 3, 0, 0, 0, 0, 4, 0, 5, 6, 7, 1};
+  const float eye[3] = {1.5f, -2.0f, 8.0f};
+  const float ambient[4] = {0.25f, 0.5f, 0.75f, 1.0f};
+  const int counts[4] = {1, 2, 3, 6};
+  struct Case
+  {
+    const char* label;
+    std::wstring path;
+    bool all;  // whether the effect declares all four variables
+  } cases[] = {
+      {"gWorld only", Write("two-pass.fx", kTwoPassEffect), false},
+      {"all four", Write("all-four.fx", allFour), true},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.label);
+    shader.LoadEffect(c.path);
+    ASSERT_TRUE(shader.HasEffect());
+    const Shader::TransformVariables& v = shader.GetTransformVariables();
+    EXPECT_TRUE(Shader::WriteMatrix(v.world, m));
+    EXPECT_EQ(Shader::WriteMatrix(v.worldViewProj, m), c.all);
+    EXPECT_EQ(Shader::WriteMatrix(v.worldInvTranspose, m), c.all);
+    EXPECT_EQ(Shader::WriteRawValue(v.eyePosition, eye, sizeof(eye)), c.all);
+    const Shader::LightVariables& lights = shader.GetLightVariables();
+    EXPECT_EQ(Shader::WriteRawValue(lights.globalAmbient, ambient, sizeof(ambient)), c.all);
+    EXPECT_EQ(Shader::WriteRawValue(lights.numLights, counts, sizeof(counts)), c.all);
+    EXPECT_EQ(lights.lightComponents, nullptr);
+
+    float read[16] = {};
+    shader.mFX->GetVariableByName("gWorld")->AsMatrix()->GetMatrix(read);
+    for (int i = 0; i < 16; ++i)
+      EXPECT_EQ(read[i], m[i]);
+    if (c.all)
+    {
+      float readEye[3] = {};
+      shader.mFX->GetVariableByName("gEyePosW")->GetRawValue(readEye, 0, sizeof(readEye));
+      EXPECT_EQ(std::vector<float>(readEye, readEye + 3), std::vector<float>(eye, eye + 3));
+      float readAmbient[4] = {};
+      int readCounts[4] = {};
+      shader.mFX->GetVariableByName("gGlobalAmbient")->GetRawValue(readAmbient, 0, sizeof(readAmbient));
+      shader.mFX->GetVariableByName("gNumLights")->GetRawValue(readCounts, 0, sizeof(readCounts));
+      EXPECT_EQ(std::vector<float>(readAmbient, readAmbient + 4), std::vector<float>(ambient, ambient + 4));
+      EXPECT_EQ(std::vector<int>(readCounts, readCounts + 4), std::vector<int>(counts, counts + 4));
+    }
+  }
+}
