@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "bench/BenchScene.h"
+#include "bench/GlShader.h"
 #include "bench/StartupChild.h"
 #include "platform/d3d11/GLHeaders.h"
 
@@ -146,16 +147,6 @@ BENCHMARK(BM_PeerSdlRenderer)->Arg(1)->Arg(100)->Arg(1000)->Arg(10000)->Unit(ben
 
 // ---------------------------------------------------------------- start-up
 
-GLuint Compile(GLenum kind, const char* text)
-{
-  GLuint shader = glCreateShader(kind);
-  glShaderSource(shader, 1, &text, nullptr);
-  glCompileShader(shader);
-  GLint ok = GL_FALSE;
-  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-  return ok == GL_TRUE ? shader : 0;
-}
-
 // A window, a GL 3.3 core context, one shader and one triangle presented.
 bool BareGLStart()
 {
@@ -172,10 +163,10 @@ bool BareGLStart()
   SDL_GLContext context = SDL_GL_CreateContext(window);
   if (!context || SDL_GL_MakeCurrent(window, context) != 0)
     return false;
-  GLuint vs =
-      Compile(GL_VERTEX_SHADER, "#version 330 core\nin vec2 p;\nvoid main() { gl_Position = vec4(p, 0.0, 1.0); }\n");
-  GLuint fs =
-      Compile(GL_FRAGMENT_SHADER, "#version 330 core\nout vec4 c;\nvoid main() { c = vec4(1.0, 0.5, 0.25, 1.0); }\n");
+  GLuint vs = benchgl::CompileShader(
+      GL_VERTEX_SHADER, "#version 330 core\nin vec2 p;\nvoid main() { gl_Position = vec4(p, 0.0, 1.0); }\n");
+  GLuint fs = benchgl::CompileShader(
+      GL_FRAGMENT_SHADER, "#version 330 core\nout vec4 c;\nvoid main() { c = vec4(1.0, 0.5, 0.25, 1.0); }\n");
   if (!vs || !fs)
     return false;
   GLuint program = glCreateProgram();

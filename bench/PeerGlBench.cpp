@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "bench/BenchScene.h"
+#include "bench/GlShader.h"
 #include "platform/d3d11/GLHeaders.h"
 
 namespace
@@ -64,19 +65,10 @@ uniform sampler2D uCamera;
 void main() { fragColor = vec4(texture(uCamera, vTex).rgb, 1.0); }
 )";
 
-GLuint CompileStage(GLenum kind, const char* text)
-{
-  GLuint shader = glCreateShader(kind);
-  glShaderSource(shader, 1, &text, nullptr);
-  glCompileShader(shader);
-  GLint ok = GL_FALSE;
-  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-  return ok == GL_TRUE ? shader : 0;
-}
-
 GLuint Link(const char* vertex, const char* fragment)
 {
-  GLuint vs = CompileStage(GL_VERTEX_SHADER, vertex), fs = CompileStage(GL_FRAGMENT_SHADER, fragment);
+  GLuint vs = benchgl::CompileShader(GL_VERTEX_SHADER, vertex),
+         fs = benchgl::CompileShader(GL_FRAGMENT_SHADER, fragment);
   if (!vs || !fs)
     return 0;
   GLuint program = glCreateProgram();

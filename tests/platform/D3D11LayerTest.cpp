@@ -73,6 +73,11 @@ struct Rgba
   int r, g, b, a;
 };
 
+LRESULT TestWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+  return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
 class D3D11Layer : public ::testing::Test
 {
 protected:
@@ -110,6 +115,38 @@ protected:
     if (p)
       mOwned.push_back(p);
     return p;
+  }
+
+  // A window of w x h under its own class and a one-buffer swap chain on it,
+  // owned by the test; the window is the caller's to destroy.
+  void MakeWindowSwapChain(const wchar_t* className, UINT w, UINT h, HWND* hwnd, IDXGISwapChain** chain)
+  {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = TestWindowProc;
+    wc.lpszClassName = className;
+    RegisterClassExW(&wc);
+    *hwnd = CreateWindowExW(0, className, L"Brivel", WS_OVERLAPPEDWINDOW, 0, 0, static_cast<int>(w),
+                            static_cast<int>(h), nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(*hwnd, nullptr);
+    IDXGIDevice* dxgiDevice = nullptr;
+    IDXGIAdapter* adapter = nullptr;
+    IDXGIFactory* factory = nullptr;
+    ASSERT_EQ(sDevice->QueryInterface(IID_IDXGIDevice, reinterpret_cast<void**>(&dxgiDevice)), S_OK);
+    ASSERT_EQ(dxgiDevice->GetParent(IID_IDXGIAdapter, reinterpret_cast<void**>(&adapter)), S_OK);
+    ASSERT_EQ(adapter->GetParent(IID_IDXGIFactory, reinterpret_cast<void**>(&factory)), S_OK);
+    DXGI_SWAP_CHAIN_DESC sd{};
+    sd.BufferDesc = {
+        w, h, {60, 1}, DXGI_FORMAT_R8G8B8A8_UNORM, DXGI_MODE_SCANLINE_ORDER_UNSPECIFIED, DXGI_MODE_SCALING_UNSPECIFIED};
+    sd.SampleDesc = {1, 0};
+    sd.BufferCount = 1;
+    sd.OutputWindow = *hwnd;
+    sd.Windowed = TRUE;
+    ASSERT_EQ(factory->CreateSwapChain(sDevice, &sd, chain), S_OK);
+    Own(*chain);
+    factory->Release();
+    adapter->Release();
+    dxgiDevice->Release();
   }
 
   ID3DX11Effect* LoadEffect(const std::string& path)
@@ -888,14 +925,6 @@ TEST(DxErr, TraceNamesThePartTheLineAndTheCall)
   EXPECT_EQ(traced, 1) << "one line for the failure, none for success";
 }
 
-namespace
-{
-LRESULT TestWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
-{
-  return DefWindowProcW(hwnd, message, wParam, lParam);
-}
-}  // namespace
-
 TEST(D3D11SwapChain, PresentsResizesAndReadsBackTheWindowsBackBuffer)
 {
   WNDCLASSEXW wc{};
@@ -976,33 +1005,9 @@ TEST(D3D11SwapChain, PresentsResizesAndReadsBackTheWindowsBackBuffer)
 TEST_F(D3D11Layer, BackBufferStorageIsMadeWhenFirstUsedAsATexture)
 {
   const UINT w = 32, h = 24;
-  WNDCLASSEXW wc{};
-  wc.cbSize = sizeof wc;
-  wc.lpfnWndProc = TestWindowProc;
-  wc.lpszClassName = L"D3D11BackBufferStorageTest";
-  RegisterClassExW(&wc);
-  HWND hwnd = CreateWindowExW(0, L"D3D11BackBufferStorageTest", L"Brivel", WS_OVERLAPPEDWINDOW, 0, 0,
-                              static_cast<int>(w), static_cast<int>(h), nullptr, nullptr, nullptr, nullptr);
-  ASSERT_NE(hwnd, nullptr);
-  IDXGIDevice* dxgiDevice = nullptr;
-  IDXGIAdapter* adapter = nullptr;
-  IDXGIFactory* factory = nullptr;
-  ASSERT_EQ(sDevice->QueryInterface(IID_IDXGIDevice, reinterpret_cast<void**>(&dxgiDevice)), S_OK);
-  ASSERT_EQ(dxgiDevice->GetParent(IID_IDXGIAdapter, reinterpret_cast<void**>(&adapter)), S_OK);
-  ASSERT_EQ(adapter->GetParent(IID_IDXGIFactory, reinterpret_cast<void**>(&factory)), S_OK);
-  DXGI_SWAP_CHAIN_DESC sd{};
-  sd.BufferDesc = {
-      w, h, {60, 1}, DXGI_FORMAT_R8G8B8A8_UNORM, DXGI_MODE_SCANLINE_ORDER_UNSPECIFIED, DXGI_MODE_SCALING_UNSPECIFIED};
-  sd.SampleDesc = {1, 0};
-  sd.BufferCount = 1;
-  sd.OutputWindow = hwnd;
-  sd.Windowed = TRUE;
+  HWND hwnd = nullptr;
   IDXGISwapChain* chain = nullptr;
-  ASSERT_EQ(factory->CreateSwapChain(sDevice, &sd, &chain), S_OK);
-  Own(chain);
-  factory->Release();
-  adapter->Release();
-  dxgiDevice->Release();
+  ASSERT_NO_FATAL_FAILURE(MakeWindowSwapChain(L"D3D11BackBufferStorageTest", w, h, &hwnd, &chain));
   ID3D11Texture2D* back = nullptr;
   ASSERT_EQ(chain->GetBuffer(0, IID_ID3D11Texture2D, reinterpret_cast<void**>(&back)), S_OK);
   Own(back);
@@ -1048,33 +1053,9 @@ TEST_F(D3D11Layer, BackBufferStorageIsMadeWhenFirstUsedAsATexture)
 TEST_F(D3D11Layer, BackBufferDrawnInItsWindowMatchesAPlainTexture)
 {
   const UINT w = 48, h = 40;
-  WNDCLASSEXW wc{};
-  wc.cbSize = sizeof wc;
-  wc.lpfnWndProc = TestWindowProc;
-  wc.lpszClassName = L"D3D11WindowTargetTest";
-  RegisterClassExW(&wc);
-  HWND hwnd = CreateWindowExW(0, L"D3D11WindowTargetTest", L"Brivel", WS_OVERLAPPEDWINDOW, 0, 0, static_cast<int>(w),
-                              static_cast<int>(h), nullptr, nullptr, nullptr, nullptr);
-  ASSERT_NE(hwnd, nullptr);
-  IDXGIDevice* dxgiDevice = nullptr;
-  IDXGIAdapter* adapter = nullptr;
-  IDXGIFactory* factory = nullptr;
-  ASSERT_EQ(sDevice->QueryInterface(IID_IDXGIDevice, reinterpret_cast<void**>(&dxgiDevice)), S_OK);
-  ASSERT_EQ(dxgiDevice->GetParent(IID_IDXGIAdapter, reinterpret_cast<void**>(&adapter)), S_OK);
-  ASSERT_EQ(adapter->GetParent(IID_IDXGIFactory, reinterpret_cast<void**>(&factory)), S_OK);
-  DXGI_SWAP_CHAIN_DESC sd{};
-  sd.BufferDesc = {
-      w, h, {60, 1}, DXGI_FORMAT_R8G8B8A8_UNORM, DXGI_MODE_SCANLINE_ORDER_UNSPECIFIED, DXGI_MODE_SCALING_UNSPECIFIED};
-  sd.SampleDesc = {1, 0};
-  sd.BufferCount = 1;
-  sd.OutputWindow = hwnd;
-  sd.Windowed = TRUE;
+  HWND hwnd = nullptr;
   IDXGISwapChain* chain = nullptr;
-  ASSERT_EQ(factory->CreateSwapChain(sDevice, &sd, &chain), S_OK);
-  Own(chain);
-  factory->Release();
-  adapter->Release();
-  dxgiDevice->Release();
+  ASSERT_NO_FATAL_FAILURE(MakeWindowSwapChain(L"D3D11WindowTargetTest", w, h, &hwnd, &chain));
   ID3D11Texture2D* back = nullptr;
   ASSERT_EQ(chain->GetBuffer(0, IID_ID3D11Texture2D, reinterpret_cast<void**>(&back)), S_OK);
   Own(back);
