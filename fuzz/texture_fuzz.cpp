@@ -1,7 +1,10 @@
 // Image files through the texture loader: the header check, the decoder and
 // the upload onto a headless device (when one can be made).
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
+
+#include <stb_image.h>
 
 #include "FuzzSupport.h"
 #include "platform/d3d11/D3D11.h"
@@ -29,6 +32,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
   // TGA has no signature and is told by the name: let the first byte choose.
   const char* suffix = size > 0 && (data[0] & 1) ? ".tga" : ".png";
+  // A header may declare a valid image of hundreds of megabytes; decoding and
+  // uploading it takes seconds under the sanitizers and finds nothing a small
+  // one does not, so past 4 M pixels only the header is read.
+  int width = 0, height = 0, channels = 0;
+  if (size <= static_cast<size_t>(INT32_MAX) &&
+      stbi_info_from_memory(data, static_cast<int>(size), &width, &height, &channels) &&
+      static_cast<long long>(width) * height > (4ll << 20))
+    return 0;
   std::string path = fuzz::WriteScratch(data, size, suffix);
   D3DX11_IMAGE_INFO info{};
   if (SUCCEEDED(D3DX11GetImageInfoFromFile(path.c_str(), nullptr, &info, nullptr)) && Device())
