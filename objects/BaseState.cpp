@@ -56,6 +56,23 @@ bool StillLive(const pvx::SlotTable<GameObject>& table, uint64_t endedAtCopy, co
   return table.EndedCount() == endedAtCopy || table.IsLive(obj);
 }
 
+// Visits the table's live objects through a copy of its live list, so that an
+// object made or destroyed by a visit does not upset the walk; an object ended
+// during the walk is skipped.
+template <class Visit>
+void WalkLiveObjects(const pvx::SlotTable<GameObject>& table, Visit visit)
+{
+  const std::vector<GameObject*> live = table.LiveList();
+  const uint64_t ended = table.EndedCount();
+  for (size_t i = 0; i < live.size(); ++i)
+  {
+    if (table.EndedCount() == ended)
+      PrefetchWalk(live, i, WalkReads::Components);
+    if (StillLive(table, ended, live[i]))
+      visit(live[i]);
+  }
+}
+
 template <class T>
 void EraseAll(std::vector<T*>& list, const T* item)
 {
@@ -81,16 +98,8 @@ void BaseState::Update()
   mNewUnmanagedObjects.clear();
   if (active)
   {
-    // Copies: an object made or destroyed by a component must not upset the walk.
-    const std::vector<GameObject*> managed = mManagedObjects.LiveList();
-    const uint64_t ended = mManagedObjects.EndedCount();
-    for (size_t i = 0; i < managed.size(); ++i)
-    {
-      if (mManagedObjects.EndedCount() == ended)
-        PrefetchWalk(managed, i, WalkReads::Components);
-      if (StillLive(mManagedObjects, ended, managed[i]))
-        managed[i]->Update();
-    }
+    WalkLiveObjects(mManagedObjects, [](GameObject* obj) { obj->Update(); });
+    // A copy: an object made or destroyed by a component must not upset the walk.
     std::vector<GameObject*> unmanaged = mUnmanagedObjects;
     for (GameObject* obj : unmanaged)
       if (!obj->mMarkedForDestroy)
@@ -109,15 +118,7 @@ void LateUpdateObject(GameObject* obj)
 
 void BaseState::LateUpdate()
 {
-  const std::vector<GameObject*> managed = mManagedObjects.LiveList();
-  const uint64_t ended = mManagedObjects.EndedCount();
-  for (size_t i = 0; i < managed.size(); ++i)
-  {
-    if (mManagedObjects.EndedCount() == ended)
-      PrefetchWalk(managed, i, WalkReads::Components);
-    if (StillLive(mManagedObjects, ended, managed[i]))
-      LateUpdateObject(managed[i]);
-  }
+  WalkLiveObjects(mManagedObjects, LateUpdateObject);
   std::vector<GameObject*> unmanaged = mUnmanagedObjects;
   for (GameObject* obj : unmanaged)
     if (!obj->mMarkedForDestroy)
