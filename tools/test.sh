@@ -3,10 +3,11 @@
 # and UndefinedBehaviorSanitizer (clang) in build-san/, and each fuzz target
 # briefly there. Any failure, sanitizer report or fuzz crash fails the run.
 #   BRIVEL_FUZZ_SECONDS  time per fuzz target (default 25)
+#   BRIVEL_JOBS          build and test jobs at a time (default: the core count)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 start=$(date +%s)
-jobs=$(nproc)
+jobs=${BRIVEL_JOBS:-$(nproc)}
 
 bash tools/setup.sh
 # One format for the whole tree (.clang-format at the root).
