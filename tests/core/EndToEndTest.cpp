@@ -83,13 +83,17 @@ TEST_F(EndToEndTest, SampleGameRunsHeadlessAndClosesCleanly)
 
 TEST_F(EndToEndTest, WithoutConsoleOrConfigNothingIsLogged)
 {
+  // What the settings reader still tells on standard error (null: nothing).
   struct
   {
     const char* name;
     const char* config;  // null: no Config.ini at all
+    const char* told;
   } cases[] = {
-      {"console off", "Map:\tStartMap.xml\nConsole:\t0\nFull:\t0\nPrefabs:\t0\nW:\t640\nH:\t360\nX:\tx\n"},
-      {"no Config.ini", nullptr},
+      {"console off", "Map:\tStartMap.xml\nConsole:\t0\nFull:\t0\nPrefabs:\t0\nW:\t640\nH:\t360\nX:\tx\n", nullptr},
+      {"no Config.ini", nullptr, "Config.ini: not found in "},
+      {"spaces for TABs", "Map: StartMap.xml\nConsole: 1\nFull: 0\nPrefabs: 0\nW: 640\nH: 360\nX: x\n",
+       "Config.ini: cannot read the start map setting (value 1 of 7): its label has no TAB after it"},
   };
   for (const auto& c : cases)
   {
@@ -102,6 +106,9 @@ TEST_F(EndToEndTest, WithoutConsoleOrConfigNothingIsLogged)
     EXPECT_NE(run.output.find(kBannerLine), std::string::npos);
     EXPECT_NE(run.output.find("Number of cores found: "), std::string::npos);
     EXPECT_FALSE(std::regex_search(run.output, kLogLine)) << run.output;
+    EXPECT_EQ(run.output.find("Config.ini: "), c.told ? run.output.find(c.told) : std::string::npos) << run.output;
+    if (c.told != nullptr)
+      EXPECT_NE(run.output.find(c.told), std::string::npos) << run.output;
   }
 }
 }  // namespace
