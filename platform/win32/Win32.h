@@ -65,6 +65,11 @@ struct RECT
   LONG right;
   LONG bottom;
 };
+struct SIZE
+{
+  LONG cx;
+  LONG cy;
+};
 
 inline WORD LOWORD(UINT_PTR v) { return static_cast<WORD>(v & 0xFFFF); }
 inline WORD HIWORD(UINT_PTR v) { return static_cast<WORD>((v >> 16) & 0xFFFF); }
@@ -188,6 +193,19 @@ constexpr UINT SWP_NOZORDER = 0x0004;
 constexpr UINT SWP_SHOWWINDOW = 0x0040;
 constexpr UINT SWP_FRAMECHANGED = 0x0020;
 
+// Where a window stands when it is neither minimised nor maximised. The
+// rectangles are in the coordinates MoveWindow takes: here the client area's
+// position and size (the window manager's frame lies outside).
+struct WINDOWPLACEMENT
+{
+  UINT length;
+  UINT flags;
+  UINT showCmd;
+  POINT ptMinPosition;
+  POINT ptMaxPosition;
+  RECT rcNormalPosition;
+};
+
 constexpr int SM_CXSCREEN = 0;
 constexpr int SM_CYSCREEN = 1;
 
@@ -237,6 +255,10 @@ BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint);
 BOOL AdjustWindowRect(RECT* rect, DWORD style, BOOL menu);
 BOOL GetWindowRect(HWND hwnd, RECT* rect);
 BOOL GetClientRect(HWND hwnd, RECT* rect);
+// The normal rectangle is read and applied; the show command is reported as
+// SW_SHOWNORMAL or SW_MINIMIZE and not applied.
+BOOL GetWindowPlacement(HWND hwnd, WINDOWPLACEMENT* placement);
+BOOL SetWindowPlacement(HWND hwnd, const WINDOWPLACEMENT* placement);
 BOOL GetCursorPos(POINT* point);
 BOOL PtInRect(const RECT* rect, POINT point);
 BOOL ScreenToClient(HWND hwnd, POINT* point);

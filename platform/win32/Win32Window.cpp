@@ -5,6 +5,7 @@
 #include <dlfcn.h>
 #include <link.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -451,6 +452,36 @@ BOOL GetClientRect(HWND hwnd, RECT* rect)
   int w = 0, h = 0;
   SDL_GetWindowSize(hwnd->sdl, &w, &h);
   *rect = RECT{0, 0, w, h};
+  return TRUE;
+}
+
+BOOL GetWindowPlacement(HWND hwnd, WINDOWPLACEMENT* placement)
+{
+  if (!IsLive(hwnd) || placement == nullptr || placement->length != sizeof(WINDOWPLACEMENT))
+    return FALSE;
+  int x = 0, y = 0, w = 0, h = 0;
+  SDL_GetWindowPosition(hwnd->sdl, &x, &y);
+  SDL_GetWindowSize(hwnd->sdl, &w, &h);
+  placement->flags = 0;
+  placement->showCmd = hwnd->minimized ? SW_MINIMIZE : SW_SHOWNORMAL;
+  placement->ptMinPosition = POINT{-1, -1};
+  placement->ptMaxPosition = POINT{-1, -1};
+  placement->rcNormalPosition = RECT{x, y, x + w, y + h};
+  return TRUE;
+}
+
+BOOL SetWindowPlacement(HWND hwnd, const WINDOWPLACEMENT* placement)
+{
+  if (!IsLive(hwnd) || placement == nullptr || placement->length != sizeof(WINDOWPLACEMENT))
+    return FALSE;
+  const RECT& r = placement->rcNormalPosition;
+  SDL_SetWindowPosition(hwnd->sdl, r.left, r.top);
+  SDL_SetWindowSize(hwnd->sdl, std::max(1, static_cast<int>(r.right - r.left)),
+                    std::max(1, static_cast<int>(r.bottom - r.top)));
+  int w = 0, h = 0;
+  SDL_GetWindowSize(hwnd->sdl, &w, &h);
+  if (!hwnd->minimized && (w != hwnd->lastWidth || h != hwnd->lastHeight))
+    SendSize(hwnd, SIZE_RESTORED, w, h);
   return TRUE;
 }
 
