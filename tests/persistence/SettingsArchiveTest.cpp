@@ -213,6 +213,19 @@ std::string InputFileFor(const std::set<int>& players)
   return text;
 }
 
+// Reads a settings archive the way the engine opens its files. The object
+// read is a new settings object (registered while it lives) of the caller's.
+std::unique_ptr<ISerializeable> ReadSettings(const std::string& text)
+{
+  std::istringstream in(text);
+  ISerializeable* read = nullptr;
+  {
+    XmlInput archive(in);
+    archive.Archive() >> boost::serialization::make_nvp("ser", read);
+  }
+  return std::unique_ptr<ISerializeable>(read);
+}
+
 // Each test runs in a folder of its own (the archive goes to the working
 // directory) with only its own settings objects registered.
 class SettingsArchiveTest : public ::testing::Test
@@ -454,14 +467,8 @@ TEST_F(SettingsArchiveTest, EngineFileReadsBackThroughTheReadingBodies)
     Close();
   }
   const std::string text = ReadText(kFile);
-  std::istringstream in(text);
-  ISerializeable* read = nullptr;
-  {
-    XmlInput archive(in);
-    archive.Archive() >> boost::serialization::make_nvp("ser", read);
-  }
-  std::unique_ptr<ISerializeable> owner(read);
-  auto* input = dynamic_cast<InputManager*>(read);
+  const std::unique_ptr<ISerializeable> read = ReadSettings(text);
+  auto* input = dynamic_cast<InputManager*>(read.get());
   ASSERT_NE(input, nullptr);
   EXPECT_EQ(input->name, "InputManager");
   EXPECT_TRUE(input->willBeAutoSerialized);
@@ -501,14 +508,8 @@ TEST_F(SettingsArchiveTest, ReadingBodiesTakeEveryMemberOfLaterRecordVersions)
   written.name = "InputManager";
   const std::string text = mirror::Write(written, "MirrorFullManager");
 
-  std::istringstream in(text);
-  ISerializeable* read = nullptr;
-  {
-    XmlInput archive(in);
-    archive.Archive() >> boost::serialization::make_nvp("ser", read);
-  }
-  std::unique_ptr<ISerializeable> owner(read);
-  auto* input = dynamic_cast<InputManager*>(read);
+  const std::unique_ptr<ISerializeable> read = ReadSettings(text);
+  auto* input = dynamic_cast<InputManager*>(read.get());
   ASSERT_NE(input, nullptr);
   EXPECT_EQ(mLog.All(), "");
   for (int slot = 0; slot < 10; ++slot)
@@ -543,14 +544,8 @@ TEST_F(SettingsArchiveTest, ReadingBodiesLogAMemberErrorAndGoOn)
   ASSERT_NE(text.find(from), std::string::npos);
   text.replace(text.find(from), from.size(), "<currentInputSourceNumber>2</currentInputSourceNumber>");
 
-  std::istringstream in(text);
-  ISerializeable* read = nullptr;
-  {
-    XmlInput archive(in);
-    archive.Archive() >> boost::serialization::make_nvp("ser", read);
-  }
-  std::unique_ptr<ISerializeable> owner(read);
-  auto* input = dynamic_cast<InputManager*>(read);
+  const std::unique_ptr<ISerializeable> read = ReadSettings(text);
+  auto* input = dynamic_cast<InputManager*>(read.get());
   ASSERT_NE(input, nullptr);
   ASSERT_NE(input->players[0], nullptr);
   EXPECT_EQ(mLog.Count("XML start/end tag mismatch - currentInputSourceNum"), 1) << mLog.All();
