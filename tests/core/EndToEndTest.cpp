@@ -58,6 +58,23 @@ protected:
   fs::path dir;
 };
 
+const char* const kSettingsFile = "InputManager_ISerializable.xml";
+const char* const kWroteSettings = "] Wrote ISerializeable to file\n";
+
+std::string ReadFile(const fs::path& path)
+{
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+int CountOf(const std::string& text, const std::string& what)
+{
+  int n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size()))
+    ++n;
+  return n;
+}
+
 const std::regex kLogLine(R"((^|\n)\[\d\d:\d\d:\d\d\] [^\n]*)");
 const char* const kBannerLine = " ######  ######  ### #     # ####### #";
 
@@ -79,6 +96,83 @@ TEST_F(EndToEndTest, SampleGameRunsHeadlessAndClosesCleanly)
   EXPECT_TRUE(std::regex_search(run.output, kLogLine)) << run.output;
   // The start map of the sample is looked for (and is not there yet).
   EXPECT_NE(run.output.find("] Loading new state from "), std::string::npos) << run.output;
+  // Closing wrote the input manager's settings archive beside the game.
+  EXPECT_EQ(CountOf(run.output, kWroteSettings), 1) << run.output;
+  EXPECT_NE(ReadFile(dir / kSettingsFile).find("class_name=\"InputManager\""), std::string::npos);
+}
+
+// By BRIVEL_FRAMES (the close a user makes), by the script's Exit, or by both
+// at once: the settings archive is written once, and the process ends with 0.
+TEST_F(EndToEndTest, EveryWayOfClosingWritesTheSettingsOnce)
+{
+  const char* const exitingGreeter = R"(
+int framesSeen;
+void OnStart() {}
+void OnEnd() {}
+void OnUpdate()
+{
+  framesSeen = framesSeen + 1;
+  if (framesSeen >= 3)
+  {
+    Log("Greeter: exiting");
+    Exit();
+  }
+}
+)";
+  struct
+  {
+    const char* name;
+    bool scriptExits;
+    int frames;
+  } cases[] = {
+      {"BRIVEL_FRAMES", false, 20},
+      {"script Exit, every frame from the third", true, 600},
+      // With 3 the second close message is dispatched too (and writes nothing).
+      {"script Exit and BRIVEL_FRAMES in the same frames", true, 3},
+  };
+  // The sample's start map puts the greeter on an object.
+  fs::copy(fs::path(BRIVEL_SOURCE_DIR) / "StartMap.xml", dir / "StartMap.xml");
+  const std::string original = ReadFile(dir / "Assets/Scripts/Greeter.as");
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    fs::remove(dir / kSettingsFile);
+    std::ofstream(dir / "Assets/Scripts/Greeter.as", std::ios::trunc) << (c.scriptExits ? exitingGreeter : original);
+    const RunResult run = Run(c.frames);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(CountOf(run.output, kWroteSettings), 1) << run.output;
+    EXPECT_EQ(CountOf(run.output, "Greeter: exiting") > 0, c.scriptExits) << run.output;
+    EXPECT_TRUE(fs::is_regular_file(dir / kSettingsFile));
+    for (const auto& entry : fs::directory_iterator(dir))
+      EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+  }
+}
+
+// A settings file left from an earlier run is never read; it is replaced at
+// close, unless it is read-only: then the close logs the error, keeps it and
+// still ends the process with 0.
+TEST_F(EndToEndTest, SettingsFileFromAnEarlierRun)
+{
+  const std::string old = "left from an earlier run";
+  struct
+  {
+    const char* name;
+    bool readOnly;
+  } cases[] = {{"writable", false}, {"read-only", true}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    fs::remove(dir / kSettingsFile);
+    std::ofstream(dir / kSettingsFile) << old;
+    if (c.readOnly)
+      fs::permissions(dir / kSettingsFile, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const RunResult run = Run(10);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(CountOf(run.output, "] Error saving InputManager\n"), c.readOnly ? 1 : 0) << run.output;
+    EXPECT_EQ(CountOf(run.output, kWroteSettings), c.readOnly ? 0 : 1) << run.output;
+    EXPECT_EQ(ReadFile(dir / kSettingsFile) == old, c.readOnly);
+    fs::permissions(dir / kSettingsFile, fs::perms::owner_all);
+  }
 }
 
 TEST_F(EndToEndTest, WithoutConsoleOrConfigNothingIsLogged)

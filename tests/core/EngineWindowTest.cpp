@@ -2,9 +2,11 @@
 
 #include <SDL.h>
 
+#include <filesystem>
 #include <sstream>
 #include <vector>
 
+#include "TestScratch.h"
 #include "core/Engine.h"
 #include "persistence/ISerializeable.h"
 #include "platform/fmod/RecordingBackend.h"
@@ -538,11 +540,19 @@ TEST(EngineMessages, MinimiseAndRestoreSizeMessages)
 
 TEST(EngineMessages, CloseSavesSettingsAndPostsQuit)
 {
+  // The settings archives go to the working directory.
+  const std::filesystem::path previous = std::filesystem::current_path();
+  const std::filesystem::path dir = std::filesystem::path(TestScratchDir()) / "close_saves_settings";
+  std::filesystem::create_directories(dir);
+  std::filesystem::current_path(dir);
   win32::ClearMessageQueue();
   ISerializeable settings(nullptr, "CloseTest");
   ASSERT_EQ(ISerializeable::GetList().back(), &settings);
   EXPECT_EQ(WndProc(nullptr, WM_CLOSE, 0, 0), 0);
   EXPECT_TRUE(ISerializeable::GetList().empty());
+  EXPECT_TRUE(std::filesystem::is_regular_file("CloseTest_ISerializable.xml"));
+  std::filesystem::current_path(previous);
+  std::filesystem::remove_all(dir);
   ASSERT_EQ(win32::QueuedMessageCount(), 1u);
   MSG msg{};
   ASSERT_TRUE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE));
