@@ -21,7 +21,7 @@ struct Word
   int length;
 };
 
-constexpr int kOtherGroup = 6;     // groups 0..5 hold the words of length 2..7
+constexpr int kOtherGroup = 6;      // groups 0..5 hold the words of length 2..7
 constexpr int kLongestTested = 16;  // longer tokens are never keywords
 
 // Built once, never emptied or freed (tokenisers may outlive any owner).
@@ -49,16 +49,18 @@ void AddName(const std::string& name)
   AddWord(copy, static_cast<int>(name.size()));
 }
 
+// clang-format off
 const char* const kFixedWords[] = {
-    "if", "do", "or", "in", "is",                                                                     // 2
-    "for", "int", "get", "out", "xor", "and", "set", "not",                                           // 3
-    "bool", "void", "case", "true", "cast", "else", "from", "enum", "int8", "null", "this", "uint",  // 4
+    "if", "do", "or", "in", "is",
+    "for", "int", "get", "out", "xor", "and", "set", "not",
+    "bool", "void", "case", "true", "cast", "else", "from", "enum", "int8", "null", "this", "uint",
     "while", "break", "class", "uint8", "const", "false", "float", "mixin", "int16", "int32", "int64", "inout",
-    "final", "super",                                                                      // 5
-    "double", "import", "return", "switch", "uint16", "uint32", "uint64", "String",        // 6
-    "default", "funcdef", "private", "typedef",                                            // 7
-    "continue", "namespace", "interface", "override",                                      // other
+    "final", "super",
+    "double", "import", "return", "switch", "uint16", "uint32", "uint64", "String",
+    "default", "funcdef", "private", "typedef",
+    "continue", "namespace", "interface", "override",
 };
+// clang-format on
 
 // ------------------------------------------------------------ characters
 bool IsDigit(juce::juce_wchar c) { return c >= '0' && c <= '9'; }
@@ -475,10 +477,10 @@ juce::CodeEditorComponent::ColourScheme AngelScriptCodeTokeniser::getDefaultColo
     juce::uint32 colour;
   };
   static const Entry entries[] = {
-      {"Error", 0xffc6d1dc},      {"Comment", 0xff66747b},    {"Keyword", 0xff4f9963},
-      {"Operator", 0xffc0b2e4},   {"Identifier", 0xffb1b3e5}, {"Variable", 0xffd5d5f9},
-      {"Integer", 0xffe0e2e4},    {"Float", 0xffe0e2e4},      {"String", 0xffce542c},
-      {"Bracket", 0xffe0e2e4},    {"Punctuation", 0xffb0b2b4}, {"Preprocessor Text", 0xff678cb1},
+      {"Error", 0xffc6d1dc},    {"Comment", 0xff66747b},     {"Keyword", 0xff4f9963},
+      {"Operator", 0xffc0b2e4}, {"Identifier", 0xffb1b3e5},  {"Variable", 0xffd5d5f9},
+      {"Integer", 0xffe0e2e4},  {"Float", 0xffe0e2e4},       {"String", 0xffce542c},
+      {"Bracket", 0xffe0e2e4},  {"Punctuation", 0xffb0b2b4}, {"Preprocessor Text", 0xff678cb1},
   };
   juce::CodeEditorComponent::ColourScheme scheme;
   for (const Entry& entry : entries)

@@ -96,10 +96,7 @@ void Command_MakeNewGameObject(void* argument)
   AnnounceNewObject(copy);
 }
 
-void Command_CreateBlankObject(void*)
-{
-  AnnounceNewObject(ObjectFactory::GetInstance()->CreateGameObject("Object"));
-}
+void Command_CreateBlankObject(void*) { AnnounceNewObject(ObjectFactory::GetInstance()->CreateGameObject("Object")); }
 
 void Command_RefreshGameObjectComponents(void* argument)
 {

@@ -11,9 +11,9 @@
 
 struct IntellisenseLookUpResult
 {
-  std::string mWord;                        // empty when the caret is not on a word
-  bool mFound = false;                      // the word is a key of the registry
-  std::vector<std::string> mDeclarations;   // the key's entries, in registry order
+  std::string mWord;                       // empty when the caret is not on a word
+  bool mFound = false;                     // the word is a key of the registry
+  std::vector<std::string> mDeclarations;  // the key's entries, in registry order
 };
 
 // 0 a digit '0'..'9', 1 an ASCII letter, 2 the underscore, 3 anything else

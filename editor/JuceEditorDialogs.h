@@ -8,7 +8,6 @@ class JuceEditorDialogs : public EditorDialogs
 {
 public:
   int ShowMenu(juce::PopupMenu& menu, juce::Component* target) override;
-  juce::String Prompt(const juce::String& title, const juce::String& message,
-                      const juce::String& initialText) override;
+  juce::String Prompt(const juce::String& title, const juce::String& message, const juce::String& initialText) override;
   void Warn(const juce::String& title, const juce::String& message) override;
 };

@@ -23,10 +23,10 @@ namespace
 using T = AngelScriptCodeTokeniser;
 using Tokens = std::vector<std::pair<int, std::string>>;
 
-constexpr int E = T::tokenType_error, C = T::tokenType_comment, K = T::tokenType_keyword,
-              O = T::tokenType_operator, I = T::tokenType_identifier, V = T::tokenType_variable,
-              N = T::tokenType_integer, F = T::tokenType_float, S = T::tokenType_string,
-              B = T::tokenType_bracket, P = T::tokenType_punctuation, H = T::tokenType_preprocessor;
+constexpr int E = T::tokenType_error, C = T::tokenType_comment, K = T::tokenType_keyword, O = T::tokenType_operator,
+              I = T::tokenType_identifier, V = T::tokenType_variable, N = T::tokenType_integer, F = T::tokenType_float,
+              S = T::tokenType_string, B = T::tokenType_bracket, P = T::tokenType_punctuation,
+              H = T::tokenType_preprocessor;
 
 class TokeniserTest : public ::testing::Test
 {
@@ -88,10 +88,19 @@ TEST_F(TokeniserTest, EveryKindOfTokenGetsItsType)
       {"a-5 - 5 -x -.5", {{I, "a"}, {N, "-5"}, {O, "-"}, {N, "5"}, {O, "-"}, {I, "x"}, {F, "-.5"}}},
       {". , ; :", {{P, "."}, {P, ","}, {P, ";"}, {P, ":"}}},
       // Operators.
-      {"<<= && => ++ += -- -= != == >>", {{O, "<<="}, {O, "&&"}, {O, "="}, {O, ">"}, {O, "++"}, {O, "+="},
-                                           {O, "--"}, {O, "-="}, {O, "!="}, {O, "=="}, {O, ">>"}}},
-      {"|| ^^ ? ~ %= * /= /", {{O, "||"}, {O, "^^"}, {O, "?"}, {O, "~"}, {O, "%="}, {O, "*"}, {O, "/="},
-                               {O, "/"}}},
+      {"<<= && => ++ += -- -= != == >>",
+       {{O, "<<="},
+        {O, "&&"},
+        {O, "="},
+        {O, ">"},
+        {O, "++"},
+        {O, "+="},
+        {O, "--"},
+        {O, "-="},
+        {O, "!="},
+        {O, "=="},
+        {O, ">>"}}},
+      {"|| ^^ ? ~ %= * /= /", {{O, "||"}, {O, "^^"}, {O, "?"}, {O, "~"}, {O, "%="}, {O, "*"}, {O, "/="}, {O, "/"}}},
       {"( ) { } [ ]", {{B, "("}, {B, ")"}, {B, "{"}, {B, "}"}, {B, "["}, {B, "]"}}},
       // Strings: either quote, escapes, across lines, unterminated to the end.
       {"\"a\\\"b\" 'c' x", {{S, "\"a\\\"b\""}, {S, "'c'"}, {I, "x"}}},
@@ -138,14 +147,23 @@ TEST_F(TokeniserTest, KeywordTestUsesTheGroupOfTheLength)
     const char* text;
     bool keyword;
   } cases[] = {
-      {"if", true},     {"uint", true},      {"typedef", true},   {"override", true}, {"CCamera", true},
-      {"CLight", true}, {"Material", true},  {"NONE", true},      {"i", false},       {"", false},
-      {"iff", false},   {"CTransforms", false}, {"StateSerializer_Bindor", false},
+      {"if", true},
+      {"uint", true},
+      {"typedef", true},
+      {"override", true},
+      {"CCamera", true},
+      {"CLight", true},
+      {"Material", true},
+      {"NONE", true},
+      {"i", false},
+      {"", false},
+      {"iff", false},
+      {"CTransforms", false},
+      {"StateSerializer_Bindor", false},
   };
   AngelScriptCodeTokeniser tokeniser;  // builds the groups
   for (const auto& c : cases)
-    EXPECT_EQ(AngelScriptCodeTokeniser::IsKeyword(c.text, static_cast<int>(std::strlen(c.text))), c.keyword)
-        << c.text;
+    EXPECT_EQ(AngelScriptCodeTokeniser::IsKeyword(c.text, static_cast<int>(std::strlen(c.text))), c.keyword) << c.text;
   // A name longer than 16 characters is never tested, whatever it spells.
   EXPECT_FALSE(AngelScriptCodeTokeniser::IsKeyword("CParticleRenderer", 17));
 }
@@ -155,9 +173,10 @@ TEST_F(TokeniserTest, ColourSchemeHasItsTwelveEntriesInOrder)
   AngelScriptCodeTokeniser tokeniser;
   const juce::CodeEditorComponent::ColourScheme scheme = tokeniser.getDefaultColourScheme();
   const std::pair<const char*, juce::uint32> expected[] = {
-      {"Error", 0xffc6d1dc},   {"Comment", 0xff66747b},  {"Keyword", 0xff4f9963},     {"Operator", 0xffc0b2e4},
-      {"Identifier", 0xffb1b3e5}, {"Variable", 0xffd5d5f9}, {"Integer", 0xffe0e2e4},  {"Float", 0xffe0e2e4},
-      {"String", 0xffce542c},  {"Bracket", 0xffe0e2e4},  {"Punctuation", 0xffb0b2b4}, {"Preprocessor Text", 0xff678cb1},
+      {"Error", 0xffc6d1dc},    {"Comment", 0xff66747b},     {"Keyword", 0xff4f9963},
+      {"Operator", 0xffc0b2e4}, {"Identifier", 0xffb1b3e5},  {"Variable", 0xffd5d5f9},
+      {"Integer", 0xffe0e2e4},  {"Float", 0xffe0e2e4},       {"String", 0xffce542c},
+      {"Bracket", 0xffe0e2e4},  {"Punctuation", 0xffb0b2b4}, {"Preprocessor Text", 0xff678cb1},
   };
   ASSERT_EQ(scheme.types.size(), 12);
   for (int i = 0; i < 12; ++i)
@@ -184,8 +203,8 @@ TEST_F(TokeniserTest, NumbersStringsAndCommentsEndWhereTheScriptEnginesLexerEnds
   int checked = 0;
   std::string extra = "x = 0x1F + 017 + 42 + 1.5f + 1e5 + .5 + 2. + 3; s = \"a\\\"b\"; /* c\n d */ // e\n";
   std::vector<std::string> texts{extra};
-  for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(BRIVEL_SOURCE_DIR) /
-                                                                "Assets/Scripts"))
+  for (const auto& entry :
+       std::filesystem::directory_iterator(std::filesystem::path(BRIVEL_SOURCE_DIR) / "Assets/Scripts"))
     texts.push_back(ReadFile(entry.path()));
   for (const std::string& text : texts)
   {

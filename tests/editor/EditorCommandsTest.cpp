@@ -437,9 +437,9 @@ TEST_F(EditorCommandsTest, WithoutPanelsTheCommandsThatNeedThemDoNothing)
   RunStateFrame();
   EditorPanels::Clear();
   EXPECT_EQ(GetEditorSelectedGameObject(), nullptr);
-  for (auto handler : {&Command_RefreshGameObjectList, &Command_RefreshGameObjectComponents,
-                       &Command_RemoveComponentNode, &Command_DestroySelectedGameObjects,
-                       &Command_DuplicateSelectedGameObjects})
+  for (auto handler :
+       {&Command_RefreshGameObjectList, &Command_RefreshGameObjectComponents, &Command_RemoveComponentNode,
+        &Command_DestroySelectedGameObjects, &Command_DuplicateSelectedGameObjects})
     EditorCommandQueue::Post(handler, nullptr);
   EditorCommandQueue::Post(&Command_RefreshGameObjectComponents, object);
   PumpOnly();

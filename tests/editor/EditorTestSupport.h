@@ -54,7 +54,6 @@ class EditorTest : public ::testing::Test
 protected:
   void SetUp() override
   {
-    log = std::make_unique<LogCapture>();
     DeferredCallQueue::Clear();
     ClearStateStack();
     ComponentRegistry::ResetForTests();
@@ -71,6 +70,7 @@ protected:
     inspector->setBounds(0, 0, 260, 500);
     EditorPanels::SetHierarchy(hierarchy.get());
     EditorPanels::SetInspector(inspector.get());
+    log = std::make_unique<LogCapture>();  // what the set-up logged is not the test's
   }
   void TearDown() override
   {

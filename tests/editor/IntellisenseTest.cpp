@@ -133,9 +133,9 @@ TEST_F(IntellisenseTest, TheWordIsTheRunOfWordCharactersAtTheCaret)
       {"  CPhysics@ p;", 5, "CPhysics"},
       {"Get(CPhysics)", 4, "CPhysics"},
       {"Get(CPhysics)", 11, "CPhysics"},
-      {"CPhysics p;", 8, ""},          // just after the name, before a space
-      {"x = CPhysics", 12, ""},        // at the end of the line
-      {"a_b9 + 1", 2, "a_b9"},         // digits and underscores are word characters
+      {"CPhysics p;", 8, ""},    // just after the name, before a space
+      {"x = CPhysics", 12, ""},  // at the end of the line
+      {"a_b9 + 1", 2, "a_b9"},   // digits and underscores are word characters
       {"(", 0, ""},
       {"", 0, ""},
       {"CPhysics", -1, ""},
@@ -184,8 +184,8 @@ TEST_F(IntellisenseTest, TheWordIsPrintedAndOnlyAKeyIsLogged)
     const char* printed;
     int logged;
   } cases[] = {
-      {"CPhysics p;", 8, "Looking up: \n", 0},           // caret before the space
-      {"cphysics p;", 0, "Looking up: cphysics\n", 0},   // keys are case-sensitive
+      {"CPhysics p;", 8, "Looking up: \n", 0},                // caret before the space
+      {"cphysics p;", 0, "Looking up: cphysics\n", 0},        // keys are case-sensitive
       {"RendererExt r;", 3, "Looking up: RendererExt\n", 1},  // a key without entries: the heading only
       {"Color c;", 0, "Looking up: Color\n", 5},
   };

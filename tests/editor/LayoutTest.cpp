@@ -31,7 +31,7 @@ struct Case
   bool horizontal;
   bool fromStart;
   int width, height;
-  std::vector<float> shares;  // a negative share adds a null child
+  std::vector<float> shares;   // a negative share adds a null child
   std::vector<Rect> expected;  // of the real children, in order
 };
 
