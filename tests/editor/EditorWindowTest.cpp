@@ -110,10 +110,10 @@ TEST_F(EditorWindowTest, ATabHostThatWentAwayBringsTheHiddenWindowBack)
 
 TEST_F(EditorWindowTest, OpeningTheSameNameTwiceKeepsOneTabAndFreesTheSecondContent)
 {
+  bool firstDeleted = false, secondDeleted = false, otherDeleted = false;  // outlive the host's tabs
   ModuleTabHost host;
   host.setBounds(0, 0, 400, 300);
   EditorPanels::SetTabHost(&host);
-  bool firstDeleted = false, secondDeleted = false, otherDeleted = false;
   EditorCommandQueue::Post(&Command_OpenModule, MakeModule("Player.as", &firstDeleted));
   EditorCommandQueue::Post(&Command_OpenModule, MakeModule("Enemy.as", &otherDeleted));
   EditorCommandQueue::Post(&Command_OpenModule, MakeModule("Player.as", &secondDeleted));
