@@ -3,8 +3,8 @@
 #include <map>
 #include <memory>
 
-#include "editor/IntellisenseRegistry.h"
 #include "script/ScriptBindingDecl.h"
+#include "script/ScriptDeclarationSink.h"
 #include "script/ScriptRegistration.h"
 
 using namespace AngelScript;
@@ -29,7 +29,7 @@ void RecordBinding(const void* row, const char* nativeDecl)
 void ScriptAPIRegistrar::ListType(const char* name)
 {
   AddScriptTypeName(name);
-  RegisterIntellisenseType(name);
+  DeclareScriptType(name);
 }
 
 void ScriptAPIRegistrar::Global(const ScriptAPIRow& row, void* object)

@@ -1,8 +1,8 @@
 #pragma once
 // The frame of the script interface registration and the helpers every part
 // of it uses. Each property and method registered through these helpers is
-// also entered in the editor's declaration look-up table with the very text
-// handed to the engine. Registration results are not checked here: a refused
+// also handed to the declaration sink (ScriptDeclarationSink.h) with the very
+// text given to the engine. Registration results are not checked here: a refused
 // declaration reaches the log through the engine's message callback.
 
 #include <angelscript.h>
@@ -56,8 +56,8 @@ void RegisterEngineRefType(asIScriptEngine* engine, const char* name)
                                   asCALL_CDECL_OBJLAST);
 }
 
-// RegisterObjectProperty, then the look-up entry (kind 0).
+// RegisterObjectProperty, then the declaration sink (kind 0).
 void RegisterScriptProperty(asIScriptEngine* engine, const char* typeName, const char* declaration, int offset);
-// RegisterObjectMethod, then the look-up entry (kind 1).
+// RegisterObjectMethod, then the declaration sink (kind 1).
 void RegisterScriptMethod(asIScriptEngine* engine, const char* typeName, const char* declaration,
                           const asSFuncPtr& function, asDWORD callConv);

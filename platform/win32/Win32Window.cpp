@@ -96,6 +96,22 @@ void ChooseHeadlessDrivers()
   SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
 }
 
+// The window order as far as SDL can express it: the topmost band is SDL's
+// always-on-top flag, and a window that is raised is brought to the front.
+// SDL cannot send a window back; HWND_BOTTOM only ends the topmost band.
+void PlaceInWindowOrder(HWND hwnd, HWND insertAfter, bool activate)
+{
+  const bool topmost = insertAfter == HWND_TOPMOST;
+  if (topmost || insertAfter == HWND_NOTOPMOST || insertAfter == HWND_BOTTOM)
+  {
+    hwnd->exStyle = topmost ? (hwnd->exStyle | WS_EX_TOPMOST) : (hwnd->exStyle & ~WS_EX_TOPMOST);
+    SDL_SetWindowAlwaysOnTop(hwnd->sdl, topmost ? SDL_TRUE : SDL_FALSE);
+  }
+  const bool raise = insertAfter != HWND_BOTTOM;
+  if (raise && activate && (hwnd->style & WS_VISIBLE))
+    SDL_RaiseWindow(hwnd->sdl);
+}
+
 void ApplyStyle(HWND hwnd)
 {
   const bool bordered = (hwnd->style & WS_CAPTION) != 0 && (hwnd->style & WS_POPUP) == 0;
@@ -286,6 +302,8 @@ BOOL DestroyWindow(HWND hwnd)
 
 BOOL IsWindow(HWND hwnd) { return IsLive(hwnd) ? TRUE : FALSE; }
 
+BOOL IsWindowVisible(HWND hwnd) { return IsLive(hwnd) && (hwnd->style & WS_VISIBLE) ? TRUE : FALSE; }
+
 BOOL ShowWindow(HWND hwnd, int command)
 {
   if (!IsLive(hwnd))
@@ -403,7 +421,7 @@ LONG_PTR GetWindowLongPtrW(HWND hwnd, int index)
   return 0;
 }
 
-BOOL SetWindowPos(HWND hwnd, HWND, int x, int y, int cx, int cy, UINT flags)
+BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags)
 {
   if (!IsLive(hwnd))
     return FALSE;
@@ -419,8 +437,12 @@ BOOL SetWindowPos(HWND hwnd, HWND, int x, int y, int cx, int cy, UINT flags)
     if (w != hwnd->lastWidth || h != hwnd->lastHeight)
       SendSize(hwnd, SIZE_RESTORED, w, h);
   }
-  if (flags & SWP_SHOWWINDOW)
+  if (flags & SWP_HIDEWINDOW)
+    ShowWindow(hwnd, SW_HIDE);
+  else if (flags & SWP_SHOWWINDOW)
     ShowWindow(hwnd, SW_SHOW);
+  if (!(flags & SWP_NOZORDER))
+    PlaceInWindowOrder(hwnd, insertAfter, (flags & SWP_NOACTIVATE) == 0);
   return TRUE;
 }
 

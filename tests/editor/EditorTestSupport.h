@@ -1,0 +1,119 @@
+#pragma once
+// The editor under test: JUCE's GUI side started once per test program on the
+// test thread (which thus is the message thread, as the engine's main thread
+// is), a hierarchy panel and an inspector published as the editor's panels,
+// never put on the desktop, an active state on the shared stack, and frames
+// run as the engine runs them: state update, late updates, then the pump.
+
+#include <gtest/gtest.h>
+
+#include <juce_gui_extra/juce_gui_extra.h>
+
+#include <memory>
+#include <string>
+
+#include "LogCapture.h"
+#include "core/DeferredCallQueue.h"
+#include "editor/EditorPanels.h"
+#include "editor/HierarchyPanel.h"
+#include "editor/InspectorPanel.h"
+#include "objects/BaseState.h"
+#include "objects/BlankState.h"
+#include "objects/ComponentRegistry.h"
+#include "objects/EngineComponents.h"
+#include "objects/GSM.h"
+#include "objects/GameObject.h"
+#include "objects/ObjectFactory.h"
+
+inline void ClearStateStack()
+{
+  GSM* gsm = GSM::GetInstance();
+  while (!gsm->mStates.empty())
+    gsm->RemoveState(gsm->mStates.back());
+}
+
+// One frame as the engine's loop runs it, without drawing.
+inline void RunStateFrame()
+{
+  GSM* gsm = GSM::GetInstance();
+  if (BaseState* top = gsm->GetTopState())
+  {
+    top->active = true;
+    top->Update();
+  }
+  for (size_t i = 0; i < gsm->mStates.size(); ++i)
+    gsm->mStates[i]->LateUpdate();
+  DeferredCallQueue::Pump();
+}
+
+// A pump without a frame before it.
+inline void PumpOnly() { DeferredCallQueue::Pump(); }
+
+class EditorTest : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    DeferredCallQueue::Clear();
+    ClearStateStack();
+    ComponentRegistry::ResetForTests();
+    RegisterEngineComponents();
+    state = PushState("editor test");
+
+    hierarchy = std::make_unique<HierarchyPanel>();
+    root = std::make_unique<HierarchyTreeItem>(0, "root");
+    hierarchy->setRootItem(root.get());
+    hierarchy->setRootItemVisible(false);
+    hierarchy->setMultiSelectEnabled(true);
+    hierarchy->setBounds(0, 0, 200, 300);
+    inspector = std::make_unique<InspectorPanel>();
+    inspector->setBounds(0, 0, 260, 500);
+    EditorPanels::SetHierarchy(hierarchy.get());
+    EditorPanels::SetInspector(inspector.get());
+    log = std::make_unique<LogCapture>();  // what the set-up logged is not the test's
+  }
+  void TearDown() override
+  {
+    EditorPanels::Clear();
+    inspector.reset();
+    hierarchy->setRootItem(nullptr);
+    root.reset();
+    hierarchy.reset();
+    DeferredCallQueue::Clear();
+    ClearStateStack();
+    ComponentRegistry::ResetForTests();
+    log.reset();
+  }
+
+  static BlankState* PushState(const std::string& name)
+  {
+    auto* s = new BlankState();
+    s->name = name;
+    GSM::GetInstance()->PushState(s);
+    s->active = true;
+    return s;
+  }
+  static GameObject* Make(const std::string& name) { return ObjectFactory::GetInstance()->CreateGameObject(name); }
+
+  // The rows' names in display order.
+  std::vector<std::string> RowNames() const
+  {
+    std::vector<std::string> names;
+    for (int i = 0; i < root->getNumSubItems(); ++i)
+      names.push_back(static_cast<HierarchyTreeItem*>(root->getSubItem(i))->mName.toStdString());
+    return names;
+  }
+  // Selects the row of `object` (adding to the selection).
+  void Select(const GameObject* object)
+  {
+    for (HierarchyTreeItem* row : hierarchy->mRows)
+      if (row->mGameObject == object)
+        row->setSelected(true, false);
+  }
+
+  std::unique_ptr<LogCapture> log;
+  BlankState* state = nullptr;
+  std::unique_ptr<HierarchyPanel> hierarchy;
+  std::unique_ptr<HierarchyTreeItem> root;
+  std::unique_ptr<InspectorPanel> inspector;
+};
