@@ -1,7 +1,5 @@
 #include "persistence/Prefab.h"
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -14,6 +12,7 @@
 #include "persistence/ArchiveIdCheck.h"
 #include "persistence/ArchiveSetup.h"
 #include "persistence/LoadSession.h"
+#include "persistence/ReplaceFile.h"
 #include "persistence/ObjectArchives.h"
 #include "persistence/XmlArchive.h"
 
@@ -35,34 +34,6 @@ void DeleteDormant(GameObject* g)
   delete g;
 }
 
-// The text goes to a temporary file beside the target, which then replaces
-// the target in one step: a failed write never leaves half a prefab.
-void WriteReplacing(const fs::path& target, const std::string& text)
-{
-  fs::path temp = target;
-  temp += ".tmp" + std::to_string(::getpid());
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out)
-      throw std::runtime_error("Could not write prefab file: " + target.generic_string());
-    out << text;
-    out.close();
-    if (!out)
-    {
-      std::error_code ignored;
-      fs::remove(temp, ignored);
-      throw std::runtime_error("Could not write prefab file: " + target.generic_string());
-    }
-  }
-  std::error_code error;
-  fs::rename(temp, target, error);
-  if (error)
-  {
-    std::error_code ignored;
-    fs::remove(temp, ignored);
-    throw std::runtime_error("Could not write prefab file: " + target.generic_string() + " (" + error.message() + ")");
-  }
-}
 }  // namespace
 
 Prefab::Prefab(GameObject* source) { CreateFromObject(source); }
@@ -118,7 +89,15 @@ void Prefab::WriteFile(const GameObject& source)
   if (gArchiveMemberErrors != errorsBefore)
     throw std::runtime_error("archive errors while writing " + mPath + ", prefab file not written");
   CheckWrittenNumbers(text.str());
-  WriteReplacing(mPath, text.str());
+  // A failed write never leaves half a prefab.
+  try
+  {
+    ReplaceFileContents(mPath, text.str());
+  }
+  catch (const std::runtime_error& e)
+  {
+    throw std::runtime_error("Could not write prefab file: " + mPath + " (" + e.what() + ")");
+  }
   mArchiveText = text.str();
 }
 

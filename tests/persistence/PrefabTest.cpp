@@ -1,6 +1,7 @@
 // Prefab files, instantiation, transient copies, renaming and the registry.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -153,6 +154,41 @@ TEST_F(PrefabTest, SavingReplacesTheFileWholeAndReportsAnUnwritableFolder)
   for (const LogRecord& r : GetLogHistory())
     logged |= r.line.find("ERROR occurred during prefab creation: Could not write prefab file") != std::string::npos;
   EXPECT_TRUE(logged);
+}
+
+// The temporary file of a save is always made anew: a link planted at its
+// name (to send the save outside the prefab folder) or a stale file there is
+// passed over and left as it was.
+TEST_F(PrefabTest, SavingNeverWritesThroughWhatStandsAtTheTemporaryName)
+{
+  GameObject* hero = Hero();
+  const std::string stem = "Assets/Prefabs/Hero.prefab.tmp" + std::to_string(::getpid()) + "-";
+  fs::create_symlink("../../outside.txt", stem + "0");
+  std::ofstream(stem + "1") << "stale";
+  {
+    Prefab saved(hero);
+  }
+  EXPECT_FALSE(fs::exists("outside.txt"));
+  EXPECT_TRUE(fs::is_symlink(stem + "0"));
+  EXPECT_EQ(ReadFile(stem + "1"), "stale");
+  EXPECT_NE(ReadFile("Assets/Prefabs/Hero.prefab").find("<value>5</value>"), std::string::npos);
+  EXPECT_FALSE(fs::exists(stem + "2")) << "the temporary file became the prefab";
+
+  // With every name taken the save fails, and the file it had stays.
+  for (int i = 2; i < 64; ++i)
+    std::ofstream(stem + std::to_string(i)) << "stale";
+  ProbeOf(hero)->value = 6;
+  ResetLogForTests();
+  {
+    Prefab refused(hero);
+  }
+  EXPECT_EQ(CountLoggedLines("Wrote gameObject prefab to Assets/Prefabs/Hero.prefab"), 0);
+  EXPECT_EQ(CountLoggedLines(
+                "ERROR occurred during prefab creation: Could not write prefab file: Assets/Prefabs/Hero.prefab (File "
+                "exists)"),
+            1);
+  EXPECT_NE(ReadFile("Assets/Prefabs/Hero.prefab").find("<value>5</value>"), std::string::npos);
+  EXPECT_FALSE(fs::exists("outside.txt"));
 }
 
 TEST_F(PrefabTest, ReadingAMissingOrBrokenFileThrows)
