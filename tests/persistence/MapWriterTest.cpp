@@ -6,8 +6,6 @@
 
 #include <csignal>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 #include "MapTestSupport.h"
@@ -16,14 +14,6 @@ namespace fs = std::filesystem;
 
 namespace
 {
-std::string ReadFile(const fs::path& p)
-{
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 // A limit on the size of any file this process writes, as a full disk or a
 // quota would set one; writes past it fail instead of raising a signal.
 class FileSizeLimit
@@ -63,7 +53,7 @@ TEST_F(MapWriterTest, WriteThatFailsPartWayLeavesTheOldMapWhole)
     source.Add("Old", 1);
     WriteMapFile(*source.state, path);
   }
-  const std::string old = ReadFile(path);
+  const std::string old = ReadWholeFile(path);
   ASSERT_GT(old.size(), 4096u);
 
   MapSource bigger;
@@ -80,12 +70,12 @@ TEST_F(MapWriterTest, WriteThatFailsPartWayLeavesTheOldMapWhole)
     EXPECT_NE(std::string(e.what()).find("could not write map file " + path + " (File too large)"), std::string::npos)
         << e.what();
   }
-  EXPECT_EQ(ReadFile(path), old);
+  EXPECT_EQ(ReadWholeFile(path), old);
   EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1) << "no temporary file left";
 
   // Without the limit the new map replaces the old one.
   WriteMapFile(*bigger.state, path);
-  EXPECT_EQ(ReadFile(path), bigger.Text());
+  EXPECT_EQ(ReadWholeFile(path), bigger.Text());
   EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
 }
 

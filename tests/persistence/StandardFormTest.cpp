@@ -46,14 +46,6 @@ namespace fs = std::filesystem;
 namespace
 {
 
-std::string ReadText(const fs::path& path)
-{
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 // The assets the standard archives name, registered for the whole test; their
 // ids go to the writer, as a running engine writes its handles' ids.
 class StandardAssets
@@ -156,7 +148,7 @@ protected:
 TEST_F(StandardFormTest, ScriptListOfTheLibraryReadsAndWritesBackUnchanged)
 {
   const std::string path = StandardArchive("scripts", {}, "standard_scripts.prefab");
-  const std::string text = ReadText(path);
+  const std::string text = ReadWholeFile(path);
   ASSERT_NE(text.find("<scripts class_id=\"8\" tracking_level=\"0\" version=\"0\">"), std::string::npos) << text;
   ASSERT_NE(text.find("<item class_id=\"13\" class_name=\"CLight\""), std::string::npos);
 
@@ -204,7 +196,7 @@ TEST_F(StandardFormTest, ScriptListOfTheLibraryReadsAndWritesBackUnchanged)
 TEST_F(StandardFormTest, MaterialNodeListOfTheLibraryReadsAndWritesBackUnchanged)
 {
   const std::string path = StandardArchive("nodes", assets.Ids(), "standard_nodes.prefab");
-  const std::string text = ReadText(path);
+  const std::string text = ReadWholeFile(path);
   ASSERT_NE(text.find("<mMaterialData class_id=\"12\" tracking_level=\"1\" version=\"1\" object_id=\"_4\">"),
             std::string::npos)
       << text;
@@ -359,7 +351,7 @@ TEST_F(StandardFormTest, MapOfTheLibraryWritesBackUnchanged)
     order += (order.empty() ? "" : ",") + g->mName;
   std::vector<std::string> args = assets.Ids();
   args.insert(args.end(), {"--order", order});
-  const std::string expected = ReadText(StandardArchive("map", args, "standard_map_in_order.xml"));
+  const std::string expected = ReadWholeFile(StandardArchive("map", args, "standard_map_in_order.xml"));
   EXPECT_EQ(WriteMapText(*state), expected);
 
   for (GameObject* g : state->mManagedObjects.Live())
@@ -374,7 +366,7 @@ TEST_F(StandardFormTest, MapOfTheLibraryWritesBackUnchanged)
 // billions allocates nothing, ends in a logged error, and leaves a state.
 TEST_F(StandardFormTest, AbsurdCountInAnyListOfTheMapAllocatesNothing)
 {
-  const std::string good = ReadText(StandardArchive("map", assets.Ids(), "standard_map.xml"));
+  const std::string good = ReadWholeFile(StandardArchive("map", assets.Ids(), "standard_map.xml"));
   // The count of the first list element named so.
   auto withCount = [&](const std::string& element) {
     size_t at = good.find("<" + element + " ");

@@ -340,7 +340,9 @@ public:
   }
 };
 
-class CBackground : public Component
+// A component class with nothing of its own: its element is the base part.
+template <int Kind>
+class MemberlessComponent : public Component
 {
 public:
   void Update() override {}
@@ -350,17 +352,8 @@ public:
     ar& make_nvp("Component", base_object<Component>(*this));
   }
 };
-
-class CStateMachineController : public Component
-{
-public:
-  void Update() override {}
-  template <class A>
-  void serialize(A& ar, unsigned)
-  {
-    ar& make_nvp("Component", base_object<Component>(*this));
-  }
-};
+using CBackground = MemberlessComponent<0>;
+using CStateMachineController = MemberlessComponent<1>;
 
 struct ScriptGlobalVar
 {
