@@ -7,7 +7,7 @@
 
 #include "persistence/ArchiveIdCheck.h"
 #include "persistence/ArchiveSetup.h"
-#include "persistence/ReplaceFile.h"
+#include "persistence/FileReplace.h"
 #include "persistence/StateArchives.h"
 
 std::string WriteMapText(const BaseState& state)
@@ -29,12 +29,7 @@ void WriteMapFile(const BaseState& state, const std::string& path)
 {
   const std::string text = WriteMapText(state);
   // A failed write (a full disk, a size limit) leaves the old map whole.
-  try
-  {
-    ReplaceFileContents(path, text);
-  }
-  catch (const std::runtime_error& e)
-  {
-    throw std::runtime_error("could not write map file " + path + " (" + e.what() + ")");
-  }
+  std::string problem;
+  if (!ReplaceFileContents(path, text, problem))
+    throw std::runtime_error("could not write map file " + path + " (" + problem + ")");
 }

@@ -11,8 +11,8 @@
 #include "objects/GameObject.h"
 #include "persistence/ArchiveIdCheck.h"
 #include "persistence/ArchiveSetup.h"
+#include "persistence/FileReplace.h"
 #include "persistence/LoadSession.h"
-#include "persistence/ReplaceFile.h"
 #include "persistence/ObjectArchives.h"
 #include "persistence/XmlArchive.h"
 
@@ -33,7 +33,6 @@ void DeleteDormant(GameObject* g)
   g->transform = nullptr;
   delete g;
 }
-
 }  // namespace
 
 Prefab::Prefab(GameObject* source) { CreateFromObject(source); }
@@ -90,14 +89,9 @@ void Prefab::WriteFile(const GameObject& source)
     throw std::runtime_error("archive errors while writing " + mPath + ", prefab file not written");
   CheckWrittenNumbers(text.str());
   // A failed write never leaves half a prefab.
-  try
-  {
-    ReplaceFileContents(mPath, text.str());
-  }
-  catch (const std::runtime_error& e)
-  {
-    throw std::runtime_error("Could not write prefab file: " + mPath + " (" + e.what() + ")");
-  }
+  std::string problem;
+  if (!ReplaceFileContents(mPath, text.str(), problem))
+    throw std::runtime_error("Could not write prefab file: " + mPath + " (" + problem + ")");
   mArchiveText = text.str();
 }
 
