@@ -7,7 +7,7 @@
 #include "objects/GameObject.h"
 #include "physics/CPhysics.h"
 #include "physics/CollisionShape.h"
-#include "physics/Contact.h"
+#include "physics/ContactList.h"
 #include "physics/PhysicsMath.h"
 
 using namespace physmath;
@@ -23,6 +23,19 @@ constexpr float kBiasSlop = 0.01f;
 constexpr float kPositionSlop = 0.005f;
 
 const Point4& WorldPoint(const Contact& c, int k) { return k == 1 ? c.point1 : c.point2; }
+
+// The velocity of A's point p relative to B's (w: the fourth components).
+Vector4 RelativeVelocityAt(const Contact& c, const Point4& p)
+{
+  const CPhysics& A = *c.bodyA;
+  const CPhysics& B = *c.bodyB;
+  const Point4 &a = A.mPosition, &b = B.mPosition;
+  const Vector4 &va = A.mVelocity, &vb = B.mVelocity;
+  const float wa = A.mAngVelocity, wb = B.mAngVelocity;
+  return Vector4((va[0] - (p[1] - a[1]) * wa) - (vb[0] - (p[1] - b[1]) * wb),
+                 (va[1] + (p[0] - a[0]) * wa) - (vb[1] + (p[0] - b[0]) * wb), va[2] - vb[2],
+                 ((p[3] - a[3]) * wa + va[3]) - ((p[3] - b[3]) * wb + vb[3]));
+}
 
 // The world points of pair k through the shapes' current world matrices.
 void PairPoints(const Contact& c, int k, Point4& pA, Point4& pB)
@@ -41,35 +54,25 @@ float EffectiveMass(const CPhysics& a, const CPhysics& b, const Vector4& rA, con
   return ra * ra * a.mInveInertia + nn * a.mI_Mass + nn * b.mI_Mass + rb * rb * b.mInveInertia;
 }
 
-// Runs solve(c, k) over the list with the visiting rule of every pass: both
-// points of a two-point contact each iteration, point 1 of a single-point
-// contact in the first iteration only.
-template <class F>
-void RunPass(ContactList& list, int iterations, F solve)
+// The visiting rule of every pass: a two-point contact gets twoPoints(c)
+// each iteration, a single-point contact single(c) in the first only.
+template <class F, class G>
+void RunPass(ContactList& list, int iterations, F twoPoints, G single)
 {
   for (int it = 0; it < iterations; ++it)
-    for (int i = 0; i < list.count; ++i)
-    {
-      Contact& c = list.contacts[i];
+    list.ForEach([&](Contact& c) {
       if (!c.bodyA || !c.bodyB)
-        continue;
-      if (c.singlePoint)
-      {
-        if (it == 0)
-          solve(c, 1);
-      }
-      else
-      {
-        solve(c, 1);
-        solve(c, 2);
-      }
-    }
+        return;
+      if (!c.singlePoint)
+        twoPoints(c);
+      else if (it == 0)
+        single(c);
+    });
 }
 
 void ClearImpulses(ContactList& list)
 {
-  for (int i = 0; i < list.count; ++i)
-    list.contacts[i].normalImpulse1 = list.contacts[i].normalImpulse2 = 0.0f;
+  list.ForEach([](Contact& c) { c.normalImpulse1 = c.normalImpulse2 = 0.0f; });
 }
 
 void PlaceTransform(CPhysics& body)
@@ -78,39 +81,15 @@ void PlaceTransform(CPhysics& body)
   if (t)
     t->position = XMFLOAT3(body.mPosition[0], body.mPosition[1], body.mPosition[2]);
 }
-}  // namespace
 
-void ResolveContacts(ContactList& list)
-{
-  ClearImpulses(list);
-  RunPass(list, kFrictionIterations, SolveFriction);
-  RunPass(list, kNormalIterations, SolveNormalImpulse);
-  ClearImpulses(list);
-  RunPass(list, kPositionIterations, SolvePositionCorrection);
-}
-
-Vector4 ContactRelativeVelocity(const Contact& c, int k)
-{
-  const Point4& p = WorldPoint(c, k);
-  const CPhysics& A = *c.bodyA;
-  const CPhysics& B = *c.bodyB;
-  const Point4 &a = A.mPosition, &b = B.mPosition;
-  const Vector4 &va = A.mVelocity, &vb = B.mVelocity;
-  const float wa = A.mAngVelocity, wb = B.mAngVelocity;
-  return Vector4((va[0] - (p[1] - a[1]) * wa) - (vb[0] - (p[1] - b[1]) * wb),
-                 (va[1] + (p[0] - a[0]) * wa) - (vb[1] + (p[0] - b[0]) * wb), va[2] - vb[2],
-                 ((p[3] - a[3]) * wa + va[3]) - ((p[3] - b[3]) * wb + vb[3]));
-}
-
-void SolveFriction(Contact& c, int k)
+// One friction impulse at p along the tangent t: it only ever slows a
+// sliding that goes against t (vt < 0).
+void FrictionAlong(Contact& c, const Point4& p, const Vector4& t)
 {
   CPhysics& A = *c.bodyA;
   CPhysics& B = *c.bodyB;
-  const Vector4& n = c.normal;
-  const Vector4 t = k == 1 ? Vector4(-n[1], n[0], 0, 0) : Vector4(n[1], -n[0], 0, 0);
-  const Point4& p = WorldPoint(c, k);
   const Vector4 rA = Sub(p, c.positionA), rB = Sub(p, c.positionB);
-  const Vector4 v = ContactRelativeVelocity(c, k);
+  const Vector4 v = RelativeVelocityAt(c, p);
   const float vt = v[0] * t[0] + v[1] * t[1];
   float j = 0.0f;
   if (vt < 0.0f)
@@ -124,6 +103,52 @@ void SolveFriction(Contact& c, int k)
   const float ja = j * A.mFriction, jb = j * B.mFriction;
   A.ApplyImpulse(Vector4(t[0] * ja, t[1] * ja, 0, 0), rA);
   B.ApplyImpulse(Vector4(-(t[0] * jb), -(t[1] * jb), 0, 0), rB);
+}
+
+// Point 1's tangent turns the normal a quarter left, point 2's right.
+Vector4 Tangent(const Vector4& n, int k) { return k == 1 ? Vector4(-n[1], n[0], 0, 0) : Vector4(n[1], -n[0], 0, 0); }
+}  // namespace
+
+void ResolveContacts(ContactList& list)
+{
+  // The point solved first in the normal and position passes: alternating
+  // from step to step cancels the spin each order leaves on its own.
+  const int first = list.secondPointFirst ? 2 : 1, second = 3 - first;
+  ClearImpulses(list);
+  RunPass(
+      list, kFrictionIterations,
+      [](Contact& c) {
+        SolveFriction(c, 1);
+        SolveFriction(c, 2);
+      },
+      SolveSinglePointFriction);
+  RunPass(
+      list, kNormalIterations,
+      [=](Contact& c) {
+        SolveNormalImpulse(c, first);
+        SolveNormalImpulse(c, second);
+      },
+      [](Contact& c) { SolveNormalImpulse(c, 1); });
+  ClearImpulses(list);
+  RunPass(
+      list, kPositionIterations,
+      [=](Contact& c) {
+        SolvePositionCorrection(c, first);
+        SolvePositionCorrection(c, second);
+      },
+      [](Contact& c) { SolvePositionCorrection(c, 1); });
+}
+
+Vector4 ContactRelativeVelocity(const Contact& c, int k) { return RelativeVelocityAt(c, WorldPoint(c, k)); }
+
+void SolveFriction(Contact& c, int k) { FrictionAlong(c, WorldPoint(c, k), Tangent(c.normal, k)); }
+
+void SolveSinglePointFriction(Contact& c)
+{
+  // A lone point takes both tangents, so friction holds against sliding
+  // either way.
+  FrictionAlong(c, c.point1, Tangent(c.normal, 1));
+  FrictionAlong(c, c.point1, Tangent(c.normal, 2));
 }
 
 float ComputeNormalImpulse(const Contact& c, int k)
@@ -213,9 +238,18 @@ void UpdateWorldPoints(Contact& c)
 {
   for (CPhysics* body : {c.bodyA, c.bodyB})
   {
-    if (!body->mCollisionData)
+    CollisionShape* shape = body->mCollisionData;
+    if (!shape)
       continue;
     const Point4& p = body->mPosition;
-    body->mCollisionData->mWorldMatrix = MatMul(Translation(p[0], p[1], p[2]), RotationZ(body->mRotation));
+    if (shape->id == IdCircle)
+    {
+      // A circle's frame is its object's position, unturned (as the circle
+      // keeps it): its contact points stay where the circle touches whatever
+      // angle the body has turned to.
+      shape->mWorldMatrix = Translation(p[0] - body->mOffsetCenterX, p[1] - body->mOffsetCenterY, p[2]);
+      continue;
+    }
+    shape->mWorldMatrix = MatMul(Translation(p[0], p[1], p[2]), RotationZ(body->mRotation));
   }
 }

@@ -6,7 +6,7 @@
 #include "physics/CPhysics.h"
 #include "physics/CollisionData.h"
 #include "physics/CollisionFunctions.h"
-#include "physics/Contact.h"
+#include "physics/ContactList.h"
 #include "physics/OBB.h"
 #include "physics/PhysicsMath.h"
 
@@ -151,9 +151,9 @@ float DistanceToPlane(const Point4& point, const Point4& planePoint, const Vecto
 
 int CountCornersBehind(const ContactList& list, const OBB& incident, const OBB& reference)
 {
-  if (list.count < 0 || list.count >= ContactList::kCapacity)
+  if (!list.HasRecord(list.count))
     return 0;
-  const Contact& c = list.contacts[list.count];
+  const Contact& c = list.At(list.count);
   const Point4& r0 = reference.corners[c.referenceIndex];
   int behind = 0;
   for (int k = 0; k < 4; ++k)
@@ -202,12 +202,22 @@ struct Clipper
   const OBB& R;
   bool failed = false;
 
+  // Where I's edge p1-p2 crosses R's line q1-q2. The crossing must lie on
+  // that edge (within the tolerance): lines a little off parallel cross far
+  // away, and a point there is no contact point at all.
   Point4 Cross(const Point4& p1, const Point4& p2, const Point4& q1, const Point4& q2)
   {
     Point4 out = p1;
-    if (!IntersectLines(p1, p2, q1, q2, out))
+    if (!IntersectLines(p1, p2, q1, q2, out) || !OnSegment(out, p1, p2))
       failed = true;
     return out;
+  }
+  static bool OnSegment(const Point4& x, const Point4& p1, const Point4& p2)
+  {
+    const float dx = p2[0] - p1[0], dy = p2[1] - p1[1];
+    const float length = std::sqrt(dx * dx + dy * dy);
+    const float along = ((x[0] - p1[0]) * dx + (x[1] - p1[1]) * dy) / length;
+    return along >= -kTolerance && along <= length + kTolerance;
   }
   // Pair k: a point on I and a point on R, each in its box's local space.
   void Pair(int k, const Point4& onI, const Point4& onR)
@@ -229,9 +239,9 @@ struct Clipper
 
 void ClipContactPoints(ContactList& list, OBB& I, OBB& R)
 {
-  if (list.count < 0 || list.count >= ContactList::kCapacity)
+  if (!list.HasRecord(list.count))
     return;
-  Contact& c = list.contacts[list.count];
+  Contact& c = list.At(list.count);
   const int ci = c.incidentIndex, f = c.referenceIndex;
   const Point4 V = I.corners[ci], Vn = I.corners[(ci + 1) % 4], Vp = I.corners[(ci + 3) % 4];
   const Point4 R0 = R.corners[f], R1 = R.corners[(f + 1) % 4], R2 = R.corners[(f + 2) % 4], Rp = R.corners[(f + 3) % 4];

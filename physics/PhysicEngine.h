@@ -13,7 +13,7 @@
 #include "physics/BroadPhase.h"
 #include "physics/CollisionFunctions.h"
 #include "physics/CollisionShape.h"
-#include "physics/Contact.h"
+#include "physics/ContactList.h"
 #include "platform/dxmath/DirectXMath.h"
 
 class BaseState;
