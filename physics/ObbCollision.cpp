@@ -63,7 +63,9 @@ void SendEvents(const OBB& A, const OBB& B, const AxisCandidate& row)
 }
 }  // namespace
 
-int PickMinimumOfFour(const float v[4], const float t[4])
+namespace
+{
+inline int PickMinimum(const float v[4], const float t[4])
 {
   float best = kMaxFloat;
   int index = -1;
@@ -82,31 +84,79 @@ int PickMinimumOfFour(const float v[4], const float t[4])
   }
   return index;
 }
+}  // namespace
 
-bool TestOBBAxes(const Point4 local[4], int face, const OBB& box, AxisCandidate& row, int side)
+int PickMinimumOfFour(const float v[4], const float t[4]) { return PickMinimum(v, t); }
+
+namespace
 {
-  const Vector4& m = kFaceNormals[face];
+// The other box's four corners in a reference box's space, with what every
+// face's row reads of them: |x|, |y| and whether the corner lies within the
+// box's extent.
+struct LocalCorners
+{
+  float x[4], y[4], absX[4], absY[4];
+  bool within[4];
+
+  LocalCorners(const Point4 local[4], const OBB& box)
+  {
+    for (int k = 0; k < 4; ++k)
+    {
+      x[k] = local[k][0];
+      y[k] = local[k][1];
+      absX[k] = std::fabs(x[k]);
+      absY[k] = std::fabs(y[k]);
+      within[k] = !(absX[k] > box.halfWidth || absY[k] > box.halfHeight);
+    }
+  }
+};
+
+// TestOBBAxes without the row's world normal and point, which the test only
+// needs for the row it chooses. A corner's projection on a face's
+// axis-aligned normal is its coordinate, signed.
+bool MeasureOBBAxis(const LocalCorners& p, int face, const OBB& box, AxisCandidate& row, int side)
+{
   const bool vertical = face == 1 || face == 3;  // measured against the half height
   const float e = vertical ? box.halfHeight : box.halfWidth;
-  float s[4], t[4];
-  bool valid[4];
+  const float* coordinate = vertical ? p.y : p.x;
+  const bool negative = face < 2;
+  float s[4];
   for (int k = 0; k < 4; ++k)
-  {
-    const Point4& p = local[k];
-    s[k] = Dot3(p, m);
-    valid[k] = !(std::fabs(p[0]) > box.halfWidth || std::fabs(p[1]) > box.halfHeight);
-    t[k] = vertical ? std::fabs(p[0]) : std::fabs(p[1]);
-  }
-  const int k = PickMinimumOfFour(s, t);
+    s[k] = negative ? -coordinate[k] : coordinate[k];
+  const int k = PickMinimum(s, vertical ? p.absX : p.absY);
   if (k == -1 || s[k] > e)
     return false;
-  row.normal = MulColumnVector(box.mRotationMatrix, m);
-  row.point = MulColumn(box.mWorldMatrix, local[k]);
   row.penetration = e - s[k];
   row.cornerIndex = k;
   row.faceIndex = face;
   row.side = side;
-  row.valid = valid[k];
+  row.valid = p.within[k];
+  return true;
+}
+
+// The rows of one reference box's four faces; false at the first face that
+// separates the boxes.
+bool MeasureOBBFaces(const Point4 local[4], const OBB& box, AxisCandidate rows[4], int side)
+{
+  const LocalCorners corners(local, box);
+  for (int face = 0; face < 4; ++face)
+    if (!MeasureOBBAxis(corners, face, box, rows[face], side))
+      return false;
+  return true;
+}
+
+void CompleteOBBAxis(const Point4 local[4], const OBB& box, AxisCandidate& row)
+{
+  row.normal = MulColumnVector(box.mRotationMatrix, kFaceNormals[row.faceIndex]);
+  row.point = MulColumn(box.mWorldMatrix, local[row.cornerIndex]);
+}
+}  // namespace
+
+bool TestOBBAxes(const Point4 local[4], int face, const OBB& box, AxisCandidate& row, int side)
+{
+  if (!MeasureOBBAxis(LocalCorners(local, box), face, box, row, side))
+    return false;
+  CompleteOBBAxis(local, box, row);
   return true;
 }
 
@@ -337,21 +387,23 @@ bool CollideOBBOBB(CollisionShape* sa, Point4 posA, CollisionShape* sb, Point4 p
   OBB& A = *static_cast<OBB*>(sa);
   OBB& B = *static_cast<OBB*>(sb);
   AxisCandidate rows[8];
-  Point4 local[4];
+  Point4 aInB[4], bInA[4];
   for (int k = 0; k < 4; ++k)
-    local[k] = MulColumn(B.mInverseMatrix, A.corners[k]);
-  for (int j = 0; j < 4; ++j)
-    if (!TestOBBAxes(local, j, B, rows[j], 1))
-      return false;
+    aInB[k] = MulColumn(B.mInverseMatrix, A.corners[k]);
+  if (!MeasureOBBFaces(aInB, B, rows, 1))
+    return false;
   for (int k = 0; k < 4; ++k)
-    local[k] = MulColumn(A.mInverseMatrix, B.corners[k]);
-  for (int j = 0; j < 4; ++j)
-    if (!TestOBBAxes(local, j, A, rows[4 + j], 2))
-      return false;
+    bInA[k] = MulColumn(A.mInverseMatrix, B.corners[k]);
+  if (!MeasureOBBFaces(bInA, A, rows + 4, 2))
+    return false;
   const int chosen = SelectMinimumAxis(rows);
   if (chosen < 0)
     return false;
-  const AxisCandidate& row = rows[chosen];
+  AxisCandidate& row = rows[chosen];
+  if (row.side == 1)
+    CompleteOBBAxis(aInB, B, row);
+  else
+    CompleteOBBAxis(bInA, A, row);
 
   SendEvents(A, B, row);
   if (row.penetration > kMaxPenetration)
