@@ -39,11 +39,10 @@ bool PhysicEngine::Update(float frameTime)
   BaseState* state = GSM::GetInstance()->GetTopState();
   if (!state || !state->active)
     return false;
-  std::vector<Component*> components;
-  if (!state->GetComponentsOfType(CPhysics::ClassName(), components))
+  if (!state->GetComponentsOfType(CPhysics::ClassName(), mComponents))
     return false;
-  mBodies.reserve(components.size());
-  for (Component* c : components)
+  mBodies.reserve(mComponents.size());
+  for (Component* c : mComponents)
     mBodies.push_back(static_cast<CPhysics*>(c));
 
   if (mIsStepping)

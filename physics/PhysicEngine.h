@@ -19,6 +19,7 @@
 class BaseState;
 class CPhysics;
 class CollisionShape;
+class Component;
 class GameObject;
 
 class PhysicEngine : public ISingleton
@@ -78,4 +79,5 @@ private:
   void TestPair(CPhysics* a, CPhysics* b);
 
   BroadPhase mBroadPhase;
+  std::vector<Component*> mComponents;  // the state's list, copied each step into reused space
 };

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <cstdlib>
+#include <new>
 #include <vector>
 
 #include "LogCapture.h"
@@ -140,6 +143,54 @@ TEST(ContactStore, StepsBeyondTwoHundredContactsKeepThemAll)
   // Every box rests on the ground, the last ones as well as the first.
   for (CPhysics* box : {boxes.front(), boxes[199], boxes[200], boxes.back()})
     EXPECT_NEAR(box->gameObject->transform->position.y, 0.5f - 0.005f, 0.002f);
+}
+
+}  // namespace
+
+// Allocations made while a step runs, counted by the replaced global new.
+namespace
+{
+std::atomic<bool> gCountAllocations{false};
+std::atomic<int> gAllocations{0};
+}  // namespace
+
+// The replacements hand memory to malloc and take it back with free, a pair
+// the compiler cannot see through.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+
+void* operator new(std::size_t size)
+{
+  if (gCountAllocations.load(std::memory_order_relaxed))
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(size == 0 ? 1 : size))
+    return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace
+{
+
+// Once a scene of more than 200 contacts has run, a step allocates nothing:
+// the overflow store, the solver's working space and the pair lists are kept.
+TEST(ContactStore, SteadyStepAllocatesNothing)
+{
+  PhysicsWorld world;
+  world.AddBody("ground", 0, -0.5f, 600, 1, 0);
+  for (int i = 0; i < 230; ++i)
+    world.AddBody("box", -300.0f + 2.0f * i, 0.45f, 1, 1, 1)->SetInertia(1.0f / 6.0f);
+  for (int step = 0; step < 30; ++step)
+    world.Step();
+  gAllocations = 0;
+  gCountAllocations = true;
+  for (int step = 0; step < 10; ++step)
+    world.Step();
+  gCountAllocations = false;
+  EXPECT_EQ(world.engine.mLastStepContacts, 230);
+  EXPECT_EQ(gAllocations.load(), 0);
 }
 
 }  // namespace
