@@ -116,6 +116,10 @@ public:
 
   // Collision id outside the 10 x 10 table already reported (not archived).
   bool mBadCollisionIdLogged = false;
+  // The contact solver's entry for this body in its current solve (valid
+  // while mSolverStamp matches the solve's; not archived).
+  uint32_t mSolverStamp = 0;
+  int32_t mSolverIndex = -1;
 
 private:
   friend class boost::serialization::access;

@@ -5,28 +5,7 @@
 #include <vector>
 
 #include "physics/Contact.h"
-
-// What the solver's normal pass works out once for a contact point and reads
-// in each of its iterations: the arms crossed with the normal (from the
-// bodies' centres, and from the positions stored in the contact) and the
-// effective mass.
-struct NormalPassTerms
-{
-  float armA = 0.0f, armB = 0.0f;
-  float storedArmA = 0.0f, storedArmB = 0.0f;
-  float mass = 0.0f;
-};
-
-// What the solver's friction pass works out once for a contact point and a
-// tangent: the arms from the stored positions (for the impulses) and from the
-// bodies' centres (for the velocity at the point), and the effective mass
-// along the tangent.
-struct FrictionPassTerms
-{
-  Vector4 tangent, armA, armB;
-  float fromA[2] = {0.0f, 0.0f}, fromB[2] = {0.0f, 0.0f};
-  float mass = 0.0f;
-};
+#include "physics/SolverSpace.h"
 
 // The contacts of one step, filled at index count. The first 200 live in the
 // fixed store; a step that makes more puts the rest in an overflow store of
@@ -85,10 +64,8 @@ struct ContactList
   // The solver takes point 2 of each two-point contact before point 1; the
   // engine flips it every step.
   bool secondPointFirst = false;
-  // The solver's working space, two entries a contact; kept so that it is
-  // reused from step to step.
-  std::vector<NormalPassTerms> normalTerms;
-  std::vector<FrictionPassTerms> frictionTerms;
+  // The solver's working space, kept so that it is reused from step to step.
+  SolverSpace solver;
 
 private:
   Contact& OverflowAt(int32_t i) const

@@ -388,12 +388,13 @@ bool CollideOBBOBB(CollisionShape* sa, Point4 posA, CollisionShape* sb, Point4 p
   OBB& B = *static_cast<OBB*>(sb);
   AxisCandidate rows[8];
   Point4 aInB[4], bInA[4];
+  const bool planarA = IsPlanar(A.mInverseMatrix), planarB = IsPlanar(B.mInverseMatrix);
   for (int k = 0; k < 4; ++k)
-    aInB[k] = MulColumn(B.mInverseMatrix, A.corners[k]);
+    aInB[k] = MulPoint(B.mInverseMatrix, planarB, A.corners[k]);
   if (!MeasureOBBFaces(aInB, B, rows, 1))
     return false;
   for (int k = 0; k < 4; ++k)
-    bInA[k] = MulColumn(A.mInverseMatrix, B.corners[k]);
+    bInA[k] = MulPoint(A.mInverseMatrix, planarA, B.corners[k]);
   if (!MeasureOBBFaces(bInA, A, rows + 4, 2))
     return false;
   const int chosen = SelectMinimumAxis(rows);
