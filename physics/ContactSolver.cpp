@@ -63,6 +63,16 @@ struct Inverses
   float inverseMass, inverseInertia;
 };
 
+// What divides a body's impulses and corrections, and whether its centre
+// may move.
+template <class Body>
+void CopyResponse(const CPhysics& b, Body& out)
+{
+  out.inverseMass = b.mI_Mass;
+  out.inverseInertia = b.mInveInertia;
+  out.joint = b.mIsJoint;
+}
+
 PositionBody GatherPosition(const CPhysics& b)
 {
   PositionBody p;
@@ -75,11 +85,9 @@ PositionBody GatherPosition(const CPhysics& b)
   }
   p.position = b.mPosition;
   p.rotation = b.mRotation;
-  p.inverseMass = b.mI_Mass;
-  p.inverseInertia = b.mInveInertia;
   p.offsetX = b.mOffsetCenterX;
   p.offsetY = b.mOffsetCenterY;
-  p.joint = b.mIsJoint;
+  CopyResponse(b, p);
   return p;
 }
 
@@ -189,11 +197,9 @@ SolverBody Gather(const CPhysics& b)
   SolverBody s;
   s.velocity = b.mVelocity;
   s.angular = b.mAngVelocity;
-  s.inverseMass = b.mI_Mass;
-  s.inverseInertia = b.mInveInertia;
   s.friction = b.mFriction;
   s.restitution = b.mRestitution;
-  s.joint = b.mIsJoint;
+  CopyResponse(b, s);
   return s;
 }
 

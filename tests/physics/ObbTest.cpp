@@ -42,6 +42,19 @@ struct Pair
   }
   const Contact& contact() const { return world.engine.mContacts.contacts[0]; }
   int count() const { return world.engine.mContacts.count; }
+  // A contact set by hand against a's face `face` (normal up), b's corner
+  // `corner` penetrating by `depth`; b is the incident box, a the reference.
+  Contact& HandMade(int corner, int face, float depth)
+  {
+    Contact& c = *world.engine.mContacts.Append();
+    c.normal = Vector4(0, 1, 0, 0);
+    c.penetration = depth;
+    c.incidentIndex = corner;
+    c.referenceIndex = face;
+    return c;
+  }
+  OBB& incident() { return *static_cast<OBB*>(b->mCollisionData); }
+  OBB& reference() { return *static_cast<OBB*>(a->mCollisionData); }
 };
 
 TEST(ObbTest, PickMinimumOfFourTieRules)
@@ -177,15 +190,9 @@ TEST(ObbTest, UnclippableContactFallsBackToItsCorner)
 {
   Pair p(0, -5, 1, 1, 0, 0, 1, 1);
   ContactList& list = p.world.engine.mContacts;
-  Contact& c = *list.Append();
-  c.normal = Vector4(0, 1, 0, 0);
-  c.penetration = 0.25f;
-  c.incidentIndex = 1;
-  c.referenceIndex = 3;
-  OBB& incident = *static_cast<OBB*>(p.b->mCollisionData);
-  OBB& reference = *static_cast<OBB*>(p.a->mCollisionData);
-  EXPECT_EQ(CountCornersBehind(list, incident, reference), 0);
-  ClipContactPoints(list, incident, reference);
+  Contact& c = p.HandMade(1, 3, 0.25f);
+  EXPECT_EQ(CountCornersBehind(list, p.incident(), p.reference()), 0);
+  ClipContactPoints(list, p.incident(), p.reference());
   EXPECT_TRUE(c.singlePoint);
   ExpectXY(c.point1, -0.5f, -0.5f);
   ExpectXY(c.point2, -0.5f, -0.5f);
@@ -206,17 +213,11 @@ TEST(ObbTest, ClippingParallelSidesFallsBackToTheCorner)
     SCOPED_TRACE(turn);
     Pair p(0, -0.5f, 1, 1, 0.52f, 0.49f, 1, 1, turn);
     ContactList& list = p.world.engine.mContacts;
-    Contact& c = *list.Append();
-    c.normal = Vector4(0, 1, 0, 0);
-    c.penetration = 0.01f;
-    c.incidentIndex = 2;
-    c.referenceIndex = 3;
-    OBB& incident = *static_cast<OBB*>(p.b->mCollisionData);
-    OBB& reference = *static_cast<OBB*>(p.a->mCollisionData);
-    ASSERT_EQ(CountCornersBehind(list, incident, reference), 2);
-    ASSERT_EQ(ClassifyEdgeContact(2, 3, incident, reference, c.normal), 2);
-    ClipContactPoints(list, incident, reference);
-    const Point4& corner = incident.corners[2];
+    Contact& c = p.HandMade(2, 3, 0.01f);
+    ASSERT_EQ(CountCornersBehind(list, p.incident(), p.reference()), 2);
+    ASSERT_EQ(ClassifyEdgeContact(2, 3, p.incident(), p.reference(), c.normal), 2);
+    ClipContactPoints(list, p.incident(), p.reference());
+    const Point4& corner = p.incident().corners[2];
     EXPECT_TRUE(c.singlePoint);
     ExpectXY(c.point1, corner[0], corner[1]);
     ExpectXY(c.point2, corner[0], corner[1]);
