@@ -3,7 +3,8 @@
 // loader reads. Run from the repository root:
 //   ./build/make_start_map [StartMap.xml]
 // The level: a camera, a background, a light, a ground, a falling monster
-// with a script, a spinning one, a spark emitter and a title. A component
+// with a script, a spinning one, a stack of crates and a ball at rest, a spark
+// emitter and a title. A component
 // class this build cannot archive is left out (and named on the console).
 // With --seeds <folder> it writes small fuzzing seeds instead: a map and a
 // prefab of plain objects.
@@ -135,6 +136,29 @@ CPhysics* Body(GameObject* g, float mass)
   return body;
 }
 
+// Three crates stacked on the ground at the right and a ball beside them, at
+// rest from the start. The crates do not turn (inertia 0): a column of
+// turning boxes taller than two creeps and topples under the engine's contact
+// solver. The ball rolls (the inertia of a disc of mass 1).
+void AddCratesAndBall(BaseState* state, float groundTop)
+{
+  for (int i = 0; i < 3; ++i)
+  {
+    GameObject* crate = AddObject(state, "Crate" + std::to_string(i + 1), 3.0f, groundTop + 0.5f + i, 0, 1, 1);
+    Sprite(crate, "White.png", Color(0.7f, 0.5f, 0.3f, 1.0f));
+    if (CPhysics* body = Body(crate, 1.0f))
+      body->SetFriction(0.6f);
+  }
+  GameObject* ball = AddObject(state, "Ball", 5.5f, groundTop + 0.5f, 0, 1, 1);
+  Sprite(ball, "Spark.png", Color(1.0f, 0.8f, 0.3f, 1.0f));
+  if (CPhysics* body = Body(ball, 1.0f))
+  {
+    body->mCollisionShapeInt = 2;  // a circle of the object's width
+    body->SetInertia(0.125f);
+    body->SetFriction(0.6f);
+  }
+}
+
 CSound* Sound(GameObject* g, const char* file)
 {
   CSound* sound = Add<CSound>(g);
@@ -176,6 +200,7 @@ int WriteLevel(const std::string& path, bool firstLevel)
   GameObject* ground = AddObject(state, "Ground", 0, -3.6f, 0, 14, 0.8f);
   Sprite(ground, "White.png", Color(0.25f, 0.55f, 0.25f, 1.0f));
   Body(ground, 0.0f);
+  AddCratesAndBall(state, -3.2f);
 
   GameObject* monster = AddObject(state, "Monster", 0, 2.5f, 0, 1.5f, 1.5f);
   Sprite(monster, "Monster.png", Color(1, 1, 1, 1));

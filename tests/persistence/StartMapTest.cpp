@@ -5,14 +5,19 @@
 
 #include <boost/serialization/extended_type_info.hpp>
 
+#include <cmath>
+#include <map>
 #include <set>
 #include <string>
 
 #include "objects/BaseState.h"
+#include "objects/CTransform.h"
 #include "objects/EngineComponents.h"
 #include "objects/GameObject.h"
 #include "persistence/ArchiveSetup.h"
 #include "persistence/StateSerializer.h"
+#include "physics/CPhysics.h"
+#include "physics/PhysicEngine.h"
 #include "tests/render/PixelTestRenderer.h"
 
 class StartMapTest : public pixeltest::PixelSuite
@@ -76,4 +81,41 @@ TEST_F(StartMapTest, StartMapLoadsTheLevelAndDrawsIt)
       colours.insert(p.r << 16 | p.g << 8 | p.b);
     }
   EXPECT_GE(colours.size(), 4u);
+}
+
+// The crates and the ball of the sample level, as the map file brings them,
+// rest where they stand for ten seconds of physics steps.
+TEST_F(StartMapTest, CratesAndBallRestWhereTheyStand)
+{
+  PrepareArchives();
+  RegisterEngineComponents();
+  if (!boost::serialization::extended_type_info::find("CPhysics"))
+    GTEST_SKIP() << "no physics archive in this build";
+  ASSERT_TRUE(StateSerializer().LoadState(true, "StartMap.xml"));
+  BaseState* s = GSM::GetInstance()->GetTopState();
+  ASSERT_NE(s, nullptr);
+  s->active = true;
+  std::map<std::string, GameObject*> resting;
+  for (GameObject* g : s->mManagedObjects.Live())
+    if (g->mName == "Crate1" || g->mName == "Crate2" || g->mName == "Crate3" || g->mName == "Ball")
+      resting[g->mName] = g;
+  ASSERT_EQ(resting.size(), 4u);
+  std::map<std::string, XMFLOAT3> start;
+  for (const auto& [name, g] : resting)
+  {
+    ASSERT_NE(g->GetComponent<CPhysics>(), nullptr) << name;
+    start[name] = g->transform->position;
+  }
+  PhysicEngine engine;
+  for (int step = 0; step < 600; ++step)
+    engine.Update(PhysicEngine::kStep);
+  EXPECT_EQ(resting["Ball"]->GetComponent<CPhysics>()->mCollisionData->id, IdCircle);
+  for (const auto& [name, g] : resting)
+  {
+    SCOPED_TRACE(name);
+    // Each sinks by at most the solver's slop for every contact below it.
+    EXPECT_NEAR(g->transform->position.x, start[name].x, 1e-3f);
+    EXPECT_NEAR(g->transform->position.y, start[name].y, 0.02f);
+    EXPECT_NEAR(g->transform->rotation.z, 0.0f, 1e-3f);
+  }
 }
