@@ -281,6 +281,8 @@ std::string Anchor(const std::string& heading)
   return anchor;
 }
 
+std::string Count(size_t n, const std::string& noun) { return std::to_string(n) + " " + noun + (n == 1 ? "" : "s"); }
+
 void WriteBlock(std::ostream& out, const std::vector<std::string>& lines)
 {
   out << "```angelscript\n";
@@ -395,9 +397,9 @@ std::string BuildScriptReference(asIScriptEngine* engine, const IntellisenseMap&
   if (!head.empty() && head.back() != '\n')
     out << "\n";
   out << "\n## Reference\n\n"
-      << "Generated from the script interface the engine registers at start-up: " << globals.size()
-      << " global functions, " << types.size() << " types and " << enums.size()
-      << " enumerations, in registration order.\n\n";
+      << "Generated from the script interface the engine registers at start-up, in registration order: "
+      << Count(globals.size(), "global function") << ", " << Count(types.size(), "type") << " and "
+      << Count(enums.size(), "enumeration") << ".\n\n";
 
   out << "### Global functions\n\n";
   WriteBlock(out, globals);

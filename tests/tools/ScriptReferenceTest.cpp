@@ -339,6 +339,31 @@ TEST_F(ScriptReferenceTest, TheHeadsExamplesBuildAsScripts)
   fs::current_path(oldDir);
 }
 
+// The head's list of global functions by topic names only functions (or
+// types) that exist.
+TEST_F(ScriptReferenceTest, TheHeadsTopicListNamesRegisteredFunctions)
+{
+  const size_t begin = head.find("## Global functions by topic");
+  ASSERT_NE(begin, std::string::npos);
+  const std::string topics = head.substr(begin, head.find("\n## ", begin + 1) - begin);
+  std::set<std::string> functions;
+  for (asUINT i = 0; i < engine->GetGlobalFunctionCount(); ++i)
+    functions.insert(engine->GetGlobalFunctionByIndex(i)->GetName());
+  int named = 0;
+  for (size_t open = topics.find('`'); open != std::string::npos; open = topics.find('`', open + 1))
+  {
+    const size_t close = topics.find('`', open + 1);
+    ASSERT_NE(close, std::string::npos);
+    const std::string name = topics.substr(open + 1, close - open - 1);
+    open = close;
+    if (name.find('.') != std::string::npos)
+      continue;  // a file name
+    EXPECT_TRUE(functions.count(name) || engine->GetTypeInfoByName(name.c_str())) << name;
+    ++named;
+  }
+  EXPECT_GT(named, 50);
+}
+
 TEST(ScriptReferenceCheck, FirstDifferingLine)
 {
   const struct
