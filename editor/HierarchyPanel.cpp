@@ -8,17 +8,6 @@
 #include "objects/GSM.h"
 #include "objects/GameObject.h"
 
-namespace
-{
-struct RowOrder
-{
-  static int compareElements(juce::TreeViewItem* a, juce::TreeViewItem* b)
-  {
-    return HierarchyTreeItem::CompareElements(a, b);
-  }
-};
-}  // namespace
-
 HierarchyPanel::HierarchyPanel() = default;
 
 HierarchyPanel::~HierarchyPanel() = default;
@@ -72,9 +61,7 @@ void HierarchyPanel::RefreshGameObjectList()
     if (gone.erase(root->getSubItem(i)) != 0)
       root->removeSubItem(i, true);
 
-  RowOrder order;
-  root->sortSubItems(order);
-  root->treeHasChanged();
+  HierarchyTreeItem::SortRows(*root);
   repaint();
 }
 

@@ -237,7 +237,8 @@ TEST_F(EditorCommandsTest, RemoveButtonClickedTwiceInOneFrameDeletesTheComponent
   EXPECT_TRUE(DeferredCallQueue::IsEmpty());
   ASSERT_EQ(inspector->mComponentNodes.size(), 2);
   EXPECT_EQ(inspector->mComponentNodes[0]->mLabel.getText(), "CSound");
-  EXPECT_EQ(inspector->getHeight(), 5 + 2 * (40 + 5));
+  // Two nodes of three value editors each: CSound's and CTransform's.
+  EXPECT_EQ(inspector->getHeight(), 5 + 2 * (30 + 3 * 25 + 10 + 5));
 }
 
 TEST_F(EditorCommandsTest, DestroyingAComponentOfALowerStateClearsThatStatesTable)
@@ -282,9 +283,10 @@ TEST_F(EditorCommandsTest, RefreshComponentsRebuildsForAnObjectAndClearsForNullK
   EditorCommandQueue::Post(&Command_RefreshGameObjectComponents, object);
   PumpOnly();
   ASSERT_EQ(inspector->mComponentNodes.size(), 2);
-  EXPECT_EQ(inspector->mComponentNodes[1]->getBounds(), juce::Rectangle<int>(5, 50, 250, 40));
+  // CLight's six value editors, then CTransform's three.
+  EXPECT_EQ(inspector->mComponentNodes[1]->getBounds(), juce::Rectangle<int>(5, 5 + 190 + 5, 250, 115));
   const int height = inspector->getHeight();
-  EXPECT_EQ(height, 95);
+  EXPECT_EQ(height, 5 + 190 + 5 + 115 + 5);
 
   EditorCommandQueue::Post(&Command_RefreshGameObjectComponents, nullptr);
   PumpOnly();

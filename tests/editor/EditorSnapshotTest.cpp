@@ -70,15 +70,19 @@ TEST_F(EditorSnapshotTest, InspectorStacksANodePerComponentWithItsTopLine)
   inspector->Rebuild(object);
   ASSERT_EQ(inspector->mComponentNodes.size(), 3);
   juce::Component parent;  // never on the desktop
-  parent.setBounds(0, 0, 300, 200);
+  parent.setBounds(0, 0, 300, 450);
   parent.addAndMakeVisible(*inspector);
   const juce::Image image = Snapshot(parent, "inspector");
+  // CLight has six value editors, CSound and CTransform three each.
+  const int heights[] = {30 + 6 * 25 + 10, 30 + 3 * 25 + 10, 30 + 3 * 25 + 10};
+  int y = 5;
   for (int i = 0; i < 3; ++i)
   {
     const juce::Rectangle<int> bounds = inspector->mComponentNodes[i]->getBounds();
-    EXPECT_EQ(bounds, juce::Rectangle<int>(5, 5 + i * 45, 250, 40));
+    EXPECT_EQ(bounds, juce::Rectangle<int>(5, y, 250, heights[i]));
+    y += heights[i] + 5;
     EXPECT_EQ(Argb(image, bounds.getX() + 200, bounds.getY() + 1), EditorStyle::kAccent);
-    EXPECT_EQ(Argb(image, bounds.getX() + 200, bounds.getY() + 30), EditorStyle::kPanelBackground);
+    EXPECT_EQ(Argb(image, bounds.getX() + 245, bounds.getY() + 20), EditorStyle::kPanelBackground);
   }
   // The transform's node (the last) shows neither button.
   EXPECT_FALSE(inspector->mComponentNodes[2]->mRemoveButton.isVisible());

@@ -49,6 +49,37 @@ inline void RunStateFrame()
 // A pump without a frame before it.
 inline void PumpOnly() { DeferredCallQueue::Pump(); }
 
+// A click on `component` with these buttons held, as JUCE's mouse source
+// reports one (a tree's rows get the tree as their event component).
+inline juce::MouseEvent ClickOn(juce::Component* component, juce::ModifierKeys buttons,
+                                juce::Point<float> at = {5.0f, 5.0f})
+{
+  const juce::Time now = juce::Time::getCurrentTime();
+  return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), at, buttons,
+                          juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, component, component, now,
+                          at, now, 1, false);
+}
+inline const juce::ModifierKeys kLeftButton(juce::ModifierKeys::leftButtonModifier);
+inline const juce::ModifierKeys kRightButton(juce::ModifierKeys::rightButtonModifier);
+
+// Lets JUCE deliver what waits for the message loop (asynchronous layout,
+// change messages, call-out boxes going away).
+inline void RunMessageLoop(int milliseconds = 20)
+{
+  juce::MessageManager::getInstance()->runDispatchLoopUntil(milliseconds);
+}
+
+// How many records wait on the deferred-call queue, and how many of them
+// call `handler`.
+inline size_t WaitingRecords() { return DeferredCallQueue::GetQueue().size(); }
+inline int WaitingCallsTo(void (*handler)(void*))
+{
+  int count = 0;
+  for (const DeferredCallRecord* record : DeferredCallQueue::GetQueue())
+    count += record->kind == DeferredCallQueue::KindCall && record->function == handler;
+  return count;
+}
+
 class EditorTest : public ::testing::Test
 {
 protected:
