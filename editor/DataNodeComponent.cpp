@@ -64,7 +64,10 @@ bool DataNodeComponent::InitThenRefresh()
 
 bool DataNodeComponent::BoundValueIsLive() const
 {
-  return mField.mOwner == nullptr || IsComponentLiveInActiveState(mOwnerObject, mField.mOwner);
+  // A component that was on no object (a test's, a prefab's dormant copy)
+  // is memory the editor cannot track: it is trusted as given.
+  return mField.mOwner == nullptr || mOwnerObject == nullptr ||
+         IsComponentLiveInActiveState(mOwnerObject, mField.mOwner);
 }
 
 std::string DataNodeComponent::RefreshData()

@@ -52,9 +52,9 @@ public:
 protected:
   // The base's InitDataNode, then RefreshData: the bool, Color and Asset kinds.
   bool InitThenRefresh();
-  // True while the bound memory may be read and written: the owner, when
-  // there is one, is still on the object it was on when the node was made,
-  // and that object is live in the active state.
+  // True while the bound memory may be read and written: an owner that was
+  // on an object when the node was made is still on it, and that object is
+  // live in the active state.
   bool BoundValueIsLive() const;
 
 private:

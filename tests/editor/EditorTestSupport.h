@@ -9,6 +9,7 @@
 
 #include <juce_gui_extra/juce_gui_extra.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -68,6 +69,23 @@ inline void RunMessageLoop(int milliseconds = 20)
 {
   juce::MessageManager::getInstance()->runDispatchLoopUntil(milliseconds);
 }
+
+// `component` drawn as it would be on screen (it need not be on the desktop),
+// after the message loop has let asynchronous layout happen; the image is
+// also kept as build/editor-snapshots/<name>.png.
+inline juce::Image Snapshot(juce::Component& component, const std::string& name)
+{
+  RunMessageLoop();
+  juce::Image image = component.createComponentSnapshot(component.getLocalBounds(), true, 1.0f);
+  const std::filesystem::path dir = std::filesystem::path(BRIVEL_BINARY_DIR) / "editor-snapshots";
+  std::filesystem::create_directories(dir);
+  juce::File file(juce::String((dir / (name + ".png")).string()));
+  file.deleteFile();
+  juce::FileOutputStream out(file);
+  juce::PNGImageFormat().writeImageToStream(image, out);
+  return image;
+}
+inline juce::uint32 Argb(const juce::Image& image, int x, int y) { return image.getPixelAt(x, y).getARGB(); }
 
 // How many records wait on the deferred-call queue, and how many of them
 // call `handler`.
