@@ -8,6 +8,7 @@
 #include "editor/EditorStyle.h"
 #include "editor/LiveObjects.h"
 #include "objects/Component.h"
+#include "services/InputManager.h"
 
 namespace
 {
@@ -133,10 +134,15 @@ void DataNodeComponent::buttonClicked(juce::Button* button)
 {
   if (button == nullptr || button != mHashButton.get())
     return;
-  juce::PopupMenu menu;
-  menu.addItem(kTrackItem, "Track Data", false, mTracking);
-  menu.addItem(kRefreshItem, "Refresh Data", true, false);
-  const int choice = EditorDialogs::Get().ShowMenu(menu, mHashButton.get());
+  int choice = 0;
+  {
+    // The game reads no input while a menu of the editor is open.
+    const InputDisableGuard inputOff;
+    juce::PopupMenu menu;
+    menu.addItem(kTrackItem, "Track Data", false, mTracking);
+    menu.addItem(kRefreshItem, "Refresh Data", true, false);
+    choice = EditorDialogs::Get().ShowMenu(menu, mHashButton.get());
+  }
   if (choice == kRefreshItem)
   {
     RefreshData();

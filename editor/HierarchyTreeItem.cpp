@@ -1,5 +1,7 @@
 #include "editor/HierarchyTreeItem.h"
 
+#include <cstring>
+
 #include "core/EngineLock.h"
 #include "core/FileStem.h"
 #include "core/Log.h"
@@ -97,7 +99,9 @@ int HierarchyTreeItem::CompareElements(juce::TreeViewItem* a, juce::TreeViewItem
 {
   auto* rowA = static_cast<HierarchyTreeItem*>(a);
   auto* rowB = static_cast<HierarchyTreeItem*>(b);
-  if (const int byName = rowA->mName.compare(rowB->mName); byName != 0)
+  // Byte order of UTF-8 text is the order of its code points, so the bytes
+  // are compared as they are stored, without decoding them.
+  if (const int byName = std::strcmp(rowA->mName.toRawUTF8(), rowB->mName.toRawUTF8()); byName != 0)
     return byName < 0 ? -1 : 1;
   return rowA->mSerial < rowB->mSerial ? -1 : 1;
 }

@@ -26,6 +26,7 @@
 #include "services/AssetHandle.h"
 #include "services/AssetManager.h"
 #include "services/AvailableAsset.h"
+#include "services/InputManager.h"
 #include "services/Texture2D.h"
 
 namespace fs = std::filesystem;
@@ -234,8 +235,12 @@ TEST_F(DataNodeTest, TheHashMenuOffersTrackingGreyedOutAboveRefreshAndTheBoolNod
   ScriptedDialogs dialogs;
   int value = 1;
   auto node = Bound<DataNodeComponent_Generic>("int", "count", &value, sizeof value);
-  bool trackEnabled = true, trackTicked = true;
+  bool trackEnabled = true, trackTicked = true, inputDuringMenu = true;
+  InputManager* input = InputManager::GetInstance();
+  const bool wasActive = input->mIsActive;
+  input->mIsActive = true;
   dialogs.AnswerNextMenu([&](juce::PopupMenu& menu) {
+    inputDuringMenu = input->mIsActive;
     juce::PopupMenu::MenuItemIterator it(menu);
     it.next();
     trackEnabled = it.getItem().isEnabled;
@@ -249,6 +254,9 @@ TEST_F(DataNodeTest, TheHashMenuOffersTrackingGreyedOutAboveRefreshAndTheBoolNod
   EXPECT_EQ(dialogs.mMenus[0], (std::vector<juce::String>{"Track Data", "Refresh Data"}));
   EXPECT_FALSE(trackEnabled);
   EXPECT_FALSE(trackTicked);
+  EXPECT_FALSE(inputDuringMenu);  // the game reads no input while the menu is open
+  EXPECT_TRUE(input->mIsActive);
+  input->mIsActive = wasActive;
   EXPECT_EQ(node->mTextEditor->getText(), "42");  // typed text discarded
 
   bool flag = true;
