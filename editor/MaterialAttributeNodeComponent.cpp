@@ -25,35 +25,35 @@ juce::Rectangle<int> Row(int index) { return {10, index * kRow, 232, kRow}; }
 
 MaterialAttributeNodeComponent::MaterialAttributeNodeComponent(MatAttribNode* node, ::Component* owner) : mNode(node)
 {
-  switch (node->mNodeType)
+  // The node's class is checked as well as its type number: a node that is
+  // not what its number says is treated as a kind without editors.
+  const int type = node->mNodeType;
+  if (auto* color = dynamic_cast<ColorNode*>(node); type == NodeColor && color)
   {
-    case NodeColor:
-      Keep(EditorFor<DataNodeComponent_Color>("Color", node->mAttribName, static_cast<ColorNode*>(node)->color, owner),
-           Row(0), nullptr);
-      break;
-    case NodeTexture:
-      if (!Keep(EditorFor<DataNodeComponent_Asset>("AssetHandleTexture2D", node->mAttribName,
-                                                   static_cast<TextureNode*>(node)->mTexture, owner),
-                Row(0), "Failed to init Data Node for the Texture Asset"))
-        return;
-      break;
-    case NodeUVTransform:
-    {
-      auto* uv = static_cast<UVTransformNode*>(node);
-      Keep(EditorFor<DataNodeComponent_Generic>("XMFLOAT2", "Tex Offset", uv->mTextureOffset, owner), Row(0), nullptr);
-      Keep(EditorFor<DataNodeComponent_Generic>("XMFLOAT2", "Tex Scale", uv->mTextureScale, owner), Row(1), nullptr);
-      break;
-    }
-    case NodeShader:
-      if (!Keep(EditorFor<DataNodeComponent_Generic>("QuarnString", node->mAttribName,
-                                                     static_cast<ShaderNode*>(node)->mShaderName, owner),
-                Row(0), "Failed to init Data Node for the Shader Asset"))
-        return;
-      break;
-    default:
-      Log(3, "Material Attribute not implemented, skipping...");
-      setSize(getWidth(), 0);
+    Keep(EditorFor<DataNodeComponent_Color>("Color", node->mAttribName, color->color, owner), Row(0), nullptr);
+  }
+  else if (auto* texture = dynamic_cast<TextureNode*>(node); type == NodeTexture && texture)
+  {
+    if (!Keep(EditorFor<DataNodeComponent_Asset>("AssetHandleTexture2D", node->mAttribName, texture->mTexture, owner),
+              Row(0), "Failed to init Data Node for the Texture Asset"))
       return;
+  }
+  else if (auto* uv = dynamic_cast<UVTransformNode*>(node); type == NodeUVTransform && uv)
+  {
+    Keep(EditorFor<DataNodeComponent_Generic>("XMFLOAT2", "Tex Offset", uv->mTextureOffset, owner), Row(0), nullptr);
+    Keep(EditorFor<DataNodeComponent_Generic>("XMFLOAT2", "Tex Scale", uv->mTextureScale, owner), Row(1), nullptr);
+  }
+  else if (auto* shader = dynamic_cast<ShaderNode*>(node); type == NodeShader && shader)
+  {
+    if (!Keep(EditorFor<DataNodeComponent_Generic>("QuarnString", node->mAttribName, shader->mShaderName, owner),
+              Row(0), "Failed to init Data Node for the Shader Asset"))
+      return;
+  }
+  else
+  {
+    Log(3, "Material Attribute not implemented, skipping...");
+    setSize(getWidth(), 0);
+    return;
   }
   int height = 0;
   for (DataNodeComponent* editor : mEditors)

@@ -403,33 +403,13 @@ TEST_F(EditorCommandsTest, SelectionIsWithheldWhileAnotherThreadLoadsAMap)
   Select(object);
   EXPECT_EQ(GetEditorSelectedGameObject(), object);
 
-  std::mutex m;
-  std::condition_variable cv;
-  bool held = false, release = false;
-  std::thread loader([&] {
-    EngineLock::Enter(2);
-    {
-      std::unique_lock<std::mutex> lock(m);
-      held = true;
-      cv.notify_all();
-      cv.wait(lock, [&] { return release; });
-    }
-    EngineLock::Leave(2);
-  });
   {
-    std::unique_lock<std::mutex> lock(m);
-    cv.wait(lock, [&] { return held; });
+    const MapLoadOnAnotherThread load;
+    std::list<GameObject*> selected;
+    hierarchy->GetSelectedGameObjects(selected);
+    EXPECT_EQ(GetEditorSelectedGameObject(), nullptr);
+    EXPECT_TRUE(selected.empty());
   }
-  std::list<GameObject*> selected;
-  hierarchy->GetSelectedGameObjects(selected);
-  EXPECT_EQ(GetEditorSelectedGameObject(), nullptr);
-  EXPECT_TRUE(selected.empty());
-  {
-    std::lock_guard<std::mutex> lock(m);
-    release = true;
-  }
-  cv.notify_all();
-  loader.join();
   EXPECT_EQ(GetEditorSelectedGameObject(), object);
 }
 

@@ -34,7 +34,9 @@ protected:
     renderer->mCameras.clear();
     renderer->mActiveCamera = nullptr;
     if (!sOldDirectory.empty())
+    {
       EXPECT_EQ(chdir(sOldDirectory.c_str()), 0);
+    }
   }
   // The active state drawn as the engine's frame draws it, read back.
   static std::vector<std::uint8_t> DrawAndRead()

@@ -9,12 +9,16 @@
 
 #include <juce_gui_extra/juce_gui_extra.h>
 
+#include <condition_variable>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "LogCapture.h"
 #include "core/DeferredCallQueue.h"
+#include "core/EngineLock.h"
 #include "editor/EditorPanels.h"
 #include "editor/HierarchyPanel.h"
 #include "editor/InspectorPanel.h"
@@ -96,6 +100,52 @@ inline int WaitingCallsTo(void (*handler)(void*))
   for (const DeferredCallRecord* record : DeferredCallQueue::GetQueue())
     count += record->kind == DeferredCallQueue::KindCall && record->function == handler;
   return count;
+}
+
+// Another thread that holds engine lock 2, as a map load does, until it ends.
+class MapLoadOnAnotherThread
+{
+public:
+  MapLoadOnAnotherThread()
+  {
+    mThread = std::thread([this] {
+      EngineLock::Enter(2);
+      std::unique_lock<std::mutex> lock(mMutex);
+      mHeld = true;
+      mChanged.notify_all();
+      mChanged.wait(lock, [this] { return mRelease; });
+      EngineLock::Leave(2);
+    });
+    std::unique_lock<std::mutex> lock(mMutex);
+    mChanged.wait(lock, [this] { return mHeld; });
+  }
+  ~MapLoadOnAnotherThread()
+  {
+    {
+      std::lock_guard<std::mutex> lock(mMutex);
+      mRelease = true;
+    }
+    mChanged.notify_all();
+    mThread.join();
+  }
+
+private:
+  std::mutex mMutex;
+  std::condition_variable mChanged;
+  bool mHeld = false, mRelease = false;
+  std::thread mThread;
+};
+
+// True when another thread could take engine lock `id` now.
+inline bool FreeForOtherThreads(signed char id)
+{
+  bool free = false;
+  std::thread([&] {
+    free = EngineLock::TryEnter(id);
+    if (free)
+      EngineLock::Leave(id);
+  }).join();
+  return free;
 }
 
 class EditorTest : public ::testing::Test

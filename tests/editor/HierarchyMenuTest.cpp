@@ -3,13 +3,8 @@
 // pumped and frames run.
 #include <gtest/gtest.h>
 
-#include <condition_variable>
-#include <mutex>
-#include <thread>
-
 #include "EditorTestSupport.h"
 #include "ScriptedDialogs.h"
-#include "core/EngineLock.h"
 #include "editor/EditorCommands.h"
 #include "editor/EditorHooks.h"
 #include "render/CLight.h"
@@ -28,52 +23,6 @@ const Texts kFullMenu = {"Create Prefab From Object(s)",
                          "-",
                          "Refresh",
                          "Sort by Name"};
-
-// Another thread that holds engine lock 2, as a map load does, until it ends.
-class MapLoadOnAnotherThread
-{
-public:
-  MapLoadOnAnotherThread()
-  {
-    mThread = std::thread([this] {
-      EngineLock::Enter(2);
-      std::unique_lock<std::mutex> lock(mMutex);
-      mHeld = true;
-      mChanged.notify_all();
-      mChanged.wait(lock, [this] { return mRelease; });
-      EngineLock::Leave(2);
-    });
-    std::unique_lock<std::mutex> lock(mMutex);
-    mChanged.wait(lock, [this] { return mHeld; });
-  }
-  ~MapLoadOnAnotherThread()
-  {
-    {
-      std::lock_guard<std::mutex> lock(mMutex);
-      mRelease = true;
-    }
-    mChanged.notify_all();
-    mThread.join();
-  }
-
-private:
-  std::mutex mMutex;
-  std::condition_variable mChanged;
-  bool mHeld = false, mRelease = false;
-  std::thread mThread;
-};
-
-// True when another thread could take engine lock `id` now.
-bool FreeForOtherThreads(signed char id)
-{
-  bool free = false;
-  std::thread([&] {
-    free = EngineLock::TryEnter(id);
-    if (free)
-      EngineLock::Leave(id);
-  }).join();
-  return free;
-}
 
 class HierarchyMenuTest : public EditorTest
 {
@@ -227,6 +176,7 @@ TEST_F(HierarchyMenuTest, TheGameInputIsOffAndLockThreeHeldWhileTheMenuIsOpen)
   EXPECT_FALSE(lockFreeDuringPrompt);  // held until the whole action is done
   EXPECT_TRUE(input->mIsActive);
   EXPECT_TRUE(FreeForOtherThreads(3));
+  PumpOnly();  // the rename takes its request
 
   // Input that was off before the click stays off.
   input->mIsActive = false;

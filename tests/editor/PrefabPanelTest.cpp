@@ -203,11 +203,15 @@ TEST_F(PrefabPanelTest, InstantiateMakesTheObjectAtOnceAndTheListShowsItThreeFra
   EXPECT_EQ(RowNames(), (Names{"Crate", "Crate"}));
   EXPECT_EQ(WaitingRecords(), 0u);
   for (GameObject* object : state->mManagedObjects.LiveList())
+  {
     if (std::find(before.begin(), before.end(), object) == before.end())
+    {
       EXPECT_TRUE(object->HasComponentByName("CLight"));
+    }
+  }
 
-  // A row whose prefab left the registry since the last refresh does nothing.
-  GetPrefabRegistry()->mPrefabs.clear();
+  // A row whose prefab was renamed since the last refresh does nothing.
+  GetPrefabRegistry()->Find("Crate")->mName = "Renamed";
   Choose("Crate", PrefabTreeItem::kInstantiate);
   EXPECT_EQ(WaitingRecords(), 0u);
   EXPECT_EQ(state->mManagedObjects.LiveList().size(), before.size() + 1);
