@@ -27,6 +27,7 @@
 #include "services/AssetManager.h"
 #include "services/AvailableAsset.h"
 #include "services/InputManager.h"
+#include "services/Sound.h"
 #include "services/Texture2D.h"
 
 namespace fs = std::filesystem;
@@ -45,6 +46,27 @@ protected:
     if (!node->InitDataNode())
       return nullptr;
     return node;
+  }
+  // A text node bound to a handle of `first` and given the id of `second`.
+  template <class T>
+  void ExpectHandleAssigned(const std::string& typeName, T* first, T* second)
+  {
+    SCOPED_TRACE(typeName);
+    AssetManager* assets = AssetManager::GetInstance();
+    for (T* asset : {first, second})
+    {
+      asset->mAutoUnload = false;
+      assets->AddAsset(asset);
+    }
+    AssetHandle<T> handle = assets->MakeHandle(first->mId);
+    const uint32_t firstUses = first->mUseCounter, secondUses = second->mUseCounter;
+    auto node = Bound<DataNodeComponent_Generic>(typeName, "asset", &handle, sizeof handle);
+    Enter(*node, juce::String(second->mId));
+    EXPECT_EQ(handle.Get(), second);
+    EXPECT_EQ(handle.mAssetName, second->mName);
+    EXPECT_EQ(first->mUseCounter, firstUses - 1);
+    EXPECT_EQ(second->mUseCounter, secondUses + 1);
+    assets->Release(handle);
   }
   // Types `text` into a text node and presses Return.
   static void Enter(DataNodeComponent_Generic& node, const juce::String& text)
@@ -136,26 +158,13 @@ TEST_F(DataNodeTest, StringsAndHandlesAreAssignedSoTheOldValueIsGivenBack)
   Enter(*stringNode, "newer");
   EXPECT_EQ(stringNode->RefreshData(), "newer");
 
-  // A handle: the old asset's use is given back, the new one's taken once,
-  // and the handle points at the asset, not into the freed parsed value.
+  // A handle of each asset type: the old asset's use is given back, the new
+  // one's taken once, and the handle points at the asset, not into the freed
+  // parsed value.
   ScopedAssetRegistry registry;
-  AssetManager* assets = AssetManager::GetInstance();
-  auto* first = new Mesh("First.mesh", false);
-  auto* second = new Mesh("Second.mesh", false);
-  for (Mesh* mesh : {first, second})
-  {
-    mesh->mAutoUnload = false;
-    assets->AddAsset(mesh);
-  }
-  AssetHandle<Mesh> handle = assets->MakeMeshHandle(first->mId);
-  const uint32_t firstUses = first->mUseCounter, secondUses = second->mUseCounter;
-  auto handleNode = Bound<DataNodeComponent_Generic>("AssetHandleMesh", "mesh", &handle, sizeof handle);
-  Enter(*handleNode, juce::String(second->mId));
-  EXPECT_EQ(handle.Get(), second);
-  EXPECT_EQ(handle.mAssetName, "Second.mesh");
-  EXPECT_EQ(first->mUseCounter, firstUses - 1);
-  EXPECT_EQ(second->mUseCounter, secondUses + 1);
-  assets->Release(handle);
+  ExpectHandleAssigned<Mesh>("AssetHandleMesh", new Mesh("First.mesh", false), new Mesh("Second.mesh", false));
+  ExpectHandleAssigned<Texture2D>("AssetHandleTexture2D", new Texture2D("First.png"), new Texture2D("Second.png"));
+  ExpectHandleAssigned<Sound>("AssetHandleSound", new Sound(), new Sound());
 
   // Bound over the wrong number of bytes, an owning value is not written at all.
   QuarnString kept("kept");
