@@ -45,6 +45,11 @@ bool IsLiveInActiveState(const GameObject* object)
          Holds(state->mNewUnmanagedObjects, object);
 }
 
+bool IsComponentLiveInActiveState(const GameObject* owner, const Component* component)
+{
+  return component != nullptr && IsLiveInActiveState(owner) && HoldsComponent(owner, component);
+}
+
 GameObject* FindComponentOwner(const Component* component, BaseState** ownerState)
 {
   if (component == nullptr)

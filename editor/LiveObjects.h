@@ -10,6 +10,9 @@ class GameObject;
 
 // True when `object` is a live object (managed or not) of the active state.
 bool IsLiveInActiveState(const GameObject* object);
+// True when `owner` is live in the active state and still holds `component`
+// (the object is looked up first, so a freed one is never read).
+bool IsComponentLiveInActiveState(const GameObject* owner, const Component* component);
 // The live object of any state on the stack whose component list holds
 // `component`, and that state; null (and the state untouched) when none does.
 GameObject* FindComponentOwner(const Component* component, BaseState** ownerState = nullptr);

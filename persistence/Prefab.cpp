@@ -7,6 +7,7 @@
 
 #include <boost/archive/xml_oarchive.hpp>
 
+#include "core/FileStem.h"
 #include "core/Log.h"
 #include "objects/GameObject.h"
 #include "persistence/ArchiveIdCheck.h"
@@ -41,9 +42,8 @@ TransientPrefab::TransientPrefab(GameObject* source) : Prefab(true) { CreateFrom
 
 std::string Prefab::PathFor(const std::string& name)
 {
-  if (name.empty() || name.find_first_of("/\\") != std::string::npos || name.find("..") != std::string::npos ||
-      name.find('\0') != std::string::npos)
-    throw std::invalid_argument("invalid prefab name \"" + name + "\"");
+  if (const char* problem = FileStemProblem(name))
+    throw std::invalid_argument("invalid prefab name \"" + name + "\": " + problem);
   return (fs::path("Assets") / "Prefabs" / (name + ".prefab")).generic_string();
 }
 

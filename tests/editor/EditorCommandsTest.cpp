@@ -237,7 +237,8 @@ TEST_F(EditorCommandsTest, RemoveButtonClickedTwiceInOneFrameDeletesTheComponent
   EXPECT_TRUE(DeferredCallQueue::IsEmpty());
   ASSERT_EQ(inspector->mComponentNodes.size(), 2);
   EXPECT_EQ(inspector->mComponentNodes[0]->mLabel.getText(), "CSound");
-  EXPECT_EQ(inspector->getHeight(), 5 + 2 * (40 + 5));
+  // Two nodes of three value editors each: CSound's and CTransform's.
+  EXPECT_EQ(inspector->getHeight(), 5 + 2 * (30 + 3 * 25 + 10 + 5));
 }
 
 TEST_F(EditorCommandsTest, DestroyingAComponentOfALowerStateClearsThatStatesTable)
@@ -282,9 +283,10 @@ TEST_F(EditorCommandsTest, RefreshComponentsRebuildsForAnObjectAndClearsForNullK
   EditorCommandQueue::Post(&Command_RefreshGameObjectComponents, object);
   PumpOnly();
   ASSERT_EQ(inspector->mComponentNodes.size(), 2);
-  EXPECT_EQ(inspector->mComponentNodes[1]->getBounds(), juce::Rectangle<int>(5, 50, 250, 40));
+  // CLight's six value editors, then CTransform's three.
+  EXPECT_EQ(inspector->mComponentNodes[1]->getBounds(), juce::Rectangle<int>(5, 5 + 190 + 5, 250, 115));
   const int height = inspector->getHeight();
-  EXPECT_EQ(height, 95);
+  EXPECT_EQ(height, 5 + 190 + 5 + 115 + 5);
 
   EditorCommandQueue::Post(&Command_RefreshGameObjectComponents, nullptr);
   PumpOnly();
@@ -401,33 +403,13 @@ TEST_F(EditorCommandsTest, SelectionIsWithheldWhileAnotherThreadLoadsAMap)
   Select(object);
   EXPECT_EQ(GetEditorSelectedGameObject(), object);
 
-  std::mutex m;
-  std::condition_variable cv;
-  bool held = false, release = false;
-  std::thread loader([&] {
-    EngineLock::Enter(2);
-    {
-      std::unique_lock<std::mutex> lock(m);
-      held = true;
-      cv.notify_all();
-      cv.wait(lock, [&] { return release; });
-    }
-    EngineLock::Leave(2);
-  });
   {
-    std::unique_lock<std::mutex> lock(m);
-    cv.wait(lock, [&] { return held; });
+    const MapLoadOnAnotherThread load;
+    std::list<GameObject*> selected;
+    hierarchy->GetSelectedGameObjects(selected);
+    EXPECT_EQ(GetEditorSelectedGameObject(), nullptr);
+    EXPECT_TRUE(selected.empty());
   }
-  std::list<GameObject*> selected;
-  hierarchy->GetSelectedGameObjects(selected);
-  EXPECT_EQ(GetEditorSelectedGameObject(), nullptr);
-  EXPECT_TRUE(selected.empty());
-  {
-    std::lock_guard<std::mutex> lock(m);
-    release = true;
-  }
-  cv.notify_all();
-  loader.join();
   EXPECT_EQ(GetEditorSelectedGameObject(), object);
 }
 

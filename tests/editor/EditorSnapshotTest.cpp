@@ -3,31 +3,21 @@
 // (build/editor-snapshots/).
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
+#include "EditorPixelSupport.h"
 #include "EditorTestSupport.h"
+#include "core/Config.h"
 #include "editor/EditorStyle.h"
+#include "editor/PrefabPanel.h"
+#include "editor/PrefabTreeItem.h"
+#include "persistence/ArchiveSetup.h"
+#include "persistence/Prefab.h"
+#include "persistence/PrefabRegistry.h"
+#include "persistence/StateSerializer.h"
 #include "render/CLight.h"
 #include "services/CSound.h"
 
 namespace
 {
-juce::Image Snapshot(juce::Component& component, const char* name)
-{
-  // Layouts and trees update asynchronously: let the message loop run first.
-  juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
-  juce::Image image = component.createComponentSnapshot(component.getLocalBounds(), true, 1.0f);
-  const std::filesystem::path dir = std::filesystem::path(BRIVEL_BINARY_DIR) / "editor-snapshots";
-  std::filesystem::create_directories(dir);
-  juce::File file(juce::String((dir / (std::string(name) + ".png")).string()));
-  file.deleteFile();
-  juce::FileOutputStream out(file);
-  juce::PNGImageFormat().writeImageToStream(image, out);
-  return image;
-}
-
-juce::uint32 Argb(const juce::Image& image, int x, int y) { return image.getPixelAt(x, y).getARGB(); }
-
 class EditorSnapshotTest : public EditorTest
 {};
 
@@ -70,19 +60,112 @@ TEST_F(EditorSnapshotTest, InspectorStacksANodePerComponentWithItsTopLine)
   inspector->Rebuild(object);
   ASSERT_EQ(inspector->mComponentNodes.size(), 3);
   juce::Component parent;  // never on the desktop
-  parent.setBounds(0, 0, 300, 200);
+  parent.setBounds(0, 0, 300, 450);
   parent.addAndMakeVisible(*inspector);
   const juce::Image image = Snapshot(parent, "inspector");
+  // CLight has six value editors, CSound and CTransform three each.
+  const int heights[] = {30 + 6 * 25 + 10, 30 + 3 * 25 + 10, 30 + 3 * 25 + 10};
+  int y = 5;
   for (int i = 0; i < 3; ++i)
   {
     const juce::Rectangle<int> bounds = inspector->mComponentNodes[i]->getBounds();
-    EXPECT_EQ(bounds, juce::Rectangle<int>(5, 5 + i * 45, 250, 40));
+    EXPECT_EQ(bounds, juce::Rectangle<int>(5, y, 250, heights[i]));
+    y += heights[i] + 5;
     EXPECT_EQ(Argb(image, bounds.getX() + 200, bounds.getY() + 1), EditorStyle::kAccent);
-    EXPECT_EQ(Argb(image, bounds.getX() + 200, bounds.getY() + 30), EditorStyle::kPanelBackground);
+    EXPECT_EQ(Argb(image, bounds.getX() + 245, bounds.getY() + 20), EditorStyle::kPanelBackground);
   }
   // The transform's node (the last) shows neither button.
   EXPECT_FALSE(inspector->mComponentNodes[2]->mRemoveButton.isVisible());
   EXPECT_TRUE(inspector->mComponentNodes[0]->mRemoveButton.isVisible());
   parent.removeChildComponent(inspector.get());
+}
+
+// Each panel for objects of the sample game's start map, kept as PNGs in
+// build/editor-snapshots/ (sample-*.png).
+class SampleMapSnapshotTest : public EditorPixelTest
+{
+protected:
+  void SetUp() override
+  {
+    EditorPixelTest::SetUp();
+    gLoadPrefabsAtStart = false;
+    ResetPrefabRegistryForTests();
+    PrepareArchives();
+  }
+  void TearDown() override
+  {
+    ResetPrefabRegistryForTests();
+    EditorPixelTest::TearDown();
+  }
+  static GameObject* Named(const std::string& name)
+  {
+    for (GameObject* object : TopState()->mManagedObjects.LiveList())
+      if (object->GetName() == name)
+        return object;
+    return nullptr;
+  }
+  // The inspector for `object`, drawn; every node is checked against the
+  // pixels: its top line, its background, and the gaps between nodes.
+  void DrawInspector(GameObject* object, const std::string& name)
+  {
+    inspector->Rebuild(object);
+    ASSERT_EQ(inspector->mComponentNodes.size(), static_cast<int>(object->mComponentLookupTable.size()));
+    juce::Component parent;
+    parent.setBounds(0, 0, 270, inspector->getHeight() + 5);
+    parent.addAndMakeVisible(*inspector);
+    const juce::Image image = Snapshot(parent, name);
+    parent.removeChildComponent(inspector.get());
+    auto entry = object->mComponentLookupTable.begin();
+    for (ComponentNode* node : inspector->mComponentNodes)
+    {
+      SCOPED_TRACE(entry->first);
+      EXPECT_EQ(node->mLabel.getText(), juce::String(entry->first));
+      ++entry;
+      const juce::Rectangle<int> b = node->getBounds();
+      EXPECT_EQ(Argb(image, b.getX() + 245, b.getY() + 1), EditorStyle::kAccent);
+      EXPECT_EQ(Argb(image, b.getX() + 245, b.getBottom() - 2), EditorStyle::kPanelBackground);
+      EXPECT_EQ(image.getPixelAt(b.getX() + 245, b.getBottom() + 2).getAlpha(), 0);
+    }
+  }
+};
+
+TEST_F(SampleMapSnapshotTest, EveryPanelShowsObjectsOfTheStartMap)
+{
+  ASSERT_TRUE(StateSerializer().LoadState(true, "StartMap.xml"));
+  GameObject* player = Named("Player");
+  GameObject* sparks = Named("Sparks");
+  ASSERT_NE(player, nullptr);
+  ASSERT_NE(sparks, nullptr);
+
+  hierarchy->setColour(juce::TreeView::backgroundColourId, juce::Colour(EditorStyle::kPanelBackground));
+  hierarchy->RefreshGameObjectList();
+  EXPECT_EQ(hierarchy->mRows.size(), TopState()->mManagedObjects.LiveList().size());
+  Select(player);
+  Snapshot(*hierarchy, "sample-hierarchy");
+  EXPECT_EQ(hierarchy->GetSelectedGameObject(), player);
+
+  DrawInspector(player, "sample-inspector-player");
+  DrawInspector(sparks, "sample-inspector-sparks");
+  EXPECT_TRUE(sparks->HasComponentByName("CParticleRenderer"));
+
+  // Prefabs of two of its objects, made without files (the repository is
+  // the working directory here).
+  auto prefabs = std::make_unique<PrefabPanel>();
+  PrefabTreeItem prefabRoot(0, "prefabs");
+  prefabs->setRootItem(&prefabRoot);
+  prefabs->setRootItemVisible(false);
+  prefabs->setColour(juce::TreeView::backgroundColourId, juce::Colour(EditorStyle::kPanelBackground));
+  prefabs->setBounds(0, 0, 200, 100);
+  GetPrefabRegistry()->Add(new TransientPrefab(player));
+  GetPrefabRegistry()->Add(new TransientPrefab(sparks));
+  prefabs->RefreshPrefabList();
+  const juce::Image image = Snapshot(*prefabs, "sample-prefabs");
+  const int rowHeight = prefabRoot.getSubItem(0)->getItemHeight();
+  int bright = 0;
+  for (int x = 0; x < 80; ++x)
+    for (int y = rowHeight; y < 2 * rowHeight; ++y)
+      bright += image.getPixelAt(x, y).getRed() > 0xd0;
+  EXPECT_GT(bright, 5);  // the second row's name
+  prefabs->setRootItem(nullptr);
 }
 }  // namespace

@@ -9,11 +9,16 @@
 
 #include <juce_gui_extra/juce_gui_extra.h>
 
+#include <condition_variable>
+#include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "LogCapture.h"
 #include "core/DeferredCallQueue.h"
+#include "core/EngineLock.h"
 #include "editor/EditorPanels.h"
 #include "editor/HierarchyPanel.h"
 #include "editor/InspectorPanel.h"
@@ -48,6 +53,100 @@ inline void RunStateFrame()
 
 // A pump without a frame before it.
 inline void PumpOnly() { DeferredCallQueue::Pump(); }
+
+// A click on `component` with these buttons held, as JUCE's mouse source
+// reports one (a tree's rows get the tree as their event component).
+inline juce::MouseEvent ClickOn(juce::Component* component, juce::ModifierKeys buttons,
+                                juce::Point<float> at = {5.0f, 5.0f})
+{
+  const juce::Time now = juce::Time::getCurrentTime();
+  return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), at, buttons,
+                          juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, component, component, now,
+                          at, now, 1, false);
+}
+inline const juce::ModifierKeys kLeftButton(juce::ModifierKeys::leftButtonModifier);
+inline const juce::ModifierKeys kRightButton(juce::ModifierKeys::rightButtonModifier);
+
+// Lets JUCE deliver what waits for the message loop (asynchronous layout,
+// change messages, call-out boxes going away).
+inline void RunMessageLoop(int milliseconds = 20)
+{
+  juce::MessageManager::getInstance()->runDispatchLoopUntil(milliseconds);
+}
+
+// `component` drawn as it would be on screen (it need not be on the desktop),
+// after the message loop has let asynchronous layout happen; the image is
+// also kept as build/editor-snapshots/<name>.png.
+inline juce::Image Snapshot(juce::Component& component, const std::string& name)
+{
+  RunMessageLoop();
+  juce::Image image = component.createComponentSnapshot(component.getLocalBounds(), true, 1.0f);
+  const std::filesystem::path dir = std::filesystem::path(BRIVEL_BINARY_DIR) / "editor-snapshots";
+  std::filesystem::create_directories(dir);
+  juce::File file(juce::String((dir / (name + ".png")).string()));
+  file.deleteFile();
+  juce::FileOutputStream out(file);
+  juce::PNGImageFormat().writeImageToStream(image, out);
+  return image;
+}
+inline juce::uint32 Argb(const juce::Image& image, int x, int y) { return image.getPixelAt(x, y).getARGB(); }
+
+// How many records wait on the deferred-call queue, and how many of them
+// call `handler`.
+inline size_t WaitingRecords() { return DeferredCallQueue::GetQueue().size(); }
+inline int WaitingCallsTo(void (*handler)(void*))
+{
+  int count = 0;
+  for (const DeferredCallRecord* record : DeferredCallQueue::GetQueue())
+    count += record->kind == DeferredCallQueue::KindCall && record->function == handler;
+  return count;
+}
+
+// Another thread that holds engine lock 2, as a map load does, until it ends.
+class MapLoadOnAnotherThread
+{
+public:
+  MapLoadOnAnotherThread()
+  {
+    mThread = std::thread([this] {
+      EngineLock::Enter(2);
+      std::unique_lock<std::mutex> lock(mMutex);
+      mHeld = true;
+      mChanged.notify_all();
+      mChanged.wait(lock, [this] { return mRelease; });
+      EngineLock::Leave(2);
+    });
+    std::unique_lock<std::mutex> lock(mMutex);
+    mChanged.wait(lock, [this] { return mHeld; });
+  }
+  ~MapLoadOnAnotherThread()
+  {
+    {
+      std::lock_guard<std::mutex> lock(mMutex);
+      mRelease = true;
+    }
+    mChanged.notify_all();
+    mThread.join();
+  }
+
+private:
+  std::mutex mMutex;
+  std::condition_variable mChanged;
+  bool mHeld = false, mRelease = false;
+  std::thread mThread;
+};
+
+// True when another thread could take engine lock `id` now.
+inline bool FreeForOtherThreads(signed char id)
+{
+  bool free = false;
+  std::thread([&] {
+    free = EngineLock::TryEnter(id);
+    if (free)
+      EngineLock::Leave(id);
+  }).join();
+  return free;
+}
 
 class EditorTest : public ::testing::Test
 {

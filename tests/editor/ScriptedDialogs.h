@@ -27,7 +27,12 @@ public:
   // fill its custom items (a text editor inside the menu) before choosing.
   void AnswerNextMenu(std::function<int(juce::PopupMenu&)> answer) { mMenuAnswers.push_back(std::move(answer)); }
   // The next prompt is closed with `text` in it.
-  void TypeNext(const juce::String& text) { mPromptAnswers.push_back(text); }
+  void TypeNext(const juce::String& text)
+  {
+    mPromptAnswers.push_back([text] { return text; });
+  }
+  // The next prompt is answered by `answer`, called while it is shown.
+  void AnswerNextPrompt(std::function<juce::String()> answer) { mPromptAnswers.push_back(std::move(answer)); }
 
   // The texts of a menu's items in order (separators as "-").
   static std::vector<juce::String> ItemTexts(const juce::PopupMenu& menu)
@@ -52,9 +57,9 @@ public:
     mPrompts.push_back({title, message, initialText});
     if (mPromptAnswers.empty())
       return initialText;
-    juce::String answer = mPromptAnswers.front();
+    auto answer = std::move(mPromptAnswers.front());
     mPromptAnswers.pop_front();
-    return answer;
+    return answer();
   }
   void Warn(const juce::String& title, const juce::String& message) override { mWarnings.push_back({title, message}); }
 
@@ -69,5 +74,5 @@ public:
 private:
   EditorDialogs* mPrevious;
   std::deque<std::function<int(juce::PopupMenu&)>> mMenuAnswers;
-  std::deque<juce::String> mPromptAnswers;
+  std::deque<std::function<juce::String()>> mPromptAnswers;
 };
