@@ -46,13 +46,14 @@ TEST_F(StartMapTest, StartMapLoadsTheLevelAndDrawsIt)
   std::set<std::string> names;
   for (GameObject* g : s->mManagedObjects.Live())
     names.insert(g->mName);
-  for (const char* name :
-       {"Main Camera", "Background", "Sun", "Ground", "Monster", "Spinner", "Sparks", "Title", "Player", "Director"})
+  for (const char* name : {"Main Camera", "Background", "Sun", "Ground", "Grass", "Monster", "Spinner", "Sparks",
+                           "Title", "Controls", "Player", "Director"})
     EXPECT_TRUE(names.count(name)) << name;
   EXPECT_EQ(Count(s, "CCamera"), 1u);
   EXPECT_EQ(Count(s, "CBackground"), 1u);
   EXPECT_GE(Count(s, "CMeshRenderer"), 4u);
-  EXPECT_EQ(Count(s, "CFontRenderer"), 2u);
+  EXPECT_EQ(Count(s, "CFontRenderer"), 3u);  // the title, the controls and the counters
+  EXPECT_EQ(Count(s, "CTextureAnimation"), 1u);
   EXPECT_EQ(Count(s, "CLight"), 1u);
   EXPECT_EQ(Count(s, "CParticleEmitter"), 1u);
   // Classes the build can archive are in the map the tool wrote with it.
