@@ -49,8 +49,8 @@ public:
   template <class T>
   T* Add(GameObject* g)
   {
-    T* c = new T();
     CheckArchivable(T::ClassName());
+    T* c = new T();
     if (!g->AddComponent(c, true, T::ClassName()))
     {
       delete c;
