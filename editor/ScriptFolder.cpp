@@ -22,8 +22,11 @@ bool IsInside(const fs::path& path, const fs::path& folder)
   return !relative.empty() && *relative.begin() != ".." && *relative.begin() != ".";
 }
 
-void RefuseOpen(const std::string& scriptName, const std::string& reason)
+void RefuseOpen(std::string scriptName, const std::string& reason)
 {
+  // A NUL from a broken map would cut the log line short.
+  for (size_t at = scriptName.find('\0'); at != std::string::npos; at = scriptName.find('\0', at))
+    scriptName.replace(at, 1, "\\0");
   Log(3, "Refused to open script \"" + scriptName + "\": " + reason);
 }
 

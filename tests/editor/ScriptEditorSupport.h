@@ -55,7 +55,8 @@ protected:
 
   static void WriteFile(const std::filesystem::path& path, const std::string& text)
   {
-    std::filesystem::create_directories(path.parent_path());
+    if (path.has_parent_path())
+      std::filesystem::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary) << text;
   }
   static std::string ReadFile(const std::filesystem::path& path)
