@@ -6,6 +6,7 @@
 #include "editor/EditorDialogs.h"
 #include "editor/EditorHooks.h"
 #include "editor/EditorStyle.h"
+#include "editor/LiveObjects.h"
 #include "editor/ScriptFolder.h"
 #include "script/CScript.h"
 #include "services/InputManager.h"
@@ -16,7 +17,8 @@ constexpr juce::uint32 kComboBackground = 0xff4f3c33;
 constexpr juce::uint32 kSubmitColour = 0xff008000;
 }  // namespace
 
-DataNode_CScript::DataNode_CScript(CScript* component) : DataNode_Extension(component), mScriptComponent(component)
+DataNode_CScript::DataNode_CScript(CScript* component)
+    : DataNode_Extension(component), mScriptComponent(component), mOwner(component->gameObject)
 {
   setSize(kWidth, kTop);
 
@@ -56,7 +58,7 @@ void DataNode_CScript::RefreshScriptNodes()
   int y = kTop;
   for (Script* script : mScriptComponent->scripts)
   {
-    auto* row = new ScriptNodeComponent(script);
+    auto* row = new ScriptNodeComponent(script, mScriptComponent);
     addAndMakeVisible(row);
     row->setTopLeftPosition(3, y);
     mScriptNodes.add(row);
@@ -68,6 +70,8 @@ void DataNode_CScript::RefreshScriptNodes()
 void DataNode_CScript::buttonClicked(juce::Button* button)
 {
   if (button != mAddScriptButton.get() || mScriptsComboBox->getSelectedId() == 0)
+    return;
+  if (MapLoadRunsElsewhere() || !IsComponentLiveInActiveState(mOwner, mScriptComponent))
     return;
   const juce::String text = mScriptsComboBox->getItemText(mScriptsComboBox->getSelectedItemIndex());
   if (text == kNewScriptItem)

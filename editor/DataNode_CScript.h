@@ -14,6 +14,7 @@
 #include "editor/ScriptNodeComponent.h"
 
 class CScript;
+class GameObject;
 
 class DataNode_CScript : public DataNode_Extension, public juce::Button::Listener
 {
@@ -33,7 +34,8 @@ public:
   // A row per attached script from y 30; the panel is as tall as they reach.
   void RefreshScriptNodes();
   // "Add Script": attaches the selected file, or with "[Add New Script...]"
-  // asks for a name and makes the script first.
+  // asks for a name and makes the script first. Nothing once the component
+  // has left a live object of the active state, or while a map loads.
   void buttonClicked(juce::Button* button) override;
 
   CScript* mScriptComponent;  // not owned
@@ -47,4 +49,6 @@ private:
   void AddNewScript();
   // Attaches `fileName` at the next pump and rebuilds the inspector after it.
   void PostAttach(const std::string& fileName);
+
+  GameObject* mOwner;  // the component's object when the panel was built
 };

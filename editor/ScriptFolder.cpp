@@ -81,13 +81,21 @@ bool CheckNewScriptName(std::string_view name)
 {
   if (!CheckFileStem(name, "script"))
     return false;
-  if (IsScriptClassName(name))
-    return true;
   // The class builder names the class after the file.
-  Log(3, "Refused script name \"" + std::string(name) +
-             "\": a script's class is named after its file, so the name takes letters, digits and _ only and does "
-             "not start with a digit");
-  return false;
+  if (!IsScriptClassName(name))
+  {
+    Log(3, "Refused script name \"" + std::string(name) +
+               "\": a script's class is named after its file, so the name takes letters, digits and _ only and "
+               "does not start with a digit");
+    return false;
+  }
+  if (name.size() > kLongestScriptName)
+  {
+    Log(3, "Refused script name \"" + std::string(name) + "\": longer than " + std::to_string(kLongestScriptName) +
+               " characters, the longest class name the script engine takes");
+    return false;
+  }
+  return true;
 }
 
 bool CreateScriptFile(const std::string& fileName)

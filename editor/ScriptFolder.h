@@ -24,8 +24,11 @@ std::vector<std::string> ListAttachableScripts();
 // True for a name the class builder can name a class after:
 // [A-Za-z_][A-Za-z0-9_]*.
 bool IsScriptClassName(std::string_view name);
+// The longest class name the script engine takes.
+constexpr size_t kLongestScriptName = 99;
 // A typed name for a new script: a plain file stem (CheckFileStem) that is
-// also a class name. A refused name is logged at level 3.
+// also a class name of at most 99 characters. A refused name is logged at
+// level 3.
 bool CheckNewScriptName(std::string_view name);
 
 // Makes Assets/Scripts/<fileName>: a byte copy of TemplateScript.as, or, when

@@ -37,8 +37,10 @@ void OpenExternally(const std::filesystem::path& file)
 }
 }  // namespace
 
-ScriptNodeComponent::ScriptNodeComponent(Script* script)
-    : myScript(script), mComponent(script->myCScript), mOwner(mComponent ? mComponent->gameObject : nullptr)
+ScriptNodeComponent::ScriptNodeComponent(Script* script, CScript* component)
+    : myScript(script),
+      mComponent(component ? component : script->myCScript),
+      mOwner(mComponent ? mComponent->gameObject : nullptr)
 {
   mLabel = std::make_unique<juce::Label>("MyLabel", juce::String::fromUTF8(script->scriptName.c_str()));
   addAndMakeVisible(*mLabel);

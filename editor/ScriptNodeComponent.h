@@ -24,8 +24,9 @@ public:
   static constexpr int kWidth = 250;
   static constexpr int kRowHeight = 25;
 
-  // `script` must be attached to a live component.
-  explicit ScriptNodeComponent(Script* script);
+  // `script` must be attached to a live component: `component` when given
+  // (the panel's), else the script's own back-pointer.
+  explicit ScriptNodeComponent(Script* script, CScript* component = nullptr);
   // The label and buttons, then the value editors, the last first.
   ~ScriptNodeComponent() override;
 

@@ -170,20 +170,8 @@ protected:
     const juce::Rectangle<int> word = tabs.getLocalArea(
         ide->mCodeEditor, ide->mCodeEditor->getCharacterBounds({*ide->mDocument, line, 0})
                               .getUnion(ide->mCodeEditor->getCharacterBounds({*ide->mDocument, line, 3})));
-    auto near = [&](juce::Colour colour) {
-      int count = 0;
-      for (int y = word.getY(); y < word.getBottom(); ++y)
-        for (int x = word.getX(); x < word.getRight(); ++x)
-        {
-          const juce::Colour pixel = image.getPixelAt(x, y);
-          count += std::abs(pixel.getRed() - colour.getRed()) <= 24 &&
-                   std::abs(pixel.getGreen() - colour.getGreen()) <= 24 &&
-                   std::abs(pixel.getBlue() - colour.getBlue()) <= 24;
-        }
-      return count;
-    };
-    EXPECT_GT(near(juce::Colour(0xff4f9963)), 5);  // "Keyword"
-    EXPECT_EQ(near(juce::Colour(0xffb1b3e5)), 0);  // "Identifier"
+    EXPECT_GT(PixelsNear(image, word, juce::Colour(0xff4f9963), 24), 5);  // "Keyword"
+    EXPECT_EQ(PixelsNear(image, word, juce::Colour(0xffb1b3e5), 24), 0);  // "Identifier"
   }
 };
 

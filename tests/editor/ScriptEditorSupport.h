@@ -100,6 +100,21 @@ protected:
     return component;
   }
 
+  // A click as JUCE delivers one: after the message loop has run.
+  static void Click(juce::Button& button)
+  {
+    button.triggerClick();
+    RunMessageLoop();
+  }
+  // Log lines at `level` holding `text`.
+  static int LoggedAt(int level, const std::string& text)
+  {
+    int count = 0;
+    for (const LogRecord& record : GetLogHistory())
+      count += record.level == level && record.line.find(text) != std::string::npos;
+    return count;
+  }
+
   // A tab host published as the editor's, 900 x 600, never on the desktop.
   ModuleTabHost& HostTabs()
   {

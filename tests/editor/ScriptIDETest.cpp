@@ -5,15 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <csignal>
 #include <cstdlib>
 #include <thread>
 
+#include "FileSizeLimit.h"
 #include "ScriptEditorSupport.h"
 #include "ScriptedDialogs.h"
 #include "editor/DataNode_CScript.h"
@@ -56,11 +55,6 @@ protected:
         return panel->mScriptNodes[index];
     return nullptr;
   }
-  static void Click(juce::Button& button)
-  {
-    button.triggerClick();
-    RunMessageLoop();
-  }
   // The module waiting in the queue for "INTERNAL Open Module", or null.
   static IModule* WaitingModule()
   {
@@ -72,13 +66,6 @@ protected:
   static QuarnIDEContentComponent* ContentOf(IModule* module)
   {
     return module ? dynamic_cast<QuarnIDEContentComponent*>(module->mContent) : nullptr;
-  }
-  int LoggedAt(int level, const std::string& text) const
-  {
-    int count = 0;
-    for (const LogRecord& record : GetLogHistory())
-      count += record.level == level && record.line.find(text) != std::string::npos;
-    return count;
   }
   static std::vector<std::string> FolderEntries(const fs::path& path)
   {
@@ -347,32 +334,6 @@ TEST_F(ScriptIDETest, SaveWritesCrLfWithoutAByteOrderMarkAndCreatesAMissingFile)
   EXPECT_EQ(dialogs.mWarnings.size(), 1u);
 }
 
-// A limit on the size of any file this process writes, as a full disk or a
-// quota would set one; writes past it fail instead of raising a signal.
-class FileSizeLimit
-{
-public:
-  explicit FileSizeLimit(rlim_t bytes)
-  {
-    getrlimit(RLIMIT_FSIZE, &mPrevious);
-    mPreviousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = mPrevious;
-    limit.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~FileSizeLimit()
-  {
-    setrlimit(RLIMIT_FSIZE, &mPrevious);
-    std::signal(SIGXFSZ, mPreviousHandler);
-  }
-  FileSizeLimit(const FileSizeLimit&) = delete;
-  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-  rlimit mPrevious{};
-  void (*mPreviousHandler)(int) = SIG_DFL;
-};
-
 // The user a folder's permissions are checked for: root writes anywhere, so
 // while this lives a root test process acts as "nobody".
 class ActingAsNobody
@@ -617,22 +578,10 @@ TEST_F(ScriptIDETest, TheIDEBuildsWithoutADisplayAndColoursKeywords)
     const juce::Rectangle<int> last = ide.mCodeEditor->getCharacterBounds({*ide.mDocument, 0, column + length - 1});
     return first.getUnion(last) + ide.mCodeEditor->getPosition();
   };
-  auto countColour = [&](juce::Rectangle<int> area, juce::Colour colour) {
-    int count = 0;
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-      for (int x = area.getX(); x < area.getRight(); ++x)
-      {
-        const juce::Colour pixel = image.getPixelAt(x, y);
-        count += std::abs(pixel.getRed() - colour.getRed()) <= 6 &&
-                 std::abs(pixel.getGreen() - colour.getGreen()) <= 6 &&
-                 std::abs(pixel.getBlue() - colour.getBlue()) <= 6;
-      }
-    return count;
-  };
   const juce::Rectangle<int> floatWord = span(0, 5), speedWord = span(6, 5);
-  EXPECT_GT(countColour(floatWord, keyword), 20);
-  EXPECT_EQ(countColour(floatWord, identifier), 0);
-  EXPECT_GT(countColour(speedWord, identifier), 20);
-  EXPECT_EQ(countColour(speedWord, keyword), 0);
+  EXPECT_GT(PixelsNear(image, floatWord, keyword, 6), 20);
+  EXPECT_EQ(PixelsNear(image, floatWord, identifier, 6), 0);
+  EXPECT_GT(PixelsNear(image, speedWord, identifier, 6), 20);
+  EXPECT_EQ(PixelsNear(image, speedWord, keyword, 6), 0);
 }
 }  // namespace

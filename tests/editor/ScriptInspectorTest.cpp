@@ -87,18 +87,6 @@ protected:
         return &value;
     return nullptr;
   }
-  static void Click(juce::Button& button)
-  {
-    button.triggerClick();
-    RunMessageLoop();
-  }
-  int LoggedAt(int level, const std::string& text) const
-  {
-    int count = 0;
-    for (const LogRecord& record : GetLogHistory())
-      count += record.level == level && record.line.find(text) != std::string::npos;
-    return count;
-  }
 
   ScriptedDialogs dialogs;
   juce::Colour submitColour;
@@ -366,6 +354,7 @@ TEST_F(ScriptInspectorTest, UnsafeEmptyAndDismissedNamesCreateNothing)
       {"Two Words", DataNode_CScript::kSubmitItem, "letters, digits and _"},
       {"Dotted.Name", DataNode_CScript::kSubmitItem, "letters, digits and _"},
       {"Caf\xC3\xA9", DataNode_CScript::kSubmitItem, "letters, digits and _"},
+      {std::string(100, 'a'), DataNode_CScript::kSubmitItem, "longer than 99 characters"},
       {"Fine", 0, nullptr},                            // the menu was dismissed
       {"Fine", DataNode_CScript::kNameItem, nullptr},  // the name field itself, not "Submit"
   };
@@ -423,6 +412,12 @@ TEST_F(ScriptInspectorTest, RowsOfAnObjectThatIsGoneDoNothing)
   RunStateFrame();  // the object and its scripts are freed; the panel stays
   for (juce::Button* button : {row->mRemoveButton.get(), row->mReloadButton.get(), row->mOpenButton.get()})
     Click(*button);
+  ChooseAndAdd(*panel, juce::String(script));  // the panel's own button too
+  WriteScript("TemplateScript.as", ScriptText(""));
+  AnswerNewScriptMenu(juce::String(Name("Late")), DataNode_CScript::kSubmitItem);
+  ChooseAndAdd(*panel, kNew);
+  EXPECT_TRUE(dialogs.mMenus.empty());
+  EXPECT_FALSE(fs::exists("Assets/Scripts/" + Name("Late") + ".as"));
   EXPECT_EQ(ScriptPanel(), panel) << "nothing was rebuilt";
   EXPECT_EQ(WaitingRecords(), 0u);
 }
