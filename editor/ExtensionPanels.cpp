@@ -2,8 +2,10 @@
 
 #include "editor/DataNode_CMeshRenderer.h"
 #include "editor/DataNode_CParticleRenderer.h"
+#include "editor/DataNode_CScript.h"
 #include "render/CMeshRenderer.h"
 #include "render/CParticleRenderer.h"
+#include "script/CScript.h"
 
 std::unique_ptr<DataNode_Extension> MakeExtensionPanel(::Component* component, const std::string& className)
 {
@@ -14,6 +16,8 @@ std::unique_ptr<DataNode_Extension> MakeExtensionPanel(::Component* component, c
   if (className == "CParticleRenderer")
     if (auto* renderer = dynamic_cast<CParticleRenderer*>(component))
       return std::make_unique<DataNode_CParticleRenderer>(renderer);
-  // "CScript": the script list (DataNode_CScript) is not built yet.
+  if (className == "CScript")
+    if (auto* scripts = dynamic_cast<CScript*>(component))
+      return std::make_unique<DataNode_CScript>(scripts);
   return nullptr;
 }

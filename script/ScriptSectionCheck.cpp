@@ -24,8 +24,13 @@ void RowAndColumn(const std::string& text, size_t offset, int& row, int& column)
   column = static_cast<int>(offset - lineStart) + 1;
 }
 
+// The script engine asserts (and so ends the process) when a type's name
+// has this many characters or more; a class is named after its file, so a
+// long file name is one such name too.
+constexpr size_t kLongestName = 99;
+
 // The fault of the token at `pos` of length `length`, or null.
-const char* TokenFault(const std::string& text, size_t pos, size_t length)
+const char* TokenFault(const std::string& text, size_t pos, size_t length, asETokenClass kind)
 {
   const size_t left = text.size() - pos;
   if (length > left)
@@ -33,6 +38,8 @@ const char* TokenFault(const std::string& text, size_t pos, size_t length)
                             : "Unterminated string at the end of the section";
   if (length == 1 && left == 1 && text[pos] == '#')
     return "Directive sign '#' at the end of the section";
+  if (kind == asTC_IDENTIFIER && length > kLongestName)
+    return "Name longer than 99 characters";
   return nullptr;
 }
 
@@ -43,8 +50,8 @@ bool TokensEndInside(asIScriptEngine* engine, const std::string& section, const 
   while (pos < text.size())
   {
     asUINT length = 0;
-    engine->ParseToken(text.data() + pos, text.size() - pos, &length);
-    if (const char* fault = TokenFault(text, pos, length))
+    const asETokenClass kind = engine->ParseToken(text.data() + pos, text.size() - pos, &length);
+    if (const char* fault = TokenFault(text, pos, length, kind))
     {
       int row = 0;
       int column = 0;

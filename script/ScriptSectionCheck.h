@@ -15,6 +15,9 @@
 // exists, which aborts the process when the guess was wrong ("[];" does it).
 // The engine reads no metadata, so such blocks are blanked here, line breaks
 // kept, as the add-on itself blanks them for the compiler.
+//
+// The script engine aborts on a type name of 100 characters or more (a class
+// named in the text or after its file): a name that long is refused too.
 
 #include <string>
 

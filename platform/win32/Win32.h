@@ -348,6 +348,27 @@ constexpr int IDOK = 1;
 int MessageBoxA(HWND hwnd, const char* text, const char* caption, UINT type);
 int MessageBoxW(HWND hwnd, LPCWSTR text, LPCWSTR caption, UINT type);
 
+// --------------------------------------------------------------------- shell
+// Opening a file with the desktop's default application for it. Supported:
+// the verb "open" (or none) on one file, without parameters. The file is
+// handed to xdg-open as its one argument (made absolute first): no shell runs
+// and the file itself is never executed, whatever its name holds. The call
+// returns once xdg-open has started; FALSE when it could not be started or
+// the request is not supported.
+struct SHELLEXECUTEINFOA
+{
+  DWORD cbSize;
+  DWORD fMask;
+  HWND hwnd;
+  const char* lpVerb;
+  const char* lpFile;
+  const char* lpParameters;
+  const char* lpDirectory;
+  int nShow;
+  HINSTANCE hInstApp;
+};
+BOOL ShellExecuteExA(SHELLEXECUTEINFOA* info);
+
 // --------------------------------------------------------- Brivel extensions
 namespace win32
 {

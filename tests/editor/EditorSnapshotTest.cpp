@@ -6,7 +6,11 @@
 #include "EditorPixelSupport.h"
 #include "EditorTestSupport.h"
 #include "core/Config.h"
+#include "editor/DataNode_CScript.h"
+#include "editor/EditorCommands.h"
 #include "editor/EditorStyle.h"
+#include "editor/ModuleTabHost.h"
+#include "editor/QuarnIDEContentComponent.h"
 #include "editor/PrefabPanel.h"
 #include "editor/PrefabTreeItem.h"
 #include "persistence/ArchiveSetup.h"
@@ -14,6 +18,7 @@
 #include "persistence/PrefabRegistry.h"
 #include "persistence/StateSerializer.h"
 #include "render/CLight.h"
+#include "script/Script.h"
 #include "services/CSound.h"
 
 namespace
@@ -127,6 +132,47 @@ protected:
       EXPECT_EQ(image.getPixelAt(b.getX() + 245, b.getBottom() + 2).getAlpha(), 0);
     }
   }
+  // The object's script panel on its own, then its first script opened in an
+  // IDE tab through the panel's "Open": keywords show in the keyword colour.
+  void DrawScriptPanelAndIDE(GameObject* object)
+  {
+    inspector->Rebuild(object);
+    DataNode_CScript* panel = nullptr;
+    for (ComponentNode* node : inspector->mComponentNodes)
+      if (auto* scripts = dynamic_cast<DataNode_CScript*>(node->mExtension.get()))
+        panel = scripts;
+    ASSERT_NE(panel, nullptr);
+    ASSERT_FALSE(panel->mScriptNodes.isEmpty());
+    EXPECT_GT(panel->mScriptsComboBox->getNumItems(), 1);  // the sample game's scripts
+    const juce::Image panelImage = Snapshot(*panel, "sample-script-inspector");
+    EXPECT_EQ(Argb(panelImage, 75, 12), 0xff4f3c33u);  // the combo box's background
+
+    ModuleTabHost tabs;
+    tabs.setBounds(0, 0, 1000, 600);
+    EditorPanels::SetTabHost(&tabs);
+    panel->mScriptNodes[0]->mOpenButton->triggerClick();
+    RunMessageLoop();
+    PumpOnly();
+    ASSERT_EQ(tabs.getNumTabs(), 1);
+    EXPECT_EQ(tabs.getTabNames()[0].toStdString(), panel->mScriptNodes[0]->myScript->scriptName);
+    const juce::Image image = Snapshot(tabs, "sample-ide");
+    EditorPanels::SetTabHost(nullptr);
+    Command_SetWindowToTop(nullptr);  // the game window went back for the IDE
+    // The first "void" that starts a line: its glyphs (smoothed, so near the
+    // colour rather than on it) are in the keyword colour, none in the
+    // identifier colour.
+    auto* ide = dynamic_cast<QuarnIDEContentComponent*>(tabs.getTabContentComponent(0));
+    ASSERT_NE(ide, nullptr);
+    int line = 0;
+    while (line < ide->mDocument->getNumLines() && !ide->mDocument->getLine(line).startsWith("void "))
+      ++line;
+    ASSERT_LT(line, ide->mDocument->getNumLines());
+    const juce::Rectangle<int> word = tabs.getLocalArea(
+        ide->mCodeEditor, ide->mCodeEditor->getCharacterBounds({*ide->mDocument, line, 0})
+                              .getUnion(ide->mCodeEditor->getCharacterBounds({*ide->mDocument, line, 3})));
+    EXPECT_GT(PixelsNear(image, word, juce::Colour(0xff4f9963), 24), 5);  // "Keyword"
+    EXPECT_EQ(PixelsNear(image, word, juce::Colour(0xffb1b3e5), 24), 0);  // "Identifier"
+  }
 };
 
 TEST_F(SampleMapSnapshotTest, EveryPanelShowsObjectsOfTheStartMap)
@@ -145,6 +191,7 @@ TEST_F(SampleMapSnapshotTest, EveryPanelShowsObjectsOfTheStartMap)
   EXPECT_EQ(hierarchy->GetSelectedGameObject(), player);
 
   DrawInspector(player, "sample-inspector-player");
+  DrawScriptPanelAndIDE(player);
   DrawInspector(sparks, "sample-inspector-sparks");
   EXPECT_TRUE(sparks->HasComponentByName("CParticleRenderer"));
 

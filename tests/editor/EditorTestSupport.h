@@ -10,6 +10,7 @@
 #include <juce_gui_extra/juce_gui_extra.h>
 
 #include <condition_variable>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -90,6 +91,21 @@ inline juce::Image Snapshot(juce::Component& component, const std::string& name)
   return image;
 }
 inline juce::uint32 Argb(const juce::Image& image, int x, int y) { return image.getPixelAt(x, y).getARGB(); }
+// How many pixels of `area` are within `tolerance` of `colour` in each of red,
+// green and blue (smoothed text is near its colour rather than on it).
+inline int PixelsNear(const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour, int tolerance)
+{
+  int count = 0;
+  for (int y = area.getY(); y < area.getBottom(); ++y)
+    for (int x = area.getX(); x < area.getRight(); ++x)
+    {
+      const juce::Colour pixel = image.getPixelAt(x, y);
+      count += std::abs(pixel.getRed() - colour.getRed()) <= tolerance &&
+               std::abs(pixel.getGreen() - colour.getGreen()) <= tolerance &&
+               std::abs(pixel.getBlue() - colour.getBlue()) <= tolerance;
+    }
+  return count;
+}
 
 // How many records wait on the deferred-call queue, and how many of them
 // call `handler`.

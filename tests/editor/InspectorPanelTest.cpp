@@ -8,6 +8,7 @@
 #include "editor/DataNodeComponent_Generic.h"
 #include "editor/DataNodeComponent_bool.h"
 #include "editor/DataNode_CMeshRenderer.h"
+#include "editor/DataNode_CScript.h"
 #include "editor/EditorStyle.h"
 #include "objects/ComponentRegistry.h"
 #include "render/CLight.h"
@@ -80,7 +81,8 @@ TEST_F(InspectorPanelTest, NodesFollowTheClassNamesAndStackFiveApartWithTheirEdi
   EXPECT_EQ(extension->getPosition(), juce::Point<int>(10, 80));
   EXPECT_EQ(extension->getWidth(), 200);
   const int rendererHeight = 30 + 2 * 25 + extension->getHeight() + 10;
-  const int heights[] = {rendererHeight, 30 + 10, 30 + 3 * 25 + 10};  // CScript's list is not built yet
+  // A script component without scripts: its panel is the combo box and the button, 30 high.
+  const int heights[] = {rendererHeight, 30 + DataNode_CScript::kTop + 10, 30 + 3 * 25 + 10};
 
   const juce::Image image = Draw("inspector-nodes");
   // Right of the editors and the extension only the nodes' own paint shows.

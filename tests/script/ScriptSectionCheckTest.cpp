@@ -58,6 +58,40 @@ TEST_F(ScriptTest, TextThatRunsPastItsEndIsRefusedAndTheGameGoesOn)
   EXPECT_EQ(CountContaining("after start"), 1);
 }
 
+// The script engine aborts on type names of 100 characters: one in the text
+// or a file named so (its class takes the name) fails the build instead.
+TEST_F(ScriptTest, NamesTooLongForTheScriptEngineAreRefused)
+{
+  const std::string longest = "Long" + std::string(95, 'n');  // 99 characters
+  const std::string tooLong = longest + "g";
+  struct Case
+  {
+    std::string file;  // without ".as"
+    std::string text;  // after the usual callbacks
+    bool builds;
+  };
+  // A class beside the script's own: its brace is closed, the wrapper's
+  // closing brace ends the other class.
+  const Case cases[] = {
+      {"LongClassBeside", "}\nclass " + tooLong + " {\n", false},
+      {"LongestClassBeside", "}\nclass " + longest + " {\n", true},
+      {tooLong, "", false},
+      {longest, "", true},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.file.size());
+    ResetLogForTests();
+    WriteScript(c.file + ".as", Callbacks("long") + c.text);
+    CScript* component = MakeScripted();
+    component->AddScript(c.file);
+    component->Update();
+    EXPECT_EQ(component->scripts[0]->IsActive(), c.builds);
+    EXPECT_EQ(CountContaining("Name longer than 99 characters"), c.builds ? 0 : 1);
+    EXPECT_EQ(CountContaining("long start"), c.builds ? 1 : 0);
+  }
+}
+
 TEST_F(ScriptTest, RowAndColumnOfTheRefusedToken)
 {
   WriteScript("OpenHeredocRow.as", Callbacks("row") + "int x;\n  \"\"\"open\n");

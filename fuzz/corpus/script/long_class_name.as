@@ -1,0 +1,3 @@
+void OnStart() { int x = ; }
+}
+class Extrappppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppp {
