@@ -122,7 +122,7 @@ void TakePlain(int v) { Log("plain " + v); }
   EXPECT_EQ(CountContaining("Could not deduce BroadcastMessage param type"), 1);
 }
 
-TEST_F(ScriptMessageTest, AReplyToOneselfArrivesInTheSamePass)
+TEST_F(ScriptMessageTest, AReplyToOneselfArrivesInTheNextUpdate)
 {
   WriteScript("SelfTalker.as", Callbacks("self") +
                                    "void First() { Log(\"first\"); BroadcastMessage(gameObject, \"Second\"); }\n"
@@ -133,8 +133,29 @@ TEST_F(ScriptMessageTest, AReplyToOneselfArrivesInTheSamePass)
   ResetLogForTests();
   object->Update();
   EXPECT_EQ(CountContaining("first"), 1);
+  EXPECT_EQ(CountContaining("second"), 0);
+  ResetLogForTests();
+  object->Update();
   EXPECT_EQ(CountContaining("second"), 1);
   EXPECT_LT(IndexOf("second"), IndexOf("self update"));
+}
+
+TEST_F(ScriptMessageTest, AScriptThatAlwaysMessagesItselfStillEndsTheFrame)
+{
+  // Every delivery posts the next one: one arrives per update, and the
+  // object's update (and with it the frame) ends each time.
+  WriteScript("Echoer.as", Callbacks("echo") +
+                               "int pings;\n"
+                               "void Ping() { ++pings; BroadcastMessage(gameObject, \"Ping\"); }\n");
+  GameObject* object = MakeWithScript(state, "Echoer", "Echoer");
+  object->Update();
+  ScriptExtensions::BroadcastMessage(object, "Ping");
+  auto* component = static_cast<CScript*>(object->GetComponentByName("CScript"));
+  for (int update = 1; update <= 3; ++update)
+  {
+    object->Update();
+    EXPECT_EQ(*static_cast<int*>(Member(component->scripts[0], "pings")), update);
+  }
 }
 
 TEST_F(ScriptMessageTest, BroadcastToAllReachesTheTopStateOnly)
