@@ -52,6 +52,12 @@ void GSM::RemoveState(BaseState* state)
   mStates.erase(std::remove(mStates.begin(), mStates.end(), state), mStates.end());
 }
 
+void GSM::RemoveAllStates()
+{
+  while (!mStates.empty())
+    RemoveState(mStates.back());
+}
+
 BaseState* GSM::GetPreviousState()
 {
   if (mStates.size() < 2)
