@@ -5,6 +5,7 @@
 #include <string>
 
 #include "objects/IRegisterable.h"
+#include "objects/ScriptHandles.h"
 
 class CStateMachineController;
 
@@ -15,6 +16,10 @@ public:
   static constexpr const char* kLastState = "#LASTSTATE";
 
   QuarnState(std::string name, CStateMachineController* controller);
+  // A state that scripts still hold handles to keeps its storage until they
+  // let go (ScriptHandles); a call through such a handle is refused.
+  static void operator delete(void* storage) { ScriptHandles::FreeOrKeep(storage); }
+  static constexpr bool kKeptForScripts = true;  // IRegisterable is its first base
 
   const std::string GetName() const { return mName; }
   float GetTimeUntilNextState() const { return mTimeUntilNextState; }

@@ -35,7 +35,10 @@ void ScriptAPIRegistrar::ListType(const char* name)
 void ScriptAPIRegistrar::Global(const ScriptAPIRow& row, void* object)
 {
   RecordBinding(&row, row.nativeDecl);
-  mEngine->RegisterGlobalFunction(row.scriptDecl, row.function, row.callConv, object);
+  // Only a method bound as a global takes the object; a row of a plain
+  // function in the same group does not.
+  mEngine->RegisterGlobalFunction(row.scriptDecl, row.function, row.callConv,
+                                  row.callConv == asCALL_THISCALL_ASGLOBAL ? object : nullptr);
 }
 
 void ScriptAPIRegistrar::Method(const char* type, const ScriptAPIRow& row)
@@ -44,10 +47,13 @@ void ScriptAPIRegistrar::Method(const char* type, const ScriptAPIRow& row)
   RegisterScriptMethod(mEngine, type, row.scriptDecl, row.function, row.callConv);
 }
 
-void ScriptAPIRegistrar::Property(const char* type, const ScriptAPIProperty& row)
+void ScriptAPIRegistrar::Property(const char* type, const ScriptAPIProperty& row, bool live)
 {
   RecordBinding(&row, row.nativeDecl);
-  RegisterScriptProperty(mEngine, type, row.scriptDecl, row.offset);
+  if (live)
+    RegisterScriptLiveProperty(mEngine, type, row.scriptDecl, row.offset);
+  else
+    RegisterScriptProperty(mEngine, type, row.scriptDecl, row.offset);
 }
 
 void ScriptAPIRegistrar::Enum(const char* name, const std::pair<const char*, int>* values, std::size_t count)

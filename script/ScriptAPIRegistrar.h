@@ -11,6 +11,7 @@
 #include <string>
 
 #include "objects/IRegisterable.h"
+#include "script/ScriptLiveCall.h"
 #include "script/ScriptRegistration.h"
 
 struct ScriptAPIRow
@@ -30,15 +31,23 @@ struct ScriptAPIProperty
 
 // Implicit casts: a type-tested downcast (null for another class or a null
 // handle) and the upcast, which is the same object.
+// Both are refused for an object that has ended, and count the handle they
+// give out, as any handle the engine hands to a script.
 template <class To, class From>
 To* ScriptRefCast(From* object)
 {
-  return object ? dynamic_cast<To*>(object) : nullptr;
+  if (!object)
+    return nullptr;
+  if (IsGoneForScripts(object)) [[unlikely]]
+    return script_live_call::Refused<To*>();
+  return script_live_call::HandOut<To*>(dynamic_cast<To*>(object));
 }
 template <class To, class From>
 To* ScriptUpCast(From* object)
 {
-  return object;
+  if (object && IsGoneForScripts(object)) [[unlikely]]
+    return script_live_call::Refused<To*>();
+  return script_live_call::HandOut<To*>(object);
 }
 
 class ScriptAPIRegistrar
@@ -72,7 +81,16 @@ public:
   void Properties(const char* type, const ScriptAPIProperty (&rows)[N])
   {
     for (const ScriptAPIProperty& row : rows)
-      Property(type, row);
+      Property(type, row, false);
+  }
+  // Members of game objects and components: reached through the object's
+  // script self-pointer, so access through a handle to an object that has
+  // ended raises a script exception (ScriptHandles).
+  template <std::size_t N>
+  void LiveProperties(const char* type, const ScriptAPIProperty (&rows)[N])
+  {
+    for (const ScriptAPIProperty& row : rows)
+      Property(type, row, true);
   }
 
   // "To@ opImplCast()" on `from`, bound to the downcast or the upcast.
@@ -89,7 +107,7 @@ public:
 
   void Global(const ScriptAPIRow& row, void* object);
   void Method(const char* type, const ScriptAPIRow& row);
-  void Property(const char* type, const ScriptAPIProperty& row);
+  void Property(const char* type, const ScriptAPIProperty& row, bool live);
   void Enum(const char* name, const std::pair<const char*, int>* values, std::size_t count);
 
   AngelScript::asIScriptEngine* Engine() const { return mEngine; }

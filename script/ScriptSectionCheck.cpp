@@ -37,7 +37,7 @@ const char* TokenFault(const std::string& text, size_t pos, size_t length)
 }
 
 // Reports the first token that runs past the end of the text; true if none.
-bool TokensEndInside(asIScriptEngine* engine, const std::string& section, const std::string& text)
+bool TokensEndInside(asIScriptEngine* engine, const std::string& section, const std::string& text, int lineOffset)
 {
   size_t pos = 0;
   while (pos < text.size())
@@ -49,7 +49,7 @@ bool TokensEndInside(asIScriptEngine* engine, const std::string& section, const 
       int row = 0;
       int column = 0;
       RowAndColumn(text, pos, row, column);
-      engine->WriteMessage(section.c_str(), row, column, asMSGTYPE_ERROR, fault);
+      engine->WriteMessage(section.c_str(), row + lineOffset, column, asMSGTYPE_ERROR, fault);
       return false;
     }
     if (length == 0)
@@ -127,9 +127,9 @@ void BlankMetadata(asIScriptEngine* engine, std::string& text)
 }
 }  // namespace
 
-bool PrepareScriptSection(asIScriptEngine* engine, const std::string& section, std::string& text)
+bool PrepareScriptSection(asIScriptEngine* engine, const std::string& section, std::string& text, int lineOffset)
 {
-  if (!TokensEndInside(engine, section, text))
+  if (!TokensEndInside(engine, section, text, lineOffset))
     return false;
   BlankMetadata(engine, text);
   return true;

@@ -22,6 +22,6 @@
 
 // True when `text` is ready for the add-on, with its metadata blocks blanked.
 // Otherwise the first fault is reported through the engine's message
-// callback as a compiler error in `section` at its row and column, and the
-// result is false.
-bool PrepareScriptSection(asIScriptEngine* engine, const std::string& section, std::string& text);
+// callback as a compiler error in `section` at its row (plus `lineOffset`,
+// as the section is numbered) and column, and the result is false.
+bool PrepareScriptSection(asIScriptEngine* engine, const std::string& section, std::string& text, int lineOffset = 0);

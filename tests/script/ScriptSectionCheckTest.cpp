@@ -33,7 +33,7 @@ TEST_F(ScriptTest, TextThatRunsPastItsEndIsRefusedAndTheGameGoesOn)
   {
     ResetLogForTests();
     std::string script = c.script;
-    std::string section = "File";
+    std::string section = std::string(c.name) + ".as";
     if (c.included)
     {
       section = std::string("Assets/Scripts/") + c.name + ".inc";
@@ -46,7 +46,7 @@ TEST_F(ScriptTest, TextThatRunsPastItsEndIsRefusedAndTheGameGoesOn)
     component->Update();
     EXPECT_FALSE(component->scripts[0]->IsActive()) << c.name;
     // An included file is named by its absolute path.
-    EXPECT_EQ(CountContaining(c.included ? "/" + section + "[" : "ERR0 File["), 1) << c.name;
+    EXPECT_EQ(CountContaining(c.included ? "/" + section + "[" : "ERR0 " + section + "["), 1) << c.name;
     EXPECT_EQ(CountContaining(c.logged), 1) << c.name;
     EXPECT_EQ(CountContaining(std::string(c.name) + " start"), 0) << c.name;
   }
@@ -62,10 +62,9 @@ TEST_F(ScriptTest, RowAndColumnOfTheRefusedToken)
 {
   WriteScript("OpenHeredocRow.as", Callbacks("row") + "int x;\n  \"\"\"open\n");
   EXPECT_EQ(ScriptObjectsPool::GetInstance()->GetScriptClass("OpenHeredocRow"), nullptr);
-  const int row = ComposedLine(5);
-  EXPECT_EQ(CountContaining("ERR0 File[" + std::to_string(row) + ",3] Unterminated string"), 1);
+  EXPECT_EQ(CountContaining("ERR0 OpenHeredocRow.as[5,3] Unterminated string"), 1);
   EXPECT_GT(IndexOf("ERROR - Errors found in script OpenHeredocRow.as while building"),
-            IndexOf("ERR0 File[" + std::to_string(row) + ",3]"));
+            IndexOf("ERR0 OpenHeredocRow.as[5,3]"));
 }
 
 TEST_F(ScriptTest, MetadataIsDroppedBeforeTheBuilderSeesIt)

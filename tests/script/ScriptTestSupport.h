@@ -94,15 +94,6 @@ protected:
     std::ofstream(mDir / "Assets/Scripts" / file, std::ios::binary) << text;
   }
 
-  // The row a line of a script file has in the composed class text: two
-  // wrapper lines and the prologue's come first.
-  int ComposedLine(int fileLine)
-  {
-    std::ifstream prologue(mDir / "Assets/Scripts/_ASRegistrations_.as");
-    std::string text((std::istreambuf_iterator<char>(prologue)), std::istreambuf_iterator<char>());
-    return fileLine + 2 + static_cast<int>(std::count(text.begin(), text.end(), '\n'));
-  }
-
   // An object outside any level with a transform and a script component.
   CScript* MakeScripted(const std::string& name = "Scripted")
   {

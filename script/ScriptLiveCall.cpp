@@ -1,0 +1,9 @@
+#include "script/ScriptLiveCall.h"
+
+using namespace AngelScript;
+
+void RefuseGoneObject()
+{
+  if (asIScriptContext* context = asGetActiveContext())
+    context->SetException("Object no longer exists");
+}
