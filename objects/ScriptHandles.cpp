@@ -22,13 +22,15 @@ Kept& KeptStorage()
 
 bool ScriptHandles::KeepIfHeld(void* storage, void (*free)(void*))
 {
-  // The object has ended: only its IRegisterable part, at the start of the
-  // storage, is read and written.
+  // The object has ended: only the words of its IRegisterable part, at the
+  // start of the storage, are read and written.
   auto* object = static_cast<IRegisterable*>(storage);
-  if (Count(object) == 0)
+  const std::uint32_t word = Word(object);
+  if ((word & kCountMask) == 0)
     return false;
-  object->as_script_handles = (object->as_script_handles & kCountMask) | kGone;
-  object->as_script_self = nullptr;
+  SetWord(object, (word & kCountMask) | kGone);
+  const IRegisterable* none = nullptr;
+  std::memcpy(Bytes(object) + kSelfAt, &none, sizeof none);
   Kept& kept = KeptStorage();
   std::lock_guard<std::mutex> guard(kept.lock);
   kept.storage[object] = free;
@@ -37,7 +39,7 @@ bool ScriptHandles::KeepIfHeld(void* storage, void (*free)(void*))
 
 void ScriptHandles::AdoptForScripts(IRegisterable* record)
 {
-  record->as_script_handles = kOwned;
+  SetWord(record, kOwned);
   AddRef(record);
 }
 
@@ -50,7 +52,7 @@ std::size_t ScriptHandles::KeptCount()
 
 void ScriptHandles::LastHandleLetGo(IRegisterable* object)
 {
-  if (object->as_script_handles & kOwned)
+  if (Word(object) & kOwned)
   {
     delete object;
     return;

@@ -16,11 +16,13 @@
 // and the last Release deletes it.
 //
 // Every kept type has IRegisterable as its first base, so the counts of a
-// gone object are found at the start of its storage without reading
-// anything of the object that ended.
+// gone object are found at the start of its storage. Once the object has
+// ended its IRegisterable part is no object any more (a sanitizer clears its
+// vtable pointer), so the counts are read and written as plain memory.
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "objects/IRegisterable.h"
 
@@ -31,25 +33,27 @@ public:
   static constexpr std::uint32_t kOwned = 1u << 30;  // deleted by its last handle
   static constexpr std::uint32_t kCountMask = kOwned - 1;
 
-  static std::uint32_t Count(const IRegisterable* object) { return object->as_script_handles & kCountMask; }
-  static bool IsGone(const IRegisterable* object) { return (object->as_script_handles & kGone) != 0; }
+  static std::uint32_t Count(const IRegisterable* object) { return Word(object) & kCountMask; }
+  static bool IsGone(const IRegisterable* object) { return (Word(object) & kGone) != 0; }
 
-  // A script takes a handle.
+  // A script takes a handle (as_ref_count stays pinned at 1).
   static void AddRef(IRegisterable* object)
   {
-    object->as_ref_count = 1;
-    if (Count(object) != kCountMask)
-      ++object->as_script_handles;
+    const std::uint32_t word = Word(object);
+    if ((word & kCountMask) != kCountMask)
+      SetWord(object, word + 1);
+    const int one = 1;
+    std::memcpy(Bytes(object) + kRefCountAt, &one, sizeof one);
   }
   // A script lets a handle go. The last handle to a gone object frees its
   // storage; the last handle to an owned record deletes it.
   static void Release(IRegisterable* object)
   {
-    const std::uint32_t count = Count(object);
-    if (count == 0)
+    const std::uint32_t word = Word(object);
+    if ((word & kCountMask) == 0)
       return;  // a handle the engine gave out without counting (a property overwritten by a script)
-    --object->as_script_handles;
-    if (count == 1 && (object->as_script_handles & (kGone | kOwned)) != 0)
+    SetWord(object, word - 1);
+    if ((word & kCountMask) == 1 && (word & (kGone | kOwned)) != 0)
       LastHandleLetGo(object);
   }
 
@@ -74,6 +78,26 @@ public:
   // Storage kept for handles not let go yet (tests).
   static std::size_t KeptCount();
 
+  // Where the words live in an IRegisterable part (no virtual base, so the
+  // compilers lay it out the same way for every class).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+  static constexpr std::size_t kRefCountAt = offsetof(IRegisterable, as_ref_count);
+  static constexpr std::size_t kHandlesAt = offsetof(IRegisterable, as_script_handles);
+  static constexpr std::size_t kSelfAt = offsetof(IRegisterable, as_script_self);
+#pragma GCC diagnostic pop
+
 private:
+  static unsigned char* Bytes(IRegisterable* object) { return reinterpret_cast<unsigned char*>(object); }
+  static std::uint32_t Word(const IRegisterable* object)
+  {
+    std::uint32_t word;
+    std::memcpy(&word, reinterpret_cast<const unsigned char*>(object) + kHandlesAt, sizeof word);
+    return word;
+  }
+  static void SetWord(IRegisterable* object, std::uint32_t word)
+  {
+    std::memcpy(Bytes(object) + kHandlesAt, &word, sizeof word);
+  }
   static void LastHandleLetGo(IRegisterable* object);
 };

@@ -24,14 +24,9 @@ void RegisterScriptProperty(asIScriptEngine* engine, const char* typeName, const
 
 void RegisterScriptLiveProperty(asIScriptEngine* engine, const char* typeName, const char* declaration, int offset)
 {
-  static const int selfOffset = [] {
-    IRegisterable probe;
-    return static_cast<int>(reinterpret_cast<const char*>(&probe.as_script_self) -
-                            reinterpret_cast<const char*>(&probe));
-  }();
   // as_script_self points at the object's own start (IRegisterable is its
   // first base), so the member lies at the same offset from it.
-  engine->RegisterObjectProperty(typeName, declaration, offset, selfOffset, true);
+  engine->RegisterObjectProperty(typeName, declaration, offset, static_cast<int>(ScriptHandles::kSelfAt), true);
   AddIntellisenseEntry(0, typeName, declaration);
 }
 

@@ -3,10 +3,6 @@
 // state, refusals, and the calls the state machine posts.
 #include "ScriptTestSupport.h"
 #include "core/FrameController.h"
-#include "objects/BlankState.h"
-#include "objects/ComponentRegistry.h"
-#include "objects/EngineComponents.h"
-#include "objects/GSM.h"
 #include "render/CParticleEmitter.h"
 #include "script/BroadcastArgPack.h"
 #include "script/CStateMachineController.h"
@@ -16,47 +12,7 @@
 namespace
 {
 
-class ScriptMessageTest : public ScriptTest
-{
-protected:
-  void SetUp() override
-  {
-    ScriptTest::SetUp();
-    ClearStack();
-    ComponentRegistry::ResetForTests();
-    RegisterEngineComponents();
-    state = PushState();
-  }
-  void TearDown() override
-  {
-    ClearStack();
-    ComponentRegistry::ResetForTests();
-    ScriptTest::TearDown();
-  }
-  static void ClearStack()
-  {
-    GSM* gsm = GSM::GetInstance();
-    while (!gsm->mStates.empty())
-      gsm->RemoveState(gsm->mStates.back());
-  }
-  static BlankState* PushState()
-  {
-    auto* s = new BlankState();
-    GSM::GetInstance()->PushState(s);
-    s->active = true;
-    return s;
-  }
-  // A managed object of `in` with a script component running `scriptName`.
-  GameObject* MakeWithScript(BaseState* in, const std::string& name, const std::string& scriptName)
-  {
-    GameObject* object = in->mManagedObjects.Create(in, true, name);
-    auto* script = static_cast<CScript*>(object->AddComponentByName("CScript"));
-    script->AddScript(scriptName);
-    return object;
-  }
-
-  BlankState* state = nullptr;
-};
+using ScriptMessageTest = ScriptLevelTest;
 
 TEST_F(ScriptMessageTest, MessagesArriveFromTheComponentsSecondUpdate)
 {

@@ -5,10 +5,6 @@
 #include <chrono>
 
 #include "ScriptTestSupport.h"
-#include "objects/BlankState.h"
-#include "objects/ComponentRegistry.h"
-#include "objects/EngineComponents.h"
-#include "objects/GSM.h"
 #include "objects/ScriptHandles.h"
 #include "physics/CollisionData.h"
 #include "script/ScriptWatchdog.h"
@@ -16,45 +12,19 @@
 namespace
 {
 
-class ScriptSafetyTest : public ScriptTest
+class ScriptSafetyTest : public ScriptLevelTest
 {
 protected:
-  void SetUp() override
-  {
-    ScriptTest::SetUp();
-    ClearStack();
-    ComponentRegistry::ResetForTests();
-    RegisterEngineComponents();
-    state = new BlankState();
-    GSM::GetInstance()->PushState(state);
-    state->active = true;
-  }
   void TearDown() override
   {
     ScriptWatchdog::SetLimit(ScriptWatchdog::kDefaultLimit);
-    ClearStack();
-    ComponentRegistry::ResetForTests();
-    ScriptTest::TearDown();
-  }
-  static void ClearStack()
-  {
-    GSM* gsm = GSM::GetInstance();
-    while (!gsm->mStates.empty())
-      gsm->RemoveState(gsm->mStates.back());
+    ScriptLevelTest::TearDown();
   }
   GameObject* WithScript(const std::string& name, const std::string& scriptName)
   {
-    GameObject* object = state->mManagedObjects.Create(state, true, name);
-    static_cast<CScript*>(object->AddComponentByName("CScript"))->AddScript(scriptName);
-    return object;
-  }
-  static void Send(GameObject* object, const std::string& method)
-  {
-    static_cast<CScript*>(object->GetComponentByName("CScript"))->SendScriptMessage(method, nullptr);
+    return MakeWithScript(state, name, scriptName);
   }
   static std::uint32_t Handles(IRegisterable* object) { return ScriptHandles::Count(object); }
-
-  BlankState* state = nullptr;
 };
 
 TEST_F(ScriptSafetyTest, AnEndlessLoopIsStoppedAtItsLineAndTheScriptRunsAgainNextFrame)
@@ -235,6 +205,20 @@ TEST_F(ScriptSafetyTest, HandlesKeptPastTheirObjectRaiseInsteadOfReachingFreedMe
   EXPECT_EQ(ScriptHandles::KeptCount(), keptBefore);
 }
 
+TEST_F(ScriptSafetyTest, OnEndStillFindsItsOwnObjectWhenTheObjectIsDestroyed)
+{
+  WriteScript("Ender.as",
+              "void OnStart() { }\nvoid OnUpdate() { }\n"
+              "void OnEnd() { Log('end at ' + transform.position.x + ' of ' + gameObject.GetName()); }\n");
+  GameObject* ender = WithScript("Ender", "Ender");
+  state->Update();
+  ender->transform->position.x = 2.0f;
+  Destroy(ender);
+  state->Update();
+  EXPECT_EQ(CountContaining("end at 2 of Ender"), 1);
+  EXPECT_EQ(CountContaining("exception"), 0);
+}
+
 TEST_F(ScriptSafetyTest, AHandleToARemovedComponentRaisesWhileItsObjectLivesOn)
 {
   WriteScript("PartKeeper.as",
@@ -307,6 +291,36 @@ TEST_F(ScriptSafetyTest, AKeptCollisionRecordStaysReadableAndChecksTheObjectsItN
   const std::size_t kept = ScriptHandles::KeptCount();
   Send(bumper, "Forget");  // the record goes, and with it what it kept
   EXPECT_EQ(ScriptHandles::KeptCount(), kept - 1);
+}
+
+TEST_F(ScriptSafetyTest, StringsCrossBetweenEngineAndScriptIntact)
+{
+  // Strings the engine hands back land among a script's other locals and
+  // members wherever AngelScript puts them; strings passed by reference are
+  // read from there. (The sanitizer suite checks how they are laid out.)
+  WriteScript("Strings.as",
+              "int before = 1;\n"
+              "string kept;\n"
+              "QuarnString label;\n"
+              "void OnStart() { }\nvoid OnUpdate() { }\nvoid OnEnd() { }\n"
+              "void Talk()\n"
+              "{\n"
+              "  int a = 2;\n"
+              "  string n = gameObject.GetName();\n"
+              "  int8 b = 3;\n"
+              "  kept = n + ConvertIntToString(a + b) + gameObject.SetName('Renamed') + ConvertFloatToString(0.5f);\n"
+              "  label.FromStr(kept + '!');\n"
+              "  CSound@ sound = gameObject.GetComponentByName('CSound');\n"
+              "  string file = 'Jump.ogg';\n"
+              "  sound.SetSound(file);\n"
+              "  Log(kept + ' ' + label.Str() + ' ' + label.Length());\n"
+              "}\n");
+  GameObject* talker = WithScript("Talker", "Strings");
+  talker->AddComponentByName("CSound");
+  state->Update();
+  Send(talker, "Talk");
+  EXPECT_EQ(CountContaining("Talker5Renamed0.5 Talker5Renamed0.5! 18"), 1) << ::testing::PrintToString(Messages());
+  EXPECT_EQ(talker->GetName(), "Renamed");
 }
 
 TEST_F(ScriptSafetyTest, MembersWithoutASavedValueKeepTheirInitialisersSilently)
