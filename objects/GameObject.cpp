@@ -1,6 +1,7 @@
 #include "objects/GameObject.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 #include "core/Log.h"
@@ -95,6 +96,14 @@ GameObject::~GameObject()
   transform = nullptr;
   if (mState)
     std::erase(mState->mCreatedThisFrame, this);
+}
+
+void GameObject::ClearKeptHandles(void* storage)
+{
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+  ScriptHandles::ClearHandleAt(storage, offsetof(GameObject, transform));
+#pragma GCC diagnostic pop
 }
 
 std::string GameObject::SetName(std::string s)

@@ -37,8 +37,10 @@ public:
   ~GameObject() override;
   // An object that scripts still hold handles to keeps its storage until they
   // let go (ScriptHandles); a call through such a handle is refused.
-  static void operator delete(void* storage) { ScriptHandles::FreeOrKeep(storage); }
+  static void operator delete(void* storage) { ScriptHandles::FreeOrKeep<GameObject>(storage); }
   static constexpr bool kKeptForScripts = true;  // IRegisterable is its first base
+  // Clears `transform` in kept storage: the transform has ended too.
+  static void ClearKeptHandles(void* storage);
 
   std::string GetName() const { return mName; }
   std::string SetName(std::string s);

@@ -21,11 +21,7 @@ public:
   virtual ~IRegisterable() = default;
 
   int as_ref_count = 1;
-  // Script handles to this object, with two flags in the high bits (ScriptHandles).
+  // Script handles to this object, with two flags in the high bits
+  // (ScriptHandles). It fills what was padding: no engine object grows.
   std::uint32_t as_script_handles = 0;
-  // The object itself while it lives; null once it has ended. Scripts reach
-  // the members of game objects and components through it, so a member read
-  // or written through a handle to an ended object raises a script exception
-  // ("Null pointer access") instead of touching what is left of it.
-  IRegisterable* as_script_self = this;
 };

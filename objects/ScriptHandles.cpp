@@ -29,8 +29,6 @@ bool ScriptHandles::KeepIfHeld(void* storage, void (*free)(void*))
   if ((word & kCountMask) == 0)
     return false;
   SetWord(object, (word & kCountMask) | kGone);
-  const IRegisterable* none = nullptr;
-  std::memcpy(Bytes(object) + kSelfAt, &none, sizeof none);
   Kept& kept = KeptStorage();
   std::lock_guard<std::mutex> guard(kept.lock);
   kept.storage[object] = free;

@@ -8,8 +8,10 @@
 // when the engine ends them, as always, but while scripts still hold handles
 // their storage is kept, marked gone, until the last handle is let go. A
 // call through such a handle asks IsGone (one load) and raises a script
-// exception instead of running; member access goes through
-// IRegisterable::as_script_self, which is null once the object is gone.
+// exception instead of running. A member read or written through it reaches
+// the kept storage, never freed memory; the handles an ended object held for
+// scripts (a game object's transform, a component's owner) are cleared, so
+// following them raises "Null pointer access".
 //
 // A record handed to scripts that they may keep (the collision record) is
 // owned by its handles: AdoptForScripts gives the engine one handle on it,
@@ -63,11 +65,20 @@ public:
   // frees it now.
   static bool KeepIfHeld(void* storage, void (*free)(void*));
   // The class operator delete of the kept types: keeps storage scripts still
-  // hold, else frees it.
+  // hold (clearing the handle fields T names, see ClearHandleAt), else frees it.
+  template <class T>
   static void FreeOrKeep(void* storage)
   {
-    if (!KeepIfHeld(storage, &FreePlain))
+    if (KeepIfHeld(storage, &FreePlain))
+      T::ClearKeptHandles(storage);
+    else
       FreePlain(storage);
+  }
+  // Clears a handle field of kept storage, `offset` bytes into it.
+  static void ClearHandleAt(void* storage, std::size_t offset)
+  {
+    const void* none = nullptr;
+    std::memcpy(static_cast<unsigned char*>(storage) + offset, &none, sizeof none);
   }
   static void FreePlain(void* storage) { ::operator delete(storage); }
 
@@ -84,7 +95,6 @@ public:
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
   static constexpr std::size_t kRefCountAt = offsetof(IRegisterable, as_ref_count);
   static constexpr std::size_t kHandlesAt = offsetof(IRegisterable, as_script_handles);
-  static constexpr std::size_t kSelfAt = offsetof(IRegisterable, as_script_self);
 #pragma GCC diagnostic pop
 
 private:

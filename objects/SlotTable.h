@@ -234,7 +234,12 @@ private:
   static bool KeptForScripts(T* storage)
   {
     if constexpr (std::is_base_of_v<IRegisterable, T>)
-      return ScriptHandles::KeepIfHeld(storage, [](void* kept) { ::operator delete(kept); });
+    {
+      if (!ScriptHandles::KeepIfHeld(storage, &ScriptHandles::FreePlain))
+        return false;
+      T::ClearKeptHandles(storage);
+      return true;
+    }
     else
       return false;
   }

@@ -31,7 +31,9 @@ namespace
 
 [[gnu::noinline]] void CScript::operator delete(void* storage)
 {
-  if (!ScriptHandles::KeepIfHeld(storage, [](void* kept) { CacheLineAllocated::operator delete(kept); }))
+  if (ScriptHandles::KeepIfHeld(storage, [](void* kept) { CacheLineAllocated::operator delete(kept); }))
+    Component::ClearKeptHandles(storage);
+  else
     CacheLineAllocated::operator delete(storage);
 }
 

@@ -47,13 +47,10 @@ void ScriptAPIRegistrar::Method(const char* type, const ScriptAPIRow& row)
   RegisterScriptMethod(mEngine, type, row.scriptDecl, row.function, row.callConv);
 }
 
-void ScriptAPIRegistrar::Property(const char* type, const ScriptAPIProperty& row, bool live)
+void ScriptAPIRegistrar::Property(const char* type, const ScriptAPIProperty& row)
 {
   RecordBinding(&row, row.nativeDecl);
-  if (live)
-    RegisterScriptLiveProperty(mEngine, type, row.scriptDecl, row.offset);
-  else
-    RegisterScriptProperty(mEngine, type, row.scriptDecl, row.offset);
+  RegisterScriptProperty(mEngine, type, row.scriptDecl, row.offset);
 }
 
 void ScriptAPIRegistrar::Enum(const char* name, const std::pair<const char*, int>* values, std::size_t count)

@@ -81,18 +81,8 @@ public:
   void Properties(const char* type, const ScriptAPIProperty (&rows)[N])
   {
     for (const ScriptAPIProperty& row : rows)
-      Property(type, row, false);
+      Property(type, row);
   }
-  // Members of game objects and components: reached through the object's
-  // script self-pointer, so access through a handle to an object that has
-  // ended raises a script exception (ScriptHandles).
-  template <std::size_t N>
-  void LiveProperties(const char* type, const ScriptAPIProperty (&rows)[N])
-  {
-    for (const ScriptAPIProperty& row : rows)
-      Property(type, row, true);
-  }
-
   // "To@ opImplCast()" on `from`, bound to the downcast or the upcast.
   template <class To, class From>
   void DownCast(const char* from, const char* to)
@@ -107,7 +97,7 @@ public:
 
   void Global(const ScriptAPIRow& row, void* object);
   void Method(const char* type, const ScriptAPIRow& row);
-  void Property(const char* type, const ScriptAPIProperty& row, bool live);
+  void Property(const char* type, const ScriptAPIProperty& row);
   void Enum(const char* name, const std::pair<const char*, int>* values, std::size_t count);
 
   AngelScript::asIScriptEngine* Engine() const { return mEngine; }

@@ -78,7 +78,7 @@ void RegisterComponentAPI(ScriptAPIRegistrar& r)
       {"GameObject@ gameObject", "GameObject* gameObject", asOFFSET(Component, gameObject)},
   };
   r.Methods("Component", methods);
-  r.LiveProperties("Component", properties);
+  r.Properties("Component", properties);
 }
 
 void RegisterParticleAPI(ScriptAPIRegistrar& r)
@@ -137,7 +137,7 @@ void RegisterCPhysicsAPI(ScriptAPIRegistrar& r)
       {"bool mIsJump", "bool mIsJump", asOFFSET(CPhysics, mIsJump)},
   };
   r.Methods("CPhysics", methods);
-  r.LiveProperties("CPhysics", properties);
+  r.Properties("CPhysics", properties);
 }
 
 void RegisterCSoundAPI(ScriptAPIRegistrar& r)
@@ -253,7 +253,7 @@ void RegisterGameObjectAPI(ScriptAPIRegistrar& r)
       {"string SetName(string s)", "std::string SetName(std::string s)", SCRIPT_METHOD(G, SetName)},
   };
   r.Methods("GameObject", first);
-  r.LiveProperties("GameObject", transform);
+  r.Properties("GameObject", transform);
   r.Methods("GameObject", rest);
 }
 

@@ -29,7 +29,7 @@ void RegisterComponentType(asIScriptEngine* engine, const char* name)
 }
 
 #define COMPONENT_MEMBER(Class, declaration, member) \
-  RegisterScriptLiveProperty(engine, #Class, declaration, static_cast<int>(COMPONENT_MEMBER_OFFSET(Class, member)))
+  RegisterScriptProperty(engine, #Class, declaration, static_cast<int>(COMPONENT_MEMBER_OFFSET(Class, member)))
 }  // namespace
 
 void RegisterScriptComponentTypes(asIScriptEngine* engine)

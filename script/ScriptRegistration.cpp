@@ -22,14 +22,6 @@ void RegisterScriptProperty(asIScriptEngine* engine, const char* typeName, const
   AddIntellisenseEntry(0, typeName, declaration);
 }
 
-void RegisterScriptLiveProperty(asIScriptEngine* engine, const char* typeName, const char* declaration, int offset)
-{
-  // as_script_self points at the object's own start (IRegisterable is its
-  // first base), so the member lies at the same offset from it.
-  engine->RegisterObjectProperty(typeName, declaration, offset, static_cast<int>(ScriptHandles::kSelfAt), true);
-  AddIntellisenseEntry(0, typeName, declaration);
-}
-
 void RegisterScriptMethod(asIScriptEngine* engine, const char* typeName, const char* declaration,
                           const asSFuncPtr& function, asDWORD callConv)
 {

@@ -64,10 +64,6 @@ void RegisterEngineRefType(asIScriptEngine* engine, const char* name)
 
 // RegisterObjectProperty, then the look-up entry (kind 0).
 void RegisterScriptProperty(asIScriptEngine* engine, const char* typeName, const char* declaration, int offset);
-// The same for a member of a game object or component (IRegisterable first),
-// reached through IRegisterable::as_script_self: null once the object has
-// ended, so access through a handle to it raises a script exception.
-void RegisterScriptLiveProperty(asIScriptEngine* engine, const char* typeName, const char* declaration, int offset);
 // RegisterObjectMethod, then the look-up entry (kind 1).
 void RegisterScriptMethod(asIScriptEngine* engine, const char* typeName, const char* declaration,
                           const asSFuncPtr& function, asDWORD callConv);

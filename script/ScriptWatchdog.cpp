@@ -53,8 +53,8 @@ void ScriptWatchdog::Watch()
   for (;;)
   {
     std::this_thread::sleep_for(LookInterval(Limit()));
-    const int depth = sDepth.load(std::memory_order_acquire);
-    if (depth == 0)
+    asIScriptContext* const running = sRunning.load(std::memory_order_acquire);
+    if (!running)
     {
       watched = 0;
       continue;
@@ -71,10 +71,9 @@ void ScriptWatchdog::Watch()
       continue;
     // Still the same outermost call: stop the innermost context. Asked again
     // at every look while the call goes on (a stopped inner call returns to
-    // an outer one that may loop as well).
-    asIScriptContext* context = sRunning[std::min(depth, kTrackedDepth) - 1].load(std::memory_order_relaxed);
+    // an outer one that may loop as well). The context may have finished
+    // just now; then the suspend reaches a later call, which resumes.
     sStopped.store(call, std::memory_order_release);
-    if (context)
-      context->Suspend();
+    running->Suspend();
   }
 }

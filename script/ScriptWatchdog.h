@@ -35,13 +35,11 @@ public:
   // limit: the caller reports it and aborts the context.
   static int Run(AngelScript::asIScriptContext* context)
   {
-    const int depth = sDepth.load(std::memory_order_relaxed);
-    if (depth == 0)
+    AngelScript::asIScriptContext* const outer = sRunning.load(std::memory_order_relaxed);
+    if (!outer)
       sCall.store(sCall.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
-    if (depth < kTrackedDepth)
-      sRunning[depth].store(context, std::memory_order_relaxed);
-    sDepth.store(depth + 1, std::memory_order_release);
-    const DepthRestore restore{depth};
+    sRunning.store(context, std::memory_order_release);
+    const RunningRestore restore{outer};
     int result = context->Execute();
     if (result == AngelScript::asEXECUTION_SUSPENDED) [[unlikely]]
       result = ResumeUnlessStopped(context);
@@ -49,23 +47,19 @@ public:
   }
 
 private:
-  // Nested calls deeper than this are not noted: the deepest noted one is
-  // stopped once control is back in it.
-  static constexpr int kTrackedDepth = 32;
-
-  struct DepthRestore
+  // Puts back the call this one was nested in (none for an outermost call).
+  struct RunningRestore
   {
-    int depth;
-    ~DepthRestore() { sDepth.store(depth, std::memory_order_release); }
+    AngelScript::asIScriptContext* outer;
+    ~RunningRestore() { sRunning.store(outer, std::memory_order_release); }
   };
 
   static int ResumeUnlessStopped(AngelScript::asIScriptContext* context);
   static void Watch();
 
   // Written by the main thread, read by the watching thread.
-  static inline std::atomic<int> sDepth{0};           // script calls in progress, nested
-  static inline std::atomic<std::uint64_t> sCall{0};  // serial of the outermost call
-  static inline std::atomic<AngelScript::asIScriptContext*> sRunning[kTrackedDepth]{};  // by nesting depth
+  static inline std::atomic<AngelScript::asIScriptContext*> sRunning{nullptr};  // innermost call, or none
+  static inline std::atomic<std::uint64_t> sCall{0};                            // serial of the outermost call
   // Written by the watching thread: the outermost call it stopped.
   static inline std::atomic<std::uint64_t> sStopped{0};
   static inline std::atomic<std::int64_t> sLimitMs{kDefaultLimit.count()};

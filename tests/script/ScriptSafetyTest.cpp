@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "ScriptTestSupport.h"
+#include "objects/ObjectHelper.h"
 #include "objects/ScriptHandles.h"
 #include "physics/CollisionData.h"
 #include "script/ScriptWatchdog.h"
@@ -66,6 +67,40 @@ TEST_F(ScriptSafetyTest, AnEndlessLoopIsStoppedAtItsLineAndTheScriptRunsAgainNex
   EXPECT_TRUE(component->scripts[0]->IsActive());
   EXPECT_EQ(component->mContext, nullptr);
   EXPECT_EQ(gExecutingScript, nullptr);
+}
+
+// A script calling into another object's script at once: the inner call
+// runs nested in the outer one.
+void TestCallOnObject(std::string object, std::string method)
+{
+  if (GameObject* target = ObjectHelper::GetGameObjectByName(object, true))
+    static_cast<CScript*>(target->GetComponentByName("CScript"))->SendScriptMessage(method, nullptr);
+}
+
+TEST_F(ScriptSafetyTest, AnEndlessLoopInANestedCallStopsThatCallOnly)
+{
+  static const bool registered = [] {
+    ScriptManager::GetInstance()->mEngine->RegisterGlobalFunction("void TestCallOnObject(string, string)",
+                                                                  asFUNCTION(TestCallOnObject), asCALL_CDECL);
+    return true;
+  }();
+  (void)registered;
+  ScriptWatchdog::SetLimit(std::chrono::milliseconds(200));
+  WriteScript("InnerSpinner.as",
+              "void OnStart() { }\nvoid OnUpdate() { }\nvoid OnEnd() { }\n"
+              "void Spin()\n{\n  while (true) { }\n}\n");
+  WriteScript("OuterCaller.as",
+              "void OnStart() { }\nvoid OnEnd() { }\nvoid OnUpdate() { }\n"
+              "void CallInner()\n{\n  TestCallOnObject('Inner', 'Spin');\n  Log('outer goes on');\n}\n");
+  WithScript("Inner", "InnerSpinner");
+  GameObject* outer = WithScript("Outer", "OuterCaller");
+  state->Update();
+  Send(outer, "CallInner");
+  EXPECT_EQ(CountContaining("void InnerSpinner::Spin() in InnerSpinner.as ran longer than 200 ms and was stopped at "
+                            "line 6"),
+            1)
+      << ::testing::PrintToString(Messages());
+  EXPECT_EQ(CountContaining("outer goes on"), 1);
 }
 
 TEST_F(ScriptSafetyTest, EndlessRecursionRaisesAScriptException)
@@ -181,7 +216,8 @@ TEST_F(ScriptSafetyTest, HandlesKeptPastTheirObjectRaiseInsteadOfReachingFreedMe
   } uses[] = {
       {"CallObject", "ERROR - exception Object no longer exists inKeeper.as at 16", "id "},
       {"CallTransform", "ERROR - exception Object no longer exists inKeeper.as at 17", "z "},
-      {"WriteTransform", "ERROR - exception Null pointer access inKeeper.as at 18", "wrote"},
+      // A member written through the handle lands in the storage kept for it.
+      {"WriteTransform", "wrote", "exception"},
       {"CallMachine", "ERROR - exception Object no longer exists inKeeper.as at 19", "paused"},
       {"ReadOwner", "ERROR - exception Null pointer access inKeeper.as at 20", "owner "},
       {"ReachTransform", "ERROR - exception Null pointer access inKeeper.as at 21", "x "},
