@@ -330,13 +330,6 @@ void Destroy(GameObject* c)
     Log(3, "Game object to destroy not found");
     return;
   }
-  // An object that has ended, whose storage a script's handle keeps: nothing
-  // of it is read but its IRegisterable part.
-  if (ScriptHandles::IsGone(reinterpret_cast<const IRegisterable*>(c)))
-  {
-    Log(3, "ERROR: Freed or Invalid Game Object attempted to be deleted");
-    return;
-  }
   // Liveness is decided from the slot tables by address, before the object is
   // read: a released object's storage holds nothing to trust.
   if (pvx::SlotTable<GameObject>::LiveOwner(c))
@@ -344,7 +337,10 @@ void Destroy(GameObject* c)
     c->mMarkedForDestroy = true;
     return;
   }
-  if (pvx::SlotTable<GameObject>::IsReleasedStorage(c) || c->isManaged)
+  // Storage a script's handle keeps after its object ended: nothing of it is
+  // read but its IRegisterable part.
+  if (pvx::SlotTable<GameObject>::IsReleasedStorage(c) ||
+      ScriptHandles::IsGone(reinterpret_cast<const IRegisterable*>(c)) || c->isManaged)
   {
     Log(3, "ERROR: Freed or Invalid Game Object attempted to be deleted");
     return;

@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "ScriptTestSupport.h"
+#include "objects/ObjectFactory.h"
 #include "objects/ObjectHelper.h"
 #include "objects/ScriptHandles.h"
 #include "physics/CollisionData.h"
@@ -357,6 +358,19 @@ TEST_F(ScriptSafetyTest, StringsCrossBetweenEngineAndScriptIntact)
   Send(talker, "Talk");
   EXPECT_EQ(CountContaining("Talker5Renamed0.5 Talker5Renamed0.5! 18"), 1) << ::testing::PrintToString(Messages());
   EXPECT_EQ(talker->GetName(), "Renamed");
+}
+
+TEST_F(ScriptSafetyTest, EveryComponentClassOpensWithItsScriptCounts)
+{
+  // Kept storage is read at its start: every component class must begin
+  // with its IRegisterable part.
+  for (const std::string& name : ComponentRegistry::GetNames())
+  {
+    Component* component = ObjectFactory::GetInstance()->CreateComponent(name);
+    ASSERT_NE(component, nullptr) << name;
+    EXPECT_EQ(dynamic_cast<void*>(component), static_cast<void*>(static_cast<IRegisterable*>(component))) << name;
+    delete component;
+  }
 }
 
 TEST_F(ScriptSafetyTest, MembersWithoutASavedValueKeepTheirInitialisersSilently)
