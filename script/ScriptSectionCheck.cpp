@@ -24,10 +24,16 @@ void RowAndColumn(const std::string& text, size_t offset, int& row, int& column)
   column = static_cast<int>(offset - lineStart) + 1;
 }
 
+// The script library stops the process (an assertion of its own) on a type
+// name this long or longer; no name that long is let through.
+constexpr size_t kLongestName = 99;
+
 // The fault of the token at `pos` of length `length`, or null.
-const char* TokenFault(const std::string& text, size_t pos, size_t length)
+const char* TokenFault(const std::string& text, size_t pos, size_t length, asETokenClass kind)
 {
   const size_t left = text.size() - pos;
+  if (kind == asTC_IDENTIFIER && length > kLongestName && length <= left)
+    return "Name longer than 99 characters";
   if (length > left)
     return text[pos] == '/' ? "Unterminated comment at the end of the section"
                             : "Unterminated string at the end of the section";
@@ -43,8 +49,8 @@ bool TokensEndInside(asIScriptEngine* engine, const std::string& section, const 
   while (pos < text.size())
   {
     asUINT length = 0;
-    engine->ParseToken(text.data() + pos, text.size() - pos, &length);
-    if (const char* fault = TokenFault(text, pos, length))
+    const asETokenClass kind = engine->ParseToken(text.data() + pos, text.size() - pos, &length);
+    if (const char* fault = TokenFault(text, pos, length, kind))
     {
       int row = 0;
       int column = 0;

@@ -24,6 +24,13 @@ const BrokenText kBrokenTexts[] = {
     {"IncludedOpenComment", "", "[/*", "Unterminated comment at the end of the section"},
     {"IncludedOpenHeredoc", "", "int b;\n[\"\"\"abc", "Unterminated string at the end of the section"},
     {"IncludedTrailingSign", "", "#if NEVER\n[\n#", "Directive sign '#' at the end of the section"},
+    // The script library asserts (and ends the process) on a type name this long.
+    {"LongClassName",
+     "class Long012345678901234567890123456789012345678901234567890123456789012345678901234567890123456789012345 { }\n",
+     nullptr, "Name longer than 99 characters"},
+    {"IncludedLongClassName", "",
+     "class Long012345678901234567890123456789012345678901234567890123456789012345678901234567890123456789012345 { }\n",
+     "Name longer than 99 characters"},
 };
 }  // namespace
 
