@@ -62,7 +62,7 @@ HRESULT LoadImage(const std::string& path, UINT maxSide, Image* image)
   std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (bytes.empty() || bytes.size() > static_cast<size_t>(INT32_MAX))
     return D3DX11_ERR_INVALID_DATA;
-  if (!DetectFormat(bytes, path, &image->format))
+  if (!DetectFormat(bytes, path, &image->format) || !d3d11::JpegHuffmanTablesFit(bytes.data(), bytes.size()))
     return D3DX11_ERR_INVALID_DATA;
   int w = 0, h = 0, channels = 0;
   int size = static_cast<int>(bytes.size());
@@ -89,6 +89,36 @@ HRESULT Report(HRESULT hr, HRESULT* pHResult)
 
 namespace d3d11
 {
+bool JpegHuffmanTablesFit(const unsigned char* data, std::size_t size)
+{
+  if (size < 3 || data[0] != 0xFF || data[1] != 0xD8)
+    return true;
+  // Every define-Huffman-table marker, wherever it stands (progressive files
+  // define tables between scans; entropy-coded data never holds FF C4). Its
+  // tables are read as the decoder reads them, past the segment if the
+  // segment's length says so.
+  for (std::size_t at = 2; at + 3 < size; ++at)
+  {
+    if (data[at] != 0xFF || data[at + 1] != 0xC4)
+      continue;
+    long left = ((static_cast<long>(data[at + 2]) << 8) | data[at + 3]) - 2;
+    std::size_t pos = at + 4;
+    while (left > 0 && pos + 17 <= size)
+    {
+      if ((data[pos] >> 4) > 1 || (data[pos] & 15) > 3)
+        break;  // the decoder refuses this header itself
+      long codes = 0;
+      for (std::size_t i = 1; i <= 16; ++i)
+        codes += data[pos + i];
+      if (codes > 256)
+        return false;
+      pos += 17 + static_cast<std::size_t>(codes);
+      left -= 17 + codes;
+    }
+  }
+  return true;
+}
+
 std::string NarrowPath(LPCWSTR path)
 {
   std::string narrow;

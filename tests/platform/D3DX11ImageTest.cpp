@@ -103,6 +103,11 @@ TEST(D3DX11Image, BrokenFilesFailWithACode)
   // A header claiming a huge image must be refused before anything is decoded.
   std::vector<unsigned char> row(16385 * 4, 255);
   stbi_write_png(FixturePath("wide.png").c_str(), 16385, 1, 4, row.data(), 16385 * 4);
+  // A Huffman table declaring more codes than a table holds: the decoder
+  // would write past its tables (a fuzzing find).
+  WriteBytes(FixturePath("huffman.jpg"),
+             {'\xFF', '\xD8', '\xFF', '\xC4', '\x00', '\x13', '\x00', '\xFF', '\xFF', '\x00', '\x00', '\x00', '\x00',
+              '\x00', '\x00', '\x00', '\x00', '\x00', '\x00', '\x00', '\x00', '\x00', '\x00', '\xFF', '\xD9'});
 
   struct Case
   {
@@ -117,6 +122,7 @@ TEST(D3DX11Image, BrokenFilesFailWithACode)
       {"text.png", D3DX11_ERR_INVALID_DATA},
       {"truncated.bmp", D3DX11_ERR_INVALID_DATA},
       {"wide.png", E_INVALIDARG},
+      {"huffman.jpg", D3DX11_ERR_INVALID_DATA},
   };
   for (const Case& c : cases)
   {
