@@ -97,19 +97,21 @@ bool JpegHuffmanTablesFit(const unsigned char* data, std::size_t size)
   // define tables between scans; entropy-coded data never holds FF C4). Its
   // tables are read as the decoder reads them, past the segment if the
   // segment's length says so.
-  for (std::size_t at = 2; at + 3 < size; ++at)
+  // The decoder reads a byte past the end as 0, and so does this scan.
+  auto byteAt = [data, size](std::size_t i) -> long { return i < size ? data[i] : 0; };
+  for (std::size_t at = 2; at + 1 < size; ++at)
   {
     if (data[at] != 0xFF || data[at + 1] != 0xC4)
       continue;
-    long left = ((static_cast<long>(data[at + 2]) << 8) | data[at + 3]) - 2;
+    long left = ((byteAt(at + 2) << 8) | byteAt(at + 3)) - 2;
     std::size_t pos = at + 4;
-    while (left > 0 && pos + 17 <= size)
+    while (left > 0 && pos < size)
     {
-      if ((data[pos] >> 4) > 1 || (data[pos] & 15) > 3)
+      if ((byteAt(pos) >> 4) > 1 || (byteAt(pos) & 15) > 3)
         break;  // the decoder refuses this header itself
       long codes = 0;
       for (std::size_t i = 1; i <= 16; ++i)
-        codes += data[pos + i];
+        codes += byteAt(pos + i);
       if (codes > 256)
         return false;
       pos += 17 + static_cast<std::size_t>(codes);
