@@ -91,7 +91,12 @@ namespace d3d11
 {
 bool JpegHuffmanTablesFit(const unsigned char* data, std::size_t size)
 {
-  if (size < 3 || data[0] != 0xFF || data[1] != 0xD8)
+  // The decoder takes any file that opens with FF bytes and then D8 for a
+  // JPEG, whatever its name says.
+  std::size_t start = 0;
+  while (start < size && data[start] == 0xFF)
+    ++start;
+  if (start == 0 || start >= size || data[start] != 0xD8)
     return true;
   // Every define-Huffman-table marker, wherever it stands (progressive files
   // define tables between scans; entropy-coded data never holds FF C4). Its
@@ -99,7 +104,7 @@ bool JpegHuffmanTablesFit(const unsigned char* data, std::size_t size)
   // segment's length says so.
   // The decoder reads a byte past the end as 0, and so does this scan.
   auto byteAt = [data, size](std::size_t i) -> long { return i < size ? data[i] : 0; };
-  for (std::size_t at = 2; at + 1 < size; ++at)
+  for (std::size_t at = start + 1; at + 1 < size; ++at)
   {
     if (data[at] != 0xFF || data[at + 1] != 0xC4)
       continue;

@@ -104,8 +104,13 @@ TEST(D3DX11Image, BrokenFilesFailWithACode)
   std::vector<unsigned char> row(16385 * 4, 255);
   stbi_write_png(FixturePath("wide.png").c_str(), 16385, 1, 4, row.data(), 16385 * 4);
   // A Huffman table declaring more codes than a table holds: the decoder
-  // would write past its tables (fuzzing finds; the second is cut short, and
-  // the decoder reads the missing bytes as zeros).
+  // would write past its tables (fuzzing finds; one is cut short and the
+  // decoder reads the missing bytes as zeros, one opens with padding and is
+  // named as another format, which the decoder tries after JPEG).
+  WriteBytes(
+      FixturePath("huffman_padded.tga"),
+      {'\xFF', '\xFF', '\xFF', '\xD8', '\xFF', '\xC4', '\x00', '\x13', '\x00', '\xFF', '\xFF', '\x00', '\x00', '\x00',
+       '\x00', '\x00', '\x00', '\x00', '\x00', '\x00', '\x00', '\x00', '\x00', '\x00', '\x00', '\xFF', '\xD9'});
   WriteBytes(FixturePath("huffman_short.jpg"),
              {'\xFF', '\xD8', '\xFF', '\xC4', '\xFB', '\x00', '\x00', '\x00', '\x00', '\xFF', '\x00', '\x00', '\x00',
               '\x00', '\x00', '\x00', '\x00', '\x00', '\x48'});
@@ -128,6 +133,7 @@ TEST(D3DX11Image, BrokenFilesFailWithACode)
       {"wide.png", E_INVALIDARG},
       {"huffman.jpg", D3DX11_ERR_INVALID_DATA},
       {"huffman_short.jpg", D3DX11_ERR_INVALID_DATA},
+      {"huffman_padded.tga", D3DX11_ERR_INVALID_DATA},
   };
   for (const Case& c : cases)
   {
