@@ -92,7 +92,8 @@ size_t BlankBlock(asIScriptEngine* engine, std::string& text, size_t pos)
 
 // Blanks every bracket block the add-on could take as metadata: one that
 // follows the start of the section, a ';', '{' or '}', a '#', the word
-// "class", any token of a directive line, or another such block. Valid code
+// "class", a declaration modifier ("shared", "abstract", "mixin", "final",
+// "external"), any token of a directive line, or another such block. Valid code
 // never puts a bracket there, so nothing a compile needs is lost.
 void BlankMetadata(asIScriptEngine* engine, std::string& text)
 {
@@ -127,7 +128,12 @@ void BlankMetadata(asIScriptEngine* engine, std::string& text)
       pos = end;
       continue;
     }
-    statementStart = directiveLine || token == ";" || token == "{" || token == "}" || token == "#" || token == "class";
+    // The builder steps over the declaration modifiers before it looks for
+    // a block, wherever they stand.
+    const bool modifier =
+        token == "shared" || token == "abstract" || token == "mixin" || token == "final" || token == "external";
+    statementStart =
+        modifier || directiveLine || token == ";" || token == "{" || token == "}" || token == "#" || token == "class";
     pos += length;
   }
 }

@@ -94,6 +94,17 @@ TEST_F(ScriptTest, MetadataIsDroppedBeforeTheBuilderSeesIt)
     EXPECT_NE(info, nullptr) << text;
     EXPECT_EQ(CountContaining("ERR0"), 0) << text;
   }
+  // A block after a declaration modifier is metadata to the builder as well
+  // (a fuzzing find: it aborted the process once the build was done).
+  for (const char* text : {"abstract[]abstract[=", "shared [m] final [n] int z;\n"})
+  {
+    ResetLogForTests();
+    WriteScript("Modified.inc", text);
+    WriteScript("Modified.as", Callbacks("modified") + text);
+    delete ScriptObjectsPool::GetInstance()->BuildScriptClass("Modified");
+    WriteScript("ModifiedInclude.as", "#include \"Assets/Scripts/Modified.inc\"\n" + Callbacks("included"));
+    delete ScriptObjectsPool::GetInstance()->BuildScriptClass("ModifiedInclude");
+  }
   // An unclosed block swallows the rest, the wrapper's brace too.
   for (const char* text : {"[[ int x;\n", "int y; [\n", "[unclosed"})
   {
