@@ -28,12 +28,24 @@ void RowAndColumn(const std::string& text, size_t offset, int& row, int& column)
 // name this long or longer; no name that long is let through.
 constexpr size_t kLongestName = 99;
 
-// The fault of the token at `pos` of length `length`, or null.
-const char* TokenFault(const std::string& text, size_t pos, size_t length, asETokenClass kind)
+bool IsModifier(std::string_view token)
+{
+  return token == "shared" || token == "abstract" || token == "final" || token == "external" || token == "mixin";
+}
+
+// The fault of the token at `pos` of length `length`, or null. `previous` is
+// the token before it, white space and comments left out.
+const char* TokenFault(const std::string& text, size_t pos, size_t length, asETokenClass kind,
+                       std::string_view previous)
 {
   const size_t left = text.size() - pos;
   if (kind == asTC_IDENTIFIER && length > kLongestName && length <= left)
     return "Name longer than 99 characters";
+  // The script library crashes on a class or interface named after a
+  // declaration modifier ("class final {}").
+  if ((previous == "class" || previous == "interface") && length <= left &&
+      IsModifier(std::string_view(text.data() + pos, length)))
+    return "A class cannot be named shared, abstract, final, external or mixin";
   if (length > left)
     return text[pos] == '/' ? "Unterminated comment at the end of the section"
                             : "Unterminated string at the end of the section";
@@ -46,11 +58,12 @@ const char* TokenFault(const std::string& text, size_t pos, size_t length, asETo
 bool TokensEndInside(asIScriptEngine* engine, const std::string& section, const std::string& text, int lineOffset)
 {
   size_t pos = 0;
+  std::string_view previous;
   while (pos < text.size())
   {
     asUINT length = 0;
     const asETokenClass kind = engine->ParseToken(text.data() + pos, text.size() - pos, &length);
-    if (const char* fault = TokenFault(text, pos, length, kind))
+    if (const char* fault = TokenFault(text, pos, length, kind, previous))
     {
       int row = 0;
       int column = 0;
@@ -60,6 +73,8 @@ bool TokensEndInside(asIScriptEngine* engine, const std::string& section, const 
     }
     if (length == 0)
       break;  // no token the tokenizer ever returns; nothing left to scan
+    if (kind != asTC_WHITESPACE && kind != asTC_COMMENT)
+      previous = std::string_view(text.data() + pos, length);
     pos += length;
   }
   return true;
@@ -130,10 +145,8 @@ void BlankMetadata(asIScriptEngine* engine, std::string& text)
     }
     // The builder steps over the declaration modifiers before it looks for
     // a block, wherever they stand.
-    const bool modifier =
-        token == "shared" || token == "abstract" || token == "mixin" || token == "final" || token == "external";
-    statementStart =
-        modifier || directiveLine || token == ";" || token == "{" || token == "}" || token == "#" || token == "class";
+    statementStart = IsModifier(token) || directiveLine || token == ";" || token == "{" || token == "}" ||
+                     token == "#" || token == "class";
     pos += length;
   }
 }

@@ -9,8 +9,9 @@
 // text's terminator; after either, its scan reads past the end of its copy of
 // the text. Such a section is refused.
 //
-// A name of 100 characters or more (a class declared with one) trips an
-// assertion inside the script library that ends the process: refused too.
+// A name of 100 characters or more (a class declared with one), and a class
+// or interface named after a declaration modifier ("class final"), crash the
+// script library: refused too.
 //
 // The add-on also takes a bracket block that begins a statement as metadata
 // for the declaration after it. Its guess at that declaration can run past

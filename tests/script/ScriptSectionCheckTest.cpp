@@ -28,6 +28,11 @@ const BrokenText kBrokenTexts[] = {
     {"LongClassName",
      "class Long012345678901234567890123456789012345678901234567890123456789012345678901234567890123456789012345 { }\n",
      nullptr, "Name longer than 99 characters"},
+    // The script library crashes on a class named after a modifier.
+    {"ModifierClassName", "}\nclass final : Base {\n", nullptr,
+     "A class cannot be named shared, abstract, final, external or mixin"},
+    {"IncludedModifierClassName", "", "interface /* a comment between */ shared { }\n",
+     "A class cannot be named shared, abstract, final, external or mixin"},
     {"IncludedLongClassName", "",
      "class Long012345678901234567890123456789012345678901234567890123456789012345678901234567890123456789012345 { }\n",
      "Name longer than 99 characters"},
