@@ -180,5 +180,8 @@ int WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
   }
   InitEngine();
   Engine::GetInstance()->Run();
+  // However the window was closed (by hand, BRIVEL_FRAMES or a script's
+  // Exit), the levels end before the process does: every script's OnEnd runs.
+  GSM::GetInstance()->RemoveAllStates();
   return 0;
 }

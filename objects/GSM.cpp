@@ -72,6 +72,12 @@ void GSM::RemoveState(BaseState* state)
   NotifyStackChanged();
 }
 
+void GSM::RemoveAllStates()
+{
+  while (!mStates.empty())
+    RemoveState(mStates.back());
+}
+
 BaseState* GSM::GetPreviousState()
 {
   if (mStates.size() < 2)

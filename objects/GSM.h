@@ -20,6 +20,8 @@ public:
   void Draw();
   // Shuts the state down (deleting it) and removes every occurrence from the stack.
   void RemoveState(BaseState* state);
+  // Removes every state, top first (at close: every script gets its OnEnd).
+  void RemoveAllStates();
   BaseState* GetPreviousState();
 
   // Called after every push and removal, once the stack has its new top: a

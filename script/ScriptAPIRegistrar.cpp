@@ -35,7 +35,10 @@ void ScriptAPIRegistrar::ListType(const char* name)
 void ScriptAPIRegistrar::Global(const ScriptAPIRow& row, void* object)
 {
   RecordBinding(&row, row.nativeDecl);
-  mEngine->RegisterGlobalFunction(row.scriptDecl, row.function, row.callConv, object);
+  // Only a method bound as a global takes the object; a row of a plain
+  // function in the same group does not.
+  mEngine->RegisterGlobalFunction(row.scriptDecl, row.function, row.callConv,
+                                  row.callConv == asCALL_THISCALL_ASGLOBAL ? object : nullptr);
 }
 
 void ScriptAPIRegistrar::Method(const char* type, const ScriptAPIRow& row)

@@ -9,6 +9,13 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <vector>
+
+#include "objects/BlankState.h"
+#include "objects/GameObject.h"
+#include "persistence/MapWriter.h"
+#include "script/CScript.h"
+#include "script/Script.h"
 
 namespace
 {
@@ -54,6 +61,35 @@ protected:
     std::ifstream in(log);
     result.output.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     return result;
+  }
+  // Writes a map of one object with a script component running `scripts`,
+  // and a Config.ini that starts it with the console on.
+  void WriteStartMap(const std::string& map, const std::vector<std::string>& scripts)
+  {
+    auto* level = new BlankState();
+    GameObject* object = level->mManagedObjects.Create(level, true, "Scripted");
+    auto* component = new CScript();
+    component->SetDefaults();
+    object->AddComponent(component, false, "CScript");
+    for (const std::string& name : scripts)
+    {
+      auto* script = new Script();
+      script->scriptName = name;
+      script->myCScript = component;
+      component->scripts.push_back(script);
+    }
+    WriteMapFile(*level, (dir / map).string());
+    level->RebuildPropertyTable();
+    level->Shutdown();
+    std::ofstream(dir / "Config.ini") << "Map:\t" << map
+                                      << "\nConsole:\t1\nFull:\t0\nPrefabs:\t0\nW:\t640\nH:\t360\nX:\tx\n";
+  }
+  static int Count(const std::string& text, const std::string& what)
+  {
+    int count = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+      ++count;
+    return count;
   }
   fs::path dir;
 };
@@ -173,6 +209,28 @@ TEST_F(EndToEndTest, SettingsFileFromAnEarlierRun)
     EXPECT_EQ(ReadFile(dir / kSettingsFile) == old, c.readOnly);
     fs::permissions(dir / kSettingsFile, fs::perms::owner_all);
   }
+}
+
+TEST_F(EndToEndTest, EveryScriptEndsOnceWhenTheGameCloses)
+{
+  // Closed after a number of frames (as by hand), and by a script's Exit.
+  std::ofstream(dir / "Assets/Scripts/Closer.as")
+      << "int frames;\nvoid OnStart() { }\nvoid OnUpdate() { ++frames; }\n"
+         "void OnEnd() { Log('Closer ends after ' + frames + ' frames'); }\n";
+  std::ofstream(dir / "Assets/Scripts/Quitter.as")
+      << "int frames;\nvoid OnStart() { }\nvoid OnUpdate() { if (++frames == 3) Exit(); }\n"
+         "void OnEnd() { Log('Quitter ends'); }\n";
+  WriteStartMap("Closing.xml", {"Closer.as"});
+  RunResult run = Run(10);
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_EQ(Count(run.output, "Closer ends after "), 1) << run.output;
+
+  WriteStartMap("Quitting.xml", {"Closer.as", "Quitter.as"});
+  run = Run(600);
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_EQ(Count(run.output, "Quitter ends"), 1) << run.output;
+  EXPECT_EQ(Count(run.output, "Closer ends after "), 1) << run.output;
+  EXPECT_EQ(run.output.find("Closer ends after 600"), std::string::npos) << run.output;
 }
 
 TEST_F(EndToEndTest, WithoutConsoleOrConfigNothingIsLogged)

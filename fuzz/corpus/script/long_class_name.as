@@ -1,3 +1,3 @@
-void OnStart() { int x = ; }
+void OnStart() { int x =AS_MAX_PORTABILITY; }
 }
-class Extrappppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppp {
+class Ex4444444444444444444444444444444444444444444444444444444444444444444444444444444444444444444444444444444444444444444444444tra {
