@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Set up, build and run every test; then the same suite under AddressSanitizer
-# and UndefinedBehaviorSanitizer (clang) in build-san/, and each fuzz target
-# briefly there. Any failure, sanitizer report or fuzz crash fails the run.
+# and UndefinedBehaviorSanitizer (clang) in build-san/, the threaded code under
+# ThreadSanitizer in build-tsan/ (tools/tsan.sh), and each fuzz target briefly
+# in build-san/. Any failure, sanitizer report or fuzz crash fails the run.
 #   BRIVEL_FUZZ_SECONDS  time per fuzz target (default 25)
 #   BRIVEL_JOBS          build and test jobs at a time (default: the core count)
 set -euo pipefail
@@ -53,6 +54,9 @@ if ! (cd "$game" && env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen 
 fi
 rm -rf "$game"
 echo "test: sample game ran 400 frames under the sanitizers after $(($(date +%s) - start)) s"
+
+bash tools/tsan.sh
+echo "test: ThreadSanitizer stage passed after $(($(date +%s) - start)) s"
 
 bash tools/fuzz.sh -d build-san -t "${BRIVEL_FUZZ_SECONDS:-25}" -j "$jobs" anim config config_input effect map prefab script texture
 echo "test: everything passed in $(($(date +%s) - start)) s"

@@ -7,7 +7,9 @@
 
 #include "AssetTestFolder.h"
 #include "PermissionsEnforced.h"
+#include "core/Log.h"
 #include "core/Task.h"
+#include "core/TaskManager.h"
 #include "services/AssetManager.h"
 #include "services/AvailableAsset.h"
 #include "services/Task_AvailableAsset_Refresh.h"
@@ -104,6 +106,27 @@ TEST_F(AssetCatalogueTest, ScanCataloguesEveryFileOnceWithItsType)
   const size_t count = AvailableAsset::Catalogue().size();
   Scan();
   EXPECT_EQ(AvailableAsset::Catalogue().size(), count);
+}
+
+// Start-up runs the scan on a worker while the main thread goes on loading and
+// logging, then waits for the pool to be idle before it reads the catalogue.
+TEST_F(AssetCatalogueTest, ScanOnAWorkerHandsTheCatalogueToTheMainThread)
+{
+  for (int i = 0; i < 40; ++i)
+    folder.Write("Assets/Textures/t" + std::to_string(i) + ".png", "x");
+  ::testing::internal::CaptureStdout();
+  TaskManager workers(1);
+  auto* scan = new Task_AvailableAsset_Refresh();
+  scan->mAutoDelete = true;
+  workers.AddTask(scan);
+  for (int i = 0; i < 40; ++i)
+    Log(0, "loading " + std::to_string(i));
+  workers.WaitUntilIdle();
+  ::testing::internal::GetCapturedStdout();
+
+  EXPECT_EQ(AvailableAsset::GetAllOfType(TypeTexture2D).size(), 40u);
+  EXPECT_NE(AvailableAsset::Get("Assets/Textures/t39.png", false), nullptr);
+  EXPECT_TRUE(LogContains("loading 39"));
 }
 
 TEST_F(AssetCatalogueTest, LookUpByPathAndIdentity)
