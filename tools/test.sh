@@ -40,19 +40,9 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 (cd build-san && ctest --output-on-failure --parallel "$jobs" --timeout 600)
 echo "test: sanitizer suite passed after $(($(date +%s) - start)) s"
 
-# The sample game itself under the sanitizers: its start map, scripts and
-# level change, headless, for a few hundred frames, then closed as a user
-# would. Run in a scratch copy so the settings it saves stay out of the tree.
-root=$(pwd)
-game=$(mktemp -d)
-cp -r Config.ini ConfigInput.ini StartMap.xml Level2.xml Assets "$game/"
-if ! (cd "$game" && env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy \
-  BRIVEL_FRAMES=400 "$root/build-san/brivel" >"$game/run.log" 2>&1); then
-  tail -n 80 "$game/run.log"
-  echo "test: the sample game failed under the sanitizers (log above)"
-  exit 1
-fi
-rm -rf "$game"
+# The sample game itself under the sanitizers, headless, for a few hundred
+# frames, then closed as a user would.
+bash tools/run_headless.sh build-san 400
 echo "test: sample game ran 400 frames under the sanitizers after $(($(date +%s) - start)) s"
 
 bash tools/tsan.sh

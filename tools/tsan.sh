@@ -11,7 +11,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 start=$(date +%s)
 jobs=${BRIVEL_JOBS:-$(nproc)}
-root=$(pwd)
 
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 -DBRIVEL_TSAN=ON >/dev/null
@@ -21,7 +20,7 @@ cmake --build build-tsan --parallel "$jobs" --target test_core test_services tes
 echo "tsan: built after $(($(date +%s) - start)) s"
 
 # tools/tsan.supp holds only reports from inside libraries we do not build.
-export TSAN_OPTIONS="halt_on_error=1:exitcode=66:second_deadlock_stack=1:history_size=4:suppressions=$root/tools/tsan.supp"
+export TSAN_OPTIONS="halt_on_error=1:exitcode=66:second_deadlock_stack=1:history_size=4:suppressions=$(pwd)/tools/tsan.supp"
 
 # The tests are picked by name: those of the code that hands work between
 # threads. The pixel tests (the editor's snapshots here; the renderer's and the
@@ -34,15 +33,6 @@ tests+='|^HierarchyMenuTest\.(TheGameInputIsOffAndLockThreeHeldWhileTheMenuIsOpe
 (cd build-tsan && ctest --output-on-failure --no-tests=error --parallel "$jobs" --timeout 600 -R "$tests")
 echo "tsan: tests passed after $(($(date +%s) - start)) s"
 
-# The sample game, as tools/test.sh runs it under the other sanitizers, in a
-# scratch copy so the settings it saves stay out of the tree.
-game=$(mktemp -d)
-cp -r Config.ini ConfigInput.ini StartMap.xml Level2.xml Assets "$game/"
-if ! (cd "$game" && env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy \
-  BRIVEL_FRAMES=300 "$root/build-tsan/brivel" >"$game/run.log" 2>&1); then
-  tail -n 120 "$game/run.log"
-  echo "tsan: the sample game failed under ThreadSanitizer (log above)"
-  exit 1
-fi
-rm -rf "$game"
+# The sample game, as tools/test.sh runs it under the other sanitizers.
+bash tools/run_headless.sh build-tsan 300
 echo "tsan: sample game ran 300 frames; stage passed in $(($(date +%s) - start)) s"
