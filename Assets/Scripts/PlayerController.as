@@ -64,7 +64,9 @@ void OnEnd()
 void OnCollisionEnter(CollisionData@+ contact)
 {
   GameObject@ other = contact.collidedObj;
-  if (other is null || leavingFrames > 0)
+  // A level that has just loaded steps its physics before this script's
+  // OnStart, so transform can still be null here.
+  if (other is null || transform is null || other.transform is null || leavingFrames > 0)
     return;
   // Below this player's middle: it stands on it.
   if (other.transform.position.y < transform.position.y - 0.25f)
