@@ -8,55 +8,33 @@ namespace
 {
 ScriptMapCommands::Targets gTargets;
 
-void Missing(const char* command) { Log(3, std::string(command) + ": no map loader in this program"); }
+// Calls the target, or logs that this program has no map loader.
+template <class... Args>
+void Forward(void (*target)(Args...), const char* command, Args... args)
+{
+  if (target)
+    target(std::move(args)...);
+  else
+    Log(3, std::string(command) + ": no map loader in this program");
+}
 }  // namespace
 
 void ScriptMapCommands::SetTargets(const Targets& targets) { gTargets = targets; }
 
-void ScriptMapCommands::LoadMap(std::string filename)
-{
-  if (gTargets.loadMap)
-    gTargets.loadMap(std::move(filename));
-  else
-    Missing("LoadMap");
-}
+void ScriptMapCommands::LoadMap(std::string filename) { Forward(gTargets.loadMap, "LoadMap", std::move(filename)); }
 
 void ScriptMapCommands::LoadMapDontUnload(std::string filename)
 {
-  if (gTargets.loadMapDontUnload)
-    gTargets.loadMapDontUnload(std::move(filename));
-  else
-    Missing("LoadMapDontUnload");
+  Forward(gTargets.loadMapDontUnload, "LoadMapDontUnload", std::move(filename));
 }
 
-void ScriptMapCommands::UnloadMap()
-{
-  if (gTargets.unloadMap)
-    gTargets.unloadMap();
-  else
-    Missing("UnloadMap");
-}
+void ScriptMapCommands::UnloadMap() { Forward(gTargets.unloadMap, "UnloadMap"); }
 
 void ScriptMapCommands::LoadOnlyMap(std::string filename)
 {
-  if (gTargets.loadOnlyMap)
-    gTargets.loadOnlyMap(std::move(filename));
-  else
-    Missing("LoadOnlyMap");
+  Forward(gTargets.loadOnlyMap, "LoadOnlyMap", std::move(filename));
 }
 
-void ScriptMapCommands::ReloadMap()
-{
-  if (gTargets.reloadMap)
-    gTargets.reloadMap();
-  else
-    Missing("ReloadMap");
-}
+void ScriptMapCommands::ReloadMap() { Forward(gTargets.reloadMap, "ReloadMap"); }
 
-void ScriptMapCommands::ReloadPreviousMap()
-{
-  if (gTargets.reloadPreviousMap)
-    gTargets.reloadPreviousMap();
-  else
-    Missing("ReloadPreviousMap");
-}
+void ScriptMapCommands::ReloadPreviousMap() { Forward(gTargets.reloadPreviousMap, "ReloadPreviousMap"); }

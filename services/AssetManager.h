@@ -14,7 +14,7 @@ class Texture2D;
 class Material;
 class Sound;
 class Shader;
-struct ID3D11Device;
+class ID3D11Device;
 
 // The engine-wide registry of assets by id and by name. Main thread only.
 class AssetManager

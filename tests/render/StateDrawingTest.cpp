@@ -97,13 +97,16 @@ TEST_F(StateDrawingTest, CamerasAreOrderedByIndexThenObjectIdAndTheFirstBecomesA
   EXPECT_EQ(r->mActiveCamera, made[0]);  // the first camera listed in the table
 }
 
-TEST_F(StateDrawingTest, DrawRebuildsEveryTransform)
+TEST_F(StateDrawingTest, DrawHandsTheLightsOverAndPresentingEmptiesTheLists)
 {
-  GameObject* obj = Make("obj");
-  obj->transform->position = XMFLOAT3(4, 5, 6);
-  GSM::GetInstance()->Draw();
-  EXPECT_EQ(obj->transform->mWorld._41, 4.0f);
-  EXPECT_EQ(obj->transform->mWorld._43, 6.0f);
+  GameObject* obj = Make("lit");
+  obj->AddComponent(new CLight(), false, "CLight");
+  std::vector<Component*> lights;
+  ASSERT_TRUE(state->GetComponentsOfType("CLight", lights));
+  DrawState(*state);
+  EXPECT_EQ(Renderer::getInstance()->mLights.size(), 1u);
+  PresentFrame();
+  EXPECT_TRUE(Renderer::getInstance()->mLights.empty());
   EXPECT_TRUE(Renderer::getInstance()->mMeshRenderers.empty());
 }
 
