@@ -5,9 +5,11 @@
 #include <cstring>
 
 #include "bench/StartupChild.h"
+#include "core/startup/EngineHooks.h"
 
 int main(int argc, char** argv)
 {
+  InstallEngineHooks();
   constexpr const char kChildFlag[] = "--startup-child=";
   if (argc == 2 && std::strncmp(argv[1], kChildFlag, sizeof(kChildFlag) - 1) == 0)
     return startup::RunChild(argv[1] + sizeof(kChildFlag) - 1);

@@ -21,6 +21,7 @@
 #include "editor/InspectorPanel.h"
 #include "objects/BlankState.h"
 #include "objects/ComponentRegistry.h"
+#include "core/startup/RegisterEngineComponents.h"
 #include "objects/EngineComponents.h"
 #include "objects/GSM.h"
 #include "objects/GameObject.h"

@@ -17,6 +17,7 @@
 
 #include "core/Config.h"
 #include "objects/BlankState.h"
+#include "core/startup/RegisterEngineComponents.h"
 #include "objects/EngineComponents.h"
 #include "objects/GSM.h"
 #include "objects/GameObject.h"

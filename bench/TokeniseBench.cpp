@@ -17,6 +17,7 @@
 
 #include "editor/AngelScriptCodeTokeniser.h"
 #include "objects/ComponentRegistry.h"
+#include "core/startup/RegisterEngineComponents.h"
 #include "objects/EngineComponents.h"
 
 // Counts this thread's heap allocations, for the allocation counter. The

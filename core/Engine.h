@@ -26,6 +26,28 @@ struct Engine
   void SetFullscreen(bool on);
   void UpdateViewport(unsigned width, unsigned height);
 
+  // What the window tells the layers above the core. Each is set at start-up
+  // by the layer it reaches; one not set is skipped.
+  struct WindowHooks
+  {
+    // The client area changed size (the renderer resizes its buffers; before
+    // it exists there is nothing to resize).
+    void (*resized)() = nullptr;
+    // The first of several minimise messages: the game is told.
+    void (*minimized)() = nullptr;
+    // Every sound pauses (minimised, focus lost) or resumes (focus gained).
+    void (*pauseSounds)() = nullptr;
+    void (*resumeSounds)() = nullptr;
+    // The window was activated or deactivated: input is read only while active.
+    void (*inputActive)(bool active) = nullptr;
+    // A mouse message for the input manager's mouse.
+    void (*mouseMessage)(UINT message, WPARAM wParam, LPARAM lParam) = nullptr;
+    // True while player 0 holds the inputs "Ctrl", "Alt" and "Del".
+    bool (*ctrlAltDelHeld)() = nullptr;
+  };
+  static void SetWindowHooks(const WindowHooks& hooks);
+  static const WindowHooks& GetWindowHooks();
+
   // The Ctrl+Alt+Del rule of each frame.
   void ApplyCtrlAltDelRule();
   // Counts the frame for the rule; true when the window should minimise.

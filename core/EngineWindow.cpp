@@ -5,15 +5,18 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "core/ISerializeable.h"
 #include "core/Log.h"
-#include "persistence/ISerializeable.h"
-#include "render/Renderer.h"
-#include "script/ScriptExtensions.h"
-#include "services/AudioManager.h"
-#include "services/InputManager.h"
 
 namespace
 {
+Engine::WindowHooks gHooks;
+
+void Call(void (*hook)())
+{
+  if (hook)
+    hook();
+}
 // A zeroed display mode of the given size at 32 bits per pixel.
 void FillDisplayMode(DEVMODEW& mode, std::uint32_t width, std::uint32_t height)
 {
@@ -97,9 +100,7 @@ void OnSize(Engine& engine, WPARAM kind, LPARAM lParam)
   if (kind != SIZE_MINIMIZED)
   {
     engine.UpdateViewport(LOWORD(static_cast<UINT_PTR>(lParam)), HIWORD(static_cast<UINT_PTR>(lParam)));
-    // Before start-up has made the renderer there is nothing to resize.
-    if (engine.mRenderer != nullptr)
-      engine.mRenderer->OnResize();
+    Call(gHooks.resized);
     engine.mIsMinimized = false;
     return;
   }
@@ -107,8 +108,8 @@ void OnSize(Engine& engine, WPARAM kind, LPARAM lParam)
   if (!engine.mIsMinimized)
   {
     RestoreDesktopMode();
-    ScriptExtensions::BroadcastMessageToAll("OnWindowMinimized");
-    AudioManager::GetInstance()->PauseAll();
+    Call(gHooks.minimized);
+    Call(gHooks.pauseSounds);
   }
   engine.mIsMinimized = true;
 }
@@ -117,21 +118,22 @@ void OnActivate(Engine& engine, WPARAM state)
 {
   // A minimised activation carries a high word and counts as inactive.
   const bool active = state == WA_ACTIVE || state == WA_CLICKACTIVE;
-  InputManager::GetInstance()->mIsActive = active;
+  if (gHooks.inputActive)
+    gHooks.inputActive(active);
   if (active)
     engine.mCtrlAltDelFrames = 0;
 }
 
 void OnSetFocus(Engine& engine)
 {
-  AudioManager::GetInstance()->ResumeAll();
+  Call(gHooks.resumeSounds);
   if (engine.mIsFullscreen)
     engine.SetFullscreen(true);
 }
 
 void OnKillFocus(Engine& engine, HWND hwnd)
 {
-  AudioManager::GetInstance()->PauseAll();
+  Call(gHooks.pauseSounds);
   if (engine.mIsFullscreen)
   {
     RestoreDesktopMode();
@@ -255,8 +257,7 @@ void Engine::SetFullscreen(bool on)
     PlaceWindow(mHwnd, known ? POINT{before.left, before.top} : CentredOnScreen(outer), outer);
   }
   UpdateViewport(mWidth, mHeight);
-  if (mRenderer != nullptr)
-    mRenderer->OnResize();
+  Call(gHooks.resized);
 }
 
 LRESULT Engine::HandleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
@@ -276,18 +277,21 @@ LRESULT Engine::HandleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
       OnKillFocus(*this, hwnd);
       break;
     default:
-      if (IsMouseMessage(message))
-        InputManager::GetInstance()->mMouse.HandleMessage(message, wParam, lParam);
+      if (IsMouseMessage(message) && gHooks.mouseMessage)
+        gHooks.mouseMessage(message, wParam, lParam);
       break;
   }
   return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
+void Engine::SetWindowHooks(const WindowHooks& hooks) { gHooks = hooks; }
+
+const Engine::WindowHooks& Engine::GetWindowHooks() { return gHooks; }
+
 // ------------------------------------------------------------ Ctrl+Alt+Del
 void Engine::ApplyCtrlAltDelRule()
 {
-  InputManager* input = InputManager::GetInstance();
-  const bool allHeld = input->GetHeld(0, "Ctrl") != 0 && input->GetHeld(0, "Alt") != 0 && input->GetHeld(0, "Del") != 0;
+  const bool allHeld = gHooks.ctrlAltDelHeld && gHooks.ctrlAltDelHeld();
   if (StepCtrlAltDel(allHeld))
     ShowWindow(mHwnd, SW_MINIMIZE);
 }

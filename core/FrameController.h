@@ -2,7 +2,7 @@
 // Frame timing and the frame-rate cap. EndFrame waits until the frame has
 // lasted one target period, then measures it.
 
-#include "objects/ISingleton.h"
+#include "core/ISingleton.h"
 
 class FrameController : public ISingleton
 {

@@ -1,5 +1,14 @@
 #include "core/LogConsoleHooks.h"
 
-#include "render/Renderer.h"
+namespace
+{
+ConsoleDebugDrawHook gDebugDraw = nullptr;
+}
 
-void SetConsoleDebugDraw(bool on) { Renderer::getInstance()->mDebugDraw = on; }
+void SetConsoleDebugDrawHook(ConsoleDebugDrawHook hook) { gDebugDraw = hook; }
+
+void SetConsoleDebugDraw(bool on)
+{
+  if (gDebugDraw)
+    gDebugDraw(on);
+}

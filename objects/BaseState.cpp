@@ -9,14 +9,10 @@
 #include "core/Prefetch.h"
 #include "objects/CTransform.h"
 #include "objects/GSM.h"
-#include "render/CCamera.h"
-#include "render/CLight.h"
-#include "render/CMeshRenderer.h"
-#include "render/Renderer.h"
 
 namespace
 {
-constexpr size_t kMaxLightsPerFrame = 100;
+BaseState::DrawHook gDrawHook = nullptr;
 
 // The walks visit objects that lie apart on the heap: those a few places
 // ahead are brought into the cache meanwhile, each step reading only what the
@@ -137,83 +133,11 @@ void BaseState::Draw()
   for (GameObject* obj : mUnmanagedObjects)
     if (obj->transform)
       obj->transform->Update();
-  GatherRenderersAndLights();
-  GatherCameras();
-  Renderer::getInstance()->DrawFrame();
+  if (gDrawHook)
+    gDrawHook(*this);
 }
 
-void BaseState::GatherRenderersAndLights()
-{
-  Renderer* renderer = Renderer::getInstance();
-  try
-  {
-    for (const char* name : {"CMeshRenderer", "CFontRenderer"})
-    {
-      auto it = mPropertyTable.find(name);
-      if (it == mPropertyTable.end())
-        continue;
-      for (Component* c : it->second)
-        renderer->mMeshRenderers.push_back(static_cast<CMeshRenderer*>(c));
-    }
-    auto lights = mPropertyTable.find("CLight");
-    if (lights != mPropertyTable.end())
-      for (Component* c : lights->second)
-        if (renderer->mLights.size() < kMaxLightsPerFrame)
-          renderer->mLights.push_back(static_cast<CLight*>(c));
-  }
-  catch (const std::exception& e)
-  {
-    std::cout << "No mesh renderers found for this frame [" << e.what() << "]" << std::endl;
-  }
-  // Unmanaged objects' renderers are not re-entered when the table is rebuilt,
-  // so they are gathered from their objects as well; one that the table already
-  // listed is not added twice (an additive sprite would be drawn twice as bright).
-  if (mUnmanagedObjects.empty())
-    return;
-  // A sorted copy of the listed ones: searching the list itself for each
-  // unmanaged object would cost objects x renderers every frame.
-  std::vector<CMeshRenderer*> listed(renderer->mMeshRenderers);
-  std::sort(listed.begin(), listed.end());
-  const std::string meshClass = "CMeshRenderer";
-  for (GameObject* obj : mUnmanagedObjects)
-  {
-    auto it = obj->mComponentLookupTable.find(meshClass);
-    if (it == obj->mComponentLookupTable.end())
-      continue;
-    auto* mesh = static_cast<CMeshRenderer*>(it->second);
-    if (!std::binary_search(listed.begin(), listed.end(), mesh))
-      renderer->mMeshRenderers.push_back(mesh);
-  }
-}
-
-void BaseState::GatherCameras()
-{
-  Renderer* renderer = Renderer::getInstance();
-  try
-  {
-    auto it = mPropertyTable.find("CCamera");
-    if (it == mPropertyTable.end())
-      return;
-    for (Component* c : it->second)
-    {
-      renderer->mCameras.push_back(static_cast<CCamera*>(c));
-      if (!renderer->mActiveCamera)
-        renderer->mActiveCamera = static_cast<CCamera*>(c);
-    }
-    // One sort once all are in: the same order as sorting after every append.
-    std::sort(renderer->mCameras.begin(), renderer->mCameras.end(), [](CCamera* a, CCamera* b) {
-      if (a->mCamIndex != b->mCamIndex)
-        return a->mCamIndex < b->mCamIndex;
-      unsigned ia = a->gameObject ? a->gameObject->mID : 4294967295u;
-      unsigned ib = b->gameObject ? b->gameObject->mID : 4294967295u;
-      return ia < ib;
-    });
-  }
-  catch (const std::exception& e)
-  {
-    std::cout << "No CCameras found for this frame [" << e.what() << "]" << std::endl;
-  }
-}
+void BaseState::SetDrawHook(DrawHook hook) { gDrawHook = hook; }
 
 void BaseState::AddObject(GameObject* obj, bool managed)
 {

@@ -62,9 +62,10 @@ public:
   // Unmanaged objects destroyed this frame, deleted by the next flush.
   std::vector<GameObject*> mUnmanagedDeleteQueue;
 
-  // The Draw steps that fill the renderer's per-frame lists.
-  void GatherRenderersAndLights();
-  void GatherCameras();
+  // What Draw does once every transform is updated: hands the frame's mesh
+  // renderers, lights and cameras to the renderer and draws. Set by start-up.
+  using DrawHook = void (*)(BaseState& state);
+  static void SetDrawHook(DrawHook hook);
 
 private:
   friend class boost::serialization::access;

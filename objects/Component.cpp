@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "physics/CollisionData.h"
+#include "objects/CollisionData.h"
 
 void Component::Initialize() {}
 void Component::LateUpdate() {}

@@ -3,9 +3,9 @@
 #include <new>
 #include <string>
 
-#include "objects/IRegisterable.h"
+#include "core/IRegisterable.h"
 #include "objects/ScriptHandles.h"
-#include "physics/CollisionData.h"
+#include "objects/CollisionData.h"
 
 class GameObject;
 

@@ -4,7 +4,8 @@
 #include <vector>
 
 // The engine's component classes are registered by one explicit call at
-// start-up, in this fixed order (the order ComponentRegistry::GetNames lists):
+// start-up (RegisterEngineComponents, core/startup/), in this fixed order (the order ComponentRegistry::GetNames
+// lists):
 //   CBackground, CCamera, CFontRenderer, CLight, CMeshRenderer, CParticleEmitter,
 //   CParticleRenderer, CPhysics, CScript, CSound, CStateMachineController,
 //   CTextureAnimation, CTransform.
@@ -27,10 +28,6 @@ const std::vector<std::string>& EngineComponentOrder();
 // Runs the registrars in the fixed order; a class of the order without an entry
 // is skipped, entries for names outside the order run last in their own order.
 void RegisterComponentsInOrder(const std::vector<ComponentRegistrarEntry>& registrars);
-
-// Registers every engine component class present in this build. Run once by
-// engine start-up, before any component is created by name.
-void RegisterEngineComponents();
 
 // The transform's registration (class and its three descriptors).
 void RegisterCTransform();

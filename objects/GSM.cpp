@@ -3,9 +3,6 @@
 #include <algorithm>
 
 #include "objects/BaseState.h"
-#include "platform/d3d11/DXGI.h"
-#include "platform/d3d11/DxErr.h"
-#include "render/Renderer.h"
 
 GSM* GSM::GetInstance()
 {
@@ -18,6 +15,7 @@ GSM::~GSM() = default;
 namespace
 {
 GSM::StackChangedHook gStackChanged = nullptr;
+GSM::PresentHook gPresentHook = nullptr;
 
 void NotifyStackChanged()
 {
@@ -27,6 +25,8 @@ void NotifyStackChanged()
 }  // namespace
 
 void GSM::SetStackChangedHook(StackChangedHook hook) { gStackChanged = hook; }
+
+void GSM::SetPresentHook(PresentHook hook) { gPresentHook = hook; }
 
 void GSM::PushState(BaseState* state)
 {
@@ -40,25 +40,8 @@ void GSM::Draw()
   if (!top)
     return;
   top->Draw();
-  Renderer* renderer = Renderer::getInstance();
-  if (renderer->mSwapChain)
-  {
-    HRESULT hr;
-    if (renderer->mVSync)
-    {
-      hr = renderer->mSwapChain->Present(1, 0);
-      if (FAILED(hr))
-        DXTrace("Renderer", 211, hr, "mSwapChain->Present(1, 0)", TRUE);
-    }
-    else
-    {
-      hr = renderer->mSwapChain->Present(0, 0);
-      if (FAILED(hr))
-        DXTrace("Renderer", 215, hr, "mSwapChain->Present(0, 0)", TRUE);
-    }
-  }
-  renderer->mMeshRenderers.clear();
-  renderer->mLights.clear();
+  if (gPresentHook)
+    gPresentHook();
 }
 
 void GSM::RemoveState(BaseState* state)

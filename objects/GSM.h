@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "objects/ISingleton.h"
+#include "core/ISingleton.h"
 
 class BaseState;
 
@@ -29,6 +29,10 @@ public:
   // old one. Set by start-up; none by default.
   using StackChangedHook = void (*)();
   static void SetStackChangedHook(StackChangedHook hook);
+  // Presents the frame the top state drew and empties the renderer's
+  // per-frame lists. Set by start-up.
+  using PresentHook = void (*)();
+  static void SetPresentHook(PresentHook hook);
 
   std::vector<BaseState*> mStates;
 

@@ -6,7 +6,6 @@
 
 #include "core/MathHelpers.h"
 #include "objects/Color.h"
-#include "objects/GVM_AssetHandles.h"
 #include "objects/Point3.h"
 #include "objects/QuarnString.h"
 #include "platform/dxmath/DirectXMath.h"
@@ -276,27 +275,18 @@ public:
 }  // namespace GUIView
 }  // namespace TypeMVC
 
-const ViewModelRegistry& GetViewModelRegistry()
+namespace
 {
-  static const ViewModelRegistry registry = [] {
+ViewModelRegistry& Registry()
+{
+  static ViewModelRegistry registry = [] {
     using namespace TypeMVC::GUIView;
-    std::unique_ptr<GUIViewModel> models[] = {std::make_unique<GVM_float>(),
-                                              std::make_unique<GVM_int>(),
-                                              std::make_unique<GVM_unsigned>(),
-                                              std::make_unique<GVM_char>(),
-                                              std::make_unique<GVM_double>(),
-                                              std::make_unique<GVM_short>(),
-                                              std::make_unique<GVM_XMFLOAT2>(),
-                                              std::make_unique<GVM_XMFLOAT3>(),
-                                              std::make_unique<GVM_XMFLOAT4>(),
-                                              std::make_unique<GVM_Point3>(),
-                                              std::make_unique<GVM_QuarnString>(),
-                                              std::make_unique<GVM_bool>(),
-                                              std::make_unique<GVM_XMVECTOR>(),
-                                              std::make_unique<GVM_Color>(),
-                                              std::unique_ptr<GUIViewModel>(NewMeshHandleModel()),
-                                              std::unique_ptr<GUIViewModel>(NewSoundHandleModel()),
-                                              std::unique_ptr<GUIViewModel>(NewTexture2DHandleModel())};
+    std::unique_ptr<GUIViewModel> models[] = {
+        std::make_unique<GVM_float>(),    std::make_unique<GVM_int>(),         std::make_unique<GVM_unsigned>(),
+        std::make_unique<GVM_char>(),     std::make_unique<GVM_double>(),      std::make_unique<GVM_short>(),
+        std::make_unique<GVM_XMFLOAT2>(), std::make_unique<GVM_XMFLOAT3>(),    std::make_unique<GVM_XMFLOAT4>(),
+        std::make_unique<GVM_Point3>(),   std::make_unique<GVM_QuarnString>(), std::make_unique<GVM_bool>(),
+        std::make_unique<GVM_XMVECTOR>(), std::make_unique<GVM_Color>()};
     ViewModelRegistry built;
     for (auto& m : models)
     {
@@ -306,6 +296,15 @@ const ViewModelRegistry& GetViewModelRegistry()
     return built;
   }();
   return registry;
+}
+}  // namespace
+
+const ViewModelRegistry& GetViewModelRegistry() { return Registry(); }
+
+void AddViewModel(std::unique_ptr<GUIViewModel> model)
+{
+  std::string name = model->typeName;
+  Registry().emplace(std::move(name), std::move(model));
 }
 
 GUIViewModel* FindViewModel(std::string typeName)

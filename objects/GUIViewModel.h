@@ -52,9 +52,13 @@ public:
 
 using GUIViewModel = TypeMVC::GUIView::GUIViewModel;
 
-// The converters by type name, built on first request and owned here.
+// The converters by type name, built on first request and owned here. The
+// object model's own value types are built in; converters of types from the
+// folders above (the asset handles) are added by start-up.
 using ViewModelRegistry = std::map<std::string, std::unique_ptr<GUIViewModel>>;
 const ViewModelRegistry& GetViewModelRegistry();
+// Adds a converter under its type name; a name already registered keeps its own.
+void AddViewModel(std::unique_ptr<GUIViewModel> model);
 // The converter registered under exactly that name, or null.
 GUIViewModel* FindViewModel(std::string typeName);
 

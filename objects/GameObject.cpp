@@ -10,7 +10,7 @@
 #include "objects/GSM.h"
 #include "objects/ObjectFactory.h"
 #include "objects/QuarnException.h"
-#include "physics/CollisionData.h"
+#include "objects/CollisionData.h"
 
 unsigned GameObject::sNextID = 0;
 

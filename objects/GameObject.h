@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "objects/Component.h"
-#include "objects/IRegisterable.h"
+#include "core/IRegisterable.h"
 #include "objects/ScriptHandles.h"
 #include "objects/SlotTable.h"
 

@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "objects/ISingleton.h"
+#include "core/ISingleton.h"
 
 class BaseState;
 class Component;

@@ -26,7 +26,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "objects/IRegisterable.h"
+#include "core/IRegisterable.h"
 
 class ScriptHandles
 {

@@ -24,7 +24,7 @@
 #include "objects/CTransform.h"
 #include "objects/Component.h"
 #include "objects/GameObject.h"
-#include "objects/IRegisterable.h"
+#include "core/IRegisterable.h"
 #include "persistence/ArchiveGuard.h"
 #include "persistence/LoadSession.h"
 #include "persistence/ValueArchives.h"

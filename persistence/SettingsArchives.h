@@ -14,7 +14,7 @@
 #include <boost/serialization/export.hpp>
 #include <boost/serialization/version.hpp>
 
-#include "persistence/ISerializeable.h"
+#include "core/ISerializeable.h"
 #include "services/InputManager.h"
 #include "services/Player.h"
 #include "services/RawInput.h"

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "objects/IRegisterable.h"
+#include "core/IRegisterable.h"
 #include "objects/Point4.h"
 #include "platform/dxmath/DirectXMath.h"
 

@@ -4,7 +4,7 @@
 
 #include "objects/GameObject.h"
 #include "physics/CPhysics.h"
-#include "physics/CollisionData.h"
+#include "objects/CollisionData.h"
 #include "physics/CollisionFunctions.h"
 #include "physics/ContactList.h"
 #include "physics/OBB.h"

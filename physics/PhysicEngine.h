@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "objects/Color.h"
-#include "objects/ISingleton.h"
+#include "core/ISingleton.h"
 #include "objects/Point3.h"
 #include "objects/Point4.h"
 #include "objects/Vector.h"

@@ -7,7 +7,7 @@
 #include "objects/CTransform.h"
 #include "objects/ComponentRegistry.h"
 #include "objects/GameObject.h"
-#include "physics/PhysicEngine.h"
+#include "render/ScenePicker.h"
 #include "platform/d3d11/D3D11.h"
 #include "platform/d3d11/DxErr.h"
 #include "render/Renderer.h"
@@ -104,7 +104,7 @@ void CCamera::DispatchMouse()
   dir.w = 1.0f;
   const XMFLOAT3 eye = GetObjectPosition();
   const XMVECTOR origin = XMVectorSet(eye.x, eye.y, eye.z, 1.0f);
-  GameObject* picked = PhysicEngine::GetInstance()->PickObject(origin, XMLoadFloat4(&dir));
+  GameObject* picked = PickSceneObject(origin, XMLoadFloat4(&dir));
   if (!picked)
     return;
   picked->DispatchMouseEnter(gameObject);

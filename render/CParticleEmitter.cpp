@@ -15,38 +15,8 @@
 #include "render/CParticleRenderer.h"
 #include "render/Renderer.h"
 
-#if __has_include("script/ScriptMessages.h")
-#include <angelscript.h>
-
-#include "script/BroadcastArgPack.h"
-#include "script/CScript.h"
-#include "script/ScriptManager.h"
-#include "script/ScriptMessages.h"
-
-namespace
-{
-// Queues "OnParticleUpdate" with the particle as a borrowed "Particle@" on the
-// script component's own queue. The particle stays in the emitter's pool.
-void PostToScriptComponent(Component* script, Particle* particle)
-{
-  auto* component = static_cast<CScript*>(script);
-  static AngelScript::asIScriptEngine* sEngine = nullptr;
-  static int sTypeId = -1;
-  AngelScript::asIScriptEngine* engine = ScriptManager::GetInstance()->mEngine;
-  if (engine != sEngine)
-  {
-    sEngine = engine;
-    sTypeId = engine ? engine->GetTypeIdByDecl("Particle@") : -1;
-  }
-  PostScriptMessage(component->mMessageQueue, component->gameObject, "OnParticleUpdate",
-                    BroadcastArgPack::BorrowedHandle(particle, sTypeId));
-}
-}  // namespace
-
-CParticleEmitter::ParticleUpdatePoster CParticleEmitter::sParticleUpdatePoster = &PostToScriptComponent;
-#else
+// Set by start-up to the script layer's poster; none by default.
 CParticleEmitter::ParticleUpdatePoster CParticleEmitter::sParticleUpdatePoster = nullptr;
-#endif
 CParticleEmitter::SelectedObjectQuery CParticleEmitter::sSelectedObjectQuery = nullptr;
 
 namespace

@@ -20,8 +20,9 @@ public:
   // The pool never holds more than this many particles.
   static constexpr int kMaxPoolSize = 5000;
 
-  // How "OnParticleUpdate" reaches the object's script component: queued on
-  // its message queue by default; tests put a recorder in its place.
+  // How "OnParticleUpdate" reaches the object's script component: start-up
+  // sets the script layer's poster, which queues it on the component's message
+  // queue; tests put a recorder in its place. None: no particle is posted.
   using ParticleUpdatePoster = void (*)(Component* script, Particle* particle);
   static void SetParticleUpdatePoster(ParticleUpdatePoster poster);
   static ParticleUpdatePoster GetParticleUpdatePoster();

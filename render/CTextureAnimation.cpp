@@ -8,7 +8,6 @@
 #include "objects/CTransform.h"
 #include "objects/ComponentRegistry.h"
 #include "objects/GameObject.h"
-#include "persistence/SpriteAnimationFile.h"
 #include "render/CMeshRenderer.h"
 #include "render/Material.h"
 #include "render/SpriteAnimationSet.h"
@@ -47,6 +46,13 @@ void CTextureAnimation::Initialize()
   LoadAnimationFile();
 }
 
+namespace
+{
+CTextureAnimation::AnimationFileReader gAnimationFileReader = nullptr;
+}
+
+void CTextureAnimation::SetAnimationFileReader(AnimationFileReader reader) { gAnimationFileReader = reader; }
+
 std::string CTextureAnimation::AnimationFilePath(const std::string& texturePath)
 {
   const std::filesystem::path path(texturePath);
@@ -62,7 +68,7 @@ void CTextureAnimation::LoadAnimationFile()
   const std::string path = AnimationFilePath(texture->mFileID.path);
 
   SpriteAnimationSet loaded;
-  if (LoadSpriteAnimationFile(path, texture->mWidth, texture->mHeight, loaded) != AnimFileResult::Loaded)
+  if (!gAnimationFileReader || !gAnimationFileReader(path, texture->mWidth, texture->mHeight, loaded))
     return;
   mAnimationSet->mAnimations.swap(loaded.mAnimations);
   mAnimationSet->mAnimationsByIndex.swap(loaded.mAnimationsByIndex);

@@ -46,6 +46,12 @@ public:
   void ApplyFrameUV();
   // The animation file of a texture file: same folder and stem, ".anim".
   static std::string AnimationFilePath(const std::string& texturePath);
+  // Reads an animation file into set for a sprite sheet of the given size;
+  // true when set holds the file's animations. The archive reader stands above
+  // the renderer: start-up sets it. None: no file is read.
+  using AnimationFileReader = bool (*)(const std::string& path, unsigned sheetWidth, unsigned sheetHeight,
+                                       SpriteAnimationSet& set);
+  static void SetAnimationFileReader(AnimationFileReader reader);
 
   float mAnimationTimeScale = 1.0f;
   XMFLOAT2 mFrameOffset{0.0f, 0.0f};             // texture-coordinate offset last written

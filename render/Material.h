@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "objects/IRegisterable.h"
+#include "core/IRegisterable.h"
 #include "platform/dxmath/DirectXMath.h"
 #include "render/MaterialImpl.h"
 #include "services/Asset.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "objects/Color.h"
-#include "objects/IRegisterable.h"
+#include "core/IRegisterable.h"
 #include "objects/Point3.h"
 #include "objects/Vector.h"
 

@@ -3,7 +3,7 @@
 #include <deque>
 #include <vector>
 
-#include "objects/ISingleton.h"
+#include "core/ISingleton.h"
 #include "platform/d3d11/D3D11.h"
 #include "platform/dxmath/DirectXMath.h"
 #include "platform/win32/Win32.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "objects/IRegisterable.h"
+#include "core/IRegisterable.h"
 #include "objects/ScriptHandles.h"
 
 class CStateMachineController;

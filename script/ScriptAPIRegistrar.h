@@ -10,7 +10,7 @@
 #include <cstddef>
 #include <string>
 
-#include "objects/IRegisterable.h"
+#include "core/IRegisterable.h"
 #include "script/ScriptLiveCall.h"
 #include "script/ScriptRegistration.h"
 

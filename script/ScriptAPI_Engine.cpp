@@ -6,7 +6,7 @@
 #include "objects/GameObject.h"
 #include "objects/ObjectFactory.h"
 #include "objects/ObjectHelper.h"
-#include "persistence/StateSerializer_Bindor.h"
+#include "script/ScriptMapCommands.h"
 #include "render/CCamera.h"
 #include "render/Renderer.h"
 #include "script/EngineExt.h"
@@ -177,7 +177,7 @@ void RegisterScriptExtensionsAPI(ScriptAPIRegistrar& r)
 
 void RegisterStateSerializerAPI(ScriptAPIRegistrar& r)
 {
-  using B = StateSerializer_Bindor;
+  using B = ScriptMapCommands;
   static const ScriptAPIRow rows[] = {
       {"void LoadMap(string)", "static void LoadMap(std::string filename)", asFUNCTION(B::LoadMap), asCALL_CDECL},
       {"void LoadMapDontUnload(string)", "static void LoadMapDontUnload(std::string filename)",

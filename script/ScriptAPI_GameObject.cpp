@@ -8,7 +8,7 @@
 #include "objects/Component.h"
 #include "objects/GameObject.h"
 #include "physics/CPhysics.h"
-#include "physics/CollisionData.h"
+#include "objects/CollisionData.h"
 #include "render/CBackground.h"
 #include "render/CCamera.h"
 #include "render/CFontRenderer.h"

@@ -3,7 +3,7 @@
 #include "core/FrameController.h"
 #include "objects/GameObject.h"
 #include "objects/ObjectFactory.h"
-#include "physics/CollisionData.h"
+#include "objects/CollisionData.h"
 #include "render/Material.h"
 #include "render/Particle.h"
 #include "render/Renderer.h"

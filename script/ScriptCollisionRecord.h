@@ -4,7 +4,7 @@
 // lives until the last handle is let go, and the objects it names stay
 // readable as long (a call through one that has ended since is refused).
 
-#include "physics/CollisionData.h"
+#include "objects/CollisionData.h"
 
 class ScriptCollisionRecord : public CollisionData
 {

@@ -3,7 +3,7 @@
 
 #include <type_traits>
 
-#include "objects/IRegisterable.h"
+#include "core/IRegisterable.h"
 #include "objects/ScriptHandles.h"
 
 // Types whose storage outlives them while scripts hold it declare

@@ -4,7 +4,7 @@
 // log.
 
 #include "script/AngelScriptFwd.h"
-#include "objects/ISingleton.h"
+#include "core/ISingleton.h"
 
 class ScriptManager : public ISingleton
 {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "objects/ISingleton.h"
+#include "core/ISingleton.h"
 
 struct ScriptClassInfo;
 

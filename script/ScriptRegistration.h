@@ -10,7 +10,7 @@
 #include <list>
 #include <string>
 
-#include "objects/IRegisterable.h"
+#include "core/IRegisterable.h"
 #include "objects/ScriptHandles.h"
 #include "script/ScriptHeader.h"
 #include "script/AngelScriptFwd.h"

@@ -4,16 +4,10 @@
 #include <fstream>
 #include <iostream>
 
-#include "core/Engine.h"
 #include "core/Log.h"
 #include "objects/FileID.h"
 #include "platform/d3d11/D3DX11.h"
 #include "platform/d3d11/DxErr.h"
-#include "render/DiffuseMat.h"
-#include "render/Material.h"
-#include "render/Mesh.h"
-#include "render/Renderer.h"
-#include "render/Shader.h"
 #include "services/AudioManager.h"
 #include "services/Sound.h"
 #include "services/Texture2D.h"
@@ -48,12 +42,10 @@ std::wstring Widen(const std::string& text)
     wide.push_back(static_cast<wchar_t>(static_cast<signed char>(c)));
   return wide;
 }
+AssetManager::RenderAssetHooks gRenderAssets;
+
 // Null while the renderer is not up or has no device: textures then get no view.
-ID3D11Device* RendererDevice()
-{
-  Renderer* renderer = Engine::GetInstance()->mRenderer;
-  return renderer ? renderer->GetD3D11Device() : nullptr;
-}
+ID3D11Device* RendererDevice() { return gRenderAssets.device ? gRenderAssets.device() : nullptr; }
 
 // The size of the texture behind a view, as it was made from the image.
 bool ViewSize(ID3D11ShaderResourceView* view, UINT* width, UINT* height)
@@ -159,12 +151,17 @@ AssetManager* AssetManager::GetInstance()
   return instance;
 }
 
+void AssetManager::SetRenderAssetHooks(const RenderAssetHooks& hooks) { gRenderAssets = hooks; }
+
+const AssetManager::RenderAssetHooks& AssetManager::GetRenderAssetHooks() { return gRenderAssets; }
+
+std::wstring AssetManager::WidePath(const std::string& path) { return Widen(path); }
+
 void AssetManager::Init()
 {
-  Asset* builtIns[] = {
-      Mesh::CreateBoxMesh(),  Mesh::CreateQuadMesh(),    Mesh::CreateDebugMesh(),       Mesh::CreateParticleMesh(),
-      Mesh::CreateTextMesh(), Mesh::CreatePPSQuadMesh(), new DiffuseMat("Diffuse.mat"),
-  };
+  std::vector<Asset*> builtIns;
+  if (gRenderAssets.makeBuiltIns)
+    builtIns = gRenderAssets.makeBuiltIns();
   for (Asset* asset : builtIns)
     asset->mAutoUnload = false;
   for (Asset* asset : builtIns)
@@ -238,34 +235,9 @@ IAssetHandle AssetManager::MakeHandle(uint32_t id)
 }
 
 // Each typed handle is a copy of an untyped one whose own use is then given back.
-AssetHandle<Mesh> AssetManager::MakeMeshHandle(uint32_t id) { return AssetHandle<Mesh>(MakeHandle(id)); }
-
 AssetHandle<Texture2D> AssetManager::MakeTextureHandle(uint32_t id) { return AssetHandle<Texture2D>(MakeHandle(id)); }
 
-AssetHandle<Material> AssetManager::MakeMaterialHandle(uint32_t id) { return AssetHandle<Material>(MakeHandle(id)); }
-
 AssetHandle<Sound> AssetManager::MakeSoundHandle(uint32_t id) { return AssetHandle<Sound>(MakeHandle(id)); }
-
-AssetHandle<Shader> AssetManager::MakeShaderHandle(uint32_t id) { return AssetHandle<Shader>(MakeHandle(id)); }
-
-template <typename T>
-AssetHandle<T> AssetManager::HandleByName(const std::string& name)
-{
-  const int32_t id = FindId(name);
-  return id < 0 ? AssetHandle<T>() : AssetHandle<T>(MakeHandle(static_cast<uint32_t>(id)));
-}
-
-template <typename T>
-AssetHandle<T> AssetManager::HandleLoading(const std::string& name, T* (AssetManager::*load)(const std::string&))
-{
-  if (FindId(name) < 0)
-    AddAsset((this->*load)(name));
-  return HandleByName<T>(name);
-}
-
-AssetHandle<Mesh> AssetManager::GetMesh(const std::string& name) { return HandleByName<Mesh>(name); }
-
-AssetHandle<Material> AssetManager::GetMaterial(const std::string& name) { return HandleByName<Material>(name); }
 
 AssetHandle<Texture2D> AssetManager::GetTexture(const std::string& name)
 {
@@ -275,11 +247,6 @@ AssetHandle<Texture2D> AssetManager::GetTexture(const std::string& name)
 AssetHandle<Sound> AssetManager::GetSound(const std::string& name)
 {
   return HandleLoading(name, &AssetManager::LoadSound);
-}
-
-AssetHandle<Shader> AssetManager::GetShader(const std::string& name)
-{
-  return HandleLoading(name, &AssetManager::LoadShader);
 }
 
 void AssetManager::Release(IAssetHandle& handle)
@@ -330,15 +297,6 @@ Sound* AssetManager::LoadSound(const std::string& name)
   sound->mUseCounter = 0;
   sound->mAutoUnload = true;
   return sound;
-}
-
-Shader* AssetManager::LoadShader(const std::string& name)
-{
-  Shader* shader = new Shader(Widen(ResolvePath(name)));
-  shader->mName = name;
-  ++shader->mUseCounter;  // the loader's own use, never given back
-  shader->mAutoUnload = false;
-  return shader;
 }
 
 void AssetManager::ResetForTests()

@@ -3,21 +3,40 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "services/Asset.h"
 #include "services/AssetHandle.h"
+#include "services/AssetType.h"
 
 class Mesh;
 class Texture2D;
 class Material;
 class Sound;
 class Shader;
+class ID3D11Device;
 
 // The engine-wide registry of assets by id and by name. Main thread only.
 class AssetManager
 {
 public:
   static AssetManager* GetInstance();
+
+  // What the asset manager needs of the renderer, which stands above it. The
+  // render layer installs these at start-up; the typed accessors of its own
+  // asset types (meshes, materials, shaders) are defined there as well.
+  struct RenderAssetHooks
+  {
+    // The six built-in meshes and "Diffuse.mat", in registration order.
+    std::vector<Asset*> (*makeBuiltIns)() = nullptr;
+    // The renderer's device; null while there is none (textures get no view).
+    ID3D11Device* (*device)() = nullptr;
+    // A handle (one use) of the named mesh, material or shader, loading a
+    // shader that is not registered yet.
+    IAssetHandle (*getByType)(AssetType type, const std::string& name) = nullptr;
+  };
+  static void SetRenderAssetHooks(const RenderAssetHooks& hooks);
+  static const RenderAssetHooks& GetRenderAssetHooks();
 
   // Start-up: the six built-in meshes and "Diffuse.mat", kept loaded.
   void Init();
@@ -51,6 +70,9 @@ public:
   Sound* LoadSound(const std::string& name);
   Shader* LoadShader(const std::string& name);
 
+  // A path as the platform's wide-character file functions take it.
+  static std::wstring WidePath(const std::string& path);
+
   // Tests only: deletes every registered asset and starts the ids at 1 again.
   // Handles still held elsewhere must not be used afterwards.
   void ResetForTests();
@@ -72,3 +94,18 @@ private:
   template <typename T>
   AssetHandle<T> HandleLoading(const std::string& name, T* (AssetManager::*load)(const std::string&));
 };
+
+template <typename T>
+AssetHandle<T> AssetManager::HandleByName(const std::string& name)
+{
+  const int32_t id = FindId(name);
+  return id < 0 ? AssetHandle<T>() : AssetHandle<T>(MakeHandle(static_cast<uint32_t>(id)));
+}
+
+template <typename T>
+AssetHandle<T> AssetManager::HandleLoading(const std::string& name, T* (AssetManager::*load)(const std::string&))
+{
+  if (FindId(name) < 0)
+    AddAsset((this->*load)(name));
+  return HandleByName<T>(name);
+}

@@ -2,7 +2,7 @@
 // Owns the FMOD-shaped sound system, creates every Sound, pauses and resumes
 // all sounds with the window's focus and holds the global music and effect
 // volumes that scripts set through AudioExt.
-#include "objects/ISingleton.h"
+#include "core/ISingleton.h"
 #include "platform/fmod/Fmod.h"
 
 #include <string>

@@ -113,16 +113,17 @@ IAssetHandle AvailableAsset::GetHandle() const
   // The typed handle is copied into the result and then given back: one use remains.
   switch (type)
   {
-    case TypeMesh:
-      return manager->GetMesh(mName);
     case TypeTexture2D:
       return manager->GetTexture(mName);
-    case TypeMaterial:
-      return manager->GetMaterial(mName);
     case TypeSound:
       return manager->GetSound(mName);
+    case TypeMesh:
+    case TypeMaterial:
     case TypeShader:
-      return manager->GetShader(mName);
+      // The render layer's own asset types.
+      if (const auto getByType = AssetManager::GetRenderAssetHooks().getByType)
+        return getByType(type, mName);
+      [[fallthrough]];
     default:
       Log(3, mName + " could not find type to get/load");
       return IAssetHandle();

@@ -2,8 +2,8 @@
 // Named inputs per player (0..9) answered from the keyboard, the mouse buttons
 // and pads, read from ConfigInput.ini; the mouse position and wheel come from
 // window messages.
-#include "objects/ISingleton.h"
-#include "persistence/ISerializeable.h"
+#include "core/ISingleton.h"
+#include "core/ISerializeable.h"
 
 #include <cstdint>
 #include <istream>

@@ -12,7 +12,8 @@
 #include <vector>
 
 #include "core/Config.h"
-#include "editor/EditorHooks.h"
+#include "core/startup/EngineHooks.h"
+#include "core/startup/RegisterEngineComponents.h"
 #include "objects/ComponentRegistry.h"
 #include "objects/EngineComponents.h"
 #include "platform/win32/Win32.h"
@@ -357,7 +358,7 @@ asIScriptEngine* RegisterScriptInterfaceAsAtStartUp(std::string& error)
   // callback: with the console on they are printed, not kept silent.
   const bool console = gConsoleEnabled;
   gConsoleEnabled = true;
-  InstallEditorHooks();
+  InstallEngineHooks();
   asIScriptEngine* engine = ScriptManager::GetInstance()->mEngine;
   gConsoleEnabled = console;
   if (!engine)

@@ -33,6 +33,8 @@
 #include "core/Log.h"
 #include "objects/BaseState.h"
 #include "objects/CTransform.h"
+#include "core/startup/EngineHooks.h"
+#include "core/startup/RegisterEngineComponents.h"
 #include "objects/EngineComponents.h"
 #include "objects/GameObject.h"
 #include "persistence/ArchiveSetup.h"
@@ -194,6 +196,7 @@ int Run(const std::vector<std::string>& args)
 
 int main(int argc, char** argv)
 {
+  InstallEngineHooks();
   gConsoleEnabled = true;
   try
   {

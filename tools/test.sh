@@ -14,6 +14,8 @@ bash tools/setup.sh
 # One format for the whole tree (.clang-format at the root).
 git ls-files '*.cpp' '*.h' '*.c' | grep -v '^fuzz/corpus/' | xargs clang-format --dry-run --Werror
 echo "test: format check passed"
+# Includes follow the folder order (platform -> core -> ... -> editor).
+python3 tools/check_layers.py
 
 bash tools/build.sh
 (cd build && ctest --output-on-failure --parallel "$jobs" --timeout 300)

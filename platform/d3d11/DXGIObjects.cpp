@@ -1,6 +1,6 @@
 #include "platform/d3d11/DXGIObjects.h"
 
-#include "core/Log.h"
+#include "platform/PlatformLog.h"
 #include "platform/d3d11/GLDevice.h"
 
 #include <SDL2/SDL.h>
@@ -62,12 +62,12 @@ HRESULT DXGIFactoryObject::CreateSwapChain(IUnknown* device, DXGI_SWAP_CHAIN_DES
   SDL_Window* window = win32::GetSDLWindow(desc->OutputWindow);
   if (!window)
   {
-    Log(3, "Graphics: the swap chain has no window to show in");
+    PlatformLog(3, "Graphics: the swap chain has no window to show in");
     return DXGI_ERROR_INVALID_CALL;
   }
   if (!(SDL_GetWindowFlags(window) & SDL_WINDOW_OPENGL))
   {
-    Log(3, "Graphics: the game window was not made for OpenGL");
+    PlatformLog(3, "Graphics: the game window was not made for OpenGL");
     return DXGI_ERROR_INVALID_CALL;
   }
   FormatInfo format{};

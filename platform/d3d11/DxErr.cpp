@@ -1,6 +1,6 @@
 #include "platform/d3d11/DxErr.h"
 
-#include "core/Log.h"
+#include "platform/PlatformLog.h"
 
 #include <cstdio>
 
@@ -15,7 +15,7 @@ std::string DXTraceText(const char* source, DWORD line, HRESULT hr, const char* 
 HRESULT DXTrace(const char* source, DWORD line, HRESULT hr, const char* callText, BOOL popMsgBox)
 {
   std::string text = DXTraceText(source, line, hr, callText);
-  Log(3, text);
+  PlatformLog(3, text);
   if (popMsgBox)
     MessageBoxA(nullptr, text.c_str(), "Unexpected error encountered", MB_OK | MB_ICONERROR);
   return hr;

@@ -1,6 +1,6 @@
 #include "platform/d3d11/Effect.h"
 
-#include "core/Log.h"
+#include "platform/PlatformLog.h"
 #include "platform/d3d11/GLDevice.h"
 
 #include <algorithm>
@@ -506,8 +506,8 @@ bool Effect::BuildForm(EffectPass& pass, const std::string& key, bool merged, Pa
   if (!ok)
   {
     // The pass still draws through its own program.
-    Log(2, "Effect " + mSource.fileName + ", pass " + pass.mInfo.name + ": a " + (merged ? "merged" : "specialised") +
-               " form cannot be made; drawing without it");
+    PlatformLog(2, "Effect " + mSource.fileName + ", pass " + pass.mInfo.name + ": a " +
+                       (merged ? "merged" : "specialised") + " form cannot be made; drawing without it");
     return false;
   }
   form.program = std::make_shared<GLProgram>();

@@ -3,7 +3,7 @@
 #include "platform/d3d11/D3DX11.h"
 #include "platform/d3d11/D3DX11Effect.h"
 
-#include "core/Log.h"
+#include "platform/PlatformLog.h"
 #include "platform/d3d11/Effect.h"
 #include "platform/d3d11/GLDevice.h"
 
@@ -147,7 +147,7 @@ HRESULT D3DX11CreateEffectFromMemory(const void* data, SIZE_T dataLength, UINT f
   fx::EffectSource source = fx::ParseEffect(code.substr(nameEnd + 1), fileName);
   if (source.HasErrors())
   {
-    Log(3, "Effect " + fileName + " cannot be built:\n" + source.MessagesText());
+    PlatformLog(3, "Effect " + fileName + " cannot be built:\n" + source.MessagesText());
     return D3DX11_ERR_INVALID_DATA;
   }
   auto* made = new d3d11::Effect(gl);
@@ -157,7 +157,7 @@ HRESULT D3DX11CreateEffectFromMemory(const void* data, SIZE_T dataLength, UINT f
     fx::EffectSource report;
     report.fileName = fileName;
     report.messages = messages;
-    Log(3, "Effect " + fileName + " cannot be built:\n" + report.MessagesText());
+    PlatformLog(3, "Effect " + fileName + " cannot be built:\n" + report.MessagesText());
     made->Release();
     return D3DX11_ERR_INVALID_DATA;
   }

@@ -1,6 +1,6 @@
 #include "platform/d3d11/GLDevice.h"
 
-#include "core/Log.h"
+#include "platform/PlatformLog.h"
 #include "platform/d3d11/DXGIObjects.h"
 
 #include <SDL2/SDL.h>
@@ -71,7 +71,7 @@ bool GLDevice::Start(D3D_FEATURE_LEVEL level)
   mFeatureLevel = level;
   if (!StartVideo())
   {
-    Log(3, std::string("Graphics: SDL video could not start: ") + SDL_GetError());
+    PlatformLog(3, std::string("Graphics: SDL video could not start: ") + SDL_GetError());
     return false;
   }
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -84,13 +84,13 @@ bool GLDevice::Start(D3D_FEATURE_LEVEL level)
   mHiddenWindow = SDL_CreateWindow("Brivel GL", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
   if (!mHiddenWindow)
   {
-    Log(3, std::string("Graphics: no GL window: ") + SDL_GetError());
+    PlatformLog(3, std::string("Graphics: no GL window: ") + SDL_GetError());
     return false;
   }
   mGLContext = SDL_GL_CreateContext(mHiddenWindow);
   if (!mGLContext)
   {
-    Log(3, std::string("Graphics: no OpenGL 3.3 core context: ") + SDL_GetError());
+    PlatformLog(3, std::string("Graphics: no OpenGL 3.3 core context: ") + SDL_GetError());
     return false;
   }
   SDL_GL_MakeCurrent(mHiddenWindow, static_cast<SDL_GLContext>(mGLContext));
@@ -99,7 +99,7 @@ bool GLDevice::Start(D3D_FEATURE_LEVEL level)
   glGetIntegerv(GL_MINOR_VERSION, &minor);
   if (major * 10 + minor < 33)
   {
-    Log(3, "Graphics: OpenGL " + std::to_string(major) + "." + std::to_string(minor) + " is below 3.3");
+    PlatformLog(3, "Graphics: OpenGL " + std::to_string(major) + "." + std::to_string(minor) + " is below 3.3");
     return false;
   }
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &mMaxTextureSize);
@@ -124,7 +124,7 @@ bool GLDevice::BindWindow(SDL_Window* window)
   SDL_Window* target = window ? window : mHiddenWindow;
   if (SDL_GL_MakeCurrent(target, static_cast<SDL_GLContext>(mGLContext)) != 0)
   {
-    Log(3, std::string("Graphics: the GL context cannot draw to the window: ") + SDL_GetError());
+    PlatformLog(3, std::string("Graphics: the GL context cannot draw to the window: ") + SDL_GetError());
     SDL_GL_MakeCurrent(mWindow ? mWindow : mHiddenWindow, static_cast<SDL_GLContext>(mGLContext));
     return false;
   }
@@ -357,7 +357,7 @@ HRESULT GLDevice::CreateInputLayout(const D3D11_INPUT_ELEMENT_DESC* elements, UI
     std::string input = text.substr(start, end - start);
     if (!input.empty() && input[0] != '\0' && !names.count(input.c_str()))
     {
-      Log(3, "Graphics: the input layout gives no element for the vertex input \"" + input + "\"");
+      PlatformLog(3, "Graphics: the input layout gives no element for the vertex input \"" + input + "\"");
       return E_INVALIDARG;
     }
     start = end + 1;

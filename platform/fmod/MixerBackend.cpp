@@ -3,7 +3,7 @@
 // dummy driver so the game runs silent.
 #include "platform/fmod/AudioBackend.h"
 
-#include "core/Log.h"
+#include "platform/PlatformLog.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -57,10 +57,10 @@ public:
     Mix_Init(MIX_INIT_OGG | MIX_INIT_MP3);
     if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) != 0)
     {
-      Log(2, std::string("Sound device could not be opened (") + Mix_GetError() + "), running silent");
+      PlatformLog(2, std::string("Sound device could not be opened (") + Mix_GetError() + "), running silent");
       if (!SwitchToDummy() || Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) != 0)
       {
-        Log(3, std::string("No sound output available: ") + Mix_GetError());
+        PlatformLog(3, std::string("No sound output available: ") + Mix_GetError());
         return false;
       }
     }
@@ -86,7 +86,7 @@ public:
       return nullptr;
     Mix_Chunk* chunk = Mix_LoadWAV(path);
     if (!chunk)
-      Log(3, std::string("Could not decode sound ") + path + ": " + Mix_GetError());
+      PlatformLog(3, std::string("Could not decode sound ") + path + ": " + Mix_GetError());
     return chunk;
   }
 
@@ -192,7 +192,7 @@ private:
       return true;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0)
       return true;
-    Log(2, std::string("Sound system could not start (") + SDL_GetError() + "), trying the silent driver");
+    PlatformLog(2, std::string("Sound system could not start (") + SDL_GetError() + "), trying the silent driver");
     return SwitchToDummy();
   }
 

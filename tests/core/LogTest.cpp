@@ -6,7 +6,7 @@
 
 #include "core/Config.h"
 #include "core/Log.h"
-#include "render/Renderer.h"
+#include "core/LogConsoleHooks.h"
 
 namespace
 {
@@ -130,15 +130,24 @@ TEST_F(LogTest, ConsoleCommandsEchoThenReply)
   }
 }
 
-TEST_F(LogTest, DebugCommandsSwitchTheRenderersDebugDrawing)
+// What the console's debug-draw hook was last told (-1: nothing).
+int gDebugDrawSwitched = -1;
+void RecordDebugDraw(bool on) { gDebugDrawSwitched = on ? 1 : 0; }
+
+TEST_F(LogTest, DebugCommandsSwitchDebugDrawingThroughTheHook)
 {
-  Renderer* renderer = Renderer::getInstance();
-  const bool before = renderer->mDebugDraw;
+  SetConsoleDebugDrawHook(&RecordDebugDraw);
+  gDebugDrawSwitched = -1;
   Log(0, "!DebugOn");
-  EXPECT_TRUE(renderer->mDebugDraw);
+  EXPECT_EQ(gDebugDrawSwitched, 1);
   Log(0, "!DebugOff");
-  EXPECT_FALSE(renderer->mDebugDraw);
-  renderer->mDebugDraw = before;
+  EXPECT_EQ(gDebugDrawSwitched, 0);
+  // Without a hook the commands still answer and nothing else happens.
+  SetConsoleDebugDrawHook(nullptr);
+  gDebugDrawSwitched = -1;
+  Log(0, "!DebugOn");
+  EXPECT_EQ(gDebugDrawSwitched, -1);
+  EXPECT_EQ(Messages().back(), "Debug draw enabled");
 }
 
 TEST_F(LogTest, ClearEmptiesTheHistoryAndStartsItWithItsReply)
@@ -177,8 +186,8 @@ TEST_F(LogTest, DumpMemPrintsOnlyTheFramingTexts)
 
 TEST_F(LogTest, NothingIsWrittenOrRunWhileMutedOrWithoutConsole)
 {
-  Renderer* renderer = Renderer::getInstance();
-  renderer->mDebugDraw = false;
+  SetConsoleDebugDrawHook(&RecordDebugDraw);
+  gDebugDrawSwitched = -1;
   for (int pass = 0; pass < 2; ++pass)
   {
     gConsoleEnabled = pass == 0;
@@ -189,7 +198,8 @@ TEST_F(LogTest, NothingIsWrittenOrRunWhileMutedOrWithoutConsole)
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
   }
   EXPECT_TRUE(GetLogHistory().empty());
-  EXPECT_FALSE(renderer->mDebugDraw);
+  EXPECT_EQ(gDebugDrawSwitched, -1);
+  SetConsoleDebugDrawHook(nullptr);
 }
 
 bool FakeScript(std::string& name, int& line)

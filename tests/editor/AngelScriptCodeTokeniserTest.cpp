@@ -15,6 +15,7 @@
 #include "editor/AngelScriptCodeTokeniser.h"
 #include "editor/EditorHooks.h"
 #include "objects/ComponentRegistry.h"
+#include "core/startup/RegisterEngineComponents.h"
 #include "objects/EngineComponents.h"
 #include "script/ScriptManager.h"
 

@@ -26,6 +26,7 @@
 #include "objects/BaseState.h"
 #include "objects/BlankState.h"
 #include "objects/ComponentRegistry.h"
+#include "core/startup/RegisterEngineComponents.h"
 #include "objects/EngineComponents.h"
 #include "objects/GSM.h"
 #include "objects/GameObject.h"

@@ -12,6 +12,7 @@
 #include "editor/IntellisenseLookUp.h"
 #include "editor/IntellisenseRegistry.h"
 #include "objects/ComponentRegistry.h"
+#include "core/startup/RegisterEngineComponents.h"
 #include "objects/EngineComponents.h"
 #include "script/ScriptDeclarationSink.h"
 #include "script/ScriptManager.h"

@@ -69,16 +69,6 @@ TEST_F(ComponentRegistryTest, NameLengthLimitAndExactComparison)
   delete twice;
 }
 
-TEST_F(ComponentRegistryTest, EngineRegistrationTwiceListsEveryClassOnce)
-{
-  RegisterEngineComponents();
-  const std::vector<std::string> once = ComponentRegistry::GetNames();
-  ASSERT_FALSE(once.empty());
-  RegisterEngineComponents();
-  EXPECT_EQ(ComponentRegistry::GetNames(), once);
-  EXPECT_EQ(GetComponentProperties("CTransform").size(), 3u);
-}
-
 TEST_F(ComponentRegistryTest, EngineOrderAndTheTransformsCreator)
 {
   // Registrars handed over out of order still run in the engine's fixed order.
@@ -96,25 +86,6 @@ TEST_F(ComponentRegistryTest, EngineOrderAndTheTransformsCreator)
   EXPECT_TRUE(transform->myType.empty());  // only constructed: no defaults yet
   EXPECT_EQ(transform->scale.x, 0.0f);
   delete t;
-}
-
-TEST_F(ComponentRegistryTest, EngineRegistrationListsTheClassesInOrder)
-{
-  RegisterEngineComponents();
-  auto names = ComponentRegistry::GetNames();
-  ASSERT_FALSE(names.empty());
-  EXPECT_EQ(names.back(), "CTransform");
-  // Whatever subset this build holds keeps the engine's relative order.
-  const auto& order = EngineComponentOrder();
-  size_t last = 0;
-  for (const std::string& n : names)
-  {
-    auto it = std::find(order.begin(), order.end(), n);
-    ASSERT_NE(it, order.end()) << n;
-    size_t pos = static_cast<size_t>(it - order.begin());
-    EXPECT_GE(pos, last) << n;
-    last = pos;
-  }
 }
 
 TEST_F(ComponentRegistryTest, PropertyDescriptorsAddressTheirMembers)

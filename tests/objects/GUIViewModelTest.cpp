@@ -7,9 +7,6 @@
 #include "objects/Point3.h"
 #include "objects/QuarnString.h"
 #include "platform/dxmath/DirectXMath.h"
-#include "render/Mesh.h"
-#include "services/AssetHandle.h"
-#include "services/AssetManager.h"
 
 namespace
 {
@@ -46,11 +43,10 @@ TEST(GUIViewModel, EveryConverterIsRegisteredWithItsElementSize)
                {"QuarnString", sizeof(QuarnString)},
                {"bool", 1},
                {"XMVECTOR", 16},
-               {"Color", 16},
-               {"AssetHandleMesh", sizeof(AssetHandle<Mesh>)},
-               {"AssetHandleSound", sizeof(IAssetHandle)},
-               {"AssetHandleTexture2D", sizeof(IAssetHandle)}};
-  EXPECT_EQ(GetViewModelRegistry().size(), 17u);
+               {"Color", 16}};
+  // The object model's own types; the asset handles' converters come with the
+  // renderer (tests/render/GVMAssetHandleTest.cpp).
+  EXPECT_EQ(GetViewModelRegistry().size(), 14u);
   for (auto& row : table)
   {
     GUIViewModel* vm = FindViewModel(row.name);

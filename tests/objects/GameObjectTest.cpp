@@ -4,7 +4,7 @@
 #include "objects/CTransform.h"
 #include "objects/ComponentRegistry.h"
 #include "objects/EngineComponents.h"
-#include "physics/CollisionData.h"
+#include "objects/CollisionData.h"
 
 namespace
 {

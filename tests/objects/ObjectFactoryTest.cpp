@@ -7,7 +7,6 @@
 #include "objects/ComponentRegistry.h"
 #include "objects/EngineComponents.h"
 #include "objects/ObjectFactory.h"
-#include "render/CLight.h"
 
 namespace
 {
@@ -139,16 +138,6 @@ TEST_F(ObjectFactoryTest, CreateComponentCanCopyPropertiesFromText)
   EXPECT_EQ(t->scale.z, 4.0f);
   EXPECT_EQ(t->position.x, 0.0f);  // unreadable text leaves the member alone
   delete t;
-
-  // Scalars that cannot be read write nothing either (the converter's 0 is not copied).
-  RegisterCLight();
-  ObjectFactory::PropertyRecord light{"CLight", {{"mRange", "far"}, {"mLightType", "2"}, {"mSpot", "3.5"}}};
-  auto* l = static_cast<CLight*>(factory->CreateComponent("CLight", true, light));
-  ASSERT_NE(l, nullptr);
-  EXPECT_EQ(l->mRange, CLight().mRange);
-  EXPECT_EQ(l->mLightType, 2);
-  EXPECT_EQ(l->mSpot, 3.5f);
-  delete l;
 }
 
 TEST_F(ObjectFactoryTest, CloningKeepsManagedAndFreeStandingApart)

@@ -30,7 +30,7 @@
 #include "LogCapture.h"
 #include "TestScratch.h"
 #include "core/Engine.h"
-#include "persistence/ISerializeable.h"
+#include "core/ISerializeable.h"
 #include "persistence/SettingsArchives.h"
 #include "persistence/XmlArchive.h"
 #include "persistence/XmlOutline.h"

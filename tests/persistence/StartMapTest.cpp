@@ -12,6 +12,7 @@
 
 #include "objects/BaseState.h"
 #include "objects/CTransform.h"
+#include "core/startup/RegisterEngineComponents.h"
 #include "objects/EngineComponents.h"
 #include "objects/GameObject.h"
 #include "persistence/ArchiveSetup.h"

@@ -7,8 +7,7 @@
 #include "platform/d3d11/DxErr.h"
 #include "platform/d3d11/GLObjects.h"
 
-#include "core/Config.h"
-#include "core/Log.h"
+#include "platform/PlatformLog.h"
 
 #include <gtest/gtest.h>
 
@@ -906,20 +905,31 @@ TEST_F(D3D11Layer, WireframeDebugLinesShowDegenerateTriangles)
   EXPECT_GE(lit, 24) << "the line crosses the target";
 }
 
+namespace
+{
+struct TracedLine
+{
+  int level;
+  std::string text;
+};
+std::vector<TracedLine> gTraced;
+}  // namespace
+
 TEST(DxErr, TraceNamesThePartTheLineAndTheCall)
 {
   std::string text = DXTraceText("Mesh", 42, E_INVALIDARG, "md3dDevice->CreateBuffer(&vbd, &vinitData, &mVB)");
   EXPECT_EQ(text, "Mesh(42): md3dDevice->CreateBuffer(&vbd, &vinitData, &mVB) failed: E_INVALIDARG (0x80070057)");
-  gConsoleEnabled = true;
-  ResetLogForTests();
+  gTraced.clear();
+  const PlatformLogHook previous = GetPlatformLogHook();
+  SetPlatformLogHook([](int level, const std::string& message) { gTraced.push_back({level, message}); });
   int line = __LINE__ + 1;
   HRESULT hr = HR_TRACE("Renderer", E_FAIL);
   EXPECT_EQ(hr, E_FAIL);
   EXPECT_EQ(HR_TRACE("Renderer", S_OK), S_OK);
-  std::vector<LogRecord> history = GetLogHistory();
+  SetPlatformLogHook(previous);
   int traced = 0;
-  for (const LogRecord& r : history)
-    if (r.line.find("Renderer(" + std::to_string(line) + "): E_FAIL failed: E_FAIL") != std::string::npos)
+  for (const TracedLine& r : gTraced)
+    if (r.text.find("Renderer(" + std::to_string(line) + "): E_FAIL failed: E_FAIL") != std::string::npos)
     {
       ++traced;
       EXPECT_EQ(r.level, 3);

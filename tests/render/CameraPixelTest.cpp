@@ -25,6 +25,7 @@
 #include "render/DebugLine.h"
 #include "render/Renderer.h"
 #include "render/Shader.h"
+#include "render/StateDrawing.h"
 #include "platform/d3d11/D3DX11Effect.h"
 #include "services/AssetManager.h"
 #include "PixelTestRenderer.h"
@@ -155,7 +156,7 @@ TEST_F(CameraPixelTest, TwoCamerasAreCompositedInsideTheLetterbox)
   // Gathered in mCamIndex order: index 0 draws first and takes composite slot 0.
   Renderer* renderer = Renderer::getInstance();
   state->Update();
-  state->GatherCameras();
+  GatherCameras(*state);
   const std::vector<ID3D11ShaderResourceView*> views = renderer->CollectCameraViews();
   ASSERT_EQ(views.size(), 2u);
   EXPECT_EQ(views[0], first->mShaderResourceView);

@@ -6,7 +6,9 @@
 
 #include "core/Random.h"
 #include "objects/CTransform.h"
+#include "objects/ComponentRegistry.h"
 #include "objects/GameObject.h"
+#include "objects/ObjectFactory.h"
 #include "render/CLight.h"
 
 namespace
@@ -64,6 +66,21 @@ TEST(LightTest, NewLightsGetBrightRandomDiffuseChannels)
   EXPECT_EQ(seen.size(), 128u);
   EXPECT_TRUE(seen.count(127.0f / 256.0f));
   EXPECT_TRUE(seen.count(254.0f / 256.0f));
+}
+
+TEST(LightTest, FactoryCopiesOnlyTheScalarsItCanRead)
+{
+  // Scalars that cannot be read write nothing (the converter's 0 is not copied).
+  ComponentRegistry::ResetForTests();
+  RegisterCLight();
+  ObjectFactory::PropertyRecord light{"CLight", {{"mRange", "far"}, {"mLightType", "2"}, {"mSpot", "3.5"}}};
+  auto* l = static_cast<CLight*>(ObjectFactory::GetInstance()->CreateComponent("CLight", true, light));
+  ASSERT_NE(l, nullptr);
+  EXPECT_EQ(l->mRange, CLight().mRange);
+  EXPECT_EQ(l->mLightType, 2);
+  EXPECT_EQ(l->mSpot, 3.5f);
+  delete l;
+  ComponentRegistry::ResetForTests();
 }
 
 TEST(LightTest, DefaultsAndCopy)

@@ -9,11 +9,11 @@
 #include "core/Engine.h"
 #include "objects/CTransform.h"
 #include "objects/ComponentRegistry.h"
-#include "objects/EngineComponents.h"
 #include "objects/GameObject.h"
 #include "render/CCamera.h"
 #include "render/CParticleEmitter.h"
 #include "render/CParticleRenderer.h"
+#include "render/CTextureAnimation.h"
 #include "render/Mesh.h"
 #include "render/Particle.h"
 #include "tests/render/ScopedAssetRegistry.h"
@@ -88,7 +88,9 @@ TEST(ParticleRenderer, EmitterAndRendererBringEachOther)
 TEST(ParticleRenderer, DescriptorsOfTheParticleClasses)
 {
   ComponentRegistry::ResetForTests();
-  RegisterEngineComponents();
+  RegisterCParticleEmitter();
+  RegisterCParticleRenderer();
+  RegisterCTextureAnimation();
   const std::vector<ComponentProperty> emitter = GetComponentProperties("CParticleEmitter");
   ASSERT_EQ(emitter.size(), 19u);
   EXPECT_EQ(emitter[0].memberName, " mIsEmitting");

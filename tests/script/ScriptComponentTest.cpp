@@ -1,6 +1,7 @@
 // The script component: instances, the first update's order, later updates.
 #include "ScriptTestSupport.h"
 #include "objects/ComponentRegistry.h"
+#include "core/startup/RegisterEngineComponents.h"
 #include "objects/EngineComponents.h"
 
 TEST_F(ScriptTest, FirstUpdateRunsRegistrationValuesStartThenUpdate)

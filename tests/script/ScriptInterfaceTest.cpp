@@ -12,7 +12,7 @@
 #include "objects/ScriptHandles.h"
 #include "persistence/StateSerializer_Bindor.h"
 #include "physics/CPhysics.h"
-#include "physics/CollisionData.h"
+#include "objects/CollisionData.h"
 #include "physics/PhysicEngine.h"
 #include "platform/win32/Win32.h"
 #include "render/CMeshRenderer.h"

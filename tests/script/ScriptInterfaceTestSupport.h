@@ -12,6 +12,7 @@
 #include "core/Log.h"
 #include "objects/BlankState.h"
 #include "objects/ComponentRegistry.h"
+#include "core/startup/RegisterEngineComponents.h"
 #include "objects/EngineComponents.h"
 #include "objects/GSM.h"
 #include "objects/GameObject.h"

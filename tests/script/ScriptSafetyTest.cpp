@@ -8,7 +8,7 @@
 #include "objects/ObjectFactory.h"
 #include "objects/ObjectHelper.h"
 #include "objects/ScriptHandles.h"
-#include "physics/CollisionData.h"
+#include "objects/CollisionData.h"
 #include "script/ScriptWatchdog.h"
 
 namespace

@@ -23,6 +23,7 @@
 #include "objects/BlankState.h"
 #include "objects/CTransform.h"
 #include "objects/ComponentRegistry.h"
+#include "core/startup/RegisterEngineComponents.h"
 #include "objects/EngineComponents.h"
 #include "objects/GSM.h"
 #include "objects/GameObject.h"

@@ -21,6 +21,7 @@
 #include "TestScratch.h"
 #include "objects/BaseState.h"
 #include "objects/CTransform.h"
+#include "core/startup/RegisterEngineComponents.h"
 #include "objects/EngineComponents.h"
 #include "objects/GSM.h"
 #include "objects/GameObject.h"

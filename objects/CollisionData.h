@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "objects/IRegisterable.h"
+#include "core/IRegisterable.h"
 #include "objects/Vector.h"
 
 class GameObject;

@@ -8,6 +8,25 @@
 namespace
 {
 
+TEST(GVMAssetHandle, TheRendererRegistersTheThreeHandleConverters)
+{
+  const struct
+  {
+    const char* name;
+    size_t size;
+  } table[] = {{"AssetHandleMesh", sizeof(AssetHandle<Mesh>)},
+               {"AssetHandleSound", sizeof(IAssetHandle)},
+               {"AssetHandleTexture2D", sizeof(IAssetHandle)}};
+  EXPECT_EQ(GetViewModelRegistry().size(), 17u);
+  for (const auto& row : table)
+  {
+    GUIViewModel* vm = FindViewModel(row.name);
+    ASSERT_NE(vm, nullptr) << row.name;
+    EXPECT_EQ(vm->typeName, row.name);
+    EXPECT_EQ(vm->elementSize, row.size) << row.name;
+  }
+}
+
 TEST(GVMAssetHandle, WrittenAsTheIdAndReadBackWithOneMoreUse)
 {
   AssetManager* am = AssetManager::GetInstance();

@@ -3,7 +3,9 @@
 // objects while it lives, and written to its settings archive (its name +
 // "_ISerializable.xml" in the working directory) when the window closes. The
 // archive names the object by the export key of its most derived class.
-// Settings archives are written only; the load hook does nothing.
+// Settings archives are written only; the load hook does nothing. The archive
+// itself is written by the persistence layer, which start-up installs as the
+// writer.
 
 #include <string>
 #include <vector>
@@ -20,7 +22,8 @@ public:
   // the old file's place only once it is complete; a file that cannot be
   // written, or one marked read-only, logs "Error saving " + name and keeps
   // the old file. An archive error outside the members (a class without an
-  // export key) is thrown, and nothing is written.
+  // export key) is thrown, and nothing is written. With no archive writer
+  // installed nothing can be written: "Error saving " + name is logged.
   void Save();
   // The load hook: does nothing.
   void Load();
@@ -29,6 +32,10 @@ public:
   // the others are still saved.
   static void SaveAll();
   static std::vector<ISerializeable*>& GetList();
+  // Writes one object's settings archive (may throw, as Save says).
+  using ArchiveWriter = void (*)(ISerializeable& settings);
+  static void SetArchiveWriter(ArchiveWriter writer);
+
   // The settings archive's file name.
   std::string FileName() const { return name + "_ISerializable.xml"; }
 

@@ -8,7 +8,7 @@
 
 #include "TestScratch.h"
 #include "core/Engine.h"
-#include "persistence/ISerializeable.h"
+#include "core/ISerializeable.h"
 #include "platform/fmod/RecordingBackend.h"
 #include "platform/input/KeyState.h"
 #include "platform/win32/Win32.h"

@@ -1,17 +1,11 @@
-#include "persistence/ISerializeable.h"
+#include "core/ISerializeable.h"
 
 #include <algorithm>
 #include <exception>
 #include <filesystem>
-#include <sstream>
 #include <system_error>
 
-#include <boost/archive/xml_oarchive.hpp>
-
 #include "core/Log.h"
-#include "persistence/ArchiveSetup.h"
-#include "persistence/FileReplace.h"
-#include "persistence/SettingsArchives.h"
 
 ISerializeable::ISerializeable(void* owner, std::string objectName) : name(std::move(objectName))
 {
@@ -28,24 +22,21 @@ ISerializeable::~ISerializeable()
   list.erase(std::remove(list.begin(), list.end(), this), list.end());
 }
 
+namespace
+{
+ISerializeable::ArchiveWriter gArchiveWriter = nullptr;
+}
+
+void ISerializeable::SetArchiveWriter(ArchiveWriter writer) { gArchiveWriter = writer; }
+
 void ISerializeable::Save()
 {
-  PrepareArchives();
-  // The archive is made whole in memory first: an error that leaves it
-  // touches no file.
-  std::ostringstream text;
-  {
-    boost::archive::xml_oarchive ar(text, 0);
-    ISerializeable* const self = this;
-    ar << boost::serialization::make_nvp("ser", self);
-  }
-  std::string problem;
-  if (!text || !ReplaceFileContents(FileName(), text.str(), problem))
+  if (!gArchiveWriter)
   {
     Log(0, "Error saving " + name);
     return;
   }
-  Log(0, "Wrote ISerializeable to file");
+  gArchiveWriter(*this);
 }
 
 void ISerializeable::Load() {}

@@ -1,4 +1,4 @@
-#include "objects/GVM_AssetHandles.h"
+#include "render/GVM_AssetHandles.h"
 
 #include <sstream>
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "AssetTestFolder.h"
-#include "PermissionsEnforced.h"
+#include "services/AssetTestFolder.h"
+#include "services/PermissionsEnforced.h"
 #include "render/Mesh.h"
 #include "render/Shader.h"
 #include "services/Asset.h"

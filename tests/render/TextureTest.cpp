@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "AssetTestFolder.h"
+#include "services/AssetTestFolder.h"
 #include "core/Engine.h"
 #include "platform/d3d11/D3D11.h"
 #include "render/Renderer.h"
