@@ -46,8 +46,10 @@ void Shader::LoadEffect(const std::wstring& filePath)
   mTransformVariablesFound = false;
   mLightVariables = {};
   mLightVariablesFound = false;
+  mLightBlockGeneration = 0;
   ReleaseCOM(mFX);
   mTechnique = nullptr;
+  mLoadDevice = Renderer::getInstance()->GetD3D11Device();
 
   ID3D10Blob* compiledShader = nullptr;
   ID3D10Blob* compilationMsgs = nullptr;
@@ -66,9 +68,8 @@ void Shader::LoadEffect(const std::wstring& filePath)
 
   if (compiledShader)
   {
-    const HRESULT created =
-        D3DX11CreateEffectFromMemory(compiledShader->GetBufferPointer(), compiledShader->GetBufferSize(), 0,
-                                     Renderer::getInstance()->GetD3D11Device(), &mFX);
+    const HRESULT created = D3DX11CreateEffectFromMemory(compiledShader->GetBufferPointer(),
+                                                         compiledShader->GetBufferSize(), 0, mLoadDevice, &mFX);
     if (FAILED(created))
     {
       DXTrace("Shader", __LINE__, created,

@@ -6,6 +6,7 @@
 
 #include "services/Asset.h"
 
+class ID3D11Device;
 class ID3D11DeviceContext;
 class ID3D11ShaderResourceView;
 class ID3DX11Effect;
@@ -80,6 +81,9 @@ public:
   ID3DX11EffectTechnique* mTechnique = nullptr;
   // The renderer's light block last written here (Renderer::SetLightVariables).
   unsigned mLightBlockGeneration = 0;
+  // The device the last LoadEffect ran with (null before there was one): the
+  // asset manager tries a failed load again once a device has come.
+  ID3D11Device* mLoadDevice = nullptr;
 
 private:
   struct Lookup

@@ -142,6 +142,8 @@ void LoadFallbackImage(Texture2D& texture, ID3D11Device* device)
 void LoadTextureImage(Texture2D& texture, const std::string& path)
 {
   ID3D11Device* device = RendererDevice();
+  texture.mLoadDevice = device;
+  texture.mLoadPath = path;
   if (!path.empty() && path != kFallbackTexture)
   {
     const std::string failure = TryLoadImage(texture, path, device);
@@ -267,9 +269,23 @@ AssetHandle<Mesh> AssetManager::GetMesh(const std::string& name) { return Handle
 
 AssetHandle<Material> AssetManager::GetMaterial(const std::string& name) { return HandleByName<Material>(name); }
 
+// A failed load is tried again once something it lacked may have come: a
+// device the last try did not have, or the file found at another path. A file
+// that simply cannot be decoded or compiled is not read again on every request,
+// and an asset that loaded is never read again.
 AssetHandle<Texture2D> AssetManager::GetTexture(const std::string& name)
 {
-  return HandleLoading(name, &AssetManager::LoadTexture);
+  AssetHandle<Texture2D> handle = HandleLoading(name, &AssetManager::LoadTexture);
+  // A texture asked for before the renderer had a device has no view yet.
+  Texture2D* texture = handle.Get();
+  ID3D11Device* device = RendererDevice();
+  if (texture && !texture->mTextureSRV && device)
+  {
+    const std::string path = ResolvePath(name);
+    if (device != texture->mLoadDevice || path != texture->mLoadPath)
+      LoadTextureImage(*texture, path);
+  }
+  return handle;
 }
 
 AssetHandle<Sound> AssetManager::GetSound(const std::string& name)
@@ -279,7 +295,21 @@ AssetHandle<Sound> AssetManager::GetSound(const std::string& name)
 
 AssetHandle<Shader> AssetManager::GetShader(const std::string& name)
 {
-  return HandleLoading(name, &AssetManager::LoadShader);
+  AssetHandle<Shader> handle = HandleLoading(name, &AssetManager::LoadShader);
+  // Tried again as a texture is (above); the shader is built in place, so
+  // every holder of it draws with the effect from then on.
+  Shader* shader = handle.Get();
+  ID3D11Device* device = Renderer::getInstance()->GetD3D11Device();
+  if (shader && !shader->HasEffect() && device)
+  {
+    const std::wstring path = Widen(ResolvePath(name));
+    if (device != shader->mLoadDevice || path != shader->mFilePath)
+    {
+      shader->mFilePath = path;
+      shader->LoadEffect(path);
+    }
+  }
+  return handle;
 }
 
 void AssetManager::Release(IAssetHandle& handle)

@@ -1,13 +1,17 @@
 // The renderer on a real device (headless Mesa through SDL's offscreen
 // driver): frames read back from the back buffer at chosen points, and the
 // light block as the effect receives it.
+#include "LogCapture.h"
 #include "TestScratch.h"
 #include "TestComponents.h"
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -25,8 +29,10 @@
 #include "render/MatAttribNode.h"
 #include "render/Renderer.h"
 #include "render/PixelTestRenderer.h"
+#include "render/ScopedAssetRegistry.h"
 #include "render/Shader.h"
 #include "services/AssetManager.h"
+#include "services/Texture2D.h"
 
 namespace
 {
@@ -502,4 +508,82 @@ TEST_F(RendererPixelTest, LightBlockReachesTheEffectWhole)
   renderer->mFrameLights.clear();
   for (GameObject* o : {&a, &b})
     DeleteComponents(*o);
+}
+
+// Effects and images asked for too early (before the renderer had a device,
+// or from a folder where their files are not found) are made once a later
+// request can make them, in place: whoever took the shader or texture early
+// draws with it. The benchmark program met this when a benchmark without a
+// device ran first and every later frame drew nothing.
+TEST_F(RendererPixelTest, EffectsAndImagesAskedForTooEarlyAreMadeByALaterRequest)
+{
+  Renderer* renderer = Renderer::getInstance();
+  // A 4 x 4-unit sprite of the default material at the centre, drawn in a level of its own.
+  auto drawSprite = [&]() {
+    BlankState* state = PushActiveState();
+    AddCamera(state);
+    AddSprite(state, 4);
+    state->Update();
+    DrawFrame(state);
+    ReadBack();
+    GSM::GetInstance()->RemoveState(state);
+    return At(400, 300);
+  };
+  const Pixel reference = drawSprite();
+  ASSERT_GT(reference.r + reference.g + reference.b, 60) << "the sprite shows";
+
+  const std::string root = BRIVEL_SOURCE_DIR, scratch = TestScratchDir();
+  struct Case
+  {
+    const char* label;
+    bool hideDevice;        // asked for while the renderer has no device
+    const char* directory;  // asked for from here
+  };
+  const Case cases[] = {
+      {"no device yet", true, root.c_str()},
+      {"files not found from the working folder", false, scratch.c_str()},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.label);
+    ScopedAssetRegistry registry;
+    AssetManager* assets = AssetManager::GetInstance();
+    ID3D11Device* device = renderer->md3dDevice;
+    if (c.hideDevice)
+      renderer->md3dDevice = nullptr;
+    ASSERT_EQ(chdir(c.directory), 0);
+    Shader* effect = assets->GetShader("QuarnColor.fx").Get();
+    Texture2D* image = assets->GetTexture("Monster.png").Get();
+    renderer->md3dDevice = device;
+    ASSERT_EQ(chdir(root.c_str()), 0);
+    ASSERT_NE(effect, nullptr);
+    ASSERT_NE(image, nullptr);
+    EXPECT_FALSE(effect->HasEffect());
+    EXPECT_EQ(image->mTextureSRV, nullptr);
+
+    assets->Init();  // the built-in meshes and the default material, which asks for the effect
+    EXPECT_TRUE(effect->HasEffect());
+    const Pixel drawn = drawSprite();
+    EXPECT_NE(image->mTextureSRV, nullptr);
+    ExpectPixel(drawn, reference, "the sprite drawn with the effect and image made late");
+  }
+}
+
+// A load that failed with everything it needs at hand is not tried again on
+// every request: a broken effect would otherwise be compiled (and its errors
+// shown) once for every material that names it.
+TEST_F(RendererPixelTest, AFailedLoadIsNotTriedAgainWhileNothingChanged)
+{
+  const std::string effectPath = TestScratchDir() + "/retry_broken.fx";
+  {
+    std::ofstream out(effectPath);
+    out << "@vertex VS\nin vec3 POSITION;\nvoid main() { gl_Position = vec4(POSITION, 1.0); }\n"
+           "@technique Main\n@pass P0 vertex=VS fragment=NoSuchStage\n";
+  }
+  ScopedAssetRegistry registry;
+  AssetManager* assets = AssetManager::GetInstance();
+  LogCapture log;
+  for (int i = 0; i < 3; ++i)
+    EXPECT_FALSE(assets->GetShader(effectPath)->HasEffect());
+  EXPECT_EQ(log.Count("NoSuchStage"), 1) << log.All();
 }
