@@ -466,6 +466,65 @@ TEST_F(RendererPixelTest, ScenePassDrawsFarToNearThroughEveryPassAndRebuildsEmpt
   GSM::GetInstance()->RemoveState(state);
 }
 
+// The draw order is kept from frame to frame while nothing changes; every
+// change to what decides it (a depth, a renderer turned off or on, a renderer
+// moved out of reach, a new renderer) shows in the very next frame.
+TEST_F(RendererPixelTest, DrawOrderFollowsEveryChangeFromOneFrameToTheNext)
+{
+  Renderer* renderer = Renderer::getInstance();
+  BlankState* state = PushActiveState();
+  CCamera* camera = AddCamera(state);
+  std::vector<std::string> calls;
+  std::vector<GameObject*> objects;
+  auto addSprite = [&](const char* name, float z) {
+    GameObject* object = new GameObject(name, state, false);
+    object->transform->position = XMFLOAT3(0, 0, z);
+    object->AddComponent(new CMeshRenderer(), true, "CMeshRenderer");
+    object->AddComponent(new DrawProbe(&calls), false, "DrawProbe");
+    objects.push_back(object);
+    return object;
+  };
+  GameObject* a = addSprite("a", 1.0f);
+  GameObject* b = addSprite("b", 2.0f);
+  GameObject* c = addSprite("c", 3.0f);
+  state->Update();  // the camera takes its lens
+
+  // What DrawOrderLess says, for the renderers the frame sees.
+  auto drawFrame = [&]() {
+    calls.clear();
+    for (GameObject* object : objects)
+      object->transform->Update();
+    camera->gameObject->transform->Update();
+    renderer->mMeshRenderers.clear();
+    for (GameObject* object : objects)
+      renderer->mMeshRenderers.push_back(
+          static_cast<CMeshRenderer*>(object->FindComponent(CMeshRenderer::ClassName(), false)));
+    renderer->mCameras = {camera};
+    renderer->mActiveCamera = camera;
+    renderer->DrawFrame();
+    renderer->mMeshRenderers.clear();
+    return calls;
+  };
+  using Names = std::vector<std::string>;
+  EXPECT_EQ(drawFrame(), (Names{"c", "b", "a"}));
+  EXPECT_EQ(drawFrame(), (Names{"c", "b", "a"})) << "nothing changed";
+  a->transform->position.z = 4.0f;
+  EXPECT_EQ(drawFrame(), (Names{"a", "c", "b"})) << "a moved back";
+  EXPECT_EQ(drawFrame(), (Names{"a", "c", "b"})) << "nothing changed";
+  static_cast<CMeshRenderer*>(c->FindComponent(CMeshRenderer::ClassName(), false))->enabled = false;
+  EXPECT_EQ(drawFrame(), (Names{"a", "b"})) << "c turned off";
+  static_cast<CMeshRenderer*>(c->FindComponent(CMeshRenderer::ClassName(), false))->enabled = true;
+  b->transform->position.x = 1000.0f;
+  EXPECT_EQ(drawFrame(), (Names{"a", "c"})) << "c back on, b out of reach";
+  b->transform->position = XMFLOAT3(0, 0, 3.0f);
+  EXPECT_EQ(drawFrame(), (Names{"a", c->GetID() > b->GetID() ? "c" : "b", c->GetID() > b->GetID() ? "b" : "c"}))
+      << "b back at c's depth: the larger id first";
+  addSprite("d", 10.0f);
+  EXPECT_EQ(drawFrame().front(), "d") << "a new renderer";
+
+  GSM::GetInstance()->RemoveState(state);
+}
+
 TEST_F(RendererPixelTest, LightBlockReachesTheEffectWhole)
 {
   Renderer* renderer = Renderer::getInstance();
