@@ -7,7 +7,9 @@
 //   plus its letterbox border), cleared each frame, and a second pass
 //   composites that texture onto the cleared window with linear filtering.
 // What the second costs over the first is the floor of the engine's frame
-// shape on this machine, whatever the engine does around it.
+// shape on this machine, whatever the engine does around it. Each counts its
+// draw calls and sprites, and a last frame is checked by GL's count of the
+// triangles it drew and a pixel read back (bench/DrawCheck.h).
 #include <benchmark/benchmark.h>
 
 #include <SDL2/SDL.h>
@@ -15,10 +17,12 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <numeric>
 #include <vector>
 
 #include "bench/BenchScene.h"
+#include "bench/DrawCheck.h"
 #include "bench/GlShader.h"
 #include "platform/d3d11/GLHeaders.h"
 
@@ -238,6 +242,71 @@ void DrawSprites(GlPeer& peer, GLuint sprites, int count, float width, float hei
   glDisable(GL_BLEND);
 }
 
+// One frame of the scene, counted into `tally`; presented unless `present`
+// is false.
+void DrawGlFrame(GlPeer& peer, GLuint sprites, int count, bool cameraPath, benchcheck::Tally& tally, bool present)
+{
+  if (cameraPath)
+  {
+    glBindFramebuffer(GL_FRAMEBUFFER, peer.cameraFramebuffer);
+    glViewport(0, 0, peer.cameraWidth, peer.cameraHeight);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    DrawSprites(peer, sprites, count, static_cast<float>(peer.cameraWidth), static_cast<float>(peer.cameraHeight));
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, kWindowWidth, kWindowHeight);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glUseProgram(peer.compositeProgram);
+    glBindTexture(GL_TEXTURE_2D, peer.camera);
+    glBindVertexArray(peer.compositeQuad);
+    glDrawArrays(GL_TRIANGLES, 0, 6);
+    tally.draws += 2;
+  }
+  else
+  {
+    glViewport(0, 0, kWindowWidth, kWindowHeight);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    DrawSprites(peer, sprites, count, static_cast<float>(kWindowWidth), static_cast<float>(kWindowHeight));
+    tally.draws += 1;
+  }
+  tally.sprites += static_cast<uint64_t>(count);
+  if (present)
+    SDL_GL_SwapWindow(peer.window);
+}
+
+// A timed frame, out of line so that a profile names it (bench/frame_instructions.sh).
+__attribute__((noinline)) void GlPeerFrame(GlPeer& peer, GLuint sprites, int count, bool cameraPath,
+                                           benchcheck::Tally& tally)
+{
+  DrawGlFrame(peer, sprites, count, cameraPath, tally, true);
+}
+
+// One more frame, its triangles counted by GL and read back at the centre of
+// the first sprite's place before it is presented; an unlit pixel when GL drew
+// other than two triangles a sprite.
+benchcheck::Pixel GlSpritePixel(GlPeer& peer, GLuint sprites, int count, bool cameraPath)
+{
+  GLuint query = 0;
+  glGenQueries(1, &query);
+  glBeginQuery(GL_PRIMITIVES_GENERATED, query);
+  benchcheck::Tally ignored;
+  DrawGlFrame(peer, sprites, count, cameraPath, ignored, false);
+  glEndQuery(GL_PRIMITIVES_GENERATED);
+  GLuint primitives = 0;
+  glGetQueryObjectuiv(query, GL_QUERY_RESULT, &primitives);
+  glDeleteQueries(1, &query);
+  const GLuint composite = cameraPath ? 2 : 0;
+  const Placement p = SpriteAt(0);
+  std::uint8_t rgba[4] = {0, 0, 0, 0};
+  glReadPixels(static_cast<GLint>(PixelX(p.x)), kWindowHeight - 1 - static_cast<GLint>(PixelY(p.y)), 1, 1, GL_RGBA,
+               GL_UNSIGNED_BYTE, rgba);
+  SDL_GL_SwapWindow(peer.window);
+  if (primitives != static_cast<GLuint>(count) * 2 + composite)
+    return {};
+  return {rgba[0], rgba[1], rgba[2]};
+}
+
 void RunPeer(benchmark::State& state, bool cameraPath)
 {
   GlPeer* peer = PrepareGlPeer();
@@ -251,33 +320,14 @@ void RunPeer(benchmark::State& state, bool cameraPath)
   SDL_GL_MakeCurrent(peer->window, peer->context);
   const int count = static_cast<int>(state.range(0));
   const GLuint sprites = QuadArray(SpriteVertices(count, cameraPath ? static_cast<float>(kViewTop) : 0.0f));
+  benchcheck::Tally tally;
+  DrawGlFrame(*peer, sprites, count, cameraPath, tally, true);  // first frame: the driver's programs made
+  tally = {};
   for (auto _ : state)
-  {
-    if (cameraPath)
-    {
-      glBindFramebuffer(GL_FRAMEBUFFER, peer->cameraFramebuffer);
-      glViewport(0, 0, peer->cameraWidth, peer->cameraHeight);
-      glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-      glClear(GL_COLOR_BUFFER_BIT);
-      DrawSprites(*peer, sprites, count, static_cast<float>(peer->cameraWidth), static_cast<float>(peer->cameraHeight));
-      glBindFramebuffer(GL_FRAMEBUFFER, 0);
-      glViewport(0, 0, kWindowWidth, kWindowHeight);
-      glClear(GL_COLOR_BUFFER_BIT);
-      glUseProgram(peer->compositeProgram);
-      glBindTexture(GL_TEXTURE_2D, peer->camera);
-      glBindVertexArray(peer->compositeQuad);
-      glDrawArrays(GL_TRIANGLES, 0, 6);
-    }
-    else
-    {
-      glViewport(0, 0, kWindowWidth, kWindowHeight);
-      glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-      glClear(GL_COLOR_BUFFER_BIT);
-      DrawSprites(*peer, sprites, count, static_cast<float>(kWindowWidth), static_cast<float>(kWindowHeight));
-    }
-    SDL_GL_SwapWindow(peer->window);
-  }
+    GlPeerFrame(*peer, sprites, count, cameraPath, tally);
   glFinish();
+  benchcheck::Report(state, tally, static_cast<uint64_t>(count),
+                     GlSpritePixel(*peer, sprites, count, cameraPath).Lit());
   DeleteQuadArray(sprites);
   state.SetItemsProcessed(state.iterations() * state.range(0));
   if (previous)
