@@ -137,7 +137,11 @@ void BM_Frame(benchmark::State& state)
     return;
   }
   BlankState* level = BuildLevel(static_cast<int>(state.range(0)));
-  RunFrame(level);  // first frame: lenses, textures and the text mesh made
+  // Two frames first: lenses, textures and the text mesh are made, and the
+  // driver compiles every program variant the frame uses (a variant first
+  // met in the second frame would otherwise be compiled in a timed one).
+  RunFrame(level);
+  RunFrame(level);
   Renderer* renderer = Renderer::getInstance();
   ID3D11DeviceContext* context = renderer->GetImmediateContext();
   const UINT drawsBefore = context->GetDrawCount();

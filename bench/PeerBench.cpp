@@ -176,7 +176,9 @@ void BM_PeerSdlRenderer(benchmark::State& state)
   }
   const std::vector<SDL_FRect> rects = SpriteRects(static_cast<int>(state.range(0)));
   benchcheck::Tally tally;
-  DrawSdlFrame(*peer, rects, tally, true);  // first frame: the driver's programs made
+  // Two frames first, as BM_Frame: the driver's program variants made.
+  DrawSdlFrame(*peer, rects, tally, true);
+  DrawSdlFrame(*peer, rects, tally, true);
   tally = {};
   for (auto _ : state)
     SdlRendererFrame(*peer, rects, tally);

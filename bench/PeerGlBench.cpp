@@ -321,7 +321,9 @@ void RunPeer(benchmark::State& state, bool cameraPath)
   const int count = static_cast<int>(state.range(0));
   const GLuint sprites = QuadArray(SpriteVertices(count, cameraPath ? static_cast<float>(kViewTop) : 0.0f));
   benchcheck::Tally tally;
-  DrawGlFrame(*peer, sprites, count, cameraPath, tally, true);  // first frame: the driver's programs made
+  // Two frames first, as BM_Frame: the driver's program variants made.
+  DrawGlFrame(*peer, sprites, count, cameraPath, tally, true);
+  DrawGlFrame(*peer, sprites, count, cameraPath, tally, true);
   tally = {};
   for (auto _ : state)
     GlPeerFrame(*peer, sprites, count, cameraPath, tally);

@@ -423,6 +423,8 @@ bool Effect::Build(const fx::EffectSource& source, std::vector<fx::Message>& mes
   {
     mSpecialized.push_back(FindVariable(u.name));
     mSpecializedTypes.push_back(u);
+    if (mSpecialized.back() >= 0)
+      mVariables[static_cast<size_t>(mSpecialized.back())].specialized = true;
   }
   for (auto& technique : mTechniques)
     for (auto& pass : technique->mPasses)
@@ -914,7 +916,16 @@ PassVariant& EffectPass::CurrentVariant()
 {
   if (mEffect->mSpecialized.empty())
     return mGeneric;
-  // Compared in place: this runs for every draw.
+  // While no @specialize value changed, the variant is the one chosen last.
+  if (mVariantChosen && mVariantChanges == mEffect->mSpecializationChanges)
+    return *mVariantChosen;
+  mVariantChanges = mEffect->mSpecializationChanges;
+  mVariantChosen = &FindVariant();
+  return *mVariantChosen;
+}
+
+PassVariant& EffectPass::FindVariant()
+{
   for (auto& variant : mVariants)
     if (mEffect->SpecializationIs(variant->key))
       return *variant;
@@ -956,21 +967,10 @@ const PassForm* EffectPass::ChooseForm(bool wantMerged, bool* merged)
 
 bool EffectPass::ExtendsOpenBatch(GLContext* gl, const PassForm* form) const
 {
-  if (gl->OpenBatchPass() != this || mBatchForm != form)
-    return false;
-  for (const PassUniform& u : form->uniforms)
-    if (u.uploaded != mEffect->mVariables[static_cast<size_t>(u.variable)].generation)
-      return false;
-  for (int b : mBlocks)
-    if (mEffect->mBlocks[static_cast<size_t>(b)].dirty)
-      return false;
-  for (int s : mSamplers)
-  {
-    const EffectVariableData& d = mEffect->mVariables[static_cast<size_t>(s)];
-    if (gl->SlotView(static_cast<UINT>(d.slot)) != d.resource)
-      return false;
-  }
-  return true;
+  // The batch is still open, so nothing else touched GL since this pass
+  // opened it (every such call draws the batch first): what its first draw
+  // uploaded and bound holds unless a value of the effect changed since.
+  return gl->OpenBatchPass() == this && mBatchForm == form && mBatchSharedChanges == mEffect->mSharedChanges;
 }
 
 HRESULT EffectPass::Apply(UINT flags, ID3D11DeviceContext* context)
@@ -1021,6 +1021,7 @@ HRESULT EffectPass::Apply(UINT flags, ID3D11DeviceContext* context)
   if (merged)
   {
     mBatchForm = form;
+    mBatchSharedChanges = mEffect->mSharedChanges;
     gl->ArmBatch(this);
   }
   return S_OK;
@@ -1095,18 +1096,31 @@ HRESULT EffectVariable::SetRawValue(const void* data, UINT byteOffset, UINT byte
     {
       std::memcpy(target, data, byteCount);
       block.dirty = true;
+      ++mEffect->mSharedChanges;
     }
   }
   else
-  {
-    std::uint8_t* target = d->value.data() + byteOffset;
-    if (d->perDraw || std::memcmp(target, data, byteCount) != 0)
-    {
-      CopyValue(target, data, byteCount);
-      ++d->generation;
-    }
-  }
+    StoreValue(*d, data, byteOffset, byteCount);
   return S_OK;
+}
+
+void EffectVariable::StoreValue(EffectVariableData& d, const void* data, UINT byteOffset, UINT byteCount)
+{
+  std::uint8_t* target = d.value.data() + byteOffset;
+  if (d.perDraw)
+  {
+    // Changes with nearly every draw, and goes in the draw's own record.
+    CopyValue(target, data, byteCount);
+    ++d.generation;
+    return;
+  }
+  if (std::memcmp(target, data, byteCount) == 0)
+    return;
+  CopyValue(target, data, byteCount);
+  ++d.generation;
+  ++mEffect->mSharedChanges;
+  if (d.specialized)
+    ++mEffect->mSpecializationChanges;
 }
 
 HRESULT EffectVariable::GetRawValue(void* data, UINT byteOffset, UINT byteCount)
@@ -1199,8 +1213,15 @@ HRESULT EffectVariable::SetIntVector(const int* values) { return WriteComponents
 
 HRESULT EffectVariable::SetMatrix(const float* values)
 {
+  // The usual case, a 4 x 4 uniform outside any block: the rows as given.
+  EffectVariableData* d = Data();
+  if (d && values && d->block < 0 && d->glType == GL_FLOAT_MAT4)
+  {
+    StoreValue(*d, values, 0, 64);
+    return S_OK;
+  }
   MatrixLayout m{};
-  if (!values || !MatrixLayoutOf(Data(), &m))
+  if (!values || !MatrixLayoutOf(d, &m))
     return E_FAIL;
   auto [n, stride, transpose] = m;
   // The usual case, a 4 x 4 value on 16-byte rows as given: the bytes as they are.
@@ -1269,6 +1290,7 @@ HRESULT EffectVariable::SetResource(ID3D11ShaderResourceView* view)
     view->AddRef();
   ReleaseCOM(d->resource);
   d->resource = view;
+  ++mEffect->mSharedChanges;
   return S_OK;
 }
 

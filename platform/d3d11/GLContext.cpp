@@ -697,6 +697,11 @@ void GLContext::IAGetPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY* topology)
 void GLContext::IASetVertexBuffers(UINT startSlot, UINT numBuffers, ID3D11Buffer* const* buffers, const UINT* strides,
                                    const UINT* offsets)
 {
+  // Every draw binds its mesh again, mostly the one bound already.
+  if (numBuffers == 1 && startSlot < kVertexSlots && buffers && strides && offsets &&
+      buffers[0] == static_cast<ID3D11Buffer*>(mVertexBuffers[startSlot]) && mStrides[startSlot] == strides[0] &&
+      mOffsets[startSlot] == offsets[0])
+    return;
   for (UINT i = 0; i < numBuffers && startSlot + i < kVertexSlots; ++i)
   {
     UINT slot = startSlot + i;
@@ -712,8 +717,11 @@ void GLContext::IASetVertexBuffers(UINT startSlot, UINT numBuffers, ID3D11Buffer
 
 void GLContext::IASetIndexBuffer(ID3D11Buffer* buffer, DXGI_FORMAT format, UINT offset)
 {
-  GLBuffer* gl = BufferOf(buffer);
   const DXGI_FORMAT indexFormat = format == DXGI_FORMAT_R16_UINT ? DXGI_FORMAT_R16_UINT : DXGI_FORMAT_R32_UINT;
+  if (buffer && buffer == static_cast<ID3D11Buffer*>(mIndexBuffer) && indexFormat == mIndexFormat &&
+      offset == mIndexOffset)
+    return;
+  GLBuffer* gl = BufferOf(buffer);
   if (gl != mIndexBuffer || indexFormat != mIndexFormat || offset != mIndexOffset)
     FlushBatch();
   Hold(mIndexBuffer, gl);
