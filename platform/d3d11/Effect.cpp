@@ -7,6 +7,7 @@
 #include <array>
 #include <climits>
 #include <cstring>
+#include <numeric>
 #include <regex>
 #include <sstream>
 #include <typeinfo>
@@ -443,6 +444,12 @@ bool Effect::Build(const fx::EffectSource& source, std::vector<fx::Message>& mes
       }
       mPerDrawStride = pass->mPerDrawValues.back().texel + pass->mPerDrawValues.back().texels;
     }
+  for (const auto& [variable, texel] : mPerDraw)
+    if (variable >= 0)
+    {
+      const EffectVariableData& d = mVariables[static_cast<size_t>(variable)];
+      mPerDrawCopies.push_back({d.value.data(), texel * 4, static_cast<UINT>(d.value.size())});
+    }
   return true;
 }
 
@@ -548,12 +555,8 @@ bool Effect::BuildForm(EffectPass& pass, const std::string& key, bool merged, Pa
 
 void Effect::PackPerDraw(float* record) const
 {
-  for (const auto& [variable, texel] : mPerDraw)
-  {
-    const EffectVariableData& d = mVariables[static_cast<size_t>(variable)];
-    CopyValue(reinterpret_cast<std::uint8_t*>(record + static_cast<size_t>(texel) * 4), d.value.data(),
-              static_cast<UINT>(d.value.size()));
-  }
+  for (const PerDrawCopy& copy : mPerDrawCopies)
+    CopyValue(reinterpret_cast<std::uint8_t*>(record + copy.firstFloat), copy.value, copy.bytes);
 }
 
 bool Effect::BuildPass(const fx::EffectSource& source, EffectPass& pass, std::map<std::string, GLuint>& shaders,
@@ -604,19 +607,31 @@ void Effect::Reflect(EffectPass& pass, std::vector<fx::Message>& messages)
 
   glUseProgram(program);
   glGetProgramiv(program, GL_ACTIVE_UNIFORMS, &count);
+  // Each property of every uniform in one query: a light block alone has
+  // hundreds of members, and the driver looks a uniform up on every query.
+  const size_t uniforms = static_cast<size_t>(std::max(count, 0));
+  std::vector<GLuint> indices(uniforms);
+  std::iota(indices.begin(), indices.end(), 0u);
+  const GLenum properties[] = {GL_UNIFORM_BLOCK_INDEX, GL_UNIFORM_OFFSET, GL_UNIFORM_ARRAY_STRIDE,
+                               GL_UNIFORM_MATRIX_STRIDE, GL_UNIFORM_IS_ROW_MAJOR};
+  std::vector<GLint> values[std::size(properties)];
+  for (size_t p = 0; p < std::size(properties); ++p)
+  {
+    values[p].assign(uniforms, 0);
+    if (count > 0)
+      glGetActiveUniformsiv(program, count, indices.data(), properties[p], values[p].data());
+  }
+  // A block's name and size, asked once per block.
+  std::map<GLint, std::pair<std::string, GLint>> blocksSeen;
   for (GLint i = 0; i < count; ++i)
   {
     char raw[256];
     GLint size = 0;
     GLenum type = 0;
-    GLuint index = static_cast<GLuint>(i);
-    glGetActiveUniform(program, index, sizeof raw, nullptr, &size, &type, raw);
-    GLint blockIndex = -1, offset = 0, arrayStride = 0, matrixStride = 0, rowMajor = 0;
-    glGetActiveUniformsiv(program, 1, &index, GL_UNIFORM_BLOCK_INDEX, &blockIndex);
-    glGetActiveUniformsiv(program, 1, &index, GL_UNIFORM_OFFSET, &offset);
-    glGetActiveUniformsiv(program, 1, &index, GL_UNIFORM_ARRAY_STRIDE, &arrayStride);
-    glGetActiveUniformsiv(program, 1, &index, GL_UNIFORM_MATRIX_STRIDE, &matrixStride);
-    glGetActiveUniformsiv(program, 1, &index, GL_UNIFORM_IS_ROW_MAJOR, &rowMajor);
+    const auto at = static_cast<size_t>(i);
+    glGetActiveUniform(program, static_cast<GLuint>(i), sizeof raw, nullptr, &size, &type, raw);
+    const GLint blockIndex = values[0][at], offset = values[1][at], arrayStride = values[2][at],
+                matrixStride = values[3][at], rowMajor = values[4][at];
     std::string reflected = StripArray(raw);
     std::string name = TopLevel(reflected);
     TypeInfo t{};
@@ -665,10 +680,17 @@ void Effect::Reflect(EffectPass& pass, std::vector<fx::Message>& messages)
     }
 
     // A member of a uniform block: its bytes live in the effect's copy of the block.
-    char blockName[256];
-    glGetActiveUniformBlockName(program, static_cast<GLuint>(blockIndex), sizeof blockName, nullptr, blockName);
-    GLint blockSize = 0;
-    glGetActiveUniformBlockiv(program, static_cast<GLuint>(blockIndex), GL_UNIFORM_BLOCK_DATA_SIZE, &blockSize);
+    auto seen = blocksSeen.find(blockIndex);
+    if (seen == blocksSeen.end())
+    {
+      char name[256];
+      glGetActiveUniformBlockName(program, static_cast<GLuint>(blockIndex), sizeof name, nullptr, name);
+      GLint dataSize = 0;
+      glGetActiveUniformBlockiv(program, static_cast<GLuint>(blockIndex), GL_UNIFORM_BLOCK_DATA_SIZE, &dataSize);
+      seen = blocksSeen.emplace(blockIndex, std::make_pair(std::string(name), dataSize)).first;
+    }
+    const char* blockName = seen->second.first.c_str();
+    const GLint blockSize = seen->second.second;
     int b = FindBlock(blockName);
     if (b < 0)
     {

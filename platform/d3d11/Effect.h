@@ -190,6 +190,15 @@ public:
   // Per-draw values: variable, first texel in a draw's record; and the texels a record takes.
   std::vector<std::pair<int, UINT>> mPerDraw;
   UINT mPerDrawStride = 0;
+  // The same as copies into a record: where each value's bytes are held
+  // (values keep their storage once the effect is built), where they go.
+  struct PerDrawCopy
+  {
+    const std::uint8_t* value;
+    UINT firstFloat;
+    UINT bytes;
+  };
+  std::vector<PerDrawCopy> mPerDrawCopies;
   // Counts of changes, so that a draw can tell in one comparison that nothing
   // it depends on moved: every change of a value that is not a per-draw one
   // (plain uniforms, block members, shader resources), and every change of an

@@ -868,10 +868,14 @@ void GLContext::ArmBatch(EffectPass* pass)
 {
   mArmed = pass;
   const size_t floats = static_cast<size_t>(pass->mEffect->mPerDrawStride) * 4;
-  // Every value is written over; texels a value does not fill stay zero.
-  if (mArmedRecord.size() != floats)
-    mArmedRecord.assign(floats, 0.0f);
-  pass->mEffect->PackPerDraw(mArmedRecord.data());
+  // Packed where the record goes if the draw joins the open batch. What a
+  // value does not fill of its last texel is never read.
+  std::vector<float>& records = mBatch.records;
+  if (records.size() < mBatch.used + floats)
+    records.resize(std::max(records.size() * 2, mBatch.used + floats));
+  mArmedAt = mBatch.used;
+  mArmedFloats = floats;
+  pass->mEffect->PackPerDraw(records.data() + mArmedAt);
 }
 
 void GLContext::CollectDraw(EffectPass* pass, UINT indexCount, UINT startIndex, INT baseVertex)
@@ -892,9 +896,13 @@ void GLContext::CollectDraw(EffectPass* pass, UINT indexCount, UINT startIndex, 
     mBatch.startIndex = startIndex;
     mBatch.baseVertex = baseVertex;
     mBatch.instances = 0;
-    mBatch.records.clear();
+    mBatch.used = 0;
   }
-  mBatch.records.insert(mBatch.records.end(), mArmedRecord.begin(), mArmedRecord.end());
+  // The record was packed after the batch of the time; a batch drawn since
+  // (or a new one) leaves it elsewhere.
+  if (mArmedAt != mBatch.used)
+    std::memmove(mBatch.records.data() + mBatch.used, mBatch.records.data() + mArmedAt, mArmedFloats * sizeof(float));
+  mBatch.used += mArmedFloats;
   ++mBatch.instances;
   ++mDrawCount;
 }
@@ -909,7 +917,7 @@ void GLContext::FlushBatch()
     return;
   const size_t ring = mPerDrawNext;
   mPerDrawNext = (mPerDrawNext + 1) % kPerDrawRing;
-  const size_t bytes = mBatch.records.size() * sizeof(float);
+  const size_t bytes = mBatch.used * sizeof(float);
   glBindBuffer(GL_TEXTURE_BUFFER, mPerDrawBuffers[ring]);
   if (bytes > mPerDrawBytes[ring])
   {
