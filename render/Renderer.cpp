@@ -50,23 +50,31 @@ CTransform* TransformOf(Component* component)
   return component->gameObject->transform;
 }
 
-// What drawing a renderer reads first: its object, the object's component
-// list and transform, and the material's node list and nodes.
+// What drawing a renderer reads first: the object's component list and
+// transform pointer, and the material's node list.
 void PrefetchRendererObject(CMeshRenderer* renderer)
 {
   GameObject* object = renderer->gameObject;
   if (object)
-    PrefetchLines(object, sizeof(GameObject));
-  PrefetchLines(renderer->mMaterial.mMaterialData.mAttributes.data(), 64);
+  {
+    PrefetchLines(&object->mComponents, sizeof(object->mComponents));
+    PrefetchLines(&object->transform, sizeof(object->transform));
+  }
+  PrefetchLine(renderer->mMaterial.mMaterialData.mAttributes.data());
 }
 
+// Then the components, the transform's position and world matrix (the draw
+// reads nothing else of it), and the nodes.
 void PrefetchRendererParts(CMeshRenderer* renderer)
 {
   if (GameObject* object = renderer->gameObject)
   {
-    PrefetchLines(object->mComponents.data(), 64);
-    if (object->transform)
-      PrefetchLines(object->transform, sizeof(CTransform));
+    PrefetchLine(object->mComponents.data());
+    if (CTransform* transform = object->transform)
+    {
+      PrefetchLines(&transform->position, sizeof(transform->position));
+      PrefetchLines(&transform->mWorld, sizeof(transform->mWorld));
+    }
   }
   for (MatAttribNode* node : renderer->mMaterial.mMaterialData.mAttributes)
     PrefetchLines(node, 128);
