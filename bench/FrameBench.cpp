@@ -137,11 +137,10 @@ void BM_Frame(benchmark::State& state)
     return;
   }
   BlankState* level = BuildLevel(static_cast<int>(state.range(0)));
-  // Two frames first: lenses, textures and the text mesh are made, and the
-  // driver compiles every program variant the frame uses (a variant first
-  // met in the second frame would otherwise be compiled in a timed one).
-  RunFrame(level);
-  RunFrame(level);
+  // The first frames make the lenses, textures and text mesh, and let the
+  // driver compile every program variant the frame uses.
+  for (int i = 0; i < kWarmUpFrames; ++i)
+    RunFrame(level);
   Renderer* renderer = Renderer::getInstance();
   ID3D11DeviceContext* context = renderer->GetImmediateContext();
   const UINT drawsBefore = context->GetDrawCount();

@@ -176,9 +176,9 @@ void BM_PeerSdlRenderer(benchmark::State& state)
   }
   const std::vector<SDL_FRect> rects = SpriteRects(static_cast<int>(state.range(0)));
   benchcheck::Tally tally;
-  // Two frames first, as BM_Frame: the driver's program variants made.
-  DrawSdlFrame(*peer, rects, tally, true);
-  DrawSdlFrame(*peer, rects, tally, true);
+  // The first frames, as BM_Frame: the driver's program variants made.
+  for (int i = 0; i < kWarmUpFrames; ++i)
+    DrawSdlFrame(*peer, rects, tally, true);
   tally = {};
   for (auto _ : state)
     SdlRendererFrame(*peer, rects, tally);

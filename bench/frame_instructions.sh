@@ -21,7 +21,8 @@ out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 
 # benchmark name : the function a timed frame is
-rows=("BM_Frame:EngineFrame" "BM_PeerSdlRenderer:SdlRendererFrame" "BM_PeerGlCameraPath:GlPeerFrame")
+rows=("BM_Frame:EngineFrame" "BM_PeerSdlRenderer:SdlRendererFrame" "BM_PeerGlCameraPath:GlPeerFrame"
+  "BM_PeerGlCameraPathDepth:GlPeerFrame")
 
 per_frame() {  # callgrind file, function: instructions per call
   python3 - "$1" "$2" <<'EOF'
