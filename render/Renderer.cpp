@@ -592,7 +592,10 @@ void Renderer::DrawRenderer(CMeshRenderer* renderer, CCamera* camera)
 void Renderer::CullAndQueue(CCamera* camera)
 {
   CameraDrawOrder& order = OrderFor(camera);
-  CullRenderers(camera, order);
+  // Sorted too when the culling changed: the next frame compares with what
+  // was culled here and keeps the order that goes with it.
+  if (CullRenderers(camera, order))
+    SortDrawOrder(order);
   // The heap DrawOrderLess orders, built on the keys culling read.
   std::vector<QueuedDraw> heap = order.culled;
   std::make_heap(heap.begin(), heap.end(),

@@ -489,16 +489,19 @@ TEST_F(RendererPixelTest, DrawOrderFollowsEveryChangeFromOneFrameToTheNext)
   GameObject* c = addSprite("c", 3.0f);
   state->Update();  // the camera takes its lens
 
+  auto gather = [&]() {
+    renderer->mMeshRenderers.clear();
+    for (GameObject* object : objects)
+      renderer->mMeshRenderers.push_back(
+          static_cast<CMeshRenderer*>(object->FindComponent(CMeshRenderer::ClassName(), false)));
+  };
   // What DrawOrderLess says, for the renderers the frame sees.
   auto drawFrame = [&]() {
     calls.clear();
     for (GameObject* object : objects)
       object->transform->Update();
     camera->gameObject->transform->Update();
-    renderer->mMeshRenderers.clear();
-    for (GameObject* object : objects)
-      renderer->mMeshRenderers.push_back(
-          static_cast<CMeshRenderer*>(object->FindComponent(CMeshRenderer::ClassName(), false)));
+    gather();
     renderer->mCameras = {camera};
     renderer->mActiveCamera = camera;
     renderer->DrawFrame();
@@ -521,6 +524,12 @@ TEST_F(RendererPixelTest, DrawOrderFollowsEveryChangeFromOneFrameToTheNext)
       << "b back at c's depth: the larger id first";
   addSprite("d", 10.0f);
   EXPECT_EQ(drawFrame().front(), "d") << "a new renderer";
+  // Culling asked for outside a frame sees the change first; the frame after
+  // must still draw in the new order.
+  b->transform->position.z = 20.0f;
+  gather();
+  renderer->CullAndQueue(camera);
+  EXPECT_EQ(drawFrame().front(), "b") << "b moved back, culled before the frame";
 
   GSM::GetInstance()->RemoveState(state);
 }
