@@ -2,8 +2,13 @@
 // so their ratio comes from one run:
 //   Pyramid/B: a pyramid of unit boxes with a base of B, on a wide static ground;
 //   Rain/N:    N unit boxes falling from random places onto the same ground.
+// The boxes turn: each has the moment of inertia of a uniform unit square of
+// mass 1, 1/6, in both engines.
 // Each iteration is one step of 1/60 s (the time column is ms per step); the
-// scene goes on from step to step.
+// scene goes on from step to step. Counters: contacts a step (the mean over
+// the run), contacts dropped over the run (the engine's store must keep them
+// all), the time per contact and step, and the top box's y after the run (a
+// standing pyramid of base B has its top box at B - 0.5).
 // The EveryPair variants switch the engine's broad phase off (the reference
 // every-pair loop) to show what it saves.
 #include <benchmark/benchmark.h>
@@ -80,8 +85,15 @@ public:
   }
   ~EngineScene() { GSM::GetInstance()->RemoveState(mState); }
 
-  void Step() { mEngine.Update(PhysicEngine::kStep); }
-  int Contacts() const { return mEngine.mLastStepContacts; }
+  void Step()
+  {
+    mEngine.Update(PhysicEngine::kStep);
+    mContacts += mEngine.mLastStepContacts;
+    mDropped += mEngine.mLastStepDropped;
+  }
+  // Contacts over all steps so far, and those dropped.
+  double Contacts() const { return mContacts; }
+  double Dropped() const { return mDropped; }
   float TopY(bool lastBox) const
   {
     if (lastBox)
@@ -100,6 +112,7 @@ private:
     obj->transform->scale = XMFLOAT3(width, 1.0f, 1.0f);
     CPhysics* body = obj->AddComponent<CPhysics>();
     body->SetMass(mass);
+    body->SetInertia(mass * (width * width + 1.0f) / 12.0f);
     body->SetFriction(0.6f);
     body->SetRestitution(0.0f);
     body->mIsSleep = false;
@@ -109,6 +122,7 @@ private:
   BlankState* mState = new BlankState();
   PhysicEngine mEngine;
   std::vector<CPhysics*> mBoxes;
+  double mContacts = 0.0, mDropped = 0.0;
 };
 
 // The same scene in Box2D: gravity -30, no sleeping, 8 velocity and 3
@@ -143,15 +157,15 @@ public:
     }
   }
 
-  void Step() { mWorld.Step(1.0f / 60.0f, 8, 3); }
-  int Contacts() const
+  void Step()
   {
-    int n = 0;
+    mWorld.Step(1.0f / 60.0f, 8, 3);
     for (const b2Contact* c = mWorld.GetContactList(); c; c = c->GetNext())
       if (c->IsTouching())
-        ++n;
-    return n;
+        ++mContacts;
   }
+  double Contacts() const { return mContacts; }
+  double Dropped() const { return 0.0; }
   float TopY(bool lastBox) const
   {
     if (lastBox)
@@ -165,6 +179,7 @@ public:
 private:
   b2World mWorld;
   std::vector<b2Body*> mBoxes;
+  double mContacts = 0.0;
 };
 
 template <class Scene, class... Extra>
@@ -173,7 +188,12 @@ void Run(benchmark::State& state, const std::vector<Placement>& boxes, bool last
   Scene scene(boxes, extra...);
   for (auto _ : state)
     scene.Step();
-  state.counters["contacts"] = scene.Contacts();
+  const double steps = static_cast<double>(state.iterations());
+  state.counters["contacts"] = scene.Contacts() / steps;
+  state.counters["dropped"] = scene.Dropped();
+  // Time per contact and step: flat when the step grows with the contacts.
+  state.counters["per_contact"] =
+      benchmark::Counter(scene.Contacts(), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   state.counters["top_y"] = scene.TopY(lastBoxIsTop);
   state.counters["bodies"] = static_cast<double>(boxes.size());
 }
@@ -192,10 +212,11 @@ void BM_PhysicsRainEveryPair(benchmark::State& s)
 void BM_Box2DRain(benchmark::State& s) { Run<Box2DScene>(s, Rain(static_cast<int>(s.range(0))), false); }
 
 // Fixed step counts: the scenes change as they run, so every run times the
-// same stretch of simulation (five seconds; two for the big pyramid).
-BENCHMARK(BM_PhysicsPyramid)->Arg(20)->Iterations(300)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Box2DPyramid)->Arg(20)->Iterations(300)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PhysicsPyramidEveryPair)->Arg(20)->Iterations(300)->Unit(benchmark::kMillisecond);
+// same stretch of simulation (ten seconds for the small pyramid, five for the
+// rain, two for the big pyramid).
+BENCHMARK(BM_PhysicsPyramid)->Arg(20)->Iterations(600)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Box2DPyramid)->Arg(20)->Iterations(600)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PhysicsPyramidEveryPair)->Arg(20)->Iterations(600)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PhysicsPyramid)->Arg(100)->Iterations(120)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Box2DPyramid)->Arg(100)->Iterations(120)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PhysicsPyramidEveryPair)->Arg(100)->Iterations(120)->Unit(benchmark::kMillisecond);

@@ -1,6 +1,7 @@
 // Script updates through the engine (objects in a level, each with a script
 // component whose OnUpdate counts) against the same class called directly
-// through AngelScript: prepare, set object, execute.
+// through AngelScript: prepare, set object, execute. And a long loop in one
+// call, to show what line cues and the watchdog cost a script that loops.
 #include <benchmark/benchmark.h>
 
 #include <angelscript.h>
@@ -18,6 +19,7 @@
 #include "script/ScriptClassInfo.h"
 #include "script/ScriptManager.h"
 #include "script/ScriptObjectsPool.h"
+#include "script/ScriptWatchdog.h"
 
 using namespace AngelScript;
 
@@ -125,4 +127,53 @@ void BM_BareScriptCall(benchmark::State& state)
   context->Release();
 }
 BENCHMARK(BM_BareScriptCall)->Arg(1000)->Arg(10000)->ComputeStatistics("min", Fastest);
+
+// A script method summing 1,000,000 integers in one call. Arg 0: built
+// without line cues and executed directly (how scripts ran before); 1: built
+// with line cues (as the engine builds every script now), executed directly;
+// 2: the same through the watchdog, as the engine runs every call.
+void BM_ScriptLoop(benchmark::State& state)
+{
+  constexpr int64_t kTerms = 1000000;
+  const int64_t variant = state.range(0);
+  asIScriptEngine* engine = ScriptManager::GetInstance()->mEngine;
+  const std::string name = "BenchLoop" + std::to_string(variant);
+  asIScriptModule* module = engine->GetModule(name.c_str(), asGM_ALWAYS_CREATE);
+  const std::string text = "class Summer\n{\n  int Sum()\n  {\n    int total = 0;\n    for (int i = 0; i < " +
+                           std::to_string(kTerms) + "; i++)\n      total += i;\n    return total;\n  }\n}\n";
+  module->AddScriptSection(name.c_str(), text.c_str(), text.size());
+  engine->SetEngineProperty(asEP_BUILD_WITHOUT_LINE_CUES, variant == 0 ? 1 : 0);
+  const int built = module->Build();
+  engine->SetEngineProperty(asEP_BUILD_WITHOUT_LINE_CUES, 0);
+  asITypeInfo* type = built < 0 ? nullptr : module->GetTypeInfoByName("Summer");
+  if (!type)
+  {
+    state.SkipWithError("the loop does not build");
+    return;
+  }
+  auto* summer = static_cast<asIScriptObject*>(engine->CreateScriptObject(type));
+  asIScriptFunction* sum = type->GetMethodByName("Sum");
+  asIScriptContext* context = engine->CreateContext();
+  int64_t checksum = 0;
+  for (auto _ : state)
+  {
+    context->Prepare(sum);
+    context->SetObject(summer);
+    const int result = variant == 2 ? ScriptWatchdog::Run(context) : context->Execute();
+    if (result != asEXECUTION_FINISHED)
+    {
+      state.SkipWithError("the loop did not finish");
+      break;
+    }
+    checksum += static_cast<int>(context->GetReturnDWord());
+  }
+  benchmark::DoNotOptimize(checksum);
+  state.counters["per_term"] = benchmark::Counter(static_cast<double>(state.iterations() * kTerms),
+                                                  benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  context->Unprepare();
+  context->Release();
+  summer->Release();
+  module->Discard();
+}
+BENCHMARK(BM_ScriptLoop)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Fastest);
 }  // namespace

@@ -1,8 +1,10 @@
 #include "core/Config.h"
 
+#include <cctype>
 #include <exception>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <system_error>
 
 #include "core/Log.h"
@@ -20,28 +22,128 @@ namespace
 // Each value follows a label ending in a TAB; the skip swallows the rest of
 // the previous line and the label, at most 256 characters.
 constexpr std::streamsize kLabelSkip = 256;
+constexpr int kSettingCount = 7;
+constexpr int kExtraSetting = kSettingCount - 1;
 
-// Reads the next value into target only when it parses; a failed stream
-// leaves this and every later value at its default.
-template <typename T>
-void ReadValue(std::istream& in, T& target)
+const char* const kSettingNames[kSettingCount] = {"start map", "console", "full screen", "load prefabs",
+                                                  "width",     "height",  "extra word"};
+
+const char* Expected(const std::string&) { return "a word"; }
+const char* Expected(bool) { return "0 or 1"; }
+const char* Expected(std::int32_t) { return "a whole number from -2147483648 to 2147483647"; }
+
+// How the skip over a label ended.
+struct LabelSkip
 {
-  in.ignore(kLabelSkip, '\t');
-  T value{};
-  if (in >> value)
-    target = value;
+  enum End
+  {
+    Tab,
+    TooLong,  // 256 characters without a TAB: the value is read from there
+    EndOfFile
+  } end = TooLong;
+  bool sawText = false;  // something other than blanks was skipped
+};
+
+LabelSkip SkipLabel(std::istream& in)
+{
+  LabelSkip skip;
+  for (std::streamsize i = 0; i < kLabelSkip; ++i)
+  {
+    const int c = in.get();
+    if (c == std::char_traits<char>::eof())
+    {
+      skip.end = LabelSkip::EndOfFile;
+      return skip;
+    }
+    if (c == '\t')
+    {
+      skip.end = LabelSkip::Tab;
+      return skip;
+    }
+    if (!std::isspace(c))
+      skip.sawText = true;
+  }
+  return skip;
 }
 
-void ReadSettings(std::istream& in)
+// Reads the seven values in order. The reading stops at the first value that
+// cannot be read, which keeps its default with every later one; that value
+// is told on the problem stream, as is a label that runs past 256 characters.
+class SettingsReader
 {
-  ReadValue(in, gStartMap);
-  ReadValue(in, gConsoleEnabled);
-  ReadValue(in, gFullscreen);
-  ReadValue(in, gLoadPrefabsAtStart);
-  ReadValue(in, gConfigWidth);
-  ReadValue(in, gConfigHeight);
-  ReadValue(in, gConfigExtra);
-}
+public:
+  SettingsReader(std::istream& in, const std::string& file, std::ostream& problems)
+      : mIn(in), mFile(file), mProblems(problems)
+  {}
+
+  void ReadAll()
+  {
+    static_cast<void>(Read(gStartMap) && Read(gConsoleEnabled) && Read(gFullscreen) && Read(gLoadPrefabsAtStart) &&
+                      Read(gConfigWidth) && Read(gConfigHeight) && Read(gConfigExtra));
+  }
+
+private:
+  template <typename T>
+  bool Read(T& target)
+  {
+    const int index = mNext++;
+    const LabelSkip skip = SkipLabel(mIn);
+    if (skip.end == LabelSkip::EndOfFile)
+    {
+      // A file without the unused last word is complete enough to say nothing.
+      if (skip.sawText)
+        Stop(index, "its label has no TAB after it (a label ends with a TAB, not with spaces)");
+      else if (index != kExtraSetting)
+        Stop(index, "the file ends before it");
+      return false;
+    }
+    if (skip.end == LabelSkip::TooLong)
+      Tell(index, "has no TAB within 256 characters before it; its value is read from the text there");
+    const std::streampos start = mIn.tellg();
+    T value{};
+    if (mIn >> value)
+    {
+      target = value;
+      return true;
+    }
+    const std::string found = TextAt(start);
+    if (found.empty())
+      Stop(index, "the file ends before it");
+    else
+      Stop(index, "it reads \"" + found + "\", which is not " + Expected(value));
+    return false;
+  }
+
+  // The word a failed value was read from, for the message only.
+  std::string TextAt(std::streampos start)
+  {
+    std::string word;
+    mIn.clear();
+    if (start != std::streampos(-1) && mIn.seekg(start))
+      mIn >> word;
+    mIn.setstate(std::ios::failbit);
+    return word;
+  }
+
+  void Tell(int index, const std::string& what)
+  {
+    mProblems << mFile << ": the " << kSettingNames[index] << " setting (value " << index + 1 << " of " << kSettingCount
+              << ") " << what << std::endl;
+  }
+
+  void Stop(int index, const std::string& why)
+  {
+    mProblems << mFile << ": cannot read the " << kSettingNames[index] << " setting (value " << index + 1 << " of "
+              << kSettingCount << "): " << why << "; "
+              << (index == kExtraSetting ? "it keeps its default" : "it and every later setting keep their defaults")
+              << std::endl;
+  }
+
+  std::istream& mIn;
+  const std::string& mFile;
+  std::ostream& mProblems;
+  int mNext = 0;
+};
 }  // namespace
 
 void ResetConfigToDefaults()
@@ -55,14 +157,19 @@ void ResetConfigToDefaults()
   gConfigExtra.clear();
 }
 
-void ReadConfigFrom(const std::string& fileName)
+void ReadConfigFrom(const std::string& fileName, std::ostream& problems)
 {
+  // The log writes only once the console setting is read from this very file,
+  // so whatever goes wrong is also told on the problem stream.
+  const char* const defaults = "every setting keeps its default (no start map, console off, windowed)";
   try
   {
     std::error_code error;
     if (!std::filesystem::exists(fileName, error))
     {
       Log(0, "Config not found, did not load");
+      problems << fileName << ": not found in " << std::filesystem::absolute(fileName, error).parent_path().string()
+               << "; " << defaults << std::endl;
       return;
     }
     std::ifstream in;
@@ -72,15 +179,19 @@ void ReadConfigFrom(const std::string& fileName)
     if (!in.is_open())
     {
       Log(3, "ERROR: Problem loading Config");
+      problems << fileName << ": cannot be opened; " << defaults << std::endl;
       return;
     }
-    ReadSettings(in);
+    SettingsReader(in, fileName, problems).ReadAll();
     in.close();
   }
   catch (const std::exception& e)
   {
     Log(3, std::string("ERROR occurred during loading config: ") + e.what());
+    problems << fileName << ": reading stopped (" << e.what() << ")" << std::endl;
   }
 }
+
+void ReadConfigFrom(const std::string& fileName) { ReadConfigFrom(fileName, std::cerr); }
 
 void ReadConfig() { ReadConfigFrom("Config.ini"); }

@@ -10,6 +10,7 @@
 #include "core/FrameController.h"
 #include "core/Log.h"
 #include "core/TaskManager.h"
+#include "editor/EditorHooks.h"
 #include "objects/BaseState.h"
 #include "objects/BlankState.h"
 #include "objects/EngineComponents.h"
@@ -83,6 +84,9 @@ void Engine::Initialize()
 
   // Component classes must be known before anything is created by name.
   RegisterEngineComponents();
+  // The editor listens from here on: the script registration below fills its
+  // declaration registry, and every later state change reaches its panels.
+  InstallEditorHooks();
   ScriptManager::GetInstance();  // creates the manager and runs its Init
 
   auto* scan = new Task_AvailableAsset_Refresh();
@@ -176,5 +180,8 @@ int WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
   }
   InitEngine();
   Engine::GetInstance()->Run();
+  // However the window was closed (by hand, BRIVEL_FRAMES or a script's
+  // Exit), the levels end before the process does: every script's OnEnd runs.
+  GSM::GetInstance()->RemoveAllStates();
   return 0;
 }

@@ -33,6 +33,9 @@ struct Engine
   // The requested size clamped to the screen: the request when it is above 0
   // and below the screen size, else the screen size.
   static unsigned ClampToScreen(unsigned requested, int screenSize);
+  // The client size a window is made with: the request when it is above 0
+  // and fits the screen, else the screen size less one pixel.
+  static unsigned WindowedSize(unsigned requested, int screenSize);
   // A configured full-screen size: kept when it is above 0 and no larger than
   // the largest display mode (0: none known), else the screen size, as the
   // windowed path falls back to.
@@ -52,6 +55,9 @@ struct Engine
   bool mIsMinimized;
   std::uint32_t mResolutionState;
   std::uint32_t mCtrlAltDelFrames;
+  // Where the window stood before it went full screen (empty: never), so
+  // that leaving full screen puts it back there.
+  RECT mWindowedRect;
   Renderer* mRenderer;
   FrameController* mFrameController;
   PhysicEngine* mPhysicEngine;

@@ -39,6 +39,40 @@ void LargestDisplayMode(unsigned& width, unsigned& height)
   }
 }
 
+// The outer size of a window whose client area is width x height.
+SIZE OuterSize(std::uint32_t width, std::uint32_t height)
+{
+  RECT rect{0, 0, static_cast<LONG>(width), static_cast<LONG>(height)};
+  AdjustWindowRect(&rect, WS_OVERLAPPEDWINDOW, FALSE);
+  return SIZE{rect.right - rect.left, rect.bottom - rect.top};
+}
+
+// The top-left corner that centres a window of this outer size on the screen.
+POINT CentredOnScreen(SIZE outer)
+{
+  return POINT{(GetSystemMetrics(SM_CXSCREEN) - outer.cx) / 2, (GetSystemMetrics(SM_CYSCREEN) - outer.cy) / 2};
+}
+
+RECT NormalRect(HWND hwnd)
+{
+  WINDOWPLACEMENT placement{};
+  placement.length = sizeof(placement);
+  if (!GetWindowPlacement(hwnd, &placement))
+    return RECT{};
+  return placement.rcNormalPosition;
+}
+
+// Gives the window its normal rectangle: top-left corner and outer size.
+void PlaceWindow(HWND hwnd, POINT topLeft, SIZE outer)
+{
+  WINDOWPLACEMENT placement{};
+  placement.length = sizeof(placement);
+  GetWindowPlacement(hwnd, &placement);
+  placement.showCmd = SW_SHOWNORMAL;
+  placement.rcNormalPosition = RECT{topLeft.x, topLeft.y, topLeft.x + outer.cx, topLeft.y + outer.cy};
+  SetWindowPlacement(hwnd, &placement);
+}
+
 bool IsMouseMessage(UINT message)
 {
   switch (message)
@@ -113,6 +147,12 @@ unsigned Engine::ClampToScreen(unsigned requested, int screenSize)
   return requested > 0 && requested < screen ? requested : screen;
 }
 
+unsigned Engine::WindowedSize(unsigned requested, int screenSize)
+{
+  const unsigned clamped = ClampToScreen(requested, screenSize);
+  return clamped == requested || clamped == 0 ? clamped : clamped - 1;
+}
+
 unsigned Engine::FullscreenSize(std::uint32_t configured, unsigned largestMode, int screenSize)
 {
   // A negative value from Config.ini arrives here as a huge unsigned one.
@@ -140,27 +180,23 @@ void Engine::CreateGameWindow()
 
   const int screenWidth = GetSystemMetrics(SM_CXSCREEN);
   const int screenHeight = GetSystemMetrics(SM_CYSCREEN);
-  WindowWidth = ClampToScreen(WindowWidth, screenWidth);
-  WindowHeight = ClampToScreen(WindowHeight, screenHeight);
-  // The window is made one pixel smaller than the clamped size each way.
-  WindowWidth = WindowWidth > 0 ? WindowWidth - 1 : 0;
-  WindowHeight = WindowHeight > 0 ? WindowHeight - 1 : 0;
+  // The configured size is the client area the game draws into; only a size
+  // of 0 or one larger than the screen falls back to the screen less a pixel.
+  WindowWidth = WindowedSize(WindowWidth, screenWidth);
+  WindowHeight = WindowedSize(WindowHeight, screenHeight);
+  const SIZE outer = OuterSize(WindowWidth, WindowHeight);
 
-  int x = 0, y = 0;
+  POINT position{0, 0};
   if (mIsFullscreen)
   {
     FillDisplayMode(mDisplayMode, WindowWidth, WindowHeight);
     ChangeDisplaySettingsW(&mDisplayMode, 0);
   }
   else
-  {
-    x = (screenWidth - static_cast<int>(WindowWidth)) / 2;
-    y = (screenHeight - static_cast<int>(WindowHeight)) / 2;
-  }
+    position = CentredOnScreen(outer);
 
-  mHwnd =
-      CreateWindowExW(WS_EX_APPWINDOW, mClassName, mClassName, WS_OVERLAPPEDWINDOW, x, y, static_cast<int>(WindowWidth),
-                      static_cast<int>(WindowHeight), nullptr, nullptr, mInstance, nullptr);
+  mHwnd = CreateWindowExW(WS_EX_APPWINDOW, mClassName, mClassName, WS_OVERLAPPEDWINDOW, position.x, position.y,
+                          outer.cx, outer.cy, nullptr, nullptr, mInstance, nullptr);
   if (mHwnd == nullptr)
   {
     Log(3, "ERROR: the game window could not be created");
@@ -189,6 +225,9 @@ void Engine::UpdateViewport(unsigned width, unsigned height)
 
 void Engine::SetFullscreen(bool on)
 {
+  const bool wasFullscreen = mIsFullscreen;
+  if (on && !wasFullscreen)
+    mWindowedRect = NormalRect(mHwnd);  // the way back
   mIsFullscreen = on;
   // The configured size is used for the display mode and the window; one the
   // display cannot take would make the swap chain fail.
@@ -208,9 +247,12 @@ void Engine::SetFullscreen(bool on)
   {
     RestoreDesktopMode();
     SetWindowLongPtrW(mHwnd, GWL_STYLE, WS_VISIBLE | WS_OVERLAPPEDWINDOW);
-    RECT rect{0, 0, static_cast<LONG>(mWidth), static_cast<LONG>(mHeight)};
-    AdjustWindowRect(&rect, WS_OVERLAPPEDWINDOW, FALSE);
-    MoveWindow(mHwnd, 0, 0, rect.right - rect.left, rect.bottom - rect.top, TRUE);
+    // Back where it stood before full screen (centred when it never stood
+    // anywhere); a windowed size change keeps its place.
+    const SIZE outer = OuterSize(mWidth, mHeight);
+    const RECT before = wasFullscreen ? mWindowedRect : NormalRect(mHwnd);
+    const bool known = before.right > before.left && before.bottom > before.top;
+    PlaceWindow(mHwnd, known ? POINT{before.left, before.top} : CentredOnScreen(outer), outer);
   }
   UpdateViewport(mWidth, mHeight);
   if (mRenderer != nullptr)

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <deque>
 #include <iostream>
 #include <list>
 #include <map>
@@ -21,7 +22,7 @@ struct LogState
   CRITICAL_SECTION lock;
   std::string lastMessage;
   std::uint32_t repeatCount = 0;
-  std::list<LogRecord> history;
+  std::deque<LogRecord> history;  // the newest kLogHistoryLines lines
   std::uint32_t lineCount = 0;
   LogScriptLocationFn scriptLocation = nullptr;
 };
@@ -87,7 +88,9 @@ void Log(int level, std::string message)
     line += "[" + prefix + "] ";
   line += message;
   std::cout << line << '\n' << std::flush;
-  s.history.push_back(LogRecord{line, level});
+  s.history.push_back(LogRecord{std::move(line), level});
+  if (s.history.size() > kLogHistoryLines)
+    s.history.pop_front();
   ++s.lineCount;
 }
 

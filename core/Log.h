@@ -3,12 +3,17 @@
 // standard output (the console) while the console is enabled, and into an
 // in-memory history. A message beginning with "!" runs a console command.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 // While set, Log writes nothing (set around look-ups expected to fail).
 extern bool LogMuted;
+
+// The history keeps the newest lines only: a game that logs every frame must
+// not grow the process without end.
+inline constexpr std::size_t kLogHistoryLines = 1000;
 
 struct LogRecord
 {
@@ -31,9 +36,10 @@ void RunConsoleCommand(std::string command);
 // The memory-pool report written straight to standard output.
 void DumpMemoryPools();
 
-// A copy of the history, taken under the log lock.
+// A copy of the history (the newest kLogHistoryLines lines), taken under the
+// log lock.
 std::vector<LogRecord> GetLogHistory();
-// Lines logged since the last "clear".
+// Lines logged since the last "clear" (also those the history has let go).
 std::uint32_t GetLogLineCount();
 
 // Where the level-3 line prefix comes from while a script runs: fills the

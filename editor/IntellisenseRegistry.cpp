@@ -2,9 +2,9 @@
 
 IntellisenseMap IntellisenseRegistry;
 
-void RegisterIntellisenseType(std::string typeName) { IntellisenseRegistry[typeName]; }
+void RegisterIntellisenseType(std::string typeName) { IntellisenseRegistry[std::move(typeName)]; }
 
-void AddIntellisenseEntry(int kind, std::string typeName, std::string declaration)
+void AddIntellisenseEntry(std::string typeName, std::string declaration, int kind)
 {
-  IntellisenseRegistry[typeName].push_back(IntellisenseEntry{kind, std::move(declaration)});
+  IntellisenseRegistry[std::move(typeName)].push_back(IntellisenseEntry{kind, std::move(declaration)});
 }

@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   // uploading it takes seconds under the sanitizers and finds nothing a small
   // one does not, so past 4 M pixels only the header is read.
   int width = 0, height = 0, channels = 0;
-  if (size <= static_cast<size_t>(INT32_MAX) &&
+  if (size <= static_cast<size_t>(INT32_MAX) && d3d11::JpegHuffmanTablesFit(data, size) &&
       stbi_info_from_memory(data, static_cast<int>(size), &width, &height, &channels) &&
       static_cast<long long>(width) * height > (4ll << 20))
     return 0;

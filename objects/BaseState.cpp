@@ -281,9 +281,13 @@ void BaseState::RemoveFromPropertyTable()
       Log(0, "WARNING: Component: [" + c->myType + ", " + owner + "] not found in property table");
     }
     c->Free();
-    delete c;
     mObjectsRemoved = true;
   }
+  // Deleted only once every queued component has been freed: a script's
+  // OnEnd (run by its component's Free) still finds its object's transform
+  // and the other components of the objects going with it.
+  for (Component* c : queue)
+    delete c;
 }
 
 bool BaseState::EraseFromPropertyTable(Component* component)

@@ -1,5 +1,7 @@
 #include "objects/Component.h"
 
+#include <cstddef>
+
 #include "physics/CollisionData.h"
 
 void Component::Initialize() {}
@@ -17,4 +19,12 @@ void Component::CopyBase(Component* other)
     return;
   enabled = other->enabled;
   myType = other->myType;
+}
+
+void Component::ClearKeptHandles(void* storage)
+{
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+  ScriptHandles::ClearHandleAt(storage, offsetof(Component, gameObject));
+#pragma GCC diagnostic pop
 }

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <new>
 #include <string>
 
 #include "objects/IRegisterable.h"
+#include "objects/ScriptHandles.h"
 #include "physics/CollisionData.h"
 
 class GameObject;
@@ -24,6 +26,13 @@ class Component : public IRegisterable
 public:
   Component() = default;
   virtual ~Component() = default;
+  // A component that scripts still hold handles to keeps its storage until
+  // they let go (ScriptHandles); a call through such a handle is refused.
+  static void operator delete(void* storage) { ScriptHandles::FreeOrKeep<Component>(storage); }
+  static void operator delete(void* storage, const std::nothrow_t&) noexcept { ScriptHandles::FreePlain(storage); }
+  static constexpr bool kKeptForScripts = true;  // IRegisterable is its first base
+  // Clears `gameObject` in kept storage: the owner may be gone too.
+  static void ClearKeptHandles(void* storage);
 
   virtual void Initialize();
   virtual void SetDefaults() = 0;

@@ -15,6 +15,25 @@ GSM* GSM::GetInstance()
 
 GSM::~GSM() = default;
 
+namespace
+{
+GSM::StackChangedHook gStackChanged = nullptr;
+
+void NotifyStackChanged()
+{
+  if (gStackChanged)
+    gStackChanged();
+}
+}  // namespace
+
+void GSM::SetStackChangedHook(StackChangedHook hook) { gStackChanged = hook; }
+
+void GSM::PushState(BaseState* state)
+{
+  mStates.push_back(state);
+  NotifyStackChanged();
+}
+
 void GSM::Draw()
 {
   BaseState* top = GetTopState();
@@ -50,6 +69,13 @@ void GSM::RemoveState(BaseState* state)
   // any level are queued on the top state, which is then this one.
   state->Shutdown();
   mStates.erase(std::remove(mStates.begin(), mStates.end(), state), mStates.end());
+  NotifyStackChanged();
+}
+
+void GSM::RemoveAllStates()
+{
+  while (!mStates.empty())
+    RemoveState(mStates.back());
 }
 
 BaseState* GSM::GetPreviousState()

@@ -270,6 +270,7 @@ public:
     *static_cast<QuarnString*>(field) = *static_cast<const QuarnString*>(value);
     return true;
   }
+  bool OwnsMemory() const override { return true; }
 };
 
 }  // namespace GUIView

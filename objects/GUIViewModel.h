@@ -37,6 +37,9 @@ public:
     (void)value;
     return false;
   }
+  // True for the types whose values own memory (AssignTo assigns them): their
+  // bytes must never be copied over another value.
+  virtual bool OwnsMemory() const { return false; }
 
   virtual ~GUIViewModel() = default;
 

@@ -47,6 +47,7 @@ public:
     *handle = *static_cast<const AssetHandle<T>*>(value);
     return true;
   }
+  bool OwnsMemory() const override { return true; }
 
 private:
   Maker mMaker;

@@ -1,6 +1,7 @@
 #include "objects/GameObject.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 #include "core/Log.h"
@@ -95,6 +96,14 @@ GameObject::~GameObject()
   transform = nullptr;
   if (mState)
     std::erase(mState->mCreatedThisFrame, this);
+}
+
+void GameObject::ClearKeptHandles(void* storage)
+{
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+  ScriptHandles::ClearHandleAt(storage, offsetof(GameObject, transform));
+#pragma GCC diagnostic pop
 }
 
 std::string GameObject::SetName(std::string s)
@@ -328,7 +337,10 @@ void Destroy(GameObject* c)
     c->mMarkedForDestroy = true;
     return;
   }
-  if (pvx::SlotTable<GameObject>::IsReleasedStorage(c) || c->isManaged)
+  // Storage a script's handle keeps after its object ended: nothing of it is
+  // read but its IRegisterable part.
+  if (pvx::SlotTable<GameObject>::IsReleasedStorage(c) ||
+      ScriptHandles::IsGone(reinterpret_cast<const IRegisterable*>(c)) || c->isManaged)
   {
     Log(3, "ERROR: Freed or Invalid Game Object attempted to be deleted");
     return;

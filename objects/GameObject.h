@@ -6,6 +6,7 @@
 
 #include "objects/Component.h"
 #include "objects/IRegisterable.h"
+#include "objects/ScriptHandles.h"
 #include "objects/SlotTable.h"
 
 class BaseState;
@@ -34,6 +35,12 @@ public:
   // Frees the object's own containers, not its components (released before);
   // only a live object deleted behind its table's back frees them too.
   ~GameObject() override;
+  // An object that scripts still hold handles to keeps its storage until they
+  // let go (ScriptHandles); a call through such a handle is refused.
+  static void operator delete(void* storage) { ScriptHandles::FreeOrKeep<GameObject>(storage); }
+  static constexpr bool kKeptForScripts = true;  // IRegisterable is its first base
+  // Clears `transform` in kept storage: the transform has ended too.
+  static void ClearKeptHandles(void* storage);
 
   std::string GetName() const { return mName; }
   std::string SetName(std::string s);

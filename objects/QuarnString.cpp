@@ -1,5 +1,6 @@
 #include "objects/QuarnString.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "core/Log.h"
@@ -33,7 +34,16 @@ QuarnString& QuarnString::operator=(const QuarnString& other)
   return *this;
 }
 
-QuarnString::~QuarnString() { delete[] buffer; }
+QuarnString::~QuarnString()
+{
+  delete[] buffer;
+  // An ended component may stay behind for a script's kept handle: its text
+  // then reads as empty, never as the freed buffer. Volatile, so that the
+  // stores are not dropped as stores into an ending object.
+  volatile unsigned char* bytes = reinterpret_cast<volatile unsigned char*>(this);
+  for (std::size_t i = 0; i < sizeof(QuarnString); ++i)
+    bytes[i] = 0;
+}
 
 uint32_t QuarnString::CapacityFor(uint32_t length)
 {

@@ -40,7 +40,10 @@ public:
   // The capacity the rule gives for a length; 0 above kMaxLength.
   static uint32_t CapacityFor(uint32_t length);
 
-  char* buffer = nullptr;
+  // Byte-aligned: scripts hold QuarnStrings in their own memory, which
+  // AngelScript lays out in 32-bit words, so the string as a whole is only
+  // ever 4-byte aligned (its two counts need no more).
+  [[gnu::packed]] char* buffer = nullptr;
   uint32_t length = 0;
   uint32_t capacity = 0;
 

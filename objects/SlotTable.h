@@ -5,7 +5,10 @@
 #include <new>
 #include <set>
 #include <string>
+#include <type_traits>
 #include <vector>
+
+#include "objects/ScriptHandles.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define BRIVEL_SLOT_POISONING 1
@@ -137,7 +140,9 @@ public:
   }
 
   // Ends a live object in place, keeping its storage. 0 success, 1 not live.
-  // Nothing of an object that is not live here is read.
+  // Nothing of an object that is not live here is read. Storage that scripts
+  // still hold handles to leaves the table instead: it is freed when they let
+  // go (ScriptHandles), and its slot is not handed out again.
   int32_t Release(T* obj)
   {
     if (!obj || !m_allocated.count(obj) || !obj->m_alive)
@@ -148,6 +153,12 @@ public:
     Changed(true);
     --m_numOfObjects;
     obj->~T();
+    if (KeptForScripts(obj))
+    {
+      if (block.slot >= 0 && static_cast<size_t>(block.slot) < m_objectList.size())
+        m_objectList[static_cast<size_t>(block.slot)] = nullptr;
+      return 0;
+    }
     m_freeList.push_back(block);
     Poison(obj);  // under AddressSanitizer, any later read of it is reported
     return 0;
@@ -218,6 +229,19 @@ private:
   bool InFreeList(const T* obj) const
   {
     return std::any_of(m_freeList.begin(), m_freeList.end(), [obj](const FreeBlock& b) { return b.storage == obj; });
+  }
+
+  static bool KeptForScripts(T* storage)
+  {
+    if constexpr (std::is_base_of_v<IRegisterable, T>)
+    {
+      if (!ScriptHandles::KeepIfHeld(storage, &ScriptHandles::FreePlain))
+        return false;
+      T::ClearKeptHandles(storage);
+      return true;
+    }
+    else
+      return false;
   }
 
   static void Poison(T* storage)

@@ -7,6 +7,7 @@
 #include <boost/archive/xml_oarchive.hpp>
 #include <boost/serialization/export.hpp>
 
+#include "persistence/SettingsArchives.h"
 #include "persistence/schema/AssetArchive.h"
 #include "persistence/schema/CBackgroundArchive.h"
 #include "persistence/schema/CCameraArchive.h"
@@ -34,6 +35,9 @@ BOOST_CLASS_EXPORT_IMPLEMENT(CParticleEmitter)
 BOOST_CLASS_EXPORT_IMPLEMENT(CTextureAnimation)
 BOOST_CLASS_EXPORT_IMPLEMENT(CLight)
 BOOST_CLASS_EXPORT_IMPLEMENT(CParticleRenderer)
+
+// The one settings object.
+BOOST_CLASS_EXPORT_IMPLEMENT(InputManager)
 
 // The collision shapes, assets and material nodes.
 BOOST_CLASS_EXPORT_IMPLEMENT(Box)

@@ -1,6 +1,7 @@
 #include "persistence/CheckedXmlIArchive.h"
 
 #include <cstring>
+#include <typeinfo>
 
 #include <boost/archive/impl/archive_serializer_map.ipp>
 #include <boost/archive/impl/basic_xml_iarchive.ipp>
@@ -33,13 +34,39 @@ std::string NameOf(const boost::serialization::extended_type_info& type)
 }
 
 [[noreturn]] void Refuse(const std::string& what) { throw ArchiveNumberError("malformed archive: " + what); }
+
+// The library's XML parser reports a stream that stops as a stream error with
+// the system's last error text appended, whatever that text is ("No such file
+// or directory", "Success"). A file that simply ends is no system error: its
+// text is left off unless the stream itself failed.
+template <class Read>
+void PlainStreamErrors(std::istream& is, Read&& read)
+{
+  try
+  {
+    read();
+  }
+  catch (const boost::archive::archive_exception& e)
+  {
+    if (typeid(e) != typeid(boost::archive::archive_exception) ||
+        e.code != boost::archive::archive_exception::input_stream_error || is.bad())
+      throw;
+    boost::serialization::throw_exception(
+        boost::archive::archive_exception(boost::archive::archive_exception::input_stream_error));
+  }
+}
 }  // namespace
 
 CheckedXmlIArchive::CheckedXmlIArchive(std::istream& is, unsigned int flags) : Base(is, flags)
 {
   // The most derived archive reads the header, as the library's own does.
   if ((flags & boost::archive::no_header) == 0)
-    init();
+    PlainStreamErrors(is, [this] { init(); });
+}
+
+void CheckedXmlIArchive::load(std::string& s)
+{
+  PlainStreamErrors(get_is(), [&] { Base::load(s); });
 }
 
 CheckedXmlIArchive::~CheckedXmlIArchive() = default;
@@ -139,7 +166,9 @@ void CheckedXmlIArchive::load_start(const char* name)
 {
   if (!name)
     return;
-  if (!gimpl->parse_start_tag(get_is()))
+  bool parsed = false;
+  PlainStreamErrors(get_is(), [&] { parsed = gimpl->parse_start_tag(get_is()); });
+  if (!parsed)
     boost::serialization::throw_exception(
         boost::archive::archive_exception(boost::archive::archive_exception::input_stream_error));
   ++mDepth;
@@ -149,7 +178,9 @@ void CheckedXmlIArchive::load_end(const char* name)
 {
   if (!name)
     return;
-  if (!gimpl->parse_end_tag(get_is()))
+  bool parsed = false;
+  PlainStreamErrors(get_is(), [&] { parsed = gimpl->parse_end_tag(get_is()); });
+  if (!parsed)
     boost::serialization::throw_exception(
         boost::archive::archive_exception(boost::archive::archive_exception::input_stream_error));
   // The root's end tag is not compared.

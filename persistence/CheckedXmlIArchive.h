@@ -18,7 +18,8 @@
 // - a reference to an earlier object read as another class than it was.
 // Otherwise a crafted number makes the library read outside its tables, or
 // build an object of a class the pointer cannot hold and then drop it.
-// Element tags are matched here too (see load_end).
+// Element tags are matched here too (see load_end), and lists are read
+// without trusting their counts (BoundedCollections.h).
 
 #include <cstdint>
 #include <istream>
@@ -97,6 +98,10 @@ protected:
   void load_override(boost::archive::object_id_type& t);
   void load_override(boost::archive::class_name_type& t);
 
+  // Texts; see PlainStreamErrors in the source.
+  using Base::load;
+  void load(std::string& s);
+
   // An element's tags. The library's own end-tag check reads the expected
   // name as far as the name in the file is long, past its end when the file's
   // is longer; these compare lengths first.
@@ -131,3 +136,5 @@ private:
 
 #include <boost/archive/detail/register_archive.hpp>
 BOOST_SERIALIZATION_REGISTER_ARCHIVE(CheckedXmlIArchive)
+
+#include "persistence/BoundedCollections.h"

@@ -1,6 +1,5 @@
 #include "persistence/MapWriter.h"
 
-#include <fstream>
 #include <sstream>
 #include <stdexcept>
 
@@ -8,6 +7,7 @@
 
 #include "persistence/ArchiveIdCheck.h"
 #include "persistence/ArchiveSetup.h"
+#include "persistence/FileReplace.h"
 #include "persistence/StateArchives.h"
 
 std::string WriteMapText(const BaseState& state)
@@ -27,10 +27,9 @@ std::string WriteMapText(const BaseState& state)
 
 void WriteMapFile(const BaseState& state, const std::string& path)
 {
-  std::string text = WriteMapText(state);
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << text;
-  out.close();
-  if (!out)
-    throw std::runtime_error("could not write map file " + path);
+  const std::string text = WriteMapText(state);
+  // A failed write (a full disk, a size limit) leaves the old map whole.
+  std::string problem;
+  if (!ReplaceFileContents(path, text, problem))
+    throw std::runtime_error("could not write map file " + path + " (" + problem + ")");
 }

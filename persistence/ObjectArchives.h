@@ -26,7 +26,6 @@
 #include "objects/GameObject.h"
 #include "objects/IRegisterable.h"
 #include "persistence/ArchiveGuard.h"
-#include "persistence/BoundedVector.h"
 #include "persistence/LoadSession.h"
 #include "persistence/ValueArchives.h"
 #include "persistence/schema/ComponentOrder.h"
@@ -93,7 +92,7 @@ void serialize(Archive& ar, GameObject& g, const unsigned int version)
   if (Archive::is_saving::value)
     ArrangeComponentsForArchive(g);
   if (GateFrom(version, 1))
-    ArchiveMember(ar, "mComponents", BoundedVector(g.mComponents));
+    ArchiveMember(ar, "mComponents", g.mComponents);
   if (GateFrom(version, 1))
     ArchiveMember(ar, "mComponentLookupTable", g.mComponentLookupTable);
   if (GateFrom(version, 2))

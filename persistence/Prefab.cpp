@@ -1,7 +1,5 @@
 #include "persistence/Prefab.h"
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -9,10 +7,12 @@
 
 #include <boost/archive/xml_oarchive.hpp>
 
+#include "core/FileStem.h"
 #include "core/Log.h"
 #include "objects/GameObject.h"
 #include "persistence/ArchiveIdCheck.h"
 #include "persistence/ArchiveSetup.h"
+#include "persistence/FileReplace.h"
 #include "persistence/LoadSession.h"
 #include "persistence/ObjectArchives.h"
 #include "persistence/XmlArchive.h"
@@ -34,35 +34,6 @@ void DeleteDormant(GameObject* g)
   g->transform = nullptr;
   delete g;
 }
-
-// The text goes to a temporary file beside the target, which then replaces
-// the target in one step: a failed write never leaves half a prefab.
-void WriteReplacing(const fs::path& target, const std::string& text)
-{
-  fs::path temp = target;
-  temp += ".tmp" + std::to_string(::getpid());
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out)
-      throw std::runtime_error("Could not write prefab file: " + target.generic_string());
-    out << text;
-    out.close();
-    if (!out)
-    {
-      std::error_code ignored;
-      fs::remove(temp, ignored);
-      throw std::runtime_error("Could not write prefab file: " + target.generic_string());
-    }
-  }
-  std::error_code error;
-  fs::rename(temp, target, error);
-  if (error)
-  {
-    std::error_code ignored;
-    fs::remove(temp, ignored);
-    throw std::runtime_error("Could not write prefab file: " + target.generic_string() + " (" + error.message() + ")");
-  }
-}
 }  // namespace
 
 Prefab::Prefab(GameObject* source) { CreateFromObject(source); }
@@ -71,9 +42,8 @@ TransientPrefab::TransientPrefab(GameObject* source) : Prefab(true) { CreateFrom
 
 std::string Prefab::PathFor(const std::string& name)
 {
-  if (name.empty() || name.find_first_of("/\\") != std::string::npos || name.find("..") != std::string::npos ||
-      name.find('\0') != std::string::npos)
-    throw std::invalid_argument("invalid prefab name \"" + name + "\"");
+  if (const char* problem = FileStemProblem(name))
+    throw std::invalid_argument("invalid prefab name \"" + name + "\": " + problem);
   return (fs::path("Assets") / "Prefabs" / (name + ".prefab")).generic_string();
 }
 
@@ -118,7 +88,10 @@ void Prefab::WriteFile(const GameObject& source)
   if (gArchiveMemberErrors != errorsBefore)
     throw std::runtime_error("archive errors while writing " + mPath + ", prefab file not written");
   CheckWrittenNumbers(text.str());
-  WriteReplacing(mPath, text.str());
+  // A failed write never leaves half a prefab.
+  std::string problem;
+  if (!ReplaceFileContents(mPath, text.str(), problem))
+    throw std::runtime_error("Could not write prefab file: " + mPath + " (" + problem + ")");
   mArchiveText = text.str();
 }
 

@@ -38,7 +38,7 @@ public:
   GameObject* GetDormantObject() const { return dormantObject; }
 
   // "Assets/Prefabs/<name>.prefab". Throws std::invalid_argument for a name
-  // that is empty or holds a path separator or "..".
+  // that FileStemProblem refuses (core/FileStem.h).
   static std::string PathFor(const std::string& name);
 
   std::string mName;

@@ -182,7 +182,9 @@ private:
     if (kind == Signed)
     {
       const bool negative = !text.empty() && text[0] == '-';
-      return ParseUnsigned(negative ? text.substr(1) : text, whole) && whole <= 0x7FFFFFFFull;
+      // An int: -2147483648 to 2147483647.
+      return ParseUnsigned(negative ? text.substr(1) : text, whole) &&
+             whole <= (negative ? 0x80000000ull : 0x7FFFFFFFull);
     }
     // Decimal notation only, as the library writes it.
     size_t i = 0;
@@ -220,6 +222,11 @@ private:
       ok = Problem(Line(a, ElementFrameCount), "\"" + a.name + "\" has no frames");
     if (!(a.frameWidth > 0.0f) || !std::isfinite(a.frameWidth))
       ok = Problem(Line(a, ElementFrameWidth), "\"" + a.name + "\" has no usable frame width");
+    // A frame is drawn at the sheet's scale: one narrower than a texel would
+    // stretch the sprite's height beyond any size (to infinity), and lets any
+    // number of frames pass the fit below.
+    else if (a.frameWidth < 1.0f)
+      ok = Problem(Line(a, ElementFrameWidth), "\"" + a.name + "\" has frames narrower than a texel");
     else if (static_cast<double>(a.frameCount) * a.frameWidth > static_cast<double>(width))
       ok = Problem(Line(a, ElementFrameCount), "\"" + a.name + "\": " + std::to_string(a.frameCount) +
                                                    " frames do not fit a sheet " + std::to_string(width) +

@@ -53,7 +53,7 @@ void save(Archive& ar, const pvx::SlotTable<GameObject>& table, const unsigned i
   }
   catch (const boost::archive::archive_exception& e)
   {
-    throw std::runtime_error(std::string("SlotTable serialization data corrupted") + e.what());
+    throw std::runtime_error(std::string("SlotTable serialization data corrupted: ") + e.what());
   }
 }
 
@@ -97,8 +97,7 @@ void load(Archive& ar, pvx::SlotTable<GameObject>& table, const unsigned int ver
       {
         ar >> make_nvp("m_allocated", allocated);
         ar >> make_nvp("m_freeList", freeList);
-        auto objectListRef = BoundedVector(objectList);
-        ar >> make_nvp("m_objectList", objectListRef);
+        ar >> make_nvp("m_objectList", objectList);
         ar >> make_nvp("m_numOfObjects", count);
       }
       catch (...)
@@ -120,7 +119,7 @@ void load(Archive& ar, pvx::SlotTable<GameObject>& table, const unsigned int ver
   }
   catch (const boost::archive::archive_exception& e)
   {
-    throw std::runtime_error(std::string("SlotTable serialization data corrupted") + e.what());
+    throw std::runtime_error(std::string("SlotTable serialization data corrupted: ") + e.what());
   }
 }
 
@@ -170,13 +169,13 @@ void load(Archive& ar, BaseState& state, const unsigned int version)
   else
   {
     std::vector<GameObject*> objects;
-    ArchiveMember(ar, "mManagedObjects", BoundedVector(objects));
+    ArchiveMember(ar, "mManagedObjects", objects);
     InsertReadObjects(state.mManagedObjects, objects);
   }
   if (GateOnly(version, 0))
   {
     std::vector<GameObject*> unmanaged;
-    ArchiveMember(ar, "mUnmanagedObjects", BoundedVector(unmanaged));
+    ArchiveMember(ar, "mUnmanagedObjects", unmanaged);
     for (GameObject* g : unmanaged)
       if (g && LoadSession::Created(g) && !state.mManagedObjects.IsLive(g) &&
           std::find(state.mUnmanagedObjects.begin(), state.mUnmanagedObjects.end(), g) == state.mUnmanagedObjects.end())

@@ -77,42 +77,69 @@ bool BroadPhase::BodyBounds(const CPhysics& body, Bounds& out)
 
 const std::vector<std::pair<int32_t, int32_t>>& BroadPhase::FindPairs(const std::vector<CPhysics*>& bodies)
 {
-  mEntries.clear();
-  mKeys.clear();
-  mPairs.clear();
-  for (size_t i = 0; i < bodies.size(); ++i)
+  // Last step's entries, in last step's x order, get this step's bounds; the
+  // bodies have barely moved, so an insertion sort puts them right in about
+  // one pass. A changed body list starts afresh.
+  const size_t n = bodies.size();
+  bool sameBodies = mBodies.size() == n;
+  for (size_t i = 0; sameBodies && i < n; ++i)
+    sameBodies = mBodies[i] == bodies[i];
+  if (!sameBodies)
   {
-    const CPhysics& body = *bodies[i];
-    Bounds b;
-    if (!body.mIsCollision || !BodyBounds(body, b))
-      continue;
-    mEntries.push_back({b, static_cast<int32_t>(i)});
+    mBodies = bodies;
+    mEntries.clear();
+    for (size_t i = 0; i < n; ++i)
+      mEntries.push_back({Bounds{}, static_cast<int32_t>(i), false});
   }
-  // Sweep along x: each entry meets the later entries that start before it ends.
-  std::sort(mEntries.begin(), mEntries.end(), [](const Entry& a, const Entry& b) {
+  for (Entry& e : mEntries)
+  {
+    const CPhysics& body = *bodies[static_cast<size_t>(e.index)];
+    e.present = body.mIsCollision && BodyBounds(body, e.bounds);
+    if (!e.present)
+      e.bounds = Bounds{kInf, kInf, kInf, kInf};  // sorts last, meets nothing
+  }
+  auto before = [](const Entry& a, const Entry& b) {
     if (a.bounds.minX != b.bounds.minX)
       return a.bounds.minX < b.bounds.minX;
     return a.index < b.index;
-  });
+  };
+  for (size_t i = 1; i < mEntries.size(); ++i)
+  {
+    const Entry e = mEntries[i];
+    size_t j = i;
+    for (; j > 0 && before(e, mEntries[j - 1]); --j)
+      mEntries[j] = mEntries[j - 1];
+    mEntries[j] = e;
+  }
+  // Sweep along x: each entry meets the later entries that start before it
+  // ends. Partners are gathered per earlier body, then each body's partners
+  // sorted: the every-pair loop's order, earlier body first, then the later.
+  mPartners.assign(n + 1, 0);
+  mKeys.clear();
   for (size_t i = 0; i < mEntries.size(); ++i)
   {
     const Entry& a = mEntries[i];
+    if (!a.present)
+      break;
     for (size_t j = i + 1; j < mEntries.size(); ++j)
     {
       const Entry& b = mEntries[j];
-      if (b.bounds.minX > a.bounds.maxX)
+      if (!b.present || b.bounds.minX > a.bounds.maxX)
         break;
       if (b.bounds.minY > a.bounds.maxY || a.bounds.minY > b.bounds.maxY)
         continue;
-      const uint64_t lo = static_cast<uint32_t>(std::min(a.index, b.index));
-      const uint64_t hi = static_cast<uint32_t>(std::max(a.index, b.index));
-      mKeys.push_back(lo << 32 | hi);
+      const int32_t lo = std::min(a.index, b.index), hi = std::max(a.index, b.index);
+      mKeys.emplace_back(lo, hi);
+      ++mPartners[static_cast<size_t>(lo) + 1];
     }
   }
-  // The every-pair loop's order: earlier body first, then the later one.
-  std::sort(mKeys.begin(), mKeys.end());
-  mPairs.reserve(mKeys.size());
-  for (uint64_t key : mKeys)
-    mPairs.emplace_back(static_cast<int32_t>(key >> 32), static_cast<int32_t>(key & 0xffffffffu));
+  for (size_t i = 0; i < n; ++i)
+    mPartners[i + 1] += mPartners[i];
+  mPairs.resize(mKeys.size());
+  mFill.assign(mPartners.begin(), mPartners.end() - 1);
+  for (const auto& key : mKeys)
+    mPairs[mFill[static_cast<size_t>(key.first)]++] = key;
+  for (size_t i = 0; i < n; ++i)
+    std::sort(mPairs.begin() + mPartners[i], mPairs.begin() + mPartners[i + 1]);
   return mPairs;
 }

@@ -30,8 +30,12 @@ private:
   {
     Bounds bounds;
     int32_t index;
+    bool present;  // the body has a shape to bound
   };
-  std::vector<Entry> mEntries;
-  std::vector<uint64_t> mKeys;  // earlier index in the high half: sorts as the loop visits
+  std::vector<CPhysics*> mBodies;  // the list the entries were made for
+  std::vector<Entry> mEntries;     // in x order of last step
+  std::vector<std::pair<int32_t, int32_t>> mKeys;
+  std::vector<int32_t> mPartners;  // where each earlier body's pairs start
+  std::vector<int32_t> mFill;
   std::vector<std::pair<int32_t, int32_t>> mPairs;
 };

@@ -370,13 +370,6 @@ void CPhysics::CreateCollisionShape(int index)
   mCollisionData->Update();
 }
 
-void CPhysics::ApplyImpulse(const Vector4& impulse, const Vector4& r)
-{
-  for (int i = 0; i < 4; ++i)
-    mVelocity[i] += impulse[i] * mI_Mass;
-  mAngVelocity += mInveInertia * (r[0] * impulse[1] - r[1] * impulse[0]);
-}
-
 XMFLOAT4X4 CPhysics::GetWorldMatrix() const
 {
   CTransform* t = TransformOf(*this);

@@ -59,7 +59,13 @@ public:
   // One fixed step of this body's motion (the engine calls it for every body).
   void Integrate();
   // velocity += impulse x inverse mass; angular velocity from r x impulse.
-  void ApplyImpulse(const Vector4& impulse, const Vector4& r);
+  // (Inline: the solver calls it a dozen times a contact and step.)
+  void ApplyImpulse(const Vector4& impulse, const Vector4& r)
+  {
+    for (int i = 0; i < 4; ++i)
+      mVelocity[i] += impulse[i] * mI_Mass;
+    mAngVelocity += mInveInertia * (r[0] * impulse[1] - r[1] * impulse[0]);
+  }
   // The transform's world matrix, and the inverse of its rotation, in column form.
   XMFLOAT4X4 GetWorldMatrix() const;
   XMFLOAT4X4 GetInverseWorldMatrix() const;
@@ -110,6 +116,10 @@ public:
 
   // Collision id outside the 10 x 10 table already reported (not archived).
   bool mBadCollisionIdLogged = false;
+  // The contact solver's entry for this body in its current solve (valid
+  // while mSolverStamp matches the solve's; not archived).
+  uint32_t mSolverStamp = 0;
+  int32_t mSolverIndex = -1;
 
 private:
   friend class boost::serialization::access;

@@ -33,20 +33,3 @@ struct Contact
   int32_t clipCase = 0;
   bool singlePoint = false;
 };
-
-// The contacts of one step: a fixed store, filled at index count.
-struct ContactList
-{
-  static constexpr int32_t kCapacity = 200;
-
-  // The record at index count, reset to a fresh Contact, or null when the
-  // store is full (the contact is dropped; the engine logs it once a step).
-  Contact* Append();
-  // Counts the record Append handed out.
-  void Commit() { ++count; }
-
-  int32_t count = 0;
-  Contact contacts[kCapacity];
-  // Contacts dropped this step because the store was full.
-  int32_t dropped = 0;
-};

@@ -13,9 +13,13 @@ void ResolveContacts(ContactList& list);
 
 // The passes' single steps, for tests. k is the contact point, 1 or 2.
 void SolveFriction(Contact& c, int k);
+// A single-point contact's friction: point 1 along both tangents.
+void SolveSinglePointFriction(Contact& c);
 Vector4 ContactRelativeVelocity(const Contact& c, int k);
 void SolveNormalImpulse(Contact& c, int k);
 float ComputeNormalImpulse(const Contact& c, int k);
+// One position correction of point k. It moves the bodies' centres and
+// shapes; ResolveContacts places their transforms at the end of the pass.
 void SolvePositionCorrection(Contact& c, int k);
 float ComputePositionImpulse(const Contact& c, int k);
 // Rebuilds both bodies' shape world matrices from their centres and rotations.

@@ -12,10 +12,6 @@ using namespace physmath;
 
 namespace
 {
-// Enough for any polygon pair the engine meets; a search that has not
-// closed by then is taken as "no overlap".
-constexpr int kMaxIterations = 64;
-
 Point4 ToPoint(const Vector4& v) { return Point4(v[0], v[1], v[2], v[3]); }
 }  // namespace
 
@@ -72,10 +68,8 @@ bool GJKDoSimplex(Simplex& s, Vector4& d)
   return true;
 }
 
-bool CollideGenericGeneric(CollisionShape* sa, Point4, CollisionShape* sb, Point4, ContactList*)
+bool GJKIntersect(GenericShape& A, GenericShape& B, int maxIterations)
 {
-  GenericShape& A = *static_cast<GenericShape*>(sa);
-  GenericShape& B = *static_cast<GenericShape*>(sb);
   if (!A.HasSupport() || !B.HasSupport() || !A.cphysics || !B.cphysics)
     return false;
   Simplex s;
@@ -85,17 +79,22 @@ bool CollideGenericGeneric(CollisionShape* sa, Point4, CollisionShape* sb, Point
   s.Append(GJKSupport(A, B, d));
   if (Dot3(s.points[s.count - 1], d) <= 0.0f)
     return false;
-  for (int i = 0; i < kMaxIterations; ++i)
+  for (int i = 0; i < maxIterations; ++i)
   {
     if (GJKDoSimplex(s, d))
-    {
-      std::fputs("it's colliding", stdout);
       return true;
-    }
     if (!s.Append(GJKSupport(A, B, d)))
       return false;
     if (Dot3(s.points[s.count - 1], d) <= 0.0f)
       return false;
   }
   return false;
+}
+
+bool CollideGenericGeneric(CollisionShape* sa, Point4, CollisionShape* sb, Point4, ContactList*)
+{
+  if (!GJKIntersect(*static_cast<GenericShape*>(sa), *static_cast<GenericShape*>(sb), kGJKMaxIterations))
+    return false;
+  std::fputs("it's colliding", stdout);
+  return true;
 }

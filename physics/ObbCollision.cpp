@@ -6,7 +6,7 @@
 #include "physics/CPhysics.h"
 #include "physics/CollisionData.h"
 #include "physics/CollisionFunctions.h"
-#include "physics/Contact.h"
+#include "physics/ContactList.h"
 #include "physics/OBB.h"
 #include "physics/PhysicsMath.h"
 
@@ -63,7 +63,9 @@ void SendEvents(const OBB& A, const OBB& B, const AxisCandidate& row)
 }
 }  // namespace
 
-int PickMinimumOfFour(const float v[4], const float t[4])
+namespace
+{
+inline int PickMinimum(const float v[4], const float t[4])
 {
   float best = kMaxFloat;
   int index = -1;
@@ -82,31 +84,79 @@ int PickMinimumOfFour(const float v[4], const float t[4])
   }
   return index;
 }
+}  // namespace
 
-bool TestOBBAxes(const Point4 local[4], int face, const OBB& box, AxisCandidate& row, int side)
+int PickMinimumOfFour(const float v[4], const float t[4]) { return PickMinimum(v, t); }
+
+namespace
 {
-  const Vector4& m = kFaceNormals[face];
+// The other box's four corners in a reference box's space, with what every
+// face's row reads of them: |x|, |y| and whether the corner lies within the
+// box's extent.
+struct LocalCorners
+{
+  float x[4], y[4], absX[4], absY[4];
+  bool within[4];
+
+  LocalCorners(const Point4 local[4], const OBB& box)
+  {
+    for (int k = 0; k < 4; ++k)
+    {
+      x[k] = local[k][0];
+      y[k] = local[k][1];
+      absX[k] = std::fabs(x[k]);
+      absY[k] = std::fabs(y[k]);
+      within[k] = !(absX[k] > box.halfWidth || absY[k] > box.halfHeight);
+    }
+  }
+};
+
+// TestOBBAxes without the row's world normal and point, which the test only
+// needs for the row it chooses. A corner's projection on a face's
+// axis-aligned normal is its coordinate, signed.
+bool MeasureOBBAxis(const LocalCorners& p, int face, const OBB& box, AxisCandidate& row, int side)
+{
   const bool vertical = face == 1 || face == 3;  // measured against the half height
   const float e = vertical ? box.halfHeight : box.halfWidth;
-  float s[4], t[4];
-  bool valid[4];
+  const float* coordinate = vertical ? p.y : p.x;
+  const bool negative = face < 2;
+  float s[4];
   for (int k = 0; k < 4; ++k)
-  {
-    const Point4& p = local[k];
-    s[k] = Dot3(p, m);
-    valid[k] = !(std::fabs(p[0]) > box.halfWidth || std::fabs(p[1]) > box.halfHeight);
-    t[k] = vertical ? std::fabs(p[0]) : std::fabs(p[1]);
-  }
-  const int k = PickMinimumOfFour(s, t);
+    s[k] = negative ? -coordinate[k] : coordinate[k];
+  const int k = PickMinimum(s, vertical ? p.absX : p.absY);
   if (k == -1 || s[k] > e)
     return false;
-  row.normal = MulColumnVector(box.mRotationMatrix, m);
-  row.point = MulColumn(box.mWorldMatrix, local[k]);
   row.penetration = e - s[k];
   row.cornerIndex = k;
   row.faceIndex = face;
   row.side = side;
-  row.valid = valid[k];
+  row.valid = p.within[k];
+  return true;
+}
+
+// The rows of one reference box's four faces; false at the first face that
+// separates the boxes.
+bool MeasureOBBFaces(const Point4 local[4], const OBB& box, AxisCandidate rows[4], int side)
+{
+  const LocalCorners corners(local, box);
+  for (int face = 0; face < 4; ++face)
+    if (!MeasureOBBAxis(corners, face, box, rows[face], side))
+      return false;
+  return true;
+}
+
+void CompleteOBBAxis(const Point4 local[4], const OBB& box, AxisCandidate& row)
+{
+  row.normal = MulColumnVector(box.mRotationMatrix, kFaceNormals[row.faceIndex]);
+  row.point = MulColumn(box.mWorldMatrix, local[row.cornerIndex]);
+}
+}  // namespace
+
+bool TestOBBAxes(const Point4 local[4], int face, const OBB& box, AxisCandidate& row, int side)
+{
+  if (!MeasureOBBAxis(LocalCorners(local, box), face, box, row, side))
+    return false;
+  CompleteOBBAxis(local, box, row);
   return true;
 }
 
@@ -151,9 +201,9 @@ float DistanceToPlane(const Point4& point, const Point4& planePoint, const Vecto
 
 int CountCornersBehind(const ContactList& list, const OBB& incident, const OBB& reference)
 {
-  if (list.count < 0 || list.count >= ContactList::kCapacity)
+  if (!list.HasRecord(list.count))
     return 0;
-  const Contact& c = list.contacts[list.count];
+  const Contact& c = list.At(list.count);
   const Point4& r0 = reference.corners[c.referenceIndex];
   int behind = 0;
   for (int k = 0; k < 4; ++k)
@@ -202,12 +252,22 @@ struct Clipper
   const OBB& R;
   bool failed = false;
 
+  // Where I's edge p1-p2 crosses R's line q1-q2. The crossing must lie on
+  // that edge (within the tolerance): lines a little off parallel cross far
+  // away, and a point there is no contact point at all.
   Point4 Cross(const Point4& p1, const Point4& p2, const Point4& q1, const Point4& q2)
   {
     Point4 out = p1;
-    if (!IntersectLines(p1, p2, q1, q2, out))
+    if (!IntersectLines(p1, p2, q1, q2, out) || !OnSegment(out, p1, p2))
       failed = true;
     return out;
+  }
+  static bool OnSegment(const Point4& x, const Point4& p1, const Point4& p2)
+  {
+    const float dx = p2[0] - p1[0], dy = p2[1] - p1[1];
+    const float length = std::sqrt(dx * dx + dy * dy);
+    const float along = ((x[0] - p1[0]) * dx + (x[1] - p1[1]) * dy) / length;
+    return along >= -kTolerance && along <= length + kTolerance;
   }
   // Pair k: a point on I and a point on R, each in its box's local space.
   void Pair(int k, const Point4& onI, const Point4& onR)
@@ -229,9 +289,9 @@ struct Clipper
 
 void ClipContactPoints(ContactList& list, OBB& I, OBB& R)
 {
-  if (list.count < 0 || list.count >= ContactList::kCapacity)
+  if (!list.HasRecord(list.count))
     return;
-  Contact& c = list.contacts[list.count];
+  Contact& c = list.At(list.count);
   const int ci = c.incidentIndex, f = c.referenceIndex;
   const Point4 V = I.corners[ci], Vn = I.corners[(ci + 1) % 4], Vp = I.corners[(ci + 3) % 4];
   const Point4 R0 = R.corners[f], R1 = R.corners[(f + 1) % 4], R2 = R.corners[(f + 2) % 4], Rp = R.corners[(f + 3) % 4];
@@ -327,21 +387,24 @@ bool CollideOBBOBB(CollisionShape* sa, Point4 posA, CollisionShape* sb, Point4 p
   OBB& A = *static_cast<OBB*>(sa);
   OBB& B = *static_cast<OBB*>(sb);
   AxisCandidate rows[8];
-  Point4 local[4];
+  Point4 aInB[4], bInA[4];
+  const bool planarA = IsPlanar(A.mInverseMatrix), planarB = IsPlanar(B.mInverseMatrix);
   for (int k = 0; k < 4; ++k)
-    local[k] = MulColumn(B.mInverseMatrix, A.corners[k]);
-  for (int j = 0; j < 4; ++j)
-    if (!TestOBBAxes(local, j, B, rows[j], 1))
-      return false;
+    aInB[k] = MulPoint(B.mInverseMatrix, planarB, A.corners[k]);
+  if (!MeasureOBBFaces(aInB, B, rows, 1))
+    return false;
   for (int k = 0; k < 4; ++k)
-    local[k] = MulColumn(A.mInverseMatrix, B.corners[k]);
-  for (int j = 0; j < 4; ++j)
-    if (!TestOBBAxes(local, j, A, rows[4 + j], 2))
-      return false;
+    bInA[k] = MulPoint(A.mInverseMatrix, planarA, B.corners[k]);
+  if (!MeasureOBBFaces(bInA, A, rows + 4, 2))
+    return false;
   const int chosen = SelectMinimumAxis(rows);
   if (chosen < 0)
     return false;
-  const AxisCandidate& row = rows[chosen];
+  AxisCandidate& row = rows[chosen];
+  if (row.side == 1)
+    CompleteOBBAxis(aInB, B, row);
+  else
+    CompleteOBBAxis(bInA, A, row);
 
   SendEvents(A, B, row);
   if (row.penetration > kMaxPenetration)

@@ -39,11 +39,10 @@ bool PhysicEngine::Update(float frameTime)
   BaseState* state = GSM::GetInstance()->GetTopState();
   if (!state || !state->active)
     return false;
-  std::vector<Component*> components;
-  if (!state->GetComponentsOfType(CPhysics::ClassName(), components))
+  if (!state->GetComponentsOfType(CPhysics::ClassName(), mComponents))
     return false;
-  mBodies.reserve(components.size());
-  for (Component* c : components)
+  mBodies.reserve(mComponents.size());
+  for (Component* c : mComponents)
     mBodies.push_back(static_cast<CPhysics*>(c));
 
   if (mIsStepping)
@@ -66,6 +65,7 @@ bool PhysicEngine::Update(float frameTime)
     mLastStepContacts = mContacts.count;
     mLastStepDropped = mContacts.dropped;
     mContacts.count = 0;
+    mContacts.secondPointFirst = !mContacts.secondPointFirst;
   }
   for (CPhysics* body : mBodies)
     if (body->mCollisionData)
@@ -127,7 +127,7 @@ void PhysicEngine::DetectCollisions()
   }
   if (mContacts.dropped > 0)
     Log(2, "PhysicEngine: " + std::to_string(mContacts.dropped) + " contacts past the " +
-               std::to_string(ContactList::kCapacity) + " a step holds were dropped");
+               std::to_string(ContactList::kMaxContacts) + " a step holds were dropped");
 }
 
 bool PhysicEngine::DispatchCollision(CPhysics* a, CPhysics* b)
@@ -156,15 +156,4 @@ void PhysicEngine::WriteBackTransforms()
     t->position = XMFLOAT3(body->mPosition[0], body->mPosition[1], body->mPosition[2]);
     t->rotation.z = body->mRotation;
   }
-}
-
-Contact* ContactList::Append()
-{
-  if (count >= kCapacity)
-  {
-    ++dropped;
-    return nullptr;
-  }
-  contacts[count] = Contact();
-  return &contacts[count];
 }

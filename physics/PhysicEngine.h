@@ -13,12 +13,13 @@
 #include "physics/BroadPhase.h"
 #include "physics/CollisionFunctions.h"
 #include "physics/CollisionShape.h"
-#include "physics/Contact.h"
+#include "physics/ContactList.h"
 #include "platform/dxmath/DirectXMath.h"
 
 class BaseState;
 class CPhysics;
 class CollisionShape;
+class Component;
 class GameObject;
 
 class PhysicEngine : public ISingleton
@@ -78,4 +79,5 @@ private:
   void TestPair(CPhysics* a, CPhysics* b);
 
   BroadPhase mBroadPhase;
+  std::vector<Component*> mComponents;  // the state's list, copied each step into reused space
 };

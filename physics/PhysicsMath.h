@@ -76,6 +76,28 @@ inline Vector4 MulColumnVector(const XMFLOAT4X4& m, const P& p)
   Point4 r = MulColumn(m, p);
   return Vector4(r[0], r[1], r[2], r[3]);
 }
+// Whether m only turns about z and moves: m x p then needs only the x and y
+// rows' first two columns and the translation.
+inline bool IsPlanar(const XMFLOAT4X4& m)
+{
+  return m.m[0][2] == 0.0f && m.m[1][2] == 0.0f && m.m[2][0] == 0.0f && m.m[2][1] == 0.0f && m.m[2][2] == 1.0f &&
+         m.m[3][0] == 0.0f && m.m[3][1] == 0.0f && m.m[3][2] == 0.0f && m.m[3][3] == 1.0f;
+}
+
+// m x p for a planar m and a point p with w = 1 (local points keep it): the
+// same sums as the full product without its terms that are zero.
+inline Point4 MulPlanar(const XMFLOAT4X4& m, const Point4& p)
+{
+  return Point4(m.m[0][0] * p[0] + m.m[0][1] * p[1] + m.m[0][3], m.m[1][0] * p[0] + m.m[1][1] * p[1] + m.m[1][3],
+                p[2] + m.m[2][3], 1.0f);
+}
+
+// m x p, the shorter way when m is planar and p a point (w = 1).
+inline Point4 MulPoint(const XMFLOAT4X4& m, bool planar, const Point4& p)
+{
+  return planar && p[3] == 1.0f ? MulPlanar(m, p) : MulColumn(m, p);
+}
+
 // a x b (element [r][c] = sum over k of a[r][k] b[k][c]).
 inline XMFLOAT4X4 MatMul(const XMFLOAT4X4& a, const XMFLOAT4X4& b)
 {

@@ -9,6 +9,7 @@
 #include "script/BroadcastArgPack.h"
 #include "script/Script.h"
 #include "script/ScriptClassInfo.h"
+#include "script/ScriptCollisionRecord.h"
 #include "script/ScriptObjectsPool.h"
 
 using namespace AngelScript;
@@ -19,6 +20,27 @@ namespace
 // update save and restore registers it does not use.
 [[gnu::noinline]] void DeliverQueuedCalls(pvx::iMsgQueue<ScriptFuncCallDataPack>& queue) { queue.ProcessAll(); }
 }  // namespace
+
+// Never inlined, so that the compiler pairs them with the class's own delete.
+[[gnu::noinline]] void* CScript::operator new(std::size_t size) { return CacheLineAllocated::operator new(size); }
+
+[[gnu::noinline]] void* CScript::operator new(std::size_t size, const std::nothrow_t& tag) noexcept
+{
+  return CacheLineAllocated::operator new(size, tag);
+}
+
+[[gnu::noinline]] void CScript::operator delete(void* storage)
+{
+  if (ScriptHandles::KeepIfHeld(storage, [](void* kept) { CacheLineAllocated::operator delete(kept); }))
+    Component::ClearKeptHandles(storage);
+  else
+    CacheLineAllocated::operator delete(storage);
+}
+
+[[gnu::noinline]] void CScript::operator delete(void* storage, const std::nothrow_t& tag) noexcept
+{
+  CacheLineAllocated::operator delete(storage, tag);
+}
 
 CScript::~CScript()
 {
@@ -92,18 +114,35 @@ void CScript::OnMouseClick(GameObject*) { SendScriptMessage("OnMouseClick", null
 
 void CScript::OnMouseEnter(GameObject*) { SendScriptMessage("OnMouseEnter", nullptr); }
 
+namespace
+{
+// Calls one collision method of every script that has it, each with a
+// handle to one record the scripts own (they may keep it after the call).
+void DeliverCollision(ScriptList& scripts, const CollisionData& data, asIScriptFunction* ScriptClassInfo::*method)
+{
+  ScriptCollisionRecord* record = nullptr;
+  for (size_t i = 0; i < scripts.size(); ++i)
+  {
+    Script* script = scripts[i];
+    if (!script->IsActive() || !(script->mClassInfo->*method))
+      continue;
+    if (!record)
+      record = ScriptCollisionRecord::Make(data);
+    script->CallCollision(script->mClassInfo->*method, record);
+  }
+  if (record)
+    ScriptHandles::Release(record);
+}
+}  // namespace
+
 void CScript::OnCollisionEnter(CollisionData data)
 {
-  for (size_t i = 0; i < scripts.size(); ++i)
-    if (scripts[i]->IsActive())
-      scripts[i]->CallCollision(scripts[i]->mClassInfo->mOnCollisionEnter, &data);
+  DeliverCollision(scripts, data, &ScriptClassInfo::mOnCollisionEnter);
 }
 
 void CScript::OnCollisionExit(CollisionData data)
 {
-  for (size_t i = 0; i < scripts.size(); ++i)
-    if (scripts[i]->IsActive())
-      scripts[i]->CallCollision(scripts[i]->mClassInfo->mOnCollisionExit, &data);
+  DeliverCollision(scripts, data, &ScriptClassInfo::mOnCollisionExit);
 }
 
 Component* CScript::Clone() { return CloneComponent(*this); }

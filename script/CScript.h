@@ -28,6 +28,11 @@ public:
   CScript& operator=(const CScript&) = delete;
   // Ends what Free did not: scripts, queued arguments, the context.
   ~CScript() override;
+  // Cache-line storage, kept while scripts hold handles to it (ScriptHandles).
+  static void* operator new(std::size_t size);
+  static void* operator new(std::size_t size, const std::nothrow_t& tag) noexcept;
+  static void operator delete(void* storage);
+  static void operator delete(void* storage, const std::nothrow_t& tag) noexcept;
 
   // Builds or finds each script's class and creates its instance.
   void Initialize() override;

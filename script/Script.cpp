@@ -13,6 +13,7 @@
 #include "script/ScriptClassInfo.h"
 #include "script/ScriptManager.h"
 #include "script/ScriptObjectsPool.h"
+#include "script/ScriptWatchdog.h"
 
 using namespace AngelScript;
 
@@ -74,8 +75,27 @@ inline bool PrepareOnInstance(asIScriptContext* context, asIScriptFunction* func
 [[gnu::cold, gnu::noinline]] void ReportScriptException(Script* script, asIScriptContext* context)
 {
   ScriptManager::PrintCallStack(context);
+  const char* section = nullptr;
+  const int line = context->GetExceptionLineNumber(nullptr, &section);
   Log(0, "ERROR - exception " + std::string(context->GetExceptionString()) + " in" + script->scriptName + " at " +
-             std::to_string(context->GetExceptionLineNumber()));
+             std::to_string(ScriptObjectsPool::GetInstance()->Locate(section, line).line));
+}
+
+// A call the watchdog stopped: reported with the script, the function and
+// the line it was at, then aborted, so the frame goes on.
+[[gnu::cold, gnu::noinline]] int StopLongCall(const std::string& scriptName, asIScriptContext* context)
+{
+  const char* section = nullptr;
+  const int at = context->GetLineNumber(0, nullptr, &section);
+  const ScriptObjectsPool::SourceLine where = ScriptObjectsPool::GetInstance()->Locate(section, at);
+  asIScriptFunction* function = context->GetFunction(0);
+  const auto limitMs = ScriptWatchdog::Limit().count();
+  const std::string limit =
+      limitMs % 1000 == 0 ? std::to_string(limitMs / 1000) + " s" : std::to_string(limitMs) + " ms";
+  Log(3, "ERROR - " + std::string(function ? function->GetDeclaration(true, false) : "a script function") + " in " +
+             scriptName + " ran longer than " + limit + " and was stopped at line " + std::to_string(where.line));
+  context->Abort();
+  return asEXECUTION_ABORTED;
 }
 
 [[gnu::cold, gnu::noinline]] void ReportEngineError(asIScriptContext* context)
@@ -91,7 +111,7 @@ inline int ExecutePrepared(Script* script, asIScriptContext* context)
   int result = 0;
   try
   {
-    result = context->Execute();
+    result = ScriptWatchdog::Run(context);
   }
   catch (...)
   {
@@ -102,6 +122,8 @@ inline int ExecutePrepared(Script* script, asIScriptContext* context)
   {
     if (result == asEXECUTION_EXCEPTION)
       ReportScriptException(script, context);
+    else if (result == asEXECUTION_SUSPENDED)
+      result = StopLongCall(script->scriptName, context);
   }
   return result;
 }
@@ -212,7 +234,13 @@ bool Script::CreateInstance()
     LogFactoryPrepareFailure(result);
     return false;
   }
-  result = context->Execute();
+  result = ScriptWatchdog::Run(context);
+  if (result == asEXECUTION_SUSPENDED)
+  {
+    // Stopped by the watchdog (a member initialiser that never ends): the
+    // context must not stay suspended. Reported below as a suspended call.
+    StopLongCall(scriptName, context);
+  }
   if (result == asEXECUTION_FINISHED)
   {
     auto* instance = static_cast<asIScriptObject*>(context->GetReturnObject());
@@ -396,6 +424,11 @@ void Script::SyncGlobalVarDefaults()
 {
   if (!mClassInfo)
     return;
+  // A member without a stored value starts from the instance just made: the
+  // class's own initialiser ("int count = 5;") survives to OnStart.
+  auto ownValue = [this](ScriptDefaultVarValue& entry) {
+    entry.CaptureValue(mInstance ? mInstance->GetAddressOfProperty(entry.ASvar.propertyIndex) : nullptr);
+  };
   std::list<const ScriptGlobalVar*> unclaimed;
   for (const ScriptGlobalVar& var : mClassInfo->mVariables)
     unclaimed.push_back(&var);
@@ -412,14 +445,19 @@ void Script::SyncGlobalVarDefaults()
     entry->ASvar = **match;
     unclaimed.erase(match);
     if (!entry->mValue)
-      entry->CreateValue(scriptName);
+    {
+      if (entry->HasStoredValue())
+        entry->CreateValue(scriptName);
+      else
+        ownValue(*entry);
+    }
     ++entry;
   }
   for (const ScriptGlobalVar* var : unclaimed)
   {
     ScriptDefaultVarValue& entry = globalVarDefaults.emplace_back();
     entry.ASvar = *var;
-    entry.CreateValue(scriptName);
+    ownValue(entry);
   }
 }
 
@@ -432,7 +470,9 @@ void Script::ApplyGlobalVarDefaults()
     void* field = mInstance->GetAddressOfProperty(entry.ASvar.propertyIndex);
     if (entry.ApplyTo(field))
       continue;
-    if (mClassInfo->mReportedMembers.insert(entry.ASvar.name).second)
+    // Only a value that was stored and cannot be applied is worth a line: a
+    // member the map says nothing about simply keeps its own value.
+    if (entry.HasStoredValue() && mClassInfo->mReportedMembers.insert(entry.ASvar.name).second)
       Log(2, "Saved value of " + entry.ASvar.name + " (" + entry.ASvar.typeName + ") in " + scriptName +
                  " not applied: no converter for that type");
   }

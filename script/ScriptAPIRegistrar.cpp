@@ -3,8 +3,8 @@
 #include <map>
 #include <memory>
 
-#include "editor/IntellisenseRegistry.h"
 #include "script/ScriptBindingDecl.h"
+#include "script/ScriptDeclarationSink.h"
 #include "script/ScriptRegistration.h"
 
 using namespace AngelScript;
@@ -29,13 +29,16 @@ void RecordBinding(const void* row, const char* nativeDecl)
 void ScriptAPIRegistrar::ListType(const char* name)
 {
   AddScriptTypeName(name);
-  RegisterIntellisenseType(name);
+  DeclareScriptType(name);
 }
 
 void ScriptAPIRegistrar::Global(const ScriptAPIRow& row, void* object)
 {
   RecordBinding(&row, row.nativeDecl);
-  mEngine->RegisterGlobalFunction(row.scriptDecl, row.function, row.callConv, object);
+  // Only a method bound as a global takes the object; a row of a plain
+  // function in the same group does not.
+  mEngine->RegisterGlobalFunction(row.scriptDecl, row.function, row.callConv,
+                                  row.callConv == asCALL_THISCALL_ASGLOBAL ? object : nullptr);
 }
 
 void ScriptAPIRegistrar::Method(const char* type, const ScriptAPIRow& row)

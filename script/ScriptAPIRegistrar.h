@@ -11,6 +11,7 @@
 #include <string>
 
 #include "objects/IRegisterable.h"
+#include "script/ScriptLiveCall.h"
 #include "script/ScriptRegistration.h"
 
 struct ScriptAPIRow
@@ -30,15 +31,23 @@ struct ScriptAPIProperty
 
 // Implicit casts: a type-tested downcast (null for another class or a null
 // handle) and the upcast, which is the same object.
+// Both are refused for an object that has ended, and count the handle they
+// give out, as any handle the engine hands to a script.
 template <class To, class From>
 To* ScriptRefCast(From* object)
 {
-  return object ? dynamic_cast<To*>(object) : nullptr;
+  if (!object)
+    return nullptr;
+  if (IsGoneForScripts(object)) [[unlikely]]
+    return script_live_call::Refused<To*>();
+  return script_live_call::HandOut<To*>(dynamic_cast<To*>(object));
 }
 template <class To, class From>
 To* ScriptUpCast(From* object)
 {
-  return object;
+  if (object && IsGoneForScripts(object)) [[unlikely]]
+    return script_live_call::Refused<To*>();
+  return script_live_call::HandOut<To*>(object);
 }
 
 class ScriptAPIRegistrar
@@ -74,7 +83,6 @@ public:
     for (const ScriptAPIProperty& row : rows)
       Property(type, row);
   }
-
   // "To@ opImplCast()" on `from`, bound to the downcast or the upcast.
   template <class To, class From>
   void DownCast(const char* from, const char* to)

@@ -7,12 +7,14 @@
 #include "objects/ObjectFactory.h"
 #include "objects/ObjectHelper.h"
 #include "persistence/StateSerializer_Bindor.h"
+#include "render/CCamera.h"
 #include "render/Renderer.h"
 #include "script/EngineExt.h"
 #include "script/RendererExt.h"
 #include "script/ScriptAPIGroups.h"
 #include "script/ScriptAPIRegistrar.h"
 #include "script/ScriptExtensions.h"
+#include "script/ScriptLiveCall.h"
 #include "services/AudioExt.h"
 #include "services/Input.h"
 #include "physics/PhysicEngine.h"
@@ -43,7 +45,7 @@ void RegisterObjectHelperAPI(ScriptAPIRegistrar& r)
   static const ScriptAPIRow rows[] = {
       {"GameObject@ GetGameObjectByName(string, bool)",
        "static GameObject* GetGameObjectByName(std::string name_, bool errorIfNotFound)",
-       asFUNCTION(ObjectHelper::GetGameObjectByName), asCALL_CDECL},
+       SCRIPT_GLOBAL(ObjectHelper::GetGameObjectByName)},
   };
   r.Globals(rows);
 }
@@ -78,8 +80,7 @@ void RegisterFrameControllerAPI(ScriptAPIRegistrar& r)
 void RegisterNoneAPI(ScriptAPIRegistrar& r)
 {
   static const ScriptAPIRow rows[] = {
-      {"void Destroy(GameObject @ c)", "void Destroy(GameObject * c)", asFUNCTIONPR(Destroy, (GameObject*), void),
-       asCALL_CDECL},
+      {"void Destroy(GameObject @ c)", "void Destroy(GameObject * c)", SCRIPT_GLOBALPR(Destroy, (GameObject*), void)},
   };
   r.Globals(rows);
 }
@@ -109,7 +110,7 @@ void RegisterObjectFactoryAPI(ScriptAPIRegistrar& r)
 {
   static const ScriptAPIRow rows[] = {
       {"GameObject@ Instantiate(string prefabName)", "GameObject* Instantiate(std::string prefabName)",
-       asMETHOD(ObjectFactory, Instantiate), asCALL_THISCALL_ASGLOBAL},
+       SCRIPT_SINGLETON(ObjectFactory::GetInstance, ObjectFactory, Instantiate)},
   };
   r.Globals(rows, ObjectFactory::GetInstance());
 }
@@ -118,8 +119,8 @@ void RegisterPhysicEngineAPI(ScriptAPIRegistrar& r)
 {
   static const ScriptAPIRow rows[] = {
       {"GameObject@ RayCast(Point3 start, Vector vec, Color color)",
-       "GameObject* RayCast(Point3 start, Vector vec, Color color)", asMETHOD(PhysicEngine, RayCast),
-       asCALL_THISCALL_ASGLOBAL},
+       "GameObject* RayCast(Point3 start, Vector vec, Color color)",
+       SCRIPT_SINGLETON(PhysicEngine::GetInstance, PhysicEngine, RayCast)},
       {"void SetDt(float dt)", "void SetDt(float dt)", asMETHOD(PhysicEngine, SetDt), asCALL_THISCALL_ASGLOBAL},
   };
   r.Globals(rows, PhysicEngine::GetInstance());
@@ -128,8 +129,8 @@ void RegisterPhysicEngineAPI(ScriptAPIRegistrar& r)
 void RegisterRendererAPI(ScriptAPIRegistrar& r)
 {
   static const ScriptAPIRow rows[] = {
-      {"CCamera@ GetActiveCamera()", "CCamera* GetActiveCamera()", asMETHOD(Renderer, GetActiveCamera),
-       asCALL_THISCALL_ASGLOBAL},
+      {"CCamera@ GetActiveCamera()", "CCamera* GetActiveCamera()",
+       SCRIPT_SINGLETON(Renderer::getInstance, Renderer, GetActiveCamera)},
   };
   r.Globals(rows, Renderer::getInstance());
 }
@@ -165,8 +166,8 @@ void RegisterScriptExtensionsAPI(ScriptAPIRegistrar& r)
       {"string ConvertIntToString(int)", "static std::string ConvertIntToString(int num)",
        asFUNCTION(S::ConvertIntToString), asCALL_CDECL},
       {"void BroadcastMessage(GameObject@, string)",
-       "static void BroadcastMessage(GameObject* gameObj, std::string funcNameToCall)", asFUNCTION(S::BroadcastMessage),
-       asCALL_CDECL},
+       "static void BroadcastMessage(GameObject* gameObj, std::string funcNameToCall)",
+       SCRIPT_GLOBAL(S::BroadcastMessage)},
       {"void BroadcastMessageToAll(string)", "static void BroadcastMessageToAll(std::string funcNameToCall)",
        asFUNCTION(S::BroadcastMessageToAll), asCALL_CDECL},
       {"void Exit(void)", "static void Exit(void)", asFUNCTION(S::Exit), asCALL_CDECL},

@@ -24,6 +24,7 @@
 #include "script/QuarnState.h"
 #include "script/ScriptAPIGroups.h"
 #include "script/ScriptAPIRegistrar.h"
+#include "script/ScriptLiveCall.h"
 #include "services/CSound.h"
 
 using namespace AngelScript;
@@ -31,11 +32,9 @@ using namespace AngelScript;
 void RegisterCCameraAPI(ScriptAPIRegistrar& r)
 {
   static const ScriptAPIRow rows[] = {
-      {"XMFLOAT3 GetLook()", "XMFLOAT3 GetLook() const", asMETHOD(CCamera, GetLook), asCALL_THISCALL},
-      {"float GetNearWindowWidth()", "float GetNearWindowWidth() const", asMETHOD(CCamera, GetNearWindowWidth),
-       asCALL_THISCALL},
-      {"float GetNearWindowHeight()", "float GetNearWindowHeight() const", asMETHOD(CCamera, GetNearWindowHeight),
-       asCALL_THISCALL},
+      {"XMFLOAT3 GetLook()", "XMFLOAT3 GetLook() const", SCRIPT_METHOD(CCamera, GetLook)},
+      {"float GetNearWindowWidth()", "float GetNearWindowWidth() const", SCRIPT_METHOD(CCamera, GetNearWindowWidth)},
+      {"float GetNearWindowHeight()", "float GetNearWindowHeight() const", SCRIPT_METHOD(CCamera, GetNearWindowHeight)},
   };
   r.Methods("CCamera", rows);
 }
@@ -43,7 +42,7 @@ void RegisterCCameraAPI(ScriptAPIRegistrar& r)
 void RegisterCMeshRendererAPI(ScriptAPIRegistrar& r)
 {
   static const ScriptAPIRow rows[] = {
-      {"Material@ GetMaterial()", "Material* GetMaterial()", asMETHOD(CMeshRenderer, GetMaterial), asCALL_THISCALL},
+      {"Material@ GetMaterial()", "Material* GetMaterial()", SCRIPT_METHOD(CMeshRenderer, GetMaterial)},
   };
   r.Methods("CMeshRenderer", rows);
 }
@@ -72,8 +71,8 @@ void RegisterShapeTypeAPI(ScriptAPIRegistrar& r)
 void RegisterComponentAPI(ScriptAPIRegistrar& r)
 {
   static const ScriptAPIRow methods[] = {
-      {"bool isEnabled()", "bool isEnabled()", asMETHOD(Component, isEnabled), asCALL_THISCALL},
-      {"void setEnabled(bool v)", "void setEnabled(bool v)", asMETHOD(Component, setEnabled), asCALL_THISCALL},
+      {"bool isEnabled()", "bool isEnabled()", SCRIPT_METHOD(Component, isEnabled)},
+      {"void setEnabled(bool v)", "void setEnabled(bool v)", SCRIPT_METHOD(Component, setEnabled)},
   };
   static const ScriptAPIProperty properties[] = {
       {"GameObject@ gameObject", "GameObject* gameObject", asOFFSET(Component, gameObject)},
@@ -109,38 +108,30 @@ float PhysicsInvInertia(CPhysics* p) { return p->GetInvInertia(); }
 void RegisterCPhysicsAPI(ScriptAPIRegistrar& r)
 {
   static const ScriptAPIRow methods[] = {
-      {"void SetMass(float mass)", "void SetMass(float mass)", asMETHOD(CPhysics, SetMass), asCALL_THISCALL},
-      {"void SetInertia(float mass)", "void SetInertia(float mass)", asMETHOD(CPhysics, SetInertia), asCALL_THISCALL},
-      {"void SetFriction(float friction)", "void SetFriction(float friction)", asMETHOD(CPhysics, SetFriction),
-       asCALL_THISCALL},
-      {"void SetRestitution(float res)", "void SetRestitution(float res)", asMETHOD(CPhysics, SetRestitution),
-       asCALL_THISCALL},
+      {"void SetMass(float mass)", "void SetMass(float mass)", SCRIPT_METHOD(CPhysics, SetMass)},
+      {"void SetInertia(float mass)", "void SetInertia(float mass)", SCRIPT_METHOD(CPhysics, SetInertia)},
+      {"void SetFriction(float friction)", "void SetFriction(float friction)", SCRIPT_METHOD(CPhysics, SetFriction)},
+      {"void SetRestitution(float res)", "void SetRestitution(float res)", SCRIPT_METHOD(CPhysics, SetRestitution)},
       {"void AddForce(float x, float y, float z)", "void AddForce(float x, float y, float z)",
-       asMETHOD(CPhysics, AddForce), asCALL_THISCALL},
-      {"void SetRotation(float val)", "void SetRotation(float val)", asMETHOD(CPhysics, SetRotation), asCALL_THISCALL},
-      {"void SetIsSleep(bool switcher)", "void SetIsSleep(bool switcher)", asMETHOD(CPhysics, SetIsSleep),
-       asCALL_THISCALL},
-      {"void SetForceToZero()", "void SetForceToZero()", asMETHOD(CPhysics, SetForceToZero), asCALL_THISCALL},
-      {"float GetAngVelocity()", "const float& GetAngVelocity() const", asFUNCTION(PhysicsAngVelocity),
-       asCALL_CDECL_OBJFIRST},
-      {"float GetInertia()", "const float& GetInertia() const", asFUNCTION(PhysicsInertia), asCALL_CDECL_OBJFIRST},
-      {"float GetInvInertia()", "const float& GetInvInertia() const", asFUNCTION(PhysicsInvInertia),
-       asCALL_CDECL_OBJFIRST},
-      {"float GetMass()", "const float GetMass() const", asMETHOD(CPhysics, GetMass), asCALL_THISCALL},
-      {"float GetInverseMass()", "const float GetInverseMass() const", asMETHOD(CPhysics, GetInverseMass),
-       asCALL_THISCALL},
-      {"float GetFriction()", "const float GetFriction() const", asMETHOD(CPhysics, GetFriction), asCALL_THISCALL},
-      {"float GetRotation()", "const float GetRotation() const", asMETHOD(CPhysics, GetRotation), asCALL_THISCALL},
-      {"float GetRestitution()", "const float GetRestitution() const", asMETHOD(CPhysics, GetRestitution),
-       asCALL_THISCALL},
-      {"bool GetStatus()", "const bool GetStatus() const", asMETHOD(CPhysics, GetStatus), asCALL_THISCALL},
-      {"bool GetIsControl()", "const bool GetIsControl() const", asMETHOD(CPhysics, GetIsControl), asCALL_THISCALL},
-      {"bool GetIsCollision()", "const bool GetIsCollision()const", asMETHOD(CPhysics, GetIsCollision),
-       asCALL_THISCALL},
-      {"bool GetIsSleep()", "const bool GetIsSleep()const", asMETHOD(CPhysics, GetIsSleep), asCALL_THISCALL},
+       SCRIPT_METHOD(CPhysics, AddForce)},
+      {"void SetRotation(float val)", "void SetRotation(float val)", SCRIPT_METHOD(CPhysics, SetRotation)},
+      {"void SetIsSleep(bool switcher)", "void SetIsSleep(bool switcher)", SCRIPT_METHOD(CPhysics, SetIsSleep)},
+      {"void SetForceToZero()", "void SetForceToZero()", SCRIPT_METHOD(CPhysics, SetForceToZero)},
+      {"float GetAngVelocity()", "const float& GetAngVelocity() const", SCRIPT_OBJFIRST(PhysicsAngVelocity)},
+      {"float GetInertia()", "const float& GetInertia() const", SCRIPT_OBJFIRST(PhysicsInertia)},
+      {"float GetInvInertia()", "const float& GetInvInertia() const", SCRIPT_OBJFIRST(PhysicsInvInertia)},
+      {"float GetMass()", "const float GetMass() const", SCRIPT_METHOD(CPhysics, GetMass)},
+      {"float GetInverseMass()", "const float GetInverseMass() const", SCRIPT_METHOD(CPhysics, GetInverseMass)},
+      {"float GetFriction()", "const float GetFriction() const", SCRIPT_METHOD(CPhysics, GetFriction)},
+      {"float GetRotation()", "const float GetRotation() const", SCRIPT_METHOD(CPhysics, GetRotation)},
+      {"float GetRestitution()", "const float GetRestitution() const", SCRIPT_METHOD(CPhysics, GetRestitution)},
+      {"bool GetStatus()", "const bool GetStatus() const", SCRIPT_METHOD(CPhysics, GetStatus)},
+      {"bool GetIsControl()", "const bool GetIsControl() const", SCRIPT_METHOD(CPhysics, GetIsControl)},
+      {"bool GetIsCollision()", "const bool GetIsCollision()const", SCRIPT_METHOD(CPhysics, GetIsCollision)},
+      {"bool GetIsSleep()", "const bool GetIsSleep()const", SCRIPT_METHOD(CPhysics, GetIsSleep)},
       {"void SetVelocity(float x, float y, float z)", "void SetVelocity(float x, float y, float z)",
-       asMETHOD(CPhysics, SetVelocity), asCALL_THISCALL},
-      {"void ClearAcceYtoZero()", "void ClearAcceYtoZero()", asMETHOD(CPhysics, ClearAcceYtoZero), asCALL_THISCALL},
+       SCRIPT_METHOD(CPhysics, SetVelocity)},
+      {"void ClearAcceYtoZero()", "void ClearAcceYtoZero()", SCRIPT_METHOD(CPhysics, ClearAcceYtoZero)},
   };
   static const ScriptAPIProperty properties[] = {
       {"bool mIsJump", "bool mIsJump", asOFFSET(CPhysics, mIsJump)},
@@ -152,14 +143,14 @@ void RegisterCPhysicsAPI(ScriptAPIRegistrar& r)
 void RegisterCSoundAPI(ScriptAPIRegistrar& r)
 {
   static const ScriptAPIRow rows[] = {
-      {"void Play()", "void Play()", asMETHOD(CSound, Play), asCALL_THISCALL},
-      {"void Stop()", "void Stop()", asMETHOD(CSound, Stop), asCALL_THISCALL},
-      {"void Pause()", "void Pause()", asMETHOD(CSound, Pause), asCALL_THISCALL},
-      {"void UnPause()", "void UnPause()", asMETHOD(CSound, UnPause), asCALL_THISCALL},
+      {"void Play()", "void Play()", SCRIPT_METHOD(CSound, Play)},
+      {"void Stop()", "void Stop()", SCRIPT_METHOD(CSound, Stop)},
+      {"void Pause()", "void Pause()", SCRIPT_METHOD(CSound, Pause)},
+      {"void UnPause()", "void UnPause()", SCRIPT_METHOD(CSound, UnPause)},
       {"void SetSound( string &in  soundFile)", "void SetSound(const std::string& soundFile)",
-       asMETHOD(CSound, SetSound), asCALL_THISCALL},
-      {"void SetIsMusic(bool music)", "void SetIsMusic(bool music)", asMETHOD(CSound, SetIsMusic), asCALL_THISCALL},
-      {"bool GetIsPlaying()", "bool GetIsPlaying()", asMETHOD(CSound, GetIsPlaying), asCALL_THISCALL},
+       SCRIPT_METHOD(CSound, SetSound)},
+      {"void SetIsMusic(bool music)", "void SetIsMusic(bool music)", SCRIPT_METHOD(CSound, SetIsMusic)},
+      {"bool GetIsPlaying()", "bool GetIsPlaying()", SCRIPT_METHOD(CSound, GetIsPlaying)},
   };
   r.Methods("CSound", rows);
 }
@@ -167,17 +158,16 @@ void RegisterCSoundAPI(ScriptAPIRegistrar& r)
 void RegisterQuarnStateAPI(ScriptAPIRegistrar& r)
 {
   static const ScriptAPIRow rows[] = {
-      {"string GetName()", "const std::string GetName() const", asMETHOD(QuarnState, GetName), asCALL_THISCALL},
+      {"string GetName()", "const std::string GetName() const", SCRIPT_METHOD(QuarnState, GetName)},
       {"float GetTimeUntilNextState()", "float GetTimeUntilNextState() const",
-       asMETHOD(QuarnState, GetTimeUntilNextState), asCALL_THISCALL},
-      {"string GetNextState()", "const std::string GetNextState() const", asMETHOD(QuarnState, GetNextState),
-       asCALL_THISCALL},
+       SCRIPT_METHOD(QuarnState, GetTimeUntilNextState)},
+      {"string GetNextState()", "const std::string GetNextState() const", SCRIPT_METHOD(QuarnState, GetNextState)},
       {"void SetReturnToPreviousState()", "void SetReturnToPreviousState()",
-       asMETHOD(QuarnState, SetReturnToPreviousState), asCALL_THISCALL},
+       SCRIPT_METHOD(QuarnState, SetReturnToPreviousState)},
       {"void SetTimeUntilNextState(float time)", "void SetTimeUntilNextState(float time)",
-       asMETHOD(QuarnState, SetTimeUntilNextState), asCALL_THISCALL},
-      {"void SetNextState(string next)", "void SetNextState(std::string next)", asMETHOD(QuarnState, SetNextState),
-       asCALL_THISCALL},
+       SCRIPT_METHOD(QuarnState, SetTimeUntilNextState)},
+      {"void SetNextState(string next)", "void SetNextState(std::string next)",
+       SCRIPT_METHOD(QuarnState, SetNextState)},
   };
   r.Methods("QuarnState", rows);
 }
@@ -187,21 +177,18 @@ void RegisterCStateMachineControllerAPI(ScriptAPIRegistrar& r)
   using M = CStateMachineController;
   static const ScriptAPIRow rows[] = {
       {"QuarnState@ AddState(string name, bool isCurrent)", "QuarnState* AddState(std::string name, bool isCurrent)",
-       asMETHOD(M, AddState), asCALL_THISCALL},
-      {"void SetCurrentState(string name)", "void SetCurrentState(std::string name)", asMETHOD(M, SetCurrentState),
-       asCALL_THISCALL},
-      {"QuarnState@ GetCurrentState()", "QuarnState* GetCurrentState() const", asMETHOD(M, GetCurrentState),
-       asCALL_THISCALL},
-      {"string GetCurrentStateName()", "std::string GetCurrentStateName() const", asMETHOD(M, GetCurrentStateName),
-       asCALL_THISCALL},
-      {"float GetCurrentStateTime()", "float GetCurrentStateTime() const", asMETHOD(M, GetCurrentStateTime),
-       asCALL_THISCALL},
+       SCRIPT_METHOD(M, AddState)},
+      {"void SetCurrentState(string name)", "void SetCurrentState(std::string name)",
+       SCRIPT_METHOD(M, SetCurrentState)},
+      {"QuarnState@ GetCurrentState()", "QuarnState* GetCurrentState() const", SCRIPT_METHOD(M, GetCurrentState)},
+      {"string GetCurrentStateName()", "std::string GetCurrentStateName() const",
+       SCRIPT_METHOD(M, GetCurrentStateName)},
+      {"float GetCurrentStateTime()", "float GetCurrentStateTime() const", SCRIPT_METHOD(M, GetCurrentStateTime)},
       {"float GetCurrentStatePercentage()", "float GetCurrentStatePercentage() const",
-       asMETHOD(M, GetCurrentStatePercentage), asCALL_THISCALL},
-      {"void Pause()", "void Pause()", asMETHOD(M, Pause), asCALL_THISCALL},
-      {"void Resume()", "void Resume()", asMETHOD(M, Resume), asCALL_THISCALL},
-      {"string GetLastStateName()", "const std::string GetLastStateName() const", asMETHOD(M, GetLastStateName),
-       asCALL_THISCALL},
+       SCRIPT_METHOD(M, GetCurrentStatePercentage)},
+      {"void Pause()", "void Pause()", SCRIPT_METHOD(M, Pause)},
+      {"void Resume()", "void Resume()", SCRIPT_METHOD(M, Resume)},
+      {"string GetLastStateName()", "const std::string GetLastStateName() const", SCRIPT_METHOD(M, GetLastStateName)},
   };
   r.Methods("CStateMachineController", rows);
 }
@@ -212,20 +199,17 @@ void RegisterCTextureAnimationAPI(ScriptAPIRegistrar& r)
   static const ScriptAPIRow rows[] = {
       {"void ChangeCurrentAnimation(string animationSetName)",
        "void ChangeCurrentAnimation(std::string animationSetName)",
-       asMETHODPR(A, ChangeCurrentAnimation, (std::string), void), asCALL_THISCALL},
+       SCRIPT_METHODPR(A, ChangeCurrentAnimation, (std::string), void)},
       {"void ChangeCurrentAnimation(uint index)", "void ChangeCurrentAnimation(unsigned int index)",
-       asMETHODPR(A, ChangeCurrentAnimation, (unsigned int), void), asCALL_THISCALL},
+       SCRIPT_METHODPR(A, ChangeCurrentAnimation, (unsigned int), void)},
       {"void PlayAnimation(string AnimationName)", "void PlayAnimation(std::string AnimationName)",
-       asMETHODPR(A, PlayAnimation, (std::string), void), asCALL_THISCALL},
+       SCRIPT_METHODPR(A, PlayAnimation, (std::string), void)},
       {"void PlayAnimation(uint animIndex)", "void PlayAnimation(unsigned int animIndex)",
-       asMETHODPR(A, PlayAnimation, (unsigned int), void), asCALL_THISCALL},
-      {"void PauseCurrentAnimation()", "void PauseCurrentAnimation()", asMETHOD(A, PauseCurrentAnimation),
-       asCALL_THISCALL},
-      {"void StopCurrentAnimation()", "void StopCurrentAnimation()", asMETHOD(A, StopCurrentAnimation),
-       asCALL_THISCALL},
-      {"void FlipHorizontal(bool flip)", "void FlipHorizontal(bool flip)", asMETHOD(A, FlipHorizontal),
-       asCALL_THISCALL},
-      {"void FlipVertical(bool flip)", "void FlipVertical(bool flip)", asMETHOD(A, FlipVertical), asCALL_THISCALL},
+       SCRIPT_METHODPR(A, PlayAnimation, (unsigned int), void)},
+      {"void PauseCurrentAnimation()", "void PauseCurrentAnimation()", SCRIPT_METHOD(A, PauseCurrentAnimation)},
+      {"void StopCurrentAnimation()", "void StopCurrentAnimation()", SCRIPT_METHOD(A, StopCurrentAnimation)},
+      {"void FlipHorizontal(bool flip)", "void FlipHorizontal(bool flip)", SCRIPT_METHOD(A, FlipHorizontal)},
+      {"void FlipVertical(bool flip)", "void FlipVertical(bool flip)", SCRIPT_METHOD(A, FlipVertical)},
   };
   r.Methods("CTextureAnimation", rows);
 }
@@ -233,13 +217,12 @@ void RegisterCTextureAnimationAPI(ScriptAPIRegistrar& r)
 void RegisterCTransformAPI(ScriptAPIRegistrar& r)
 {
   static const ScriptAPIRow rows[] = {
-      {"XMFLOAT3 GetForwardVector(void)", "XMFLOAT3 GetForwardVector(void)", asMETHOD(CTransform, GetForwardVector),
-       asCALL_THISCALL},
-      {"XMFLOAT3 GetUpVector(void)", "XMFLOAT3 GetUpVector(void)", asMETHOD(CTransform, GetUpVector), asCALL_THISCALL},
-      {"XMFLOAT3 GetRightVector(void)", "XMFLOAT3 GetRightVector(void)", asMETHOD(CTransform, GetRightVector),
-       asCALL_THISCALL},
-      {"XMFLOAT3 GetGlobalPosition(void)", "XMFLOAT3 GetGlobalPosition(void)", asMETHOD(CTransform, GetGlobalPosition),
-       asCALL_THISCALL},
+      {"XMFLOAT3 GetForwardVector(void)", "XMFLOAT3 GetForwardVector(void)",
+       SCRIPT_METHOD(CTransform, GetForwardVector)},
+      {"XMFLOAT3 GetUpVector(void)", "XMFLOAT3 GetUpVector(void)", SCRIPT_METHOD(CTransform, GetUpVector)},
+      {"XMFLOAT3 GetRightVector(void)", "XMFLOAT3 GetRightVector(void)", SCRIPT_METHOD(CTransform, GetRightVector)},
+      {"XMFLOAT3 GetGlobalPosition(void)", "XMFLOAT3 GetGlobalPosition(void)",
+       SCRIPT_METHOD(CTransform, GetGlobalPosition)},
   };
   r.Methods("CTransform", rows);
 }
@@ -248,26 +231,26 @@ void RegisterGameObjectAPI(ScriptAPIRegistrar& r)
 {
   using G = GameObject;
   static const ScriptAPIRow first[] = {
-      {"GameObject@ Duplicate()", "GameObject* Duplicate()", asMETHOD(G, Duplicate), asCALL_THISCALL},
-      {"void SetFlag(string f)", "void SetFlag(std::string f)", asMETHOD(G, SetFlag), asCALL_THISCALL},
-      {"void ClearFlag(string f)", "void ClearFlag(std::string f)", asMETHOD(G, ClearFlag), asCALL_THISCALL},
-      {"bool GetFlag(string f)", "bool GetFlag(std::string f)", asMETHOD(G, GetFlag), asCALL_THISCALL},
-      {"uint GetID()", "unsigned GetID()", asMETHOD(G, GetID), asCALL_THISCALL},
+      {"GameObject@ Duplicate()", "GameObject* Duplicate()", SCRIPT_METHOD(G, Duplicate)},
+      {"void SetFlag(string f)", "void SetFlag(std::string f)", SCRIPT_METHOD(G, SetFlag)},
+      {"void ClearFlag(string f)", "void ClearFlag(std::string f)", SCRIPT_METHOD(G, ClearFlag)},
+      {"bool GetFlag(string f)", "bool GetFlag(std::string f)", SCRIPT_METHOD(G, GetFlag)},
+      {"uint GetID()", "unsigned GetID()", SCRIPT_METHOD(G, GetID)},
   };
   static const ScriptAPIProperty transform[] = {
       {"CTransform@ transform", "CTransform* transform", asOFFSET(G, transform)},
   };
   static const ScriptAPIRow rest[] = {
       {"Component@ RequireComponentByName(string name)", "Component* RequireComponentByName(std::string name)",
-       asMETHOD(G, RequireComponentByName), asCALL_THISCALL},
+       SCRIPT_METHOD(G, RequireComponentByName)},
       {"Component@ AddComponentByName(string name)", "Component* AddComponentByName(std::string name)",
-       asMETHOD(G, AddComponentByName), asCALL_THISCALL},
+       SCRIPT_METHOD(G, AddComponentByName)},
       {"bool HasComponentByName(string name)", "bool HasComponentByName(std::string name)",
-       asMETHOD(G, HasComponentByName), asCALL_THISCALL},
+       SCRIPT_METHOD(G, HasComponentByName)},
       {"Component@ GetComponentByName(string name)", "Component* GetComponentByName(std::string name)",
-       asMETHOD(G, GetComponentByName), asCALL_THISCALL},
-      {"string GetName(void)", "std::string GetName(void) const", asMETHOD(G, GetName), asCALL_THISCALL},
-      {"string SetName(string s)", "std::string SetName(std::string s)", asMETHOD(G, SetName), asCALL_THISCALL},
+       SCRIPT_METHOD(G, GetComponentByName)},
+      {"string GetName(void)", "std::string GetName(void) const", SCRIPT_METHOD(G, GetName)},
+      {"string SetName(string s)", "std::string SetName(std::string s)", SCRIPT_METHOD(G, SetName)},
   };
   r.Methods("GameObject", first);
   r.Properties("GameObject", transform);

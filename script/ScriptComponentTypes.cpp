@@ -1,6 +1,5 @@
 // The thirteen component types as engine reference types, each with the
 // members scripts read and write directly in the component's memory.
-#include "editor/IntellisenseRegistry.h"
 #include "objects/CTransform.h"
 #include "objects/ComponentRegistry.h"
 #include "physics/CPhysics.h"
@@ -13,6 +12,7 @@
 #include "render/CParticleRenderer.h"
 #include "render/CTextureAnimation.h"
 #include "script/CScript.h"
+#include "script/ScriptDeclarationSink.h"
 #include "script/ScriptEngineAPI.h"
 #include "script/ScriptRegistration.h"
 #include "services/CSound.h"
@@ -25,7 +25,7 @@ void RegisterComponentType(asIScriptEngine* engine, const char* name)
 {
   RegisterEngineRefType<T>(engine, name);
   AddScriptTypeName(name);
-  RegisterIntellisenseType(name);
+  DeclareScriptType(name);
 }
 
 #define COMPONENT_MEMBER(Class, declaration, member) \

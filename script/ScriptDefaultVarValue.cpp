@@ -120,6 +120,31 @@ void ScriptDefaultVarValue::CreateValue(const std::string& where)
     model->Delete(parsed);
 }
 
+void ScriptDefaultVarValue::CaptureValue(const void* field)
+{
+  FreeValue();
+  if (!field)
+    return;
+  const Kind kind = ValueKind();
+  if (kind == Kind::None)
+    return;
+  if (kind == Kind::Object)
+  {
+    GUIViewModel* model = FindViewModel(ASvar.typeName);
+    void* value = model->FromString("");
+    if (value && model->AssignTo(value, field))
+    {
+      mValue = value;
+      mModel = model;
+    }
+    else if (value)
+      model->Delete(value);
+    return;
+  }
+  mValue = ZeroBlock(ASvar.dataSize);
+  std::memcpy(mValue, field, ASvar.dataSize);
+}
+
 bool ScriptDefaultVarValue::ApplyTo(void* field) const
 {
   if (!field || !mValue)

@@ -30,6 +30,12 @@ public:
   // A None-kind member gets no block.
   // `where` names the script in the log line of a text that does not convert.
   void CreateValue(const std::string& where);
+  // Gives the entry a value block holding what the member at `field` holds
+  // now: the class's own initialiser, for a member no map or prefab gave a
+  // value. A None-kind member gets no block.
+  void CaptureValue(const void* field);
+  // True when a map or prefab stored a value for the member.
+  bool HasStoredValue() const { return !savedDefault.empty(); }
   // Writes the value into the member at `field` (the instance's property).
   // Returns false when nothing was written because the type cannot take it.
   bool ApplyTo(void* field) const;

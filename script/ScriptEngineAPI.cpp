@@ -4,12 +4,14 @@
 
 #include <string>
 
+#include "objects/GameObject.h"
 #include "render/CParticleEmitter.h"
 #include "render/Particle.h"
 #include "script/BroadcastArgPack.h"
 #include "script/CScript.h"
 #include "script/ScriptAPIGroups.h"
 #include "script/ScriptAPIRegistrar.h"
+#include "script/ScriptHeader.h"
 #include "script/ScriptMessages.h"
 
 using namespace AngelScript;
@@ -71,12 +73,15 @@ void RegisterEngineAPI(asIScriptEngine* engine)
 
 namespace
 {
-// The script hands over its reference to the any; it is given back here.
+// The script hands over its references to the object and the any; both are
+// given back here.
 void BroadcastMessageAny(GameObject* target, std::string functionName, CScriptAny* argument)
 {
   BroadcastMessageWithArg(target, functionName, argument);
   if (argument)
     argument->Release();
+  if (target)
+    ScriptHandles::Release(ScriptHeader(target));
 }
 }  // namespace
 

@@ -8,13 +8,16 @@
 #include "core/Log.h"
 #include "script/CScript.h"
 #include "script/Script.h"
+#include "script/ScriptObjectsPool.h"
 #include "script/ScriptRegistration.h"
+#include "script/ScriptWatchdog.h"
 
 using namespace AngelScript;
 
 namespace
 {
-// The running script's name and line for the log's level-3 prefix.
+// The running script's name and line for the log's level-3 prefix. A call
+// the watchdog has just stopped is still suspended at its line.
 bool ExecutingScriptLocation(std::string& scriptName, int& line)
 {
   Script* script = gExecutingScript;
@@ -22,9 +25,15 @@ bool ExecutingScriptLocation(std::string& scriptName, int& line)
     return false;
   scriptName = script->scriptName;
   asIScriptContext* context = script->myCScript ? script->myCScript->mContext : nullptr;
-  if (!context || context->GetState() != asEXECUTION_ACTIVE)
+  if (!context || (context->GetState() != asEXECUTION_ACTIVE && context->GetState() != asEXECUTION_SUSPENDED))
     context = asGetActiveContext();
-  line = context ? context->GetLineNumber() : 0;
+  line = 0;
+  if (context)
+  {
+    const char* section = nullptr;
+    line = context->GetLineNumber(0, nullptr, &section);
+    line = ScriptObjectsPool::GetInstance()->Locate(section, line).line;
+  }
   return true;
 }
 }  // namespace
@@ -48,7 +57,13 @@ void ScriptManager::Init()
     return;
   }
   mEngine->SetMessageCallback(asFUNCTION(ScriptManager::MessageCallback), nullptr, asCALL_CDECL);
-  mEngine->SetEngineProperty(asEP_BUILD_WITHOUT_LINE_CUES, 1);
+  // Line cues let a running call be suspended at any line: the watchdog
+  // stops calls that never end, and errors name the line they happened on.
+  mEngine->SetEngineProperty(asEP_BUILD_WITHOUT_LINE_CUES, 0);
+  // Endless recursion ends in a "Stack overflow" script exception instead of
+  // growing the call stack until memory runs out.
+  mEngine->SetEngineProperty(asEP_MAX_CALL_STACK_SIZE, kMaxScriptCallDepth);
+  ScriptWatchdog::Start();
   SetLogScriptLocation(&ExecutingScriptLocation);
   RegisterScriptAPI(mEngine);
 }
@@ -68,8 +83,10 @@ void ScriptManager::MessageCallback(const asSMessageInfo* msg, void*)
       text = "INFO ";
       break;
   }
-  text += std::string(msg->section ? msg->section : "") + "[" + std::to_string(msg->row) + "," +
-          std::to_string(msg->col) + "] " + (msg->message ? msg->message : "") + "\n";
+  // The script's own file and line, not the composed class text's.
+  const ScriptObjectsPool::SourceLine where = ScriptObjectsPool::GetInstance()->Locate(msg->section, msg->row);
+  text += where.file + "[" + std::to_string(where.line) + "," + std::to_string(msg->col) + "] " +
+          (msg->message ? msg->message : "") + "\n";
   Log(2, text);
 }
 
@@ -82,8 +99,13 @@ void ScriptManager::PrintCallStack(asIScriptContext* context)
     asIScriptFunction* function = context->GetFunction(level);
     int column = 0;
     const char* section = nullptr;
-    int line = context->GetLineNumber(level, &column, &section);
-    std::printf("%s:%s:%d,%d\n", section ? section : "", function ? function->GetDeclaration(true, false) : "", line,
+    // Level 0 of a call that raised an exception is where the exception was
+    // raised; the context itself has moved on to the function's end.
+    const int line = level == 0 && context->GetState() == asEXECUTION_EXCEPTION
+                         ? context->GetExceptionLineNumber(&column, &section)
+                         : context->GetLineNumber(level, &column, &section);
+    const ScriptObjectsPool::SourceLine where = ScriptObjectsPool::GetInstance()->Locate(section, line);
+    std::printf("%s:%s:%d,%d\n", where.file.c_str(), function ? function->GetDeclaration(true, false) : "", where.line,
                 column);
   }
   std::fflush(stdout);

@@ -9,6 +9,10 @@
 class ScriptManager : public ISingleton
 {
 public:
+  // Nested script calls one script call may make (recursion included) before
+  // it raises a "Stack overflow" script exception.
+  static constexpr unsigned kMaxScriptCallDepth = 10000;
+
   // Creates the manager and runs Init on the first call.
   static ScriptManager* GetInstance();
   // Creates and configures the engine, then registers the script interface.

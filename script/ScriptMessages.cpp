@@ -11,10 +11,12 @@
 #include "objects/GameObject.h"
 #include "script/BroadcastArgPack.h"
 #include "script/CScript.h"
+#include "script/ScriptHeader.h"
 
 bool IsLiveObject(const GameObject* object)
 {
-  if (!object || object->mMarkedForDestroy)
+  // An object that has ended (a handle a script kept) is asked nothing else.
+  if (!object || IsGoneForScripts(object) || object->mMarkedForDestroy)
     return false;
   return !object->isManaged || object->m_alive;
 }

@@ -3,6 +3,7 @@
 #include <angelscript.h>
 #include <scriptbuilder.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -78,9 +79,13 @@ std::string ReadScriptFile(const std::string& fileName)
   return content;
 }
 
+// The wrapper's lines in front of the prologue: "class C {" and the constructor.
+constexpr int kWrapperLines = 2;
+
 // The wrapper class around prologue and script: "class C {", an empty
-// default constructor, both texts unchanged, "}".
-std::string ComposeClassText(const std::string& className, const std::string& scriptText)
+// default constructor, both texts unchanged, "}". `prologueLines` receives
+// the prologue's line breaks.
+std::string ComposeClassText(const std::string& className, const std::string& scriptText, int& prologueLines)
 {
   std::string text = "class " + className + " {\n" + className + "() { }\n";
   std::string prologue;
@@ -88,6 +93,7 @@ std::string ComposeClassText(const std::string& className, const std::string& sc
     text += prologue;
   else
     Log(3, "_ASRegistrations.as not found");
+  prologueLines = static_cast<int>(std::count(prologue.begin(), prologue.end(), '\n'));
   text += scriptText;
   // A last line without its line break (a // comment) would swallow the brace.
   if (!text.empty() && text.back() != '\n')
@@ -217,13 +223,18 @@ ScriptClassInfo* ScriptObjectsPool::BuildScriptClass(const std::string& requestN
     Log(3, "ERROR - Could not start new module");
     return nullptr;
   }
-  std::string text = ComposeClassText(className, scriptText ? *scriptText : ReadScriptFile(fileName));
-  if (!PrepareScriptSection(engine, "File", text))
+  int prologueLines = 0;
+  std::string text = ComposeClassText(className, scriptText ? *scriptText : ReadScriptFile(fileName), prologueLines);
+  // The section carries the script's file name and counts from the file's
+  // first line, so every message and exception names the author's own line.
+  const int lineOffset = -(kWrapperLines + prologueLines);
+  mPrologueLines[fileName] = prologueLines;
+  if (!PrepareScriptSection(engine, fileName, text, lineOffset))
   {
     Log(3, "ERROR - Errors found in script " + fileName + " while building");
     return nullptr;
   }
-  if (builder.AddSectionFromMemory("File", text.c_str(), static_cast<unsigned>(text.size()), 0) < 0)
+  if (builder.AddSectionFromMemory(fileName.c_str(), text.c_str(), static_cast<unsigned>(text.size()), lineOffset) < 0)
   {
     Log(3, "Error - Could not build module from file string");
     return nullptr;
@@ -254,6 +265,23 @@ ScriptClassInfo* ScriptObjectsPool::BuildScriptClass(const std::string& requestN
   }
   RecordVariables(engine, info->mType, *info);
   return info;
+}
+
+ScriptObjectsPool::SourceLine ScriptObjectsPool::Locate(const char* section, int line) const
+{
+  SourceLine where{section ? section : "", line};
+  if (line > 0)
+    return where;
+  auto found = mPrologueLines.find(where.file);
+  if (found == mPrologueLines.end())
+    return where;
+  // At 0 and below: the prologue's lines, or before them the wrapper's,
+  // which are given as the script's first line.
+  const int prologueLine = line + found->second;
+  if (prologueLine >= 1)
+    return {kScriptPrologue, prologueLine};
+  where.line = 1;
+  return where;
 }
 
 asIScriptContext* ScriptObjectsPool::CreateContext()

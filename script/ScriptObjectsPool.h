@@ -2,6 +2,7 @@
 // Every script class built so far, and the script contexts not in use.
 
 #include "script/AngelScriptFwd.h"
+#include <map>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,18 @@ public:
       ReturnOtherContext(context, ran, finished);
   }
 
+  // Where a line of a script section comes from. A class's section is named
+  // after its script file and numbered so that the file's own lines keep
+  // their numbers; the wrapper and the prologue in front of them come out
+  // at 0 and below, and are mapped back here to the prologue's own lines.
+  // Lines of any other section are returned as they are.
+  struct SourceLine
+  {
+    std::string file;
+    int line = 0;
+  };
+  SourceLine Locate(const char* section, int line) const;
+
   std::vector<asIScriptContext*> mFreeContexts;
   std::vector<ScriptClassInfo*> mScriptClasses;  // owned, in build order
 
@@ -71,6 +84,8 @@ private:
   void ReturnOtherContext(asIScriptContext* context, asIScriptFunction* ran, bool finished);
 
   asIScriptFunction* mLastVoidFunction = nullptr;  // last function seen returning nothing
+  // Lines of the prologue in each class section, by section name.
+  std::map<std::string, int> mPrologueLines;
   static inline ScriptObjectsPool* sInstance = nullptr;
 };
 

@@ -7,7 +7,7 @@
 #include <scriptstdstring.h>
 
 #include "core/Log.h"
-#include "editor/IntellisenseRegistry.h"
+#include "script/ScriptDeclarationSink.h"
 #include "script/ScriptEngineAPI.h"
 
 using namespace AngelScript;
@@ -19,14 +19,14 @@ void AddScriptTypeName(std::string typeName) { ScriptTypeNameList.push_back(std:
 void RegisterScriptProperty(asIScriptEngine* engine, const char* typeName, const char* declaration, int offset)
 {
   engine->RegisterObjectProperty(typeName, declaration, offset);
-  AddIntellisenseEntry(0, typeName, declaration);
+  DeclareScriptMember(typeName, declaration, 0);
 }
 
 void RegisterScriptMethod(asIScriptEngine* engine, const char* typeName, const char* declaration,
                           const asSFuncPtr& function, asDWORD callConv)
 {
   engine->RegisterObjectMethod(typeName, declaration, function, callConv);
-  AddIntellisenseEntry(1, typeName, declaration);
+  DeclareScriptMember(typeName, declaration, 1);
 }
 
 void RegisterScriptAPI(asIScriptEngine* engine)
@@ -43,7 +43,7 @@ void RegisterScriptAPI(asIScriptEngine* engine)
 
   RegisterEngineRefType<IRegisterable>(engine, "IRegisterable");
   AddScriptTypeName("IRegisterable");
-  RegisterIntellisenseType("IRegisterable");
+  DeclareScriptType("IRegisterable");
 
   RegisterScriptValueTypes(engine);
   RegisterScriptHandleTypes(engine);

@@ -1,8 +1,8 @@
 #pragma once
 // The frame of the script interface registration and the helpers every part
 // of it uses. Each property and method registered through these helpers is
-// also entered in the editor's declaration look-up table with the very text
-// handed to the engine. Registration results are not checked here: a refused
+// also handed to the declaration sink (ScriptDeclarationSink.h) with the very
+// text given to the engine. Registration results are not checked here: a refused
 // declaration reaches the log through the engine's message callback.
 
 #include <angelscript.h>
@@ -11,6 +11,8 @@
 #include <string>
 
 #include "objects/IRegisterable.h"
+#include "objects/ScriptHandles.h"
+#include "script/ScriptHeader.h"
 #include "script/AngelScriptFwd.h"
 
 using AngelScript::asDWORD;
@@ -31,17 +33,21 @@ void RegisterScriptComponentTypes(asIScriptEngine* engine);
 void RegisterScriptValueTypes(asIScriptEngine* engine);
 void RegisterScriptHandleTypes(asIScriptEngine* engine);
 
-// Scripts never own engine objects: adding a reference pins the count at 1
-// and releasing does nothing; the engine alone ends its objects. Bound per
-// class so the IRegisterable part is found whatever the base order.
+// Scripts never own engine objects: adding a reference pins as_ref_count at 1
+// and the engine alone ends its objects. The handles themselves are counted
+// (ScriptHandles), so that storage scripts still hold outlives the object
+// that ended in it. Bound per class so the IRegisterable part is found
+// whatever the base order.
 template <class T>
 void ScriptAddRefStub(T* self)
 {
-  static_cast<IRegisterable*>(self)->as_ref_count = 1;
+  ScriptHandles::AddRef(ScriptHeader(self));
 }
 template <class T>
-void ScriptReleaseStub(T*)
-{}
+void ScriptReleaseStub(T* self)
+{
+  ScriptHandles::Release(ScriptHeader(self));
+}
 
 // Registers T as an engine reference type of size 0 with the two counting
 // behaviours above. The name is not added to any list.
@@ -56,8 +62,8 @@ void RegisterEngineRefType(asIScriptEngine* engine, const char* name)
                                   asCALL_CDECL_OBJLAST);
 }
 
-// RegisterObjectProperty, then the look-up entry (kind 0).
+// RegisterObjectProperty, then the declaration sink (kind 0).
 void RegisterScriptProperty(asIScriptEngine* engine, const char* typeName, const char* declaration, int offset);
-// RegisterObjectMethod, then the look-up entry (kind 1).
+// RegisterObjectMethod, then the declaration sink (kind 1).
 void RegisterScriptMethod(asIScriptEngine* engine, const char* typeName, const char* declaration,
                           const asSFuncPtr& function, asDWORD callConv);

@@ -24,10 +24,28 @@ void RowAndColumn(const std::string& text, size_t offset, int& row, int& column)
   column = static_cast<int>(offset - lineStart) + 1;
 }
 
-// The fault of the token at `pos` of length `length`, or null.
-const char* TokenFault(const std::string& text, size_t pos, size_t length)
+// The script library stops the process (an assertion of its own) on a type
+// name this long or longer; no name that long is let through.
+constexpr size_t kLongestName = 99;
+
+bool IsModifier(std::string_view token)
+{
+  return token == "shared" || token == "abstract" || token == "final" || token == "external" || token == "mixin";
+}
+
+// The fault of the token at `pos` of length `length`, or null. `previous` is
+// the token before it, white space and comments left out.
+const char* TokenFault(const std::string& text, size_t pos, size_t length, asETokenClass kind,
+                       std::string_view previous)
 {
   const size_t left = text.size() - pos;
+  if (kind == asTC_IDENTIFIER && length > kLongestName && length <= left)
+    return "Name longer than 99 characters";
+  // The script library crashes on a class or interface named after a
+  // declaration modifier ("class final {}").
+  if ((previous == "class" || previous == "interface") && length <= left &&
+      IsModifier(std::string_view(text.data() + pos, length)))
+    return "A class cannot be named shared, abstract, final, external or mixin";
   if (length > left)
     return text[pos] == '/' ? "Unterminated comment at the end of the section"
                             : "Unterminated string at the end of the section";
@@ -37,23 +55,26 @@ const char* TokenFault(const std::string& text, size_t pos, size_t length)
 }
 
 // Reports the first token that runs past the end of the text; true if none.
-bool TokensEndInside(asIScriptEngine* engine, const std::string& section, const std::string& text)
+bool TokensEndInside(asIScriptEngine* engine, const std::string& section, const std::string& text, int lineOffset)
 {
   size_t pos = 0;
+  std::string_view previous;
   while (pos < text.size())
   {
     asUINT length = 0;
-    engine->ParseToken(text.data() + pos, text.size() - pos, &length);
-    if (const char* fault = TokenFault(text, pos, length))
+    const asETokenClass kind = engine->ParseToken(text.data() + pos, text.size() - pos, &length);
+    if (const char* fault = TokenFault(text, pos, length, kind, previous))
     {
       int row = 0;
       int column = 0;
       RowAndColumn(text, pos, row, column);
-      engine->WriteMessage(section.c_str(), row, column, asMSGTYPE_ERROR, fault);
+      engine->WriteMessage(section.c_str(), row + lineOffset, column, asMSGTYPE_ERROR, fault);
       return false;
     }
     if (length == 0)
       break;  // no token the tokenizer ever returns; nothing left to scan
+    if (kind != asTC_WHITESPACE && kind != asTC_COMMENT)
+      previous = std::string_view(text.data() + pos, length);
     pos += length;
   }
   return true;
@@ -86,7 +107,8 @@ size_t BlankBlock(asIScriptEngine* engine, std::string& text, size_t pos)
 
 // Blanks every bracket block the add-on could take as metadata: one that
 // follows the start of the section, a ';', '{' or '}', a '#', the word
-// "class", any token of a directive line, or another such block. Valid code
+// "class", a declaration modifier ("shared", "abstract", "mixin", "final",
+// "external"), any token of a directive line, or another such block. Valid code
 // never puts a bracket there, so nothing a compile needs is lost.
 void BlankMetadata(asIScriptEngine* engine, std::string& text)
 {
@@ -121,15 +143,18 @@ void BlankMetadata(asIScriptEngine* engine, std::string& text)
       pos = end;
       continue;
     }
-    statementStart = directiveLine || token == ";" || token == "{" || token == "}" || token == "#" || token == "class";
+    // The builder steps over the declaration modifiers before it looks for
+    // a block, wherever they stand.
+    statementStart = IsModifier(token) || directiveLine || token == ";" || token == "{" || token == "}" ||
+                     token == "#" || token == "class";
     pos += length;
   }
 }
 }  // namespace
 
-bool PrepareScriptSection(asIScriptEngine* engine, const std::string& section, std::string& text)
+bool PrepareScriptSection(asIScriptEngine* engine, const std::string& section, std::string& text, int lineOffset)
 {
-  if (!TokensEndInside(engine, section, text))
+  if (!TokensEndInside(engine, section, text, lineOffset))
     return false;
   BlankMetadata(engine, text);
   return true;

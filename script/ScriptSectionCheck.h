@@ -9,12 +9,19 @@
 // text's terminator; after either, its scan reads past the end of its copy of
 // the text. Such a section is refused.
 //
+// A name of 100 characters or more (a class declared with one), and a class
+// or interface named after a declaration modifier ("class final"), crash the
+// script library: refused too.
+//
 // The add-on also takes a bracket block that begins a statement as metadata
 // for the declaration after it. Its guess at that declaration can run past
 // the text, and after a successful compile it asserts that the declaration
 // exists, which aborts the process when the guess was wrong ("[];" does it).
 // The engine reads no metadata, so such blocks are blanked here, line breaks
 // kept, as the add-on itself blanks them for the compiler.
+//
+// The script engine aborts on a type name of 100 characters or more (a class
+// named in the text or after its file): a name that long is refused too.
 
 #include <string>
 
@@ -22,6 +29,6 @@
 
 // True when `text` is ready for the add-on, with its metadata blocks blanked.
 // Otherwise the first fault is reported through the engine's message
-// callback as a compiler error in `section` at its row and column, and the
-// result is false.
-bool PrepareScriptSection(asIScriptEngine* engine, const std::string& section, std::string& text);
+// callback as a compiler error in `section` at its row (plus `lineOffset`,
+// as the section is numbered) and column, and the result is false.
+bool PrepareScriptSection(asIScriptEngine* engine, const std::string& section, std::string& text, int lineOffset = 0);

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "objects/QuarnString.h"
+#include "script/ScriptLiveCall.h"
 #include "objects/ValueTypes.h"
 #include "render/Material.h"
 #include "render/Mesh.h"
@@ -35,7 +36,7 @@ void QuarnStringCopyConstruct(const QuarnString& other, QuarnString* self) { new
 void RegisterQuarnString(asIScriptEngine* engine)
 {
   engine->RegisterObjectType("QuarnString", sizeof(QuarnString), asOBJ_VALUE | asGetTypeTraits<QuarnString>());
-  RegisterScriptMethod(engine, "QuarnString", "string Str(void)", asMETHOD(QuarnString, Str), asCALL_THISCALL);
+  RegisterScriptMethod(engine, "QuarnString", "string Str(void)", SCRIPT_METHOD(QuarnString, Str));
   RegisterScriptMethod(engine, "QuarnString", "uint Length(void)", asMETHOD(QuarnString, Length), asCALL_THISCALL);
   RegisterScriptMethod(engine, "QuarnString", "void FromStr(string)", asMETHOD(QuarnString, FromStr), asCALL_THISCALL);
   engine->RegisterObjectBehaviour("QuarnString", asBEHAVE_CONSTRUCT, "void f()",

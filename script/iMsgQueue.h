@@ -1,6 +1,8 @@
 #pragma once
-// First-in, first-out queue of messages for listeners. Messages posted while
-// the queue is being processed (also by the listeners) go out in the same pass.
+// First-in, first-out queue of messages for listeners. A pass delivers the
+// messages that were queued when it began; those posted while it runs (also by
+// the listeners, to themselves) wait for the next pass, so a script answering
+// every message with another still lets the frame end.
 
 #include <deque>
 #include <utility>
@@ -32,7 +34,7 @@ public:
 
   virtual void ProcessAll()
   {
-    while (!mEntries.empty())
+    for (std::size_t waiting = mEntries.size(); waiting > 0 && !mEntries.empty(); --waiting)
       ProcessOne();
   }
 

@@ -3,6 +3,7 @@
 #include "core/Log.h"
 #include "objects/QuarnException.h"
 #include "platform/win32/Win32.h"
+#include "platform/xinput/XInput.h"
 #include "services/Player.h"
 #include "services/RawGamepad.h"
 
@@ -180,6 +181,31 @@ void InputManager::Load()
   }
   LoadFrom(file);
   LogPlayers();
+  LogPads();
+}
+
+void InputManager::LogPads()
+{
+  std::string pads;
+  for (Player* player : players)
+  {
+    if (!player)
+      continue;
+    for (RawInput* source : player->input)
+    {
+      auto* pad = dynamic_cast<RawGamepad*>(source);
+      if (!pad)
+        continue;
+      // Asked now, so the first frame does not announce a pad told here.
+      XINPUT_STATE state;
+      pad->mConnected =
+          XInputGetState(static_cast<std::uint32_t>(pad->mControllerIndex), &state) == XINPUT_ERROR_SUCCESS;
+      pads += std::string(pads.empty() ? "" : ", ") + "pad " + std::to_string(pad->mControllerIndex) + " (player " +
+              std::to_string(player->mIndex) + ")" + (pad->mConnected ? " connected" : " not connected");
+    }
+  }
+  if (!pads.empty())
+    Log(1, "Game pads at start: " + pads);
 }
 
 void InputManager::LogPlayers() const

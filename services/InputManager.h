@@ -67,6 +67,10 @@ public:
   void LoadFrom(std::istream& in);
   // One notice line per declared player.
   void LogPlayers() const;
+  // One notice line telling which players' pads are connected now (none when
+  // no player has a pad); the pads' later connects and disconnects are told
+  // by their own updates.
+  void LogPads();
   void AddPlayer(int index, bool usePad);
   void Update();
 

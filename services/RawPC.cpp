@@ -10,6 +10,8 @@ void InputManager::RawPC::Update()
     if (code.gb_code != 0)
       continue;  // pad codes belong to the pad source
     value.lastFrameValue = value.currentFrameValue;
-    value.currentFrameValue = (GetAsyncKeyState(code.kb_code) & 0x8000) ? 1.0f : 0.0f;
+    // Down now, or pressed and released since the last frame: a tap shorter
+    // than a frame still counts for one frame.
+    value.currentFrameValue = (GetAsyncKeyState(code.kb_code) & 0x8001) ? 1.0f : 0.0f;
   }
 }

@@ -1,11 +1,15 @@
 #!/usr/bin/env python3
-"""Draws the sample game's animated sprite and particle images.
+"""Draws the sample game's sprite and particle images.
 
 Assets/Textures/Slime.png: a sprite sheet of a green slime, one animation per
 row of 32 x 32 frames, and Assets/Textures/Slime.anim, the animations of that
 sheet. The sheet is one texel wider and higher than its frames (transparent),
 because the engine measures frames against width - 1 and height - 1.
-Assets/Textures/Spark.png: a soft round dot for particles.
+Assets/Textures/Spark.png: a soft round dot for particles drawn additively.
+Assets/Textures/Crate.png: a wooden crate. Assets/Textures/Ball.png: a ball
+with a stripe, so it shows when it rolls.
+Transparent texels keep the colour of the nearest edge at alpha 0, so linear
+filtering fades an edge out instead of darkening it.
 Standard library only: the PNGs are written with zlib.
 Usage: python3 tools/make_sprite_sheet.py [output folder]
 """
@@ -43,7 +47,7 @@ def slime_pixel(row, frame, frames, x, y):
     cx, cy = x + 0.5 - FRAME / 2, y + 0.5 - (FRAME - 2 - hh - lift)
     d = (cx / hw) ** 2 + (cy / hh) ** 2
     if d > 1:
-        return (0, 0, 0, 0)
+        return (40, 170, 60, 0)
     shade = int(60 * (1 - d))
     colour = (40 + shade, 170 + shade // 2, 60, 255)
     for ex in (-4, 4):  # eyes
@@ -58,14 +62,35 @@ def sheet_pixel(x, y):
     row, fy = divmod(y, FRAME)
     frame, fx = divmod(x, FRAME)
     if row >= len(ROWS) or frame >= ROWS[row][1]:
-        return (0, 0, 0, 0)
+        return (40, 170, 60, 0)
     return slime_pixel(row, frame, ROWS[row][1], fx, fy)
 
 
 def spark_pixel(x, y, size=32):
+    # Particles are added onto what is behind them (colour times one, alpha
+    # unused), so the dot fades out in its colour, not only in its alpha.
     r = math.hypot(x + 0.5 - size / 2, y + 0.5 - size / 2) / (size / 2)
-    a = max(0.0, 1.0 - r) ** 2
-    return (255, 255, 255, int(255 * a))
+    a = int(255 * min(1.0, 1.6 * max(0.0, 1.0 - r) ** 1.5))  # a bright core that fades out
+    return (a, a, a, a)
+
+
+def crate_pixel(x, y, size=32):
+    edge = min(x, y, size - 1 - x, size - 1 - y)
+    if edge < 3 or abs(x - y) <= 1 or abs(x + y - (size - 1)) <= 1:  # frame and cross braces
+        return (120, 72, 32, 255)
+    plank = (150, 98, 48, 255) if (y // 6) % 2 else (170, 112, 56, 255)
+    return plank if (y % 6) else (110, 66, 30, 255)
+
+
+def ball_pixel(x, y, size=32):
+    cx, cy = x + 0.5 - size / 2, y + 0.5 - size / 2
+    r = math.hypot(cx, cy) / (size / 2)
+    if r > 1:
+        return (200, 60, 50, 0)
+    colour = (235, 235, 235) if abs(cy) < 3 else (200, 60, 50)  # a white stripe
+    light = 1.0 - 0.35 * r + (0.25 if math.hypot(cx + 5, cy + 5) < 4 else 0.0)  # shading and a highlight
+    alpha = int(255 * min(1.0, (1 - r) * size / 2 + 0.5))  # the last texel fades out
+    return tuple(min(255, int(c * light)) for c in colour) + (alpha,)
 
 
 def chunk(kind, data):
@@ -121,6 +146,8 @@ def main():
         "Slime.png": png_bytes(WIDTH, HEIGHT, sheet_pixel),
         "Slime.anim": anim_text().encode(),
         "Spark.png": png_bytes(32, 32, spark_pixel),
+        "Crate.png": png_bytes(32, 32, crate_pixel),
+        "Ball.png": png_bytes(32, 32, ball_pixel),
     }
     for name, data in files.items():
         with open(os.path.join(out, name), "wb") as f:

@@ -1,232 +1,194 @@
-// Builds the sample game's start level in code and writes it through the
-// engine's own archive writer, so StartMap.xml always has the form the map
-// loader reads. Run from the repository root:
-//   ./build/make_start_map [StartMap.xml]
-// The level: a camera, a background, a light, a ground, a falling monster
-// with a script, a spinning one, a spark emitter and a title. A component
-// class this build cannot archive is left out (and named on the console).
+// The level tool: builds the game's levels in code and writes each through the
+// engine's own map writer, so the maps always have the form the loader reads.
+//
+// A level is a C++ function in a file of its own, tools/levels/<Name>.cpp, that
+// makes the level's objects on a LevelBuilder and saves them (see
+// tools/LevelBuilder.h and tools/levels/StartMap.cpp). The build compiles every
+// file of that folder into this tool, so a new level needs no change to CMake.
+// Run from the game's folder (the repository root), where Assets/ is:
+//
+//   ninja -C build make_start_map && ./build/make_start_map
+//
+// writes every level as <Name>.xml there. With names (StartMap, Level2.xml)
+// only those; with --out <folder> into that folder; --list names the levels.
 // With --seeds <folder> it writes small fuzzing seeds instead: a map and a
 // prefab of plain objects.
+//
+// The tool starts what the components need as the game does, headless: a
+// device for the effects and textures, the sound system on a silent driver and
+// the built-in meshes and material, which the renderers name in the file.
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
+#include <iostream>
+#include <set>
+#include <stdexcept>
 #include <string>
-
-#include <boost/serialization/extended_type_info.hpp>
+#include <vector>
 
 #include "core/Config.h"
-#include "objects/BlankState.h"
+#include "core/Engine.h"
+#include "core/Log.h"
+#include "objects/BaseState.h"
 #include "objects/CTransform.h"
 #include "objects/EngineComponents.h"
 #include "objects/GameObject.h"
 #include "persistence/ArchiveSetup.h"
-#include "persistence/MapWriter.h"
 #include "persistence/Prefab.h"
-#include "physics/CPhysics.h"
-#include "render/CBackground.h"
-#include "render/CCamera.h"
-#include "render/CFontRenderer.h"
-#include "render/CLight.h"
-#include "render/CMeshRenderer.h"
-#include "render/CParticleEmitter.h"
-#include "render/CParticleRenderer.h"
-#include "script/CScript.h"
-#include "script/CStateMachineController.h"
-#include "script/Script.h"
+#include "platform/win32/Win32.h"
+#include "render/Renderer.h"
 #include "services/AssetManager.h"
-#include "services/CSound.h"
+#include "services/AudioManager.h"
+#include "tools/LevelRegistry.h"
 
 namespace
 {
-GameObject* AddObject(BaseState* state, const std::string& name, float x, float y, float z, float sx, float sy)
+namespace fs = std::filesystem;
+
+// The game's sizes; the cameras' render textures are made at them.
+constexpr unsigned kWidth = 1280, kHeight = 720;
+
+LRESULT ToolWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
-  GameObject* g = state->mManagedObjects.Create(state, true, name);
-  g->transform->position = {x, y, z};
-  g->transform->scale = {sx, sy, 1.0f};
-  g->transform->Update();
-  return g;
+  return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
-void FreeState(BaseState* state)
+// The engine's services the components use while a level is built, without a
+// display or a speaker. Their start-up lines (the built-in assets have no files)
+// are not the level's business and stay out of the output.
+void StartEngineHeadless()
 {
-  state->RebuildPropertyTable();
-  state->Shutdown();
+  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  win32::SetMessageBoxesSuppressed(true);
+  Engine* engine = Engine::GetInstance();
+  engine->WindowWidth = engine->mWidth = engine->ResolutionWidth = kWidth;
+  engine->WindowHeight = engine->mHeight = engine->ResolutionHeight = kHeight;
+  engine->mAspectRatio = 16.0f / 9.0f;
+
+  LogMuted = true;
+  std::streambuf* console = std::cout.rdbuf(nullptr);
+  win32::EnsureVideo();
+  WNDCLASSEXW windowClass{};
+  windowClass.cbSize = sizeof(WNDCLASSEXW);
+  windowClass.lpfnWndProc = &ToolWindowProc;
+  windowClass.hInstance = GetModuleHandleW(nullptr);
+  windowClass.lpszClassName = L"BrivelLevelTool";
+  RegisterClassExW(&windowClass);
+  engine->mHwnd = CreateWindowExW(0, windowClass.lpszClassName, L"Brivel level tool", WS_OVERLAPPEDWINDOW, 0, 0, kWidth,
+                                  kHeight, nullptr, nullptr, windowClass.hInstance, nullptr);
+  Renderer* renderer = Renderer::getInstance();
+  if (engine->mHwnd)
+    renderer->Init(engine->mHwnd);
+  engine->mRenderer = renderer;
+  AssetManager::GetInstance()->Init();
+  AudioManager::GetInstance()->Init();
+  std::cout.rdbuf(console);
+  LogMuted = false;
+  if (!renderer->HasDevice())
+    throw std::runtime_error("no graphics device to load the effects and textures with");
+
+  PrepareArchives();
+  RegisterEngineComponents();
 }
 
-int WriteSeeds(const std::filesystem::path& folder)
+// Error lines the engine logged from `first` on.
+int ErrorsLoggedSince(size_t first)
 {
-  std::filesystem::create_directories(folder / "map");
-  std::filesystem::create_directories(folder / "prefab");
-  auto* state = new BlankState();
-  GameObject* parent = AddObject(state, "Parent", 1, 2, 0, 3, 4);
-  GameObject* child = AddObject(state, "Child", -1, 0.5f, 0, 1, 1);
+  const std::vector<LogRecord> history = GetLogHistory();
+  int errors = 0;
+  for (size_t i = first; i < history.size(); ++i)
+    errors += history[i].level >= 3 ? 1 : 0;
+  return errors;
+}
+
+int WriteLevels(const fs::path& out, std::set<std::string> wanted)
+{
+  if (!fs::is_directory("Assets"))
+    throw std::runtime_error("no Assets folder here: run the tool from the game's folder (the repository root)");
+  const auto& levels = LevelRegistry::All();
+  for (const std::string& name : wanted)
+    if (!levels.count(name))
+      throw std::runtime_error("no level " + name + " in tools/levels/ (--list names them)");
+  StartEngineHeadless();
+  const size_t logStart = GetLogHistory().size();
+  int failed = 0;
+  for (const auto& [name, build] : levels)
+  {
+    if (!wanted.empty() && !wanted.count(name))
+      continue;
+    LevelBuilder level(name, (out / (name + ".xml")).lexically_normal().string());
+    build(level);
+    if (!level.Saved())
+    {
+      std::fprintf(stderr, "make_start_map: level %s did not call Save\n", name.c_str());
+      ++failed;
+      continue;
+    }
+    std::printf("Wrote %s\n", level.File().c_str());
+  }
+  if (const int errors = ErrorsLoggedSince(logStart))
+  {
+    std::fprintf(stderr, "make_start_map: the engine logged %d error(s) while the levels were built\n", errors);
+    return 1;
+  }
+  return failed ? 1 : 0;
+}
+
+int WriteSeeds(const fs::path& folder)
+{
+  fs::create_directories(folder / "map");
+  fs::create_directories(folder / "prefab");
+  LevelBuilder level("two_objects", (folder / "map" / "two_objects.xml").string());
+  GameObject* parent = level.Object("Parent", 1, 2, 0, 3, 4);
+  GameObject* child = level.Object("Child", -1, 0.5f, 0, 1, 1);
   child->mParent = parent;
   child->transform->rotation = {0, 0, 0.25f};
-  state->collisionTable[0][1] = state->collisionTable[1][0] = true;
-  WriteMapFile(*state, (folder / "map" / "two_objects.xml").string());
+  level.State().collisionTable[0][1] = level.State().collisionTable[1][0] = true;
+  level.Save();
 
   // A prefab file is one object under "g"; written here without the prefab
   // folder's naming, straight into the corpus.
-  std::filesystem::path cwd = std::filesystem::current_path();
-  std::filesystem::path scratch = std::filesystem::temp_directory_path() / "brivel_seed_prefab";
-  std::filesystem::create_directories(scratch / "Assets" / "Prefabs");
-  std::filesystem::current_path(scratch);
+  const fs::path cwd = fs::current_path();
+  const fs::path scratch = fs::temp_directory_path() / "brivel_seed_prefab";
+  fs::create_directories(scratch / "Assets" / "Prefabs");
+  fs::current_path(scratch);
   {
     Prefab prefab(parent);
   }
-  std::filesystem::current_path(cwd);
-  std::filesystem::copy_file(scratch / "Assets" / "Prefabs" / "Parent.prefab", folder / "prefab" / "parent.prefab",
-                             std::filesystem::copy_options::overwrite_existing);
-  std::filesystem::remove_all(scratch);
-  FreeState(state);
+  fs::current_path(cwd);
+  fs::copy_file(scratch / "Assets" / "Prefabs" / "Parent.prefab", folder / "prefab" / "parent.prefab",
+                fs::copy_options::overwrite_existing);
+  fs::remove_all(scratch);
   return 0;
 }
 
-// A component of class T on the object, when this build can archive T (its
-// export key is registered); null otherwise, and the level goes without it.
-template <class T>
-T* Add(GameObject* g)
+int Run(const std::vector<std::string>& args)
 {
-  if (!boost::serialization::extended_type_info::find(T::ClassName()))
+  fs::path out = ".";
+  std::set<std::string> wanted;
+  for (size_t i = 0; i < args.size(); ++i)
   {
-    std::printf("  %s: no archive in this build, left out\n", T::ClassName());
-    return nullptr;
-  }
-  T* c = new T();
-  if (!g->AddComponent(c, true, T::ClassName()))
-  {
-    delete c;
-    return nullptr;
-  }
-  return c;
-}
-
-CMeshRenderer* Sprite(GameObject* g, const char* texture, Color tint)
-{
-  CMeshRenderer* sprite = Add<CMeshRenderer>(g);
-  if (!sprite)
-    return nullptr;
-  if (texture)
-    sprite->mMaterial.SetTexture(texture);
-  sprite->mMaterial.ForwardMessage("ChangeColor", &tint);
-  return sprite;
-}
-
-void AttachScript(GameObject* g, const char* file)
-{
-  // A state machine brings its own script component along.
-  CScript* scripts = g->GetComponent<CScript>();
-  if (!scripts)
-    scripts = Add<CScript>(g);
-  if (!scripts)
-    return;
-  auto* script = new Script();
-  script->scriptName = file;
-  script->myCScript = scripts;
-  scripts->scripts.push_back(script);
-}
-
-CPhysics* Body(GameObject* g, float mass)
-{
-  CPhysics* body = Add<CPhysics>(g);
-  if (body)
-    body->SetMass(mass);  // 0: a static body
-  return body;
-}
-
-CSound* Sound(GameObject* g, const char* file)
-{
-  CSound* sound = Add<CSound>(g);
-  if (sound)
-    sound->SetSound(std::string("Assets/Sounds/") + file);
-  return sound;
-}
-
-// The first level counts down on its director and then loads the second,
-// which is the same level without the director.
-int WriteLevel(const std::string& path, bool firstLevel)
-{
-  PrepareArchives();
-  RegisterEngineComponents();
-  // The built-in meshes and material, which the renderers name in the file.
-  static const bool assetsReady = (AssetManager::GetInstance()->Init(), true);
-  (void)assetsReady;
-  auto* state = new BlankState();
-
-  GameObject* camera = AddObject(state, "Main Camera", 0, 0, -10, 1, 1);
-  if (CCamera* c = Add<CCamera>(camera))
-  {
-    c->mClearColor = Color(0.05f, 0.07f, 0.12f, 1.0f);
-    c->UpdateProjection(16.0f / 9.0f);  // no window here; the engine sets it again on load
-  }
-
-  GameObject* background = AddObject(state, "Background", 0, 0, 40, 1, 1);
-  Add<CBackground>(background);
-  Sprite(background, "White.png", Color(0.16f, 0.22f, 0.36f, 1.0f));
-
-  GameObject* light = AddObject(state, "Sun", -3, 3, -2, 1, 1);
-  if (CLight* l = Add<CLight>(light))
-  {
-    l->mAmbient = Color(0.35f, 0.35f, 0.4f, 1.0f);
-    l->mDiffuse = Color(1.0f, 0.9f, 0.7f, 1.0f);
-    l->mRange = 30.0f;
-  }
-
-  GameObject* ground = AddObject(state, "Ground", 0, -3.6f, 0, 14, 0.8f);
-  Sprite(ground, "White.png", Color(0.25f, 0.55f, 0.25f, 1.0f));
-  Body(ground, 0.0f);
-
-  GameObject* monster = AddObject(state, "Monster", 0, 2.5f, 0, 1.5f, 1.5f);
-  Sprite(monster, "Monster.png", Color(1, 1, 1, 1));
-  Body(monster, 1.0f);
-  AttachScript(monster, "Greeter.as");
-
-  GameObject* spinner = AddObject(state, "Spinner", 4.5f, 1.0f, 0, 1, 1);
-  Sprite(spinner, "Monster.png", Color(1.0f, 0.6f, 0.6f, 1.0f));
-  AttachScript(spinner, "Spinner.as");
-
-  GameObject* sparks = AddObject(state, "Sparks", -4.5f, -2.8f, 0, 1, 1);
-  if (CParticleEmitter* e = Add<CParticleEmitter>(sparks))
-  {
-    e->mParticlesPerSecond = 40.0f;
-    e->mMaxParticles = 200;
-    e->mStartSize = 0.3f;
-    e->mEndSize = 0.05f;
-  }
-
-  GameObject* title = AddObject(state, "Title", -3.2f, 3.8f, 0, 1, 1);
-  if (CFontRenderer* text = Add<CFontRenderer>(title))
-  {
-    text->text.FromStr(firstLevel ? "Brivel" : "Brivel - level 2");
-    text->font_Size = 0.8f;
-    text->font_Color = Color(1.0f, 0.95f, 0.8f, 1.0f);
-  }
-
-  // Arrow keys or the first pad walk the player; Space or A jumps.
-  GameObject* player = AddObject(state, "Player", -2.0f, -1.5f, 0, 1, 1);
-  Sprite(player, "Monster.png", Color(0.6f, 1.0f, 0.6f, 1.0f));
-  Body(player, 1.0f);
-  Sound(player, "Jump.ogg");
-  AttachScript(player, "PlayerController.as");
-
-  if (firstLevel)
-  {
-    GameObject* director = AddObject(state, "Director", 1.5f, 3.8f, 0, 1, 1);
-    if (CFontRenderer* text = Add<CFontRenderer>(director))
+    const std::string& arg = args[i];
+    if (arg == "--seeds" && i + 1 < args.size())
+      return WriteSeeds(args[i + 1]);
+    if (arg == "--list")
     {
-      text->font_Size = 0.5f;
-      text->font_Color = Color(0.8f, 0.9f, 1.0f, 1.0f);
+      for (const auto& level : LevelRegistry::All())
+        std::printf("%s\n", level.first.c_str());
+      return 0;
     }
-    Add<CStateMachineController>(director);
-    Sound(director, "Coin.ogg");
-    AttachScript(director, "LevelDirector.as");
+    if (arg == "--out" && i + 1 < args.size())
+      out = args[++i];
+    else if (!arg.empty() && arg[0] == '-')
+      throw std::runtime_error("unknown option " + arg +
+                               " (usage: make_start_map [--out folder] [level...] | --list | --seeds folder)");
+    else
+      wanted.insert(fs::path(arg).extension() == ".xml" ? fs::path(arg).stem().string() : arg);
   }
-
-  WriteMapFile(*state, path);
-  FreeState(state);
-  std::printf("Wrote %s\n", path.c_str());
-  return 0;
+  return WriteLevels(out, wanted);
 }
 }  // namespace
 
@@ -235,11 +197,7 @@ int main(int argc, char** argv)
   gConsoleEnabled = true;
   try
   {
-    if (argc >= 3 && std::string(argv[1]) == "--seeds")
-      return WriteSeeds(argv[2]);
-    const std::string path = argc >= 2 ? argv[1] : "StartMap.xml";
-    const std::string next = (std::filesystem::path(path).parent_path() / "Level2.xml").string();
-    return WriteLevel(path, true) != 0 ? 1 : WriteLevel(next, false);
+    return Run(std::vector<std::string>(argv + 1, argv + argc));
   }
   catch (const std::exception& e)
   {

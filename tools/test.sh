@@ -29,10 +29,30 @@ cmake --build build-san --parallel "$jobs"
 # the name in the file, and stops at the first byte that differs (the name's
 # terminator); a longer name in a broken file is not a read past our string.
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_init_order=1:check_initialization_order=1:strict_memcmp=0
-export LSAN_OPTIONS=suppressions=$(pwd)/tools/lsan.supp
+# use_unaligned=1: AngelScript lays out its stack and script objects in 32-bit
+# words, so a pointer it holds (a script member's array, a handle on the script
+# stack) may sit at an address that is a multiple of 4 but not of 8. The leak
+# check by default looks for pointers at multiples of 8 only, and reported
+# memory such pointers still reach as leaked; it now looks at every 4 bytes.
+export LSAN_OPTIONS=suppressions=$(pwd)/tools/lsan.supp:use_unaligned=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 (cd build-san && ctest --output-on-failure --parallel "$jobs" --timeout 600)
 echo "test: sanitizer suite passed after $(($(date +%s) - start)) s"
+
+# The sample game itself under the sanitizers: its start map, scripts and
+# level change, headless, for a few hundred frames, then closed as a user
+# would. Run in a scratch copy so the settings it saves stay out of the tree.
+root=$(pwd)
+game=$(mktemp -d)
+cp -r Config.ini ConfigInput.ini StartMap.xml Level2.xml Assets "$game/"
+if ! (cd "$game" && env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy \
+  BRIVEL_FRAMES=400 "$root/build-san/brivel" >"$game/run.log" 2>&1); then
+  tail -n 80 "$game/run.log"
+  echo "test: the sample game failed under the sanitizers (log above)"
+  exit 1
+fi
+rm -rf "$game"
+echo "test: sample game ran 400 frames under the sanitizers after $(($(date +%s) - start)) s"
 
 bash tools/fuzz.sh -d build-san -t "${BRIVEL_FUZZ_SECONDS:-25}" -j "$jobs" anim config config_input effect map prefab script texture
 echo "test: everything passed in $(($(date +%s) - start)) s"

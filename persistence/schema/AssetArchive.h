@@ -27,3 +27,8 @@ BOOST_CLASS_VERSION(AssetHandle<Sound>, 1)
 BOOST_CLASS_VERSION(AssetHandle<Texture2D>, 1)
 BOOST_CLASS_VERSION(Texture2D, 1)
 BOOST_CLASS_EXPORT_KEY(Texture2D)
+// The base part of every material and mesh is written in full wherever it
+// stands. Left to the library's default, its class would be tracked in any
+// program that also archives a pointer to Asset, and that program's files
+// would differ from every other's.
+BOOST_CLASS_TRACKING(Asset, boost::serialization::track_never)

@@ -6,11 +6,11 @@
 #include <boost/archive/xml_iarchive.hpp>
 #include <boost/archive/xml_oarchive.hpp>
 #include <boost/serialization/list.hpp>
+#include <boost/serialization/vector.hpp>
 
 #include "objects/GUIViewModel.h"
 #include "persistence/ObjectArchives.h"
 #include "persistence/schema/ArchiveOwnership.h"
-#include "persistence/schema/ArchiveVector.h"
 
 namespace
 {
@@ -31,8 +31,7 @@ template <class Archive>
 void ReadScripts(Archive& ar, CScript& component)
 {
   std::vector<Script*> read;
-  ArchiveVector<Script*> list(read);
-  ArchiveMember(ar, "scripts", list);
+  ArchiveMember(ar, "scripts", read);
   for (Script* script : read)
   {
     // A script is owned once; a damaged file may name one twice.
@@ -59,9 +58,8 @@ void serialize(Archive& ar, CScript& component, const unsigned int version)
   }
   else
   {
-    std::vector<Script*> written = component.scripts.ToVector();
-    ArchiveVector<Script*> list(written);
-    ArchiveMember(ar, "scripts", list);
+    const std::vector<Script*> written = component.scripts.ToVector();
+    ArchiveMember(ar, "scripts", written);
   }
 }
 

@@ -5,10 +5,10 @@
 
 #include <boost/archive/xml_iarchive.hpp>
 #include <boost/archive/xml_oarchive.hpp>
+#include <boost/serialization/vector.hpp>
 
 #include "persistence/ValueArchives.h"
 #include "persistence/schema/ArchiveOwnership.h"
-#include "persistence/schema/ArchiveVector.h"
 
 namespace
 {
@@ -39,8 +39,7 @@ template <class Archive>
 void ReadNodeList(Archive& ar, const char* name, MaterialImpl& impl)
 {
   std::vector<MatAttribNode*> read;
-  ArchiveVector<MatAttribNode*> list(read);
-  ArchiveMember(ar, name, list);
+  ArchiveMember(ar, name, read);
   // Null entries, and nodes a damaged file also lists elsewhere, are not taken.
   read.erase(std::remove_if(read.begin(), read.end(),
                             [&ar](MatAttribNode* node) { return !node || !ArchiveOwnership::ClaimOnce(ar, node); }),
@@ -75,8 +74,7 @@ void serialize(Archive& ar, MaterialImpl& impl, const unsigned int version)
   }
   else
   {
-    ArchiveVector<MatAttribNode*> list(impl.mAttributes);
-    ArchiveMember(ar, "mAttributes", list);
+    ArchiveMember(ar, "mAttributes", impl.mAttributes);
   }
 }
 

@@ -48,6 +48,9 @@ BOOST_CLASS_VERSION(UVTransformNode, 1)
 BOOST_CLASS_VERSION(ShaderNode, 1)
 BOOST_CLASS_VERSION(DiffuseMat, 1)
 BOOST_CLASS_VERSION(matAtt, 1)
+// Held by value in every material, and tracked all the same: files hold its
+// element with an object number.
+BOOST_CLASS_TRACKING(MaterialImpl, boost::serialization::track_always)
 BOOST_CLASS_EXPORT_KEY(ColorNode)
 BOOST_CLASS_EXPORT_KEY(TextureNode)
 BOOST_CLASS_EXPORT_KEY(UVTransformNode)

@@ -4,9 +4,9 @@
 
 #include <boost/archive/xml_iarchive.hpp>
 #include <boost/archive/xml_oarchive.hpp>
+#include <boost/serialization/vector.hpp>
 
 #include "persistence/ValueArchives.h"
-#include "persistence/schema/ArchiveVector.h"
 
 template <class Archive>
 void serialize(Archive& ar, Mesh& mesh, const unsigned int version)
@@ -23,10 +23,8 @@ void serialize(Archive& ar, Mesh& mesh, const unsigned int version)
     mesh.mVertices.clear();
     mesh.mIndices.clear();
   }
-  ArchiveVector<Vertex> vertices(mesh.mVertices);
-  ArchiveMember(ar, "mVertices", vertices);
-  ArchiveVector<int> indices(mesh.mIndices);
-  ArchiveMember(ar, "mIndices", indices);
+  ArchiveMember(ar, "mVertices", mesh.mVertices);
+  ArchiveMember(ar, "mIndices", mesh.mIndices);
   ArchiveMember(ar, "mPrimitiveType", mesh.mPrimitiveType);
 }
 

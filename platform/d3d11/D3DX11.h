@@ -99,4 +99,8 @@ namespace d3d11
 {
 // The narrow form of a path widened byte by byte.
 std::string NarrowPath(LPCWSTR path);
+// False for a JPEG whose Huffman tables declare more than the 256 codes a
+// table holds: the image decoder would write past its tables. Anything else
+// (other formats, truncated files) is left to the decoder's own checks.
+bool JpegHuffmanTablesFit(const unsigned char* data, std::size_t size);
 }  // namespace d3d11

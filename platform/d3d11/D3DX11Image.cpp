@@ -62,7 +62,7 @@ HRESULT LoadImage(const std::string& path, UINT maxSide, Image* image)
   std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (bytes.empty() || bytes.size() > static_cast<size_t>(INT32_MAX))
     return D3DX11_ERR_INVALID_DATA;
-  if (!DetectFormat(bytes, path, &image->format))
+  if (!DetectFormat(bytes, path, &image->format) || !d3d11::JpegHuffmanTablesFit(bytes.data(), bytes.size()))
     return D3DX11_ERR_INVALID_DATA;
   int w = 0, h = 0, channels = 0;
   int size = static_cast<int>(bytes.size());
@@ -89,6 +89,43 @@ HRESULT Report(HRESULT hr, HRESULT* pHResult)
 
 namespace d3d11
 {
+bool JpegHuffmanTablesFit(const unsigned char* data, std::size_t size)
+{
+  // The decoder takes any file that opens with FF bytes and then D8 for a
+  // JPEG, whatever its name says.
+  std::size_t start = 0;
+  while (start < size && data[start] == 0xFF)
+    ++start;
+  if (start == 0 || start >= size || data[start] != 0xD8)
+    return true;
+  // Every define-Huffman-table marker, wherever it stands (progressive files
+  // define tables between scans; entropy-coded data never holds FF C4). Its
+  // tables are read as the decoder reads them, past the segment if the
+  // segment's length says so.
+  // The decoder reads a byte past the end as 0, and so does this scan.
+  auto byteAt = [data, size](std::size_t i) -> long { return i < size ? data[i] : 0; };
+  for (std::size_t at = start + 1; at + 1 < size; ++at)
+  {
+    if (data[at] != 0xFF || data[at + 1] != 0xC4)
+      continue;
+    long left = ((byteAt(at + 2) << 8) | byteAt(at + 3)) - 2;
+    std::size_t pos = at + 4;
+    while (left > 0 && pos < size)
+    {
+      if ((byteAt(pos) >> 4) > 1 || (byteAt(pos) & 15) > 3)
+        break;  // the decoder refuses this header itself
+      long codes = 0;
+      for (std::size_t i = 1; i <= 16; ++i)
+        codes += byteAt(pos + i);
+      if (codes > 256)
+        return false;
+      pos += 17 + static_cast<std::size_t>(codes);
+      left -= 17 + codes;
+    }
+  }
+  return true;
+}
+
 std::string NarrowPath(LPCWSTR path)
 {
   std::string narrow;

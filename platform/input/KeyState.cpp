@@ -2,12 +2,23 @@
 
 #include <SDL.h>
 
+#include <array>
+#include <atomic>
+
 namespace brivel::input
 {
 namespace
 {
 
 const KeyBackend* gBackend = nullptr;
+
+// Presses counted from SDL's events, by scancode and by mouse button.
+std::array<std::atomic<std::uint32_t>, SDL_NUM_SCANCODES> gScancodePresses{};
+std::array<std::atomic<std::uint32_t>, 8> gButtonPresses{};
+
+// The press count each virtual key had at its previous query.
+constexpr int kVirtualKeys = 256;
+std::array<std::uint32_t, kVirtualKeys> gPressesSeen{};
 
 struct KeyRow
 {
@@ -111,13 +122,53 @@ public:
     }
     return false;
   }
+
+  std::uint32_t Presses(int vKey) const override
+  {
+    switch (vKey)
+    {
+      case kVkLButton:
+        return gButtonPresses[SDL_BUTTON_LEFT];
+      case kVkRButton:
+        return gButtonPresses[SDL_BUTTON_RIGHT];
+      case kVkMButton:
+        return gButtonPresses[SDL_BUTTON_MIDDLE];
+      default:
+        break;
+    }
+    int codes[2];
+    std::uint32_t presses = 0;
+    for (int i = 0, count = ScancodesOfVirtualKey(vKey, codes); i < count; ++i)
+      presses += gScancodePresses[static_cast<std::size_t>(codes[i])];
+    return presses;
+  }
 };
 
 const SdlKeys gSdlKeys;
 
+const KeyBackend& Backend() { return gBackend ? *gBackend : gSdlKeys; }
+
 }  // namespace
 
-void SetKeyBackend(const KeyBackend* backend) { gBackend = backend; }
+void SetKeyBackend(const KeyBackend* backend)
+{
+  gBackend = backend;
+  // Presses the new backend counted before it answered are not news.
+  for (int vKey = 0; vKey < kVirtualKeys; ++vKey)
+    gPressesSeen[static_cast<std::size_t>(vKey)] = Backend().Presses(vKey);
+}
+
+void NotePressEvent(const SDL_Event& event)
+{
+  if (event.type == SDL_KEYDOWN && event.key.repeat == 0)
+  {
+    const auto code = static_cast<std::size_t>(event.key.keysym.scancode);
+    if (code < gScancodePresses.size())
+      ++gScancodePresses[code];
+  }
+  else if (event.type == SDL_MOUSEBUTTONDOWN && event.button.button < gButtonPresses.size())
+    ++gButtonPresses[event.button.button];
+}
 
 int ScancodesOfVirtualKey(int vKey, int out[2])
 {
@@ -160,6 +211,15 @@ std::uint32_t MouseMaskOfVirtualKey(int vKey)
 std::int16_t GetAsyncKeyState(int vKey)
 {
   using namespace brivel::input;
-  const KeyBackend* backend = gBackend ? gBackend : &gSdlKeys;
-  return backend->IsDown(vKey) ? static_cast<std::int16_t>(0x8000) : 0;
+  const KeyBackend& backend = Backend();
+  std::uint16_t state = backend.IsDown(vKey) ? 0x8000 : 0;
+  if (vKey >= 0 && vKey < kVirtualKeys)
+  {
+    const std::uint32_t presses = backend.Presses(vKey);
+    std::uint32_t& seen = gPressesSeen[static_cast<std::size_t>(vKey)];
+    if (presses != seen)
+      state |= 0x0001;
+    seen = presses;
+  }
+  return static_cast<std::int16_t>(state);
 }

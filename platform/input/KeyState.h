@@ -3,9 +3,15 @@
 // ConfigInput.ini stores Windows virtual-key codes, so the input manager asks
 // in those codes and this layer translates them.
 #include <cstdint>
+#include <map>
 #include <set>
 
-// Most significant bit set (0x8000) while the key or mouse button is down.
+union SDL_Event;
+
+// Most significant bit set (0x8000) while the key or mouse button is down;
+// least significant bit set (0x0001) when it was pressed since the previous
+// call for that key, so a tap shorter than the time between two calls is
+// reported once.
 std::int16_t GetAsyncKeyState(int vKey);
 
 namespace brivel::input
@@ -18,21 +24,45 @@ class KeyBackend
 public:
   virtual ~KeyBackend() = default;
   virtual bool IsDown(int vKey) const = 0;
+  // A running count of the key's presses; a change between two calls of
+  // GetAsyncKeyState means it went down in between.
+  virtual std::uint32_t Presses(int vKey) const = 0;
 };
 
 // Null restores the SDL backend. The caller keeps ownership.
 void SetKeyBackend(const KeyBackend* backend);
 
+// Counts the press an SDL key-down or mouse-button-down event stands for.
+// The window layer's event pump hands every event it takes from SDL here,
+// which is how a press and its release between two frames are still seen.
+void NotePressEvent(const SDL_Event& event);
+
 class InjectedKeys : public KeyBackend
 {
 public:
-  void Press(int vKey) { mDown.insert(vKey); }
+  void Press(int vKey)
+  {
+    if (mDown.insert(vKey).second)
+      ++mPresses[vKey];
+  }
   void Release(int vKey) { mDown.erase(vKey); }
+  // Down and up again before anyone asks.
+  void Tap(int vKey)
+  {
+    Press(vKey);
+    Release(vKey);
+  }
   void ReleaseAll() { mDown.clear(); }
   bool IsDown(int vKey) const override { return mDown.count(vKey) != 0; }
+  std::uint32_t Presses(int vKey) const override
+  {
+    auto it = mPresses.find(vKey);
+    return it == mPresses.end() ? 0 : it->second;
+  }
 
 private:
   std::set<int> mDown;
+  std::map<int, std::uint32_t> mPresses;
 };
 
 // Mouse buttons as virtual-key codes (1 left, 2 right, 4 middle).

@@ -65,6 +65,11 @@ struct RECT
   LONG right;
   LONG bottom;
 };
+struct SIZE
+{
+  LONG cx;
+  LONG cy;
+};
 
 inline WORD LOWORD(UINT_PTR v) { return static_cast<WORD>(v & 0xFFFF); }
 inline WORD HIWORD(UINT_PTR v) { return static_cast<WORD>((v >> 16) & 0xFFFF); }
@@ -172,6 +177,7 @@ constexpr DWORD WS_MAXIMIZEBOX = 0x00010000;
 constexpr DWORD WS_OVERLAPPEDWINDOW =
     WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
 constexpr DWORD WS_EX_APPWINDOW = 0x00040000;
+constexpr DWORD WS_EX_TOPMOST = 0x00000008;
 
 constexpr int GWL_STYLE = -16;
 constexpr int GWL_EXSTYLE = -20;
@@ -185,8 +191,30 @@ constexpr int SW_RESTORE = 9;
 constexpr UINT SWP_NOSIZE = 0x0001;
 constexpr UINT SWP_NOMOVE = 0x0002;
 constexpr UINT SWP_NOZORDER = 0x0004;
+constexpr UINT SWP_NOACTIVATE = 0x0010;
 constexpr UINT SWP_SHOWWINDOW = 0x0040;
+constexpr UINT SWP_HIDEWINDOW = 0x0080;
 constexpr UINT SWP_FRAMECHANGED = 0x0020;
+constexpr UINT SWP_ASYNCWINDOWPOS = 0x4000;
+
+// Where SetWindowPos puts a window in the window order (its insertAfter).
+inline HWND const HWND_TOP = nullptr;
+inline HWND const HWND_BOTTOM = reinterpret_cast<HWND>(1);
+inline HWND const HWND_TOPMOST = reinterpret_cast<HWND>(-1);
+inline HWND const HWND_NOTOPMOST = reinterpret_cast<HWND>(-2);
+
+// Where a window stands when it is neither minimised nor maximised. The
+// rectangles are in the coordinates MoveWindow takes: here the client area's
+// position and size (the window manager's frame lies outside).
+struct WINDOWPLACEMENT
+{
+  UINT length;
+  UINT flags;
+  UINT showCmd;
+  POINT ptMinPosition;
+  POINT ptMaxPosition;
+  RECT rcNormalPosition;
+};
 
 constexpr int SM_CXSCREEN = 0;
 constexpr int SM_CYSCREEN = 1;
@@ -224,6 +252,7 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
                      int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param);
 BOOL DestroyWindow(HWND hwnd);
 BOOL IsWindow(HWND hwnd);
+BOOL IsWindowVisible(HWND hwnd);
 BOOL ShowWindow(HWND hwnd, int command);
 BOOL UpdateWindow(HWND hwnd);
 BOOL SetForegroundWindow(HWND hwnd);
@@ -232,11 +261,19 @@ HWND GetFocus();
 int ShowCursor(BOOL show);
 LONG_PTR SetWindowLongPtrW(HWND hwnd, int index, LONG_PTR value);
 LONG_PTR GetWindowLongPtrW(HWND hwnd, int index);
+// Moves, sizes, shows or hides a window and changes its place in the window
+// order. Without SWP_NOZORDER, HWND_TOPMOST keeps the window above all others
+// (WS_EX_TOPMOST), HWND_NOTOPMOST ends that, and both, like HWND_TOP, raise
+// it; HWND_BOTTOM sends it behind the others.
 BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags);
 BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint);
 BOOL AdjustWindowRect(RECT* rect, DWORD style, BOOL menu);
 BOOL GetWindowRect(HWND hwnd, RECT* rect);
 BOOL GetClientRect(HWND hwnd, RECT* rect);
+// The normal rectangle is read and applied; the show command is reported as
+// SW_SHOWNORMAL or SW_MINIMIZE and not applied.
+BOOL GetWindowPlacement(HWND hwnd, WINDOWPLACEMENT* placement);
+BOOL SetWindowPlacement(HWND hwnd, const WINDOWPLACEMENT* placement);
 BOOL GetCursorPos(POINT* point);
 BOOL PtInRect(const RECT* rect, POINT point);
 BOOL ScreenToClient(HWND hwnd, POINT* point);
@@ -310,6 +347,27 @@ constexpr UINT MB_ICONWARNING = 0x30;
 constexpr int IDOK = 1;
 int MessageBoxA(HWND hwnd, const char* text, const char* caption, UINT type);
 int MessageBoxW(HWND hwnd, LPCWSTR text, LPCWSTR caption, UINT type);
+
+// --------------------------------------------------------------------- shell
+// Opening a file with the desktop's default application for it. Supported:
+// the verb "open" (or none) on one file, without parameters. The file is
+// handed to xdg-open as its one argument (made absolute first): no shell runs
+// and the file itself is never executed, whatever its name holds. The call
+// returns once xdg-open has started; FALSE when it could not be started or
+// the request is not supported.
+struct SHELLEXECUTEINFOA
+{
+  DWORD cbSize;
+  DWORD fMask;
+  HWND hwnd;
+  const char* lpVerb;
+  const char* lpFile;
+  const char* lpParameters;
+  const char* lpDirectory;
+  int nShow;
+  HINSTANCE hInstApp;
+};
+BOOL ShellExecuteExA(SHELLEXECUTEINFOA* info);
 
 // --------------------------------------------------------- Brivel extensions
 namespace win32

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "platform/input/KeyState.h"
 #include "platform/win32/Win32Internal.h"
 
 using namespace win32::detail;
@@ -209,6 +210,9 @@ void win32::SetFramesUntilClose(long frames)
 void win32::TranslateSDLEvent(const void* sdlEvent)
 {
   const auto& event = *static_cast<const SDL_Event*>(sdlEvent);
+  // Keys are read as states; a press is still counted here, so one that is
+  // released before the next frame asks is not lost.
+  brivel::input::NotePressEvent(event);
   switch (event.type)
   {
     case SDL_WINDOWEVENT:

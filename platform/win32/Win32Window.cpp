@@ -5,6 +5,7 @@
 #include <dlfcn.h>
 #include <link.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -93,6 +94,22 @@ void ChooseHeadlessDrivers()
 {
   SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
   SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+}
+
+// The window order as far as SDL can express it: the topmost band is SDL's
+// always-on-top flag, and a window that is raised is brought to the front.
+// SDL cannot send a window back; HWND_BOTTOM only ends the topmost band.
+void PlaceInWindowOrder(HWND hwnd, HWND insertAfter, bool activate)
+{
+  const bool topmost = insertAfter == HWND_TOPMOST;
+  if (topmost || insertAfter == HWND_NOTOPMOST || insertAfter == HWND_BOTTOM)
+  {
+    hwnd->exStyle = topmost ? (hwnd->exStyle | WS_EX_TOPMOST) : (hwnd->exStyle & ~WS_EX_TOPMOST);
+    SDL_SetWindowAlwaysOnTop(hwnd->sdl, topmost ? SDL_TRUE : SDL_FALSE);
+  }
+  const bool raise = insertAfter != HWND_BOTTOM;
+  if (raise && activate && (hwnd->style & WS_VISIBLE))
+    SDL_RaiseWindow(hwnd->sdl);
 }
 
 void ApplyStyle(HWND hwnd)
@@ -285,6 +302,8 @@ BOOL DestroyWindow(HWND hwnd)
 
 BOOL IsWindow(HWND hwnd) { return IsLive(hwnd) ? TRUE : FALSE; }
 
+BOOL IsWindowVisible(HWND hwnd) { return IsLive(hwnd) && (hwnd->style & WS_VISIBLE) ? TRUE : FALSE; }
+
 BOOL ShowWindow(HWND hwnd, int command)
 {
   if (!IsLive(hwnd))
@@ -402,7 +421,7 @@ LONG_PTR GetWindowLongPtrW(HWND hwnd, int index)
   return 0;
 }
 
-BOOL SetWindowPos(HWND hwnd, HWND, int x, int y, int cx, int cy, UINT flags)
+BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags)
 {
   if (!IsLive(hwnd))
     return FALSE;
@@ -418,8 +437,12 @@ BOOL SetWindowPos(HWND hwnd, HWND, int x, int y, int cx, int cy, UINT flags)
     if (w != hwnd->lastWidth || h != hwnd->lastHeight)
       SendSize(hwnd, SIZE_RESTORED, w, h);
   }
-  if (flags & SWP_SHOWWINDOW)
+  if (flags & SWP_HIDEWINDOW)
+    ShowWindow(hwnd, SW_HIDE);
+  else if (flags & SWP_SHOWWINDOW)
     ShowWindow(hwnd, SW_SHOW);
+  if (!(flags & SWP_NOZORDER))
+    PlaceInWindowOrder(hwnd, insertAfter, (flags & SWP_NOACTIVATE) == 0);
   return TRUE;
 }
 
@@ -451,6 +474,36 @@ BOOL GetClientRect(HWND hwnd, RECT* rect)
   int w = 0, h = 0;
   SDL_GetWindowSize(hwnd->sdl, &w, &h);
   *rect = RECT{0, 0, w, h};
+  return TRUE;
+}
+
+BOOL GetWindowPlacement(HWND hwnd, WINDOWPLACEMENT* placement)
+{
+  if (!IsLive(hwnd) || placement == nullptr || placement->length != sizeof(WINDOWPLACEMENT))
+    return FALSE;
+  int x = 0, y = 0, w = 0, h = 0;
+  SDL_GetWindowPosition(hwnd->sdl, &x, &y);
+  SDL_GetWindowSize(hwnd->sdl, &w, &h);
+  placement->flags = 0;
+  placement->showCmd = hwnd->minimized ? SW_MINIMIZE : SW_SHOWNORMAL;
+  placement->ptMinPosition = POINT{-1, -1};
+  placement->ptMaxPosition = POINT{-1, -1};
+  placement->rcNormalPosition = RECT{x, y, x + w, y + h};
+  return TRUE;
+}
+
+BOOL SetWindowPlacement(HWND hwnd, const WINDOWPLACEMENT* placement)
+{
+  if (!IsLive(hwnd) || placement == nullptr || placement->length != sizeof(WINDOWPLACEMENT))
+    return FALSE;
+  const RECT& r = placement->rcNormalPosition;
+  SDL_SetWindowPosition(hwnd->sdl, r.left, r.top);
+  SDL_SetWindowSize(hwnd->sdl, std::max(1, static_cast<int>(r.right - r.left)),
+                    std::max(1, static_cast<int>(r.bottom - r.top)));
+  int w = 0, h = 0;
+  SDL_GetWindowSize(hwnd->sdl, &w, &h);
+  if (!hwnd->minimized && (w != hwnd->lastWidth || h != hwnd->lastHeight))
+    SendSize(hwnd, SIZE_RESTORED, w, h);
   return TRUE;
 }
 

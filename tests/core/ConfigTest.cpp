@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <unistd.h>
 
@@ -123,6 +126,88 @@ TEST_F(ConfigTest, MissingFileWritesNothingWhileConsoleIsOff)
   EXPECT_TRUE(GetLogHistory().empty());
   EXPECT_FALSE(gConsoleEnabled);
   EXPECT_EQ(gStartMap, "");
+}
+
+// The log cannot show a broken file (the console setting comes from the file
+// itself), so the reader tells the first value it cannot read on its problem
+// stream; the values read are those of the rules above.
+TEST_F(ConfigTest, TellsTheFirstValueItCannotRead)
+{
+  const std::string sample =
+      "StartMap:\tStartMap.xml\nConsole:\t1\nFullscreen:\t0\nLoadPrefabs:\t0\n"
+      "Width:\t1280\nHeight:\t720\nExtra:\tnone\n";
+  std::string spaced = sample;
+  for (char& c : spaced)
+    c = c == '\t' ? ' ' : c;
+  struct
+  {
+    const char* name;
+    std::string text;
+    const char* told;  // null: nothing told
+    int width;
+    bool console;
+  } cases[] = {
+      {"the sample file", sample, nullptr, 1280, true},
+      {"without the unused last word", "M:\tA\nC:\t1\nF:\t0\nP:\t0\nW:\t64\nH:\t36\n", nullptr, 64, true},
+      {"spaces for TABs", spaced,
+       "cannot read the start map setting (value 1 of 7): its label has no TAB after it (a label ends with a TAB, "
+       "not with spaces); it and every later setting keep their defaults",
+       0, false},
+      {"word true for the console", "M:\tA\nC:\ttrue\nF:\t1\n",
+       "cannot read the console setting (value 2 of 7): it reads \"true\", which is not 0 or 1", 0, false},
+      {"letters for the width", "M:\tA\nC:\t1\nF:\t0\nP:\t0\nW:\t12OO\nH:\t720\n", nullptr, 12,
+       true},  // the width stops at the letters; the height skips them with its label
+      {"a width too large", "M:\tA\nC:\t1\nF:\t0\nP:\t0\nW:\t99999999999\nH:\t720\nX:\tx\n",
+       "cannot read the width setting (value 5 of 7): it reads \"99999999999\", which is not a whole number", 0, true},
+      {"a height with no digits", "M:\tA\nC:\t1\nF:\t0\nP:\t0\nW:\t8\nH:\tauto\nX:\tx\n",
+       "cannot read the height setting (value 6 of 7): it reads \"auto\"", 8, true},
+      {"three values", "M:\tA\nC:\t1\nF:\t0\n",
+       "cannot read the load prefabs setting (value 4 of 7): the file ends before it", 0, true},
+      {"a label and no value", "M:\tA\nC:\t1\nF:\t0\nP:\t0\nW:\t",
+       "cannot read the width setting (value 5 of 7): the file ends before it", 0, true},
+      {"an empty file", "", "cannot read the start map setting (value 1 of 7): the file ends before it", 0, false},
+      {"an over-long label", "Map:\tA\n" + kLongLabel + "1\t0\nP:\t0\nW:\t5\nH:\t6\nX:\tx\n",
+       "the console setting (value 2 of 7) has no TAB within 256 characters before it", 5, true},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    ResetConfigToDefaults();
+    std::ostringstream problems;
+    ReadConfigFrom(Write(c.text), problems);
+    EXPECT_EQ(gConfigWidth, c.width);
+    EXPECT_EQ(gConsoleEnabled, c.console);
+    const std::string told = problems.str();
+    if (c.told == nullptr)
+      EXPECT_EQ(told, "");
+    else
+      EXPECT_NE(told.find(c.told), std::string::npos) << told;
+    EXPECT_EQ(std::count(told.begin(), told.end(), '\n'), c.told == nullptr ? 0 : 1) << told;
+  }
+}
+
+// Whatever the console setting, a missing or unreadable file is told on
+// standard error by the reader the start-up uses.
+TEST_F(ConfigTest, MissingAndUnreadableFilesAreToldOnStandardError)
+{
+  struct
+  {
+    const char* name;
+    std::string path;
+    const char* told;
+  } cases[] = {
+      {"missing", (dir / "nothing.ini").string(), "nothing.ini: not found in "},
+      {"a directory", dir.string(), ": cannot be opened; every setting keeps its default"},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    ::testing::internal::CaptureStderr();
+    ReadConfigFrom(c.path);
+    const std::string told = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(told.find(c.told), std::string::npos) << told;
+    EXPECT_FALSE(gConsoleEnabled);
+  }
 }
 
 TEST(SampleConfig, HoldsTheSampleGameSettings)

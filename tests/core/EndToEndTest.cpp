@@ -9,6 +9,13 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <vector>
+
+#include "objects/BlankState.h"
+#include "objects/GameObject.h"
+#include "persistence/MapWriter.h"
+#include "script/CScript.h"
+#include "script/Script.h"
 
 namespace
 {
@@ -55,8 +62,54 @@ protected:
     result.output.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     return result;
   }
+  // Writes a map of one object with a script component running `scripts`,
+  // and a Config.ini that starts it with the console on.
+  void WriteStartMap(const std::string& map, const std::vector<std::string>& scripts)
+  {
+    auto* level = new BlankState();
+    GameObject* object = level->mManagedObjects.Create(level, true, "Scripted");
+    auto* component = new CScript();
+    component->SetDefaults();
+    object->AddComponent(component, false, "CScript");
+    for (const std::string& name : scripts)
+    {
+      auto* script = new Script();
+      script->scriptName = name;
+      script->myCScript = component;
+      component->scripts.push_back(script);
+    }
+    WriteMapFile(*level, (dir / map).string());
+    level->RebuildPropertyTable();
+    level->Shutdown();
+    std::ofstream(dir / "Config.ini") << "Map:\t" << map
+                                      << "\nConsole:\t1\nFull:\t0\nPrefabs:\t0\nW:\t640\nH:\t360\nX:\tx\n";
+  }
+  static int Count(const std::string& text, const std::string& what)
+  {
+    int count = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+      ++count;
+    return count;
+  }
   fs::path dir;
 };
+
+const char* const kSettingsFile = "InputManager_ISerializable.xml";
+const char* const kWroteSettings = "] Wrote ISerializeable to file\n";
+
+std::string ReadFile(const fs::path& path)
+{
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+int CountOf(const std::string& text, const std::string& what)
+{
+  int n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size()))
+    ++n;
+  return n;
+}
 
 const std::regex kLogLine(R"((^|\n)\[\d\d:\d\d:\d\d\] [^\n]*)");
 const char* const kBannerLine = " ######  ######  ### #     # ####### #";
@@ -79,17 +132,120 @@ TEST_F(EndToEndTest, SampleGameRunsHeadlessAndClosesCleanly)
   EXPECT_TRUE(std::regex_search(run.output, kLogLine)) << run.output;
   // The start map of the sample is looked for (and is not there yet).
   EXPECT_NE(run.output.find("] Loading new state from "), std::string::npos) << run.output;
+  // Closing wrote the input manager's settings archive beside the game.
+  EXPECT_EQ(CountOf(run.output, kWroteSettings), 1) << run.output;
+  EXPECT_NE(ReadFile(dir / kSettingsFile).find("class_name=\"InputManager\""), std::string::npos);
+}
+
+// By BRIVEL_FRAMES (the close a user makes), by the script's Exit, or by both
+// at once: the settings archive is written once, and the process ends with 0.
+TEST_F(EndToEndTest, EveryWayOfClosingWritesTheSettingsOnce)
+{
+  const char* const exitingGreeter = R"(
+int framesSeen;
+void OnStart() {}
+void OnEnd() {}
+void OnUpdate()
+{
+  framesSeen = framesSeen + 1;
+  if (framesSeen >= 3)
+  {
+    Log("Greeter: exiting");
+    Exit();
+  }
+}
+)";
+  struct
+  {
+    const char* name;
+    bool scriptExits;
+    int frames;
+  } cases[] = {
+      {"BRIVEL_FRAMES", false, 20},
+      {"script Exit, every frame from the third", true, 600},
+      // With 3 the second close message is dispatched too (and writes nothing).
+      {"script Exit and BRIVEL_FRAMES in the same frames", true, 3},
+  };
+  // The sample's start map puts the greeter on an object.
+  fs::copy(fs::path(BRIVEL_SOURCE_DIR) / "StartMap.xml", dir / "StartMap.xml");
+  const std::string original = ReadFile(dir / "Assets/Scripts/Greeter.as");
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    fs::remove(dir / kSettingsFile);
+    std::ofstream(dir / "Assets/Scripts/Greeter.as", std::ios::trunc) << (c.scriptExits ? exitingGreeter : original);
+    const RunResult run = Run(c.frames);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(CountOf(run.output, kWroteSettings), 1) << run.output;
+    EXPECT_EQ(CountOf(run.output, "Greeter: exiting") > 0, c.scriptExits) << run.output;
+    EXPECT_TRUE(fs::is_regular_file(dir / kSettingsFile));
+    for (const auto& entry : fs::directory_iterator(dir))
+      EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+  }
+}
+
+// A settings file left from an earlier run is never read; it is replaced at
+// close, unless it is read-only: then the close logs the error, keeps it and
+// still ends the process with 0.
+TEST_F(EndToEndTest, SettingsFileFromAnEarlierRun)
+{
+  const std::string old = "left from an earlier run";
+  struct
+  {
+    const char* name;
+    bool readOnly;
+  } cases[] = {{"writable", false}, {"read-only", true}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    fs::remove(dir / kSettingsFile);
+    std::ofstream(dir / kSettingsFile) << old;
+    if (c.readOnly)
+      fs::permissions(dir / kSettingsFile, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const RunResult run = Run(10);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(CountOf(run.output, "] Error saving InputManager\n"), c.readOnly ? 1 : 0) << run.output;
+    EXPECT_EQ(CountOf(run.output, kWroteSettings), c.readOnly ? 0 : 1) << run.output;
+    EXPECT_EQ(ReadFile(dir / kSettingsFile) == old, c.readOnly);
+    fs::permissions(dir / kSettingsFile, fs::perms::owner_all);
+  }
+}
+
+TEST_F(EndToEndTest, EveryScriptEndsOnceWhenTheGameCloses)
+{
+  // Closed after a number of frames (as by hand), and by a script's Exit.
+  std::ofstream(dir / "Assets/Scripts/Closer.as")
+      << "int frames;\nvoid OnStart() { }\nvoid OnUpdate() { ++frames; }\n"
+         "void OnEnd() { Log('Closer ends after ' + frames + ' frames'); }\n";
+  std::ofstream(dir / "Assets/Scripts/Quitter.as")
+      << "int frames;\nvoid OnStart() { }\nvoid OnUpdate() { if (++frames == 3) Exit(); }\n"
+         "void OnEnd() { Log('Quitter ends'); }\n";
+  WriteStartMap("Closing.xml", {"Closer.as"});
+  RunResult run = Run(10);
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_EQ(Count(run.output, "Closer ends after "), 1) << run.output;
+
+  WriteStartMap("Quitting.xml", {"Closer.as", "Quitter.as"});
+  run = Run(600);
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_EQ(Count(run.output, "Quitter ends"), 1) << run.output;
+  EXPECT_EQ(Count(run.output, "Closer ends after "), 1) << run.output;
+  EXPECT_EQ(run.output.find("Closer ends after 600"), std::string::npos) << run.output;
 }
 
 TEST_F(EndToEndTest, WithoutConsoleOrConfigNothingIsLogged)
 {
+  // What the settings reader still tells on standard error (null: nothing).
   struct
   {
     const char* name;
     const char* config;  // null: no Config.ini at all
+    const char* told;
   } cases[] = {
-      {"console off", "Map:\tStartMap.xml\nConsole:\t0\nFull:\t0\nPrefabs:\t0\nW:\t640\nH:\t360\nX:\tx\n"},
-      {"no Config.ini", nullptr},
+      {"console off", "Map:\tStartMap.xml\nConsole:\t0\nFull:\t0\nPrefabs:\t0\nW:\t640\nH:\t360\nX:\tx\n", nullptr},
+      {"no Config.ini", nullptr, "Config.ini: not found in "},
+      {"spaces for TABs", "Map: StartMap.xml\nConsole: 1\nFull: 0\nPrefabs: 0\nW: 640\nH: 360\nX: x\n",
+       "Config.ini: cannot read the start map setting (value 1 of 7): its label has no TAB after it"},
   };
   for (const auto& c : cases)
   {
@@ -102,6 +258,9 @@ TEST_F(EndToEndTest, WithoutConsoleOrConfigNothingIsLogged)
     EXPECT_NE(run.output.find(kBannerLine), std::string::npos);
     EXPECT_NE(run.output.find("Number of cores found: "), std::string::npos);
     EXPECT_FALSE(std::regex_search(run.output, kLogLine)) << run.output;
+    EXPECT_EQ(run.output.find("Config.ini: "), c.told ? run.output.find(c.told) : std::string::npos) << run.output;
+    if (c.told != nullptr)
+      EXPECT_NE(run.output.find(c.told), std::string::npos) << run.output;
   }
 }
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
 #include <cmath>
 
 #include "core/Config.h"
@@ -32,7 +34,16 @@ TEST(EngineFrame, StartUpThenAQuitFrameStillRunsToItsEnd)
   EXPECT_TRUE(engine->mIsRunning);
   EXPECT_FLOAT_EQ(engine->mAspectRatio, 16.0f / 9.0f);
   EXPECT_EQ(engine->mWidth, 640u);
-  EXPECT_NE(engine->mHwnd, nullptr);
+  ASSERT_NE(engine->mHwnd, nullptr);
+  // The window the renderer draws into is the size asked for, not a pixel less.
+  int drawableWidth = 0, drawableHeight = 0;
+  SDL_GL_GetDrawableSize(win32::GetSDLWindow(engine->mHwnd), &drawableWidth, &drawableHeight);
+  EXPECT_EQ(drawableWidth, 640);
+  EXPECT_EQ(drawableHeight, 360);
+  EXPECT_EQ(engine->WindowWidth, 640u);
+  EXPECT_EQ(engine->WindowHeight, 360u);
+  EXPECT_EQ(engine->ResolutionWidth, 640u);
+  EXPECT_EQ(engine->ResolutionHeight, 360u);
   ASSERT_NE(engine->mFrameController, nullptr);
   EXPECT_TRUE(engine->mFrameController->mFrameCap);
   EXPECT_EQ(engine->mFrameController->mTargetFps, 60.0f);

@@ -2,9 +2,11 @@
 
 #include <SDL.h>
 
+#include <filesystem>
 #include <sstream>
 #include <vector>
 
+#include "TestScratch.h"
 #include "core/Engine.h"
 #include "persistence/ISerializeable.h"
 #include "platform/fmod/RecordingBackend.h"
@@ -73,6 +75,25 @@ TEST(EngineWindow, RequestedSizeIsClampedToTheScreen)
   }
 }
 
+TEST(EngineWindow, WindowedSizeIsTheRequestWhenTheScreenHoldsIt)
+{
+  struct
+  {
+    unsigned requested;
+    int screen;
+    unsigned used;
+  } cases[] = {
+      {1280, 1920, 1280}, {959, 1024, 959},   {1920, 1920, 1920},        {1, 1920, 1},
+      {0, 1920, 1919},    {5000, 1920, 1919}, {0xFFFFFFFFu, 1080, 1079},  // a negative config value
+      {0, 0, 0},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(::testing::Message() << c.requested << " on " << c.screen);
+    EXPECT_EQ(Engine::WindowedSize(c.requested, c.screen), c.used);
+  }
+}
+
 TEST(EngineWindow, FullScreenSizeFallsBackToTheScreen)
 {
   struct
@@ -105,6 +126,7 @@ protected:
     engine->mHwnd = nullptr;
     engine->mIsFullscreen = false;
     engine->mIsMinimized = false;
+    engine->mWindowedRect = RECT{};
     win32::ClearMessageQueue();
   }
   // The window procedure talks to the engine singleton, so the window is its.
@@ -138,6 +160,104 @@ TEST_F(GameWindowTest, ZeroOrOversizedRequestGivesTheScreenLessOnePixel)
   EXPECT_EQ(w, screenWidth - 1);
   EXPECT_EQ(h, screenHeight - 1);
   EXPECT_EQ(SDL_GetWindowTitle(window), std::string("Brivel"));
+}
+
+// The headless screen is 1024 x 768; each size fits it.
+TEST_F(GameWindowTest, DrawableAreaIsTheConfiguredSize)
+{
+  const int sizes[][2] = {{640, 360}, {800, 600}, {959, 539}, {1024, 576}};
+  for (const auto& size : sizes)
+  {
+    SCOPED_TRACE(::testing::Message() << size[0] << "x" << size[1]);
+    TearDown();
+    Engine* engine = CreateGameWindow(size[0], size[1]);
+    ASSERT_NE(engine->mHwnd, nullptr);
+    SDL_Window* window = win32::GetSDLWindow(engine->mHwnd);
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(window, &w, &h);
+    EXPECT_EQ(w, size[0]);
+    EXPECT_EQ(h, size[1]);
+    EXPECT_EQ(engine->WindowWidth, static_cast<unsigned>(size[0]));
+    EXPECT_EQ(engine->WindowHeight, static_cast<unsigned>(size[1]));
+    RECT client{};
+    GetClientRect(engine->mHwnd, &client);
+    EXPECT_EQ(client.right, size[0]);
+    EXPECT_EQ(client.bottom, size[1]);
+  }
+}
+
+bool IsSdlFullScreen(HWND hwnd) { return (SDL_GetWindowFlags(win32::GetSDLWindow(hwnd)) & SDL_WINDOW_FULLSCREEN) != 0; }
+
+SDL_Point WindowPosition(HWND hwnd)
+{
+  SDL_Point p{};
+  SDL_GetWindowPosition(win32::GetSDLWindow(hwnd), &p.x, &p.y);
+  return p;
+}
+
+// Full screen moves the window to the screen's corner; the way back puts it
+// where it stood, with the client size asked for.
+TEST_F(GameWindowTest, LeavingFullScreenPutsTheWindowBackWhereItStood)
+{
+  Engine* engine = CreateGameWindow(640, 360);
+  ASSERT_NE(engine->mHwnd, nullptr);
+  const SDL_Point centred = WindowPosition(engine->mHwnd);
+  EXPECT_EQ(centred.x, (GetSystemMetrics(SM_CXSCREEN) - 640) / 2);
+  EXPECT_EQ(centred.y, (GetSystemMetrics(SM_CYSCREEN) - 360) / 2);
+  struct
+  {
+    const char* name;
+    int x, y;  // moved there by the user first; negative: left where it is
+  } cases[] = {{"where it was made", -1, -1}, {"moved by the user", 50, 70}, {"moved again", 211, 33}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    if (c.x >= 0)
+      MoveWindow(engine->mHwnd, c.x, c.y, 640, 360, TRUE);
+    const SDL_Point before = WindowPosition(engine->mHwnd);
+    engine->mWidth = 640;
+    engine->mHeight = 360;
+    engine->SetFullscreen(true);
+    ASSERT_TRUE(IsSdlFullScreen(engine->mHwnd));
+    engine->SetFullscreen(false);
+    EXPECT_FALSE(IsSdlFullScreen(engine->mHwnd));
+    const SDL_Point after = WindowPosition(engine->mHwnd);
+    EXPECT_EQ(after.x, before.x);
+    EXPECT_EQ(after.y, before.y);
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(win32::GetSDLWindow(engine->mHwnd), &w, &h);
+    EXPECT_EQ(w, 640);
+    EXPECT_EQ(h, 360);
+    EXPECT_EQ(engine->WindowWidth, 640u);
+  }
+
+  // A windowed size change (a script's new resolution) keeps the place too.
+  engine->mWidth = 800;
+  engine->mHeight = 450;
+  engine->SetFullscreen(false);
+  const SDL_Point resized = WindowPosition(engine->mHwnd);
+  EXPECT_EQ(resized.x, 211);
+  EXPECT_EQ(resized.y, 33);
+  EXPECT_EQ(engine->WindowWidth, 800u);
+  EXPECT_EQ(engine->WindowHeight, 450u);
+}
+
+// A window made in full screen never stood anywhere: the way back centres it.
+TEST_F(GameWindowTest, LeavingAFullScreenStartCentresTheWindow)
+{
+  Engine::GetInstance()->mIsFullscreen = true;
+  Engine::GetInstance()->mWindowedRect = RECT{};
+  Engine* engine = CreateGameWindow(640, 360);
+  ASSERT_NE(engine->mHwnd, nullptr);
+  ASSERT_TRUE(IsSdlFullScreen(engine->mHwnd));
+  // Focus lost and regained on the way: still no windowed place to go back to.
+  WndProc(engine->mHwnd, WM_KILLFOCUS, 0, 0);
+  ShowWindow(engine->mHwnd, SW_RESTORE);
+  WndProc(engine->mHwnd, WM_SETFOCUS, 0, 0);
+  engine->SetFullscreen(false);
+  const SDL_Point p = WindowPosition(engine->mHwnd);
+  EXPECT_EQ(p.x, (GetSystemMetrics(SM_CXSCREEN) - 640) / 2);
+  EXPECT_EQ(p.y, (GetSystemMetrics(SM_CYSCREEN) - 360) / 2);
 }
 
 TEST_F(GameWindowTest, CtrlAltDelMinimisesOnTheSeventhFrameAfterActivation)
@@ -201,8 +321,6 @@ TEST_F(GameWindowTest, FullScreenWindowMinimisesOnFocusLossAndReturnsOnFocusGain
   EXPECT_EQ(engine->WindowWidth, 640u);
   EXPECT_EQ(engine->ResolutionHeight, 360u);
 }
-
-bool IsSdlFullScreen(HWND hwnd) { return (SDL_GetWindowFlags(win32::GetSDLWindow(hwnd)) & SDL_WINDOW_FULLSCREEN) != 0; }
 
 TEST_F(GameWindowTest, CreationInFullScreenIsCompletedByTheFocusMessage)
 {
@@ -422,11 +540,19 @@ TEST(EngineMessages, MinimiseAndRestoreSizeMessages)
 
 TEST(EngineMessages, CloseSavesSettingsAndPostsQuit)
 {
+  // The settings archives go to the working directory.
+  const std::filesystem::path previous = std::filesystem::current_path();
+  const std::filesystem::path dir = std::filesystem::path(TestScratchDir()) / "close_saves_settings";
+  std::filesystem::create_directories(dir);
+  std::filesystem::current_path(dir);
   win32::ClearMessageQueue();
   ISerializeable settings(nullptr, "CloseTest");
   ASSERT_EQ(ISerializeable::GetList().back(), &settings);
   EXPECT_EQ(WndProc(nullptr, WM_CLOSE, 0, 0), 0);
   EXPECT_TRUE(ISerializeable::GetList().empty());
+  EXPECT_TRUE(std::filesystem::is_regular_file("CloseTest_ISerializable.xml"));
+  std::filesystem::current_path(previous);
+  std::filesystem::remove_all(dir);
   ASSERT_EQ(win32::QueuedMessageCount(), 1u);
   MSG msg{};
   ASSERT_TRUE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE));

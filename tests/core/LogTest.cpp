@@ -151,6 +151,22 @@ TEST_F(LogTest, ClearEmptiesTheHistoryAndStartsItWithItsReply)
   EXPECT_EQ(GetLogLineCount(), 1u);
 }
 
+TEST_F(LogTest, HistoryKeepsTheNewestLinesOnly)
+{
+  // A script that logs a distinct line every frame: the history stays bounded
+  // while the count goes on.
+  ::testing::internal::CaptureStdout();
+  const std::size_t logged = kLogHistoryLines + 250;
+  for (std::size_t i = 0; i < logged; ++i)
+    Log(2, "frame " + std::to_string(i));
+  ::testing::internal::GetCapturedStdout();
+  const std::vector<std::string> kept = Messages();
+  ASSERT_EQ(kept.size(), kLogHistoryLines);
+  EXPECT_EQ(kept.front(), "frame 250");
+  EXPECT_EQ(kept.back(), "frame " + std::to_string(logged - 1));
+  EXPECT_EQ(GetLogLineCount(), logged);
+}
+
 TEST_F(LogTest, DumpMemPrintsOnlyTheFramingTexts)
 {
   ::testing::internal::CaptureStdout();

@@ -202,7 +202,7 @@ TEST_F(ComponentArchiveMoreTest, ScriptComponentKeepsItsScriptsInOrderWithTheirS
 
   // Older files: no saved values (Script 1), no offset or index (ScriptGlobalVar 1).
   // A script is no key's class: its class information stands on the first item.
-  const size_t firstItem = text.find("version=\"2\"", text.find("<item class_id=", text.find("<scripts>")));
+  const size_t firstItem = text.find("version=\"2\"", text.find("<item class_id=", text.find("<scripts ")));
   std::string scriptV1 = text;
   scriptV1.replace(firstItem, 11, "version=\"1\"");
   auto v1 = ReadAs<CScript>(AsVersion(scriptV1, "NoSuchClass", 0, {"globalVarDefaults"}));

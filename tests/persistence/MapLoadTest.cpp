@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <functional>
 
 #include "MapTestSupport.h"
@@ -204,6 +205,43 @@ TEST_F(MapLoadTest, BrokenMapsEndCleanly)
     for (GameObject* g : Top()->mManagedObjects.Live())
       for (Component* comp : g->mComponents)
         EXPECT_EQ(comp->gameObject, g);
+    ClearStateStack();
+  }
+}
+
+// A map that simply ends is no system error: the stream error is logged
+// without whatever the system's last error text happens to be, and the slot
+// table's message is set apart from the library's text.
+TEST_F(MapLoadTest, MapThatEndsEarlyIsReportedWithoutASystemErrorText)
+{
+  const std::string good = GoodMap();
+  struct Case
+  {
+    const char* name;
+    std::string text;
+    bool loads;
+    const char* logLine;  // the whole line, time stamp aside
+  };
+  const Case cases[] = {
+      {"empty", "", false, "ERROR occurred during loading: input stream error"},
+      // The state itself is the top-level element: an empty state is pushed.
+      {"header only", good.substr(0, good.find("<b ")), true, "Exception: input stream error"},
+      {"cut inside an object", good.substr(0, good.find("<mComponents")), false,
+       "ERROR occurred during loading: SlotTable serialization data corrupted: input stream error"},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    ResetLogForTests();
+    const std::string path = ScratchFile("ends_early.xml", c.text);
+    errno = ENOENT;  // what a failed look-up before the load leaves behind
+    EXPECT_EQ(StateSerializer().LoadState(true, path), c.loads);
+    EXPECT_EQ(CountLoggedLines(c.logLine), 1);
+    for (const LogRecord& r : GetLogHistory())
+    {
+      EXPECT_EQ(r.line.find("stream error-"), std::string::npos) << r.line;
+      EXPECT_EQ(r.line.find("corruptedinput"), std::string::npos) << r.line;
+    }
     ClearStateStack();
   }
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <sstream>
 #include <string>
 
 #include "ArchiveProbe.h"
@@ -43,6 +44,15 @@ inline std::string ScratchFile(const std::string& name, const std::string& text)
   std::string path = TestScratchDir() + "/" + name;
   std::ofstream(path, std::ios::binary) << text;
   return path;
+}
+
+// The whole content of a file (empty when it cannot be read).
+inline std::string ReadWholeFile(const std::string& path)
+{
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
 }
 
 inline void ClearStateStack()

@@ -6,8 +6,9 @@
 #include <vector>
 
 #include "SchemaTestSupport.h"
-#include "persistence/schema/ArchiveVector.h"
+#include <boost/serialization/vector.hpp>
 #include "persistence/schema/MaterialArchive.h"
+#include "persistence/XmlArchive.h"
 #include "persistence/schema/MeshArchive.h"
 #include "render/Mesh.h"
 #include "render/ScopedAssetRegistry.h"
@@ -32,8 +33,7 @@ template <class Archive>
 void serialize(Archive& ar, FirstVersionMaterial& m, const unsigned int)
 {
   ar& boost::serialization::make_nvp("Asset", boost::serialization::base_object<Asset>(m));
-  ArchiveVector<MatAttribNode*> list(m.nodes);
-  ar& boost::serialization::make_nvp("mAttributes", list);
+  ar& boost::serialization::make_nvp("mAttributes", m.nodes);
 }
 
 }  // namespace
@@ -244,7 +244,9 @@ TEST_F(MaterialArchiveTest, AbsurdListCountFailsThatMemberWithoutReserving)
   Mesh* read = nullptr;
   try
   {
-    ReadArchive(text, "mesh", read);
+    std::istringstream in(text);
+    XmlInput input(in);
+    input.Archive() >> boost::serialization::make_nvp("mesh", read);
   }
   catch (const boost::archive::archive_exception&)
   {}

@@ -1,6 +1,7 @@
 // Prefab files, instantiation, transient copies, renaming and the registry.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -14,17 +15,6 @@
 #include "services/AvailableAsset.h"
 
 namespace fs = std::filesystem;
-
-namespace
-{
-std::string ReadFile(const fs::path& p)
-{
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-}  // namespace
 
 // Runs in a folder of its own holding Assets/Prefabs, the working directory
 // prefab paths are relative to.
@@ -71,7 +61,7 @@ TEST_F(PrefabTest, PrefabFileHoldsOneObjectElementAndReadsBack)
   Prefab prefab(Hero());
   EXPECT_EQ(prefab.mPath, "Assets/Prefabs/Hero.prefab");
   EXPECT_EQ(prefab.GetDormantObject()->mName, "Dormant Prefab Object");
-  std::string text = ReadFile(prefab.mPath);
+  std::string text = ReadWholeFile(prefab.mPath);
   EXPECT_EQ(text, prefab.mArchiveText);
   EXPECT_NE(text.find("<g class_id=\"0\" tracking_level=\"1\" version=\"3\" object_id=\"_0\">"), std::string::npos);
   EXPECT_EQ(CountOccurrences(text, "<g "), 1);
@@ -142,7 +132,7 @@ TEST_F(PrefabTest, SavingReplacesTheFileWholeAndReportsAnUnwritableFolder)
   Prefab first(hero);
   ProbeOf(hero)->value = 99;
   Prefab second(hero);
-  EXPECT_NE(ReadFile("Assets/Prefabs/Hero.prefab").find("<value>99</value>"), std::string::npos);
+  EXPECT_NE(ReadWholeFile("Assets/Prefabs/Hero.prefab").find("<value>99</value>"), std::string::npos);
   EXPECT_EQ(std::distance(fs::directory_iterator("Assets/Prefabs"), fs::directory_iterator()), 1);  // no leftovers
 
   fs::remove_all("Assets/Prefabs");
@@ -153,6 +143,41 @@ TEST_F(PrefabTest, SavingReplacesTheFileWholeAndReportsAnUnwritableFolder)
   for (const LogRecord& r : GetLogHistory())
     logged |= r.line.find("ERROR occurred during prefab creation: Could not write prefab file") != std::string::npos;
   EXPECT_TRUE(logged);
+}
+
+// The temporary file of a save is always made anew: a link planted at its
+// name (to send the save outside the prefab folder) or a stale file there is
+// passed over and left as it was.
+TEST_F(PrefabTest, SavingNeverWritesThroughWhatStandsAtTheTemporaryName)
+{
+  GameObject* hero = Hero();
+  const std::string stem = "Assets/Prefabs/Hero.prefab.tmp" + std::to_string(::getpid()) + "-";
+  fs::create_symlink("../../outside.txt", stem + "0");
+  std::ofstream(stem + "1") << "stale";
+  {
+    Prefab saved(hero);
+  }
+  EXPECT_FALSE(fs::exists("outside.txt"));
+  EXPECT_TRUE(fs::is_symlink(stem + "0"));
+  EXPECT_EQ(ReadWholeFile(stem + "1"), "stale");
+  EXPECT_NE(ReadWholeFile("Assets/Prefabs/Hero.prefab").find("<value>5</value>"), std::string::npos);
+  EXPECT_FALSE(fs::exists(stem + "2")) << "the temporary file became the prefab";
+
+  // With every name taken the save fails, and the file it had stays.
+  for (int i = 2; i < 64; ++i)
+    std::ofstream(stem + std::to_string(i)) << "stale";
+  ProbeOf(hero)->value = 6;
+  ResetLogForTests();
+  {
+    Prefab refused(hero);
+  }
+  EXPECT_EQ(CountLoggedLines("Wrote gameObject prefab to Assets/Prefabs/Hero.prefab"), 0);
+  EXPECT_EQ(CountLoggedLines(
+                "ERROR occurred during prefab creation: Could not write prefab file: Assets/Prefabs/Hero.prefab (File "
+                "exists)"),
+            1);
+  EXPECT_NE(ReadWholeFile("Assets/Prefabs/Hero.prefab").find("<value>5</value>"), std::string::npos);
+  EXPECT_FALSE(fs::exists("outside.txt"));
 }
 
 TEST_F(PrefabTest, ReadingAMissingOrBrokenFileThrows)
@@ -297,11 +322,11 @@ TEST_F(PrefabTest, NonFiniteValueFailsTheSaveAndKeepsTheOldFile)
 {
   GameObject* hero = Hero();
   Prefab first(hero);
-  std::string before = ReadFile("Assets/Prefabs/Hero.prefab");
+  std::string before = ReadWholeFile("Assets/Prefabs/Hero.prefab");
   hero->transform->position.x = std::numeric_limits<float>::infinity();
   ResetLogForTests();
   Prefab second(hero);
-  EXPECT_EQ(ReadFile("Assets/Prefabs/Hero.prefab"), before);
+  EXPECT_EQ(ReadWholeFile("Assets/Prefabs/Hero.prefab"), before);
   bool logged = false;
   for (const LogRecord& r : GetLogHistory())
     logged |=

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -78,6 +79,18 @@ TEST(SpriteAnimationFile, BrokenFilesAreLoggedWithTheirLineAndNotBuilt)
        AnimFileResult::Rejected},
       {"negative frame width", ReplaceFirst(good, "<frameWidth>32", "<frameWidth>-32"), 257, 128,
        "hero.anim(23): \"Walk\" has no usable frame width", AnimFileResult::Rejected},
+      {"frames narrower than a texel",
+       ReplaceFirst(ReplaceFirst(good, "<frameCount>4<", "<frameCount>4294967295<"), "<frameWidth>64.000000<",
+                    "<frameWidth>1e-30<"),
+       257, 128, "hero.anim(12): \"Idle\" has frames narrower than a texel", AnimFileResult::Rejected},
+      {"frame width below the smallest float",
+       ReplaceFirst(ReplaceFirst(good, "<frameCount>4<", "<frameCount>4294967295<"), "<frameWidth>64.000000<",
+                    "<frameWidth>1e-40<"),
+       257, 128, "hero.anim(12): \"Idle\" has frames narrower than a texel", AnimFileResult::Rejected},
+      {"loop type beyond an int", ReplaceFirst(good, "<loopType>1<", "<loopType>2147483648<"), 257, 128,
+       "hero.anim(13): \"2147483648\" is not a value for <loopType>", AnimFileResult::Rejected},
+      {"loop type below an int", ReplaceFirst(good, "<loopType>1<", "<loopType>-2147483649<"), 257, 128,
+       "hero.anim(13): \"-2147483649\" is not a value for <loopType>", AnimFileResult::Rejected},
       {"more rows than texels", good, 257, 1, "hero.anim(30): 2 rows do not fit a sheet 1 texels high",
        AnimFileResult::Rejected},
       {"chained to a missing row", ReplaceFirst(good, "<nextAnimationIndex>1<", "<nextAnimationIndex>7<"), 257, 128,
@@ -103,6 +116,18 @@ TEST(SpriteAnimationFile, BrokenFilesAreLoggedWithTheirLineAndNotBuilt)
     EXPECT_EQ(set.mAnimationsByIndex, std::vector<std::string>{"kept"});
     EXPECT_TRUE(set.mAnimations.empty());
   }
+}
+
+// Every int is a loop type; any but 1, 2 and 3 plays once.
+TEST(SpriteAnimationFile, SmallestIntIsALoopType)
+{
+  const std::string text =
+      ReplaceFirst(AnimFileText(kRows, kOrder), "<loopType>1<", "<loopType>" + std::to_string(INT32_MIN) + "<");
+  SpriteAnimationSet set;
+  LogCapture log;
+  ASSERT_EQ(LoadSpriteAnimationText(text, "hero.anim", 257, 128, set), AnimFileResult::Loaded) << log.All();
+  ASSERT_NE(set.GetAnimation("Idle"), nullptr);
+  EXPECT_EQ(set.GetAnimation("Idle")->loopType, INT32_MIN);
 }
 
 TEST(SpriteAnimationFile, ValuesThatDoNotParseNeverBuildTheSet)

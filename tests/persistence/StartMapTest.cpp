@@ -5,14 +5,19 @@
 
 #include <boost/serialization/extended_type_info.hpp>
 
+#include <cmath>
+#include <map>
 #include <set>
 #include <string>
 
 #include "objects/BaseState.h"
+#include "objects/CTransform.h"
 #include "objects/EngineComponents.h"
 #include "objects/GameObject.h"
 #include "persistence/ArchiveSetup.h"
 #include "persistence/StateSerializer.h"
+#include "physics/CPhysics.h"
+#include "physics/PhysicEngine.h"
 #include "tests/render/PixelTestRenderer.h"
 
 class StartMapTest : public pixeltest::PixelSuite
@@ -41,13 +46,14 @@ TEST_F(StartMapTest, StartMapLoadsTheLevelAndDrawsIt)
   std::set<std::string> names;
   for (GameObject* g : s->mManagedObjects.Live())
     names.insert(g->mName);
-  for (const char* name :
-       {"Main Camera", "Background", "Sun", "Ground", "Monster", "Spinner", "Sparks", "Title", "Player", "Director"})
+  for (const char* name : {"Main Camera", "Background", "Sun", "Ground", "Grass", "Monster", "Spinner", "Sparks",
+                           "Title", "Controls", "Player", "Director"})
     EXPECT_TRUE(names.count(name)) << name;
   EXPECT_EQ(Count(s, "CCamera"), 1u);
   EXPECT_EQ(Count(s, "CBackground"), 1u);
   EXPECT_GE(Count(s, "CMeshRenderer"), 4u);
-  EXPECT_EQ(Count(s, "CFontRenderer"), 2u);
+  EXPECT_EQ(Count(s, "CFontRenderer"), 3u);  // the title, the controls and the counters
+  EXPECT_EQ(Count(s, "CTextureAnimation"), 1u);
   EXPECT_EQ(Count(s, "CLight"), 1u);
   EXPECT_EQ(Count(s, "CParticleEmitter"), 1u);
   // Classes the build can archive are in the map the tool wrote with it.
@@ -76,4 +82,51 @@ TEST_F(StartMapTest, StartMapLoadsTheLevelAndDrawsIt)
       colours.insert(p.r << 16 | p.g << 8 | p.b);
     }
   EXPECT_GE(colours.size(), 4u);
+}
+
+// The crates and the ball of the sample levels, as the map files bring them,
+// rest where they stand for ten seconds of physics steps.
+TEST_F(StartMapTest, CratesAndBallRestWhereTheyStand)
+{
+  PrepareArchives();
+  RegisterEngineComponents();
+  if (!boost::serialization::extended_type_info::find("CPhysics"))
+    GTEST_SKIP() << "no physics archive in this build";
+  const struct
+  {
+    const char* map;
+    size_t crates;
+  } levels[] = {{"StartMap.xml", 3}, {"Level2.xml", 9}};
+  for (const auto& level : levels)
+  {
+    SCOPED_TRACE(level.map);
+    ASSERT_TRUE(StateSerializer().LoadState(true, level.map));
+    BaseState* s = GSM::GetInstance()->GetTopState();
+    ASSERT_NE(s, nullptr);
+    s->active = true;
+    std::map<std::string, GameObject*> resting;
+    for (GameObject* g : s->mManagedObjects.Live())
+      if (g->mName.rfind("Crate", 0) == 0 || g->mName == "Ball")
+        resting[g->mName] = g;
+    ASSERT_EQ(resting.size(), level.crates + 1);
+    ASSERT_TRUE(resting.count("Ball"));
+    std::map<std::string, XMFLOAT3> start;
+    for (const auto& [name, g] : resting)
+    {
+      ASSERT_NE(g->GetComponent<CPhysics>(), nullptr) << name;
+      start[name] = g->transform->position;
+    }
+    PhysicEngine engine;
+    for (int step = 0; step < 600; ++step)
+      engine.Update(PhysicEngine::kStep);
+    EXPECT_EQ(resting["Ball"]->GetComponent<CPhysics>()->mCollisionData->id, IdCircle);
+    for (const auto& [name, g] : resting)
+    {
+      SCOPED_TRACE(name);
+      // Each sinks by at most the solver's slop for every contact below it.
+      EXPECT_NEAR(g->transform->position.x, start[name].x, 1e-3f);
+      EXPECT_NEAR(g->transform->position.y, start[name].y, 0.02f);
+      EXPECT_NEAR(g->transform->rotation.z, 0.0f, 1e-3f);
+    }
+  }
 }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "PhysicsWorld.h"
 #include "physics/Box.h"
@@ -123,7 +124,10 @@ TEST(BoxTest, ContactIsOnePointInTheMiddleOfTheOverlap)
       CollideBoxBox(a->mCollisionData, a->mPosition, b->mCollisionData, b->mPosition, &world.engine.mContacts));
 }
 
-// A circle against a unit box at the origin.
+// A circle against a unit box at the origin. The contact carries the
+// circle's depth past the edge it crosses least deeply, its deepest point
+// (point 1, pair 1 on the circle) and that point's foot on the edge's line
+// (pair 1 on the box), the depth apart along the edge's outward normal.
 TEST(CircleTest, EdgeCrossingsMakeSinglePointContacts)
 {
   struct Case
@@ -132,12 +136,17 @@ TEST(CircleTest, EdgeCrossingsMakeSinglePointContacts)
     float cx, cy, diameter;
     bool hit;
     int edge;
-    float px, py, nx, ny;  // contact point and normal
+    float depth;
+    float px, py, nx, ny;  // the circle's deepest point and the normal
   } cases[] = {
-      {"crossing the right edge", 0.8f, 0.0f, 1.0f, true, 2, 0.5f, -0.4f, 1, 0},
-      {"crossing edges 0 and 1: edge 0 first", -0.6f, -0.6f, 1.0f, true, 0, -0.5f, -0.1101021f, -1, 0},
-      {"beyond the corner reach", 1.2f, 1.2f, 1.0f, false, 0, 0, 0, 0, 0},
-      {"wholly inside", 0.0f, 0.1f, 0.5f, false, 0, 0, 0, 0, 0},
+      {"crossing the right edge", 0.8f, 0.0f, 1.0f, true, 2, 0.2f, 0.3f, 0.0f, 1, 0},
+      {"crossing edges 0 and 1 equally deep: edge 0 first", -0.6f, -0.6f, 1.0f, true, 0, 0.4f, -0.1f, -0.6f, -1, 0},
+      // On top near the right end, it also crosses the right side, which it
+      // merely overhangs: pushing it out sideways would throw it off.
+      {"resting near a corner: the top, not the side", 0.45f, 0.95f, 1.0f, true, 3, 0.05f, 0.45f, 0.45f, 0, 1},
+      {"centre inside, crossing the top", 0.0f, 0.3f, 1.0f, true, 3, 0.7f, 0.0f, -0.2f, 0, 1},
+      {"beyond the corner reach", 1.2f, 1.2f, 1.0f, false, 0, 0, 0, 0, 0, 0},
+      {"wholly inside", 0.0f, 0.1f, 0.5f, false, 0, 0, 0, 0, 0, 0},
   };
   for (const Case& c : cases)
   {
@@ -164,44 +173,109 @@ TEST(CircleTest, EdgeCrossingsMakeSinglePointContacts)
       EXPECT_EQ(k.referenceIndex, c.edge);
       EXPECT_EQ(k.incidentIndex, -1);
       EXPECT_TRUE(k.singlePoint);
-      EXPECT_EQ(k.penetration, 0.0f);
+      EXPECT_NEAR(k.penetration, c.depth, 1e-5f);
       ExpectXY(k.point1, c.px, c.py);
+      ExpectXY(k.point2, c.px, c.py);
       ExpectXY(k.normal, c.nx, c.ny);
       ExpectXY(k.localPointA1, c.px - c.cx, c.py - c.cy);
+      ExpectXY(k.localPointB1, c.px + c.nx * c.depth, c.py + c.ny * c.depth);
     }
   }
 }
+
+Vertex MeshVertex(float x, float y) { return Vertex{XMFLOAT3(x, y, 0), Color(), XMFLOAT2(0, 0), XMFLOAT3(0, 0, 1)}; }
+
+// A body whose GenericShape comes from `mesh` (owned by the caller; the
+// body's renderer lets go of it when the fixture ends).
+struct ConvexBodies
+{
+  PhysicsWorld world;
+  std::vector<CPhysics*> bodies;
+
+  CPhysics* Add(const char* name, float x, float y, Mesh& mesh)
+  {
+    CPhysics* body = world.AddBody(name, x, y, 1, 1, 1);
+    auto* renderer = new CMeshRenderer();
+    body->gameObject->AddComponent(renderer, false, CMeshRenderer::ClassName());
+    renderer->mMesh.mTypedAsset = &mesh;
+    body->gameObject->transform->Update();
+    body->mCollisionShapeInt = 3;
+    body->SyncCollisionShape();
+    bodies.push_back(body);
+    return body;
+  }
+  ~ConvexBodies()
+  {
+    for (CPhysics* body : bodies)
+      static_cast<CMeshRenderer*>(body->gameObject->GetComponentByName("CMeshRenderer"))->mMesh.mTypedAsset = nullptr;
+  }
+  GenericShape& Shape(int i) { return *static_cast<GenericShape*>(bodies[i]->mCollisionData); }
+};
+
+struct SquareMesh : Mesh
+{
+  SquareMesh() : Mesh("ConvexTestMesh", true)
+  {
+    mVertices = {MeshVertex(-0.5f, 0.5f), MeshVertex(-0.5f, -0.5f), MeshVertex(0.5f, 0.5f), MeshVertex(0.5f, -0.5f)};
+  }
+};
 
 // Two unit squares from meshes: apart, the search ends quietly; overlapping,
 // it reports (on standard output) and makes no contact.
 TEST(ConvexTest, GjkReportsOverlapOnly)
 {
-  Mesh mesh("ConvexTestMesh", true);
-  auto vertex = [](float x, float y) { return Vertex{XMFLOAT3(x, y, 0), Color(), XMFLOAT2(0, 0), XMFLOAT3(0, 0, 1)}; };
-  mesh.mVertices = {vertex(-0.5f, 0.5f), vertex(-0.5f, -0.5f), vertex(0.5f, 0.5f), vertex(0.5f, -0.5f)};
+  SquareMesh mesh;
   for (float distance : {10.0f, 0.6f})
   {
     SCOPED_TRACE(distance);
-    PhysicsWorld world;
-    CPhysics* bodies[2] = {world.AddBody("a", 0, 0, 1, 1, 1), world.AddBody("b", distance, 0.2f, 1, 1, 1)};
-    for (CPhysics* body : bodies)
-    {
-      auto* renderer = new CMeshRenderer();
-      body->gameObject->AddComponent(renderer, false, CMeshRenderer::ClassName());
-      renderer->mMesh.mTypedAsset = &mesh;
-      body->gameObject->transform->Update();
-      body->mCollisionShapeInt = 3;
-      body->SyncCollisionShape();
-    }
+    ConvexBodies f;
+    CPhysics* a = f.Add("a", 0, 0, mesh);
+    CPhysics* b = f.Add("b", distance, 0.2f, mesh);
     testing::internal::CaptureStdout();
-    const bool hit = world.engine.DispatchCollision(bodies[0], bodies[1]);
+    const bool hit = f.world.engine.DispatchCollision(a, b);
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(hit, distance < 1.0f);
     EXPECT_EQ(out, distance < 1.0f ? "it's colliding" : "");
-    EXPECT_EQ(world.engine.mContacts.count, 0);
-    for (CPhysics* body : bodies)
-      static_cast<CMeshRenderer*>(body->gameObject->GetComponentByName("CMeshRenderer"))->mMesh.mTypedAsset = nullptr;
+    EXPECT_EQ(f.world.engine.mContacts.count, 0);
   }
+}
+
+// A mesh of three vertices is no polygon here: its shape has no support
+// points and meets nothing, in either order, even lying over a square.
+TEST(ConvexTest, ShapeOfFewerThanFourVerticesMeetsNothing)
+{
+  SquareMesh square;
+  Mesh triangle("ConvexTestTriangle", true);
+  triangle.mVertices = {MeshVertex(-0.5f, -0.5f), MeshVertex(0.5f, -0.5f), MeshVertex(0.0f, 0.5f)};
+  ConvexBodies f;
+  CPhysics* a = f.Add("triangle", 0, 0, triangle);
+  CPhysics* b = f.Add("square", 0.1f, 0.1f, square);
+  EXPECT_FALSE(f.Shape(0).HasSupport());
+  EXPECT_TRUE(f.Shape(0).vertices.empty());
+  testing::internal::CaptureStdout();
+  EXPECT_FALSE(f.world.engine.DispatchCollision(a, b));
+  EXPECT_FALSE(f.world.engine.DispatchCollision(b, a));
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  const Point4 origin = f.Shape(0).Support(Point4(1, 0, 0, 0));
+  EXPECT_EQ(origin[0], 0.0f);
+  EXPECT_EQ(origin[1], 0.0f);
+}
+
+// The search gives up after its bound: with no refinement allowed an overlap
+// is not found, with the bound the engine uses it is, within that bound.
+TEST(ConvexTest, SearchStopsAtItsIterationBound)
+{
+  SquareMesh mesh;
+  ConvexBodies f;
+  f.Add("a", 0, 0, mesh);
+  f.Add("b", 0.6f, 0.2f, mesh);
+  EXPECT_FALSE(GJKIntersect(f.Shape(0), f.Shape(1), 0));
+  EXPECT_TRUE(GJKIntersect(f.Shape(0), f.Shape(1), kGJKMaxIterations));
+  int needed = 0;
+  while (!GJKIntersect(f.Shape(0), f.Shape(1), needed))
+    ++needed;
+  EXPECT_GE(needed, 1);
+  EXPECT_LE(needed, kGJKMaxIterations);
 }
 
 TEST(ConvexTest, SimplexRemovalAndTripleProduct)

@@ -42,6 +42,19 @@ struct Pair
   }
   const Contact& contact() const { return world.engine.mContacts.contacts[0]; }
   int count() const { return world.engine.mContacts.count; }
+  // A contact set by hand against a's face `face` (normal up), b's corner
+  // `corner` penetrating by `depth`; b is the incident box, a the reference.
+  Contact& HandMade(int corner, int face, float depth)
+  {
+    Contact& c = *world.engine.mContacts.Append();
+    c.normal = Vector4(0, 1, 0, 0);
+    c.penetration = depth;
+    c.incidentIndex = corner;
+    c.referenceIndex = face;
+    return c;
+  }
+  OBB& incident() { return *static_cast<OBB*>(b->mCollisionData); }
+  OBB& reference() { return *static_cast<OBB*>(a->mCollisionData); }
 };
 
 TEST(ObbTest, PickMinimumOfFourTieRules)
@@ -177,20 +190,40 @@ TEST(ObbTest, UnclippableContactFallsBackToItsCorner)
 {
   Pair p(0, -5, 1, 1, 0, 0, 1, 1);
   ContactList& list = p.world.engine.mContacts;
-  Contact& c = *list.Append();
-  c.normal = Vector4(0, 1, 0, 0);
-  c.penetration = 0.25f;
-  c.incidentIndex = 1;
-  c.referenceIndex = 3;
-  OBB& incident = *static_cast<OBB*>(p.b->mCollisionData);
-  OBB& reference = *static_cast<OBB*>(p.a->mCollisionData);
-  EXPECT_EQ(CountCornersBehind(list, incident, reference), 0);
-  ClipContactPoints(list, incident, reference);
+  Contact& c = p.HandMade(1, 3, 0.25f);
+  EXPECT_EQ(CountCornersBehind(list, p.incident(), p.reference()), 0);
+  ClipContactPoints(list, p.incident(), p.reference());
   EXPECT_TRUE(c.singlePoint);
   ExpectXY(c.point1, -0.5f, -0.5f);
   ExpectXY(c.point2, -0.5f, -0.5f);
   ExpectXY(c.localPointA1, -0.5f, -0.5f);
   ExpectXY(c.localPointB1, -0.5f, 4.75f);
+}
+
+// A box resting half over the right end of another, its corner 2 (the
+// bottom right) taken as the incident corner against the top face: clipping
+// against the lower box's side planes crosses the upper box's right side
+// with the lower box's right side. The two are parallel (or, turned a
+// little, cross far away); neither gives a point, so the contact falls back
+// to its corner, and nothing the solver reads is far off or undefined.
+TEST(ObbTest, ClippingParallelSidesFallsBackToTheCorner)
+{
+  for (float turn : {0.0f, -0.002f})
+  {
+    SCOPED_TRACE(turn);
+    Pair p(0, -0.5f, 1, 1, 0.52f, 0.49f, 1, 1, turn);
+    ContactList& list = p.world.engine.mContacts;
+    Contact& c = p.HandMade(2, 3, 0.01f);
+    ASSERT_EQ(CountCornersBehind(list, p.incident(), p.reference()), 2);
+    ASSERT_EQ(ClassifyEdgeContact(2, 3, p.incident(), p.reference(), c.normal), 2);
+    ClipContactPoints(list, p.incident(), p.reference());
+    const Point4& corner = p.incident().corners[2];
+    EXPECT_TRUE(c.singlePoint);
+    ExpectXY(c.point1, corner[0], corner[1]);
+    ExpectXY(c.point2, corner[0], corner[1]);
+    ExpectXY(c.localPointA1, 0.5f, -0.5f);
+    ExpectXY(c.localPointB1, corner[0], corner[1] + 0.5f + 0.01f);
+  }
 }
 
 TEST(ObbTest, DeepOverlapsAndTriggersRaiseEventsWithoutContacts)
@@ -237,19 +270,6 @@ TEST(ObbTest, EventsEveryStepAndTriggersDoNotPush)
   EXPECT_EQ(ghostProbe->events, 5);
   EXPECT_TRUE(boxProbe->last.isA);
   EXPECT_FLOAT_EQ(ghost->gameObject->transform->position.y, 0.3f);
-}
-
-// More contacts than a step holds: the rest are dropped, and said once a step.
-TEST(ObbTest, ContactsBeyondTheStoreAreDropped)
-{
-  PhysicsWorld world;
-  world.AddBody("ground", 0, -0.5f, 600, 1, 0);
-  for (int i = 0; i < 230; ++i)
-    world.AddBody("box", -300.0f + 2.0f * i, 0.45f, 1, 1, 1);
-  world.Step();
-  EXPECT_EQ(world.engine.mLastStepContacts, ContactList::kCapacity);
-  EXPECT_EQ(world.engine.mLastStepDropped, 30);
-  EXPECT_EQ(world.engine.mContacts.count, 0);
 }
 
 }  // namespace

@@ -510,9 +510,11 @@ TEST_F(D3D11Layer, TexturesFromImageFilesKeepTheirTopRowFirst)
   UINT w = 0, h = 0;
   ASSERT_EQ(sContext->ReadTexturePixels(texture, px, &w, &h), S_OK);
   texture->Release();
-  // The fallback image's top-left checker square is magenta, the one below it dark.
-  ExpectNear(At(px, w, 1, 1), {255, 0, 255, 255}, "top left");
-  ExpectNear(At(px, w, 1, 9), {60, 0, 60, 255}, "second square down");
+  // The monster's horns are at the top, its mouth low down, the corners transparent.
+  ExpectNear(At(px, w, 17, 12), {230, 230, 200, 255}, "left horn, near the top");
+  ExpectNear(At(px, w, 32, 18), {60, 190, 70, 255}, "forehead");
+  ExpectNear(At(px, w, 32, 45), {90, 0, 20, 255}, "mouth, low down");
+  ExpectNear(At(px, w, 1, 1), {60, 190, 70, 0}, "top left, transparent");
 
   struct Case
   {

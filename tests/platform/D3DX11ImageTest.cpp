@@ -103,6 +103,20 @@ TEST(D3DX11Image, BrokenFilesFailWithACode)
   // A header claiming a huge image must be refused before anything is decoded.
   std::vector<unsigned char> row(16385 * 4, 255);
   stbi_write_png(FixturePath("wide.png").c_str(), 16385, 1, 4, row.data(), 16385 * 4);
+  // A Huffman table declaring more codes than a table holds: the decoder
+  // would write past its tables (fuzzing finds; one is cut short and the
+  // decoder reads the missing bytes as zeros, one opens with padding and is
+  // named as another format, which the decoder tries after JPEG).
+  WriteBytes(
+      FixturePath("huffman_padded.tga"),
+      {'\xFF', '\xFF', '\xFF', '\xD8', '\xFF', '\xC4', '\x00', '\x13', '\x00', '\xFF', '\xFF', '\x00', '\x00', '\x00',
+       '\x00', '\x00', '\x00', '\x00', '\x00', '\x00', '\x00', '\x00', '\x00', '\x00', '\x00', '\xFF', '\xD9'});
+  WriteBytes(FixturePath("huffman_short.jpg"),
+             {'\xFF', '\xD8', '\xFF', '\xC4', '\xFB', '\x00', '\x00', '\x00', '\x00', '\xFF', '\x00', '\x00', '\x00',
+              '\x00', '\x00', '\x00', '\x00', '\x00', '\x48'});
+  WriteBytes(FixturePath("huffman.jpg"),
+             {'\xFF', '\xD8', '\xFF', '\xC4', '\x00', '\x13', '\x00', '\xFF', '\xFF', '\x00', '\x00', '\x00', '\x00',
+              '\x00', '\x00', '\x00', '\x00', '\x00', '\x00', '\x00', '\x00', '\x00', '\x00', '\xFF', '\xD9'});
 
   struct Case
   {
@@ -117,6 +131,9 @@ TEST(D3DX11Image, BrokenFilesFailWithACode)
       {"text.png", D3DX11_ERR_INVALID_DATA},
       {"truncated.bmp", D3DX11_ERR_INVALID_DATA},
       {"wide.png", E_INVALIDARG},
+      {"huffman.jpg", D3DX11_ERR_INVALID_DATA},
+      {"huffman_short.jpg", D3DX11_ERR_INVALID_DATA},
+      {"huffman_padded.tga", D3DX11_ERR_INVALID_DATA},
   };
   for (const Case& c : cases)
   {

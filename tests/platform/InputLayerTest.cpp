@@ -1,5 +1,6 @@
 #include "TestInput.h"
 #include "platform/input/KeyState.h"
+#include "platform/win32/Win32.h"
 #include "platform/xinput/XInput.h"
 
 #include <gtest/gtest.h>
@@ -103,6 +104,57 @@ TEST(KeyTable, InjectedKeysAnswerWithTheHighBit)
   EXPECT_EQ(GetAsyncKeyState('W'), 0);
   keys.Release('Q');
   EXPECT_EQ(GetAsyncKeyState('Q'), 0);
+}
+
+// The low bit tells a press since the previous call for that key, once.
+TEST(KeyTable, PressSinceTheLastCallIsToldOnce)
+{
+  InjectedInput injected;
+  brivel::input::InjectedKeys& keys = injected.keys;
+  const auto state = [](int vk) { return static_cast<std::uint16_t>(GetAsyncKeyState(vk)); };
+  keys.Tap('Q');
+  EXPECT_EQ(state('Q'), 0x0001) << "down and up before the call";
+  EXPECT_EQ(state('Q'), 0x0000) << "told once";
+  keys.Press('Q');
+  EXPECT_EQ(state('Q'), 0x8001);
+  EXPECT_EQ(state('Q'), 0x8000);
+  keys.Release('Q');
+  keys.Tap('Q');
+  keys.Tap('Q');
+  EXPECT_EQ(state('Q'), 0x0001) << "two taps between calls are one press told";
+  EXPECT_EQ(state('W'), 0x0000);
+}
+
+// SDL key and button events reaching the window layer's pump count as presses
+// for every virtual key that stands for them, each key told once.
+TEST(KeyTable, SdlEventsCountPressesPerVirtualKey)
+{
+  ASSERT_TRUE(win32::EnsureVideo());
+  brivel::input::SetKeyBackend(nullptr);
+  for (int vk = 0; vk < 256; ++vk)
+    GetAsyncKeyState(vk);  // forget earlier presses
+  const auto pressBit = [](int vk) { return GetAsyncKeyState(vk) & 0x0001; };
+  SDL_Event event{};
+  event.type = SDL_KEYDOWN;
+  event.key.state = SDL_PRESSED;
+  event.key.keysym.scancode = SDL_SCANCODE_LCTRL;
+  win32::TranslateSDLEvent(&event);
+  event.key.keysym.scancode = SDL_SCANCODE_SPACE;
+  event.key.repeat = 1;  // a held key's repeat is no new press
+  win32::TranslateSDLEvent(&event);
+  event = SDL_Event{};
+  event.type = SDL_MOUSEBUTTONDOWN;
+  event.button.button = SDL_BUTTON_RIGHT;
+  win32::TranslateSDLEvent(&event);
+  const struct
+  {
+    int vk;
+    int bit;
+  } cases[] = {{0x11, 1}, {0xA2, 1}, {0xA3, 0}, {0x20, 0}, {0x02, 1}, {0x01, 0}, {0x11, 0}, {0x02, 0}};
+  for (const auto& c : cases)
+    EXPECT_EQ(pressBit(c.vk), c.bit) << "vk " << c.vk;
+  EXPECT_EQ(GetAsyncKeyState(0x11) & 0x8000, 0) << "the key state itself is SDL's, which saw no real key";
+  win32::ClearMessageQueue();
 }
 
 TEST(PadLayer, AxesFlipToUpAndTriggersScale)

@@ -20,21 +20,15 @@
 namespace
 {
 
-class GameScriptsTest : public ScriptTest
+class GameScriptsTest : public ScriptLevelTest
 {
 protected:
   void SetUp() override
   {
-    ScriptTest::SetUp();
+    ScriptLevelTest::SetUp();
     for (const char* file : {"PlayerController.as", "LevelDirector.as"})
       std::filesystem::copy_file(std::filesystem::path(BRIVEL_SOURCE_DIR) / "Assets/Scripts" / file,
                                  mDir / "Assets/Scripts" / file, std::filesystem::copy_options::overwrite_existing);
-    ClearStack();
-    ComponentRegistry::ResetForTests();
-    RegisterEngineComponents();
-    state = new BlankState();
-    GSM::GetInstance()->PushState(state);
-    state->active = true;
     savedDelta = FrameController::GetInstance()->mDeltaTime;
     FrameController::GetInstance()->mDeltaTime = 0.5f;
 
@@ -48,9 +42,7 @@ protected:
     ForgetPlayers();
     InputManager::GetInstance()->mIsActive = false;
     FrameController::GetInstance()->mDeltaTime = savedDelta;
-    ClearStack();
-    ComponentRegistry::ResetForTests();
-    ScriptTest::TearDown();
+    ScriptLevelTest::TearDown();
   }
   static void ForgetPlayers()
   {
@@ -60,17 +52,9 @@ protected:
       player = nullptr;
     }
   }
-  static void ClearStack()
-  {
-    GSM* gsm = GSM::GetInstance();
-    while (!gsm->mStates.empty())
-      gsm->RemoveState(gsm->mStates.back());
-  }
   GameObject* Scripted(const std::string& name, const std::string& script)
   {
-    GameObject* object = state->mManagedObjects.Create(state, true, name);
-    static_cast<CScript*>(object->AddComponentByName("CScript"))->AddScript(script);
-    return object;
+    return MakeWithScript(state, name, script);
   }
   // One frame: input first, then the state's objects.
   void Frame()
@@ -79,7 +63,6 @@ protected:
     state->Update();
   }
 
-  BlankState* state = nullptr;
   float savedDelta = 0.0f;
   InjectedInput injected;
 };

@@ -1,6 +1,6 @@
 // The message queue and the argument packs of script messages, driven
 // directly on a bare script engine: order of delivery, messages posted while
-// the queue is processed, undelivered arguments freed, and how a value from
+// the queue is processed (they wait for the next pass), undelivered arguments freed, and how a value from
 // `any` reaches receivers of each parameter type.
 #include <gtest/gtest.h>
 
@@ -32,7 +32,7 @@ struct Recorder : pvx::iMsgQueueListener
   }
 };
 
-TEST(MessageQueue, FirstInFirstOutAndRepliesInTheSamePass)
+TEST(MessageQueue, FirstInFirstOutAndRepliesInTheNextPass)
 {
   pvx::iMsgQueue<ScriptFuncCallDataPack> queue;
   Recorder r;
@@ -41,8 +41,35 @@ TEST(MessageQueue, FirstInFirstOutAndRepliesInTheSamePass)
   queue.Push({&r, {"Echo", nullptr}});
   queue.Push({&r, {"B", nullptr}});
   queue.ProcessAll();
+  // A pass delivers what was queued when it began; the reply waits.
+  EXPECT_EQ(r.received, (std::vector<std::string>{"A", "Echo", "B"}));
+  EXPECT_EQ(queue.Size(), 1u);
+  queue.ProcessAll();
   EXPECT_EQ(r.received, (std::vector<std::string>{"A", "Echo", "B", "EchoReply"}));
   EXPECT_EQ(queue.Size(), 0u);
+}
+
+TEST(MessageQueue, AListenerThatAlwaysRepliesLetsEachPassEnd)
+{
+  struct Pinger : pvx::iMsgQueueListener
+  {
+    pvx::iMsgQueue<ScriptFuncCallDataPack>* queue = nullptr;
+    int pings = 0;
+    void OnMessage(const ScriptFuncCallDataPack&) override
+    {
+      ++pings;
+      queue->Push({this, {"Ping", nullptr}});
+    }
+  } p;
+  pvx::iMsgQueue<ScriptFuncCallDataPack> queue;
+  p.queue = &queue;
+  queue.Push({&p, {"Ping", nullptr}});
+  for (int pass = 1; pass <= 3; ++pass)
+  {
+    queue.ProcessAll();
+    EXPECT_EQ(p.pings, pass);
+    EXPECT_EQ(queue.Size(), 1u);
+  }
 }
 
 TEST(MessageQueue, EmptyFollowsPushesDeliveriesAndReplies)

@@ -61,7 +61,7 @@ TEST_F(SampleScriptsTest, BrokenScriptInTheGameFolderIsReportedAndTheGameRunsOn)
   AddScripted("Broken", {"BrokenSample"});
   AddScripted("Greeter", {"Greeter"});
   RunFrames(3);
-  EXPECT_GE(IndexOf("ERR0 File["), 0);
+  EXPECT_GE(IndexOf("ERR0 BrokenSample.as[1,"), 0);
   EXPECT_EQ(CountContaining("ERROR - Errors found in script BrokenSample.as while building"), 1);
   EXPECT_EQ(CountContaining("Caution: Script has errors."), 1);
   EXPECT_EQ(CountContaining("Greeter: started"), 1);

@@ -69,14 +69,13 @@ TEST_F(ScriptTest, MissingPiecesFailTheBuildWithTheirMessage)
   }
 }
 
-TEST_F(ScriptTest, CompileErrorsAreLoggedWithComposedLineNumbersBeforeTheBuildFailure)
+TEST_F(ScriptTest, CompileErrorsNameTheScriptFileAndItsOwnLineBeforeTheBuildFailure)
 {
-  // Line 2 of the file; the wrapper adds two lines and the prologue its own.
+  // Line 2 of the file, whatever the wrapper and the prologue add in front.
   WriteScript("Broken.as", "void OnStart() { }\nvoid OnUpdate() { int x = ; }\nvoid OnEnd() { }\n");
-  const int row = ComposedLine(2);
 
   EXPECT_EQ(ScriptObjectsPool::GetInstance()->GetScriptClass("Broken"), nullptr);
-  const int error = IndexOf("ERR0 File[" + std::to_string(row) + ",");
+  const int error = IndexOf("ERR0 Broken.as[2,27] ");
   const int failure = IndexOf("ERROR - Errors found in script Broken.as while building");
   EXPECT_GE(error, 0);
   EXPECT_GT(failure, error);

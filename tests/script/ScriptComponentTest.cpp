@@ -22,8 +22,8 @@ TEST_F(ScriptTest, FirstUpdateRunsRegistrationValuesStartThenUpdate)
 
   component->Update();
   component->Update();
-  // The saved value (zero by default) replaces the initialiser before OnStart.
-  std::vector<std::string> expected = {"start object=set transform=set counter=0", "update 1", "update 2"};
+  // No map gave the member a value: it keeps its initialiser through OnStart.
+  std::vector<std::string> expected = {"start object=set transform=set counter=7", "update 8", "update 9"};
   EXPECT_EQ(Messages(), expected);
   EXPECT_EQ(component->mContext, nullptr);
 }
@@ -112,7 +112,6 @@ TEST_F(ScriptTest, ScriptExceptionIsLoggedWithNameLineAndCallStackEveryFrame)
   WriteScript("Throws.as",
               "array<int>@ nothing;\nvoid OnStart() { }\nvoid OnEnd() { }\n"
               "void OnUpdate()\n{\n  Log(\"before\");\n  nothing.resize(2);\n}\n");
-  const std::string line = std::to_string(ComposedLine(7));
   CScript* component = MakeScripted();
   component->AddScript("Throws");
   ::testing::internal::CaptureStdout();
@@ -120,8 +119,9 @@ TEST_F(ScriptTest, ScriptExceptionIsLoggedWithNameLineAndCallStackEveryFrame)
   component->Update();
   const std::string out = ::testing::internal::GetCapturedStdout();
   EXPECT_EQ(CountContaining("before"), 2);
-  EXPECT_EQ(CountContaining("ERROR - exception Null pointer access inThrows.as at " + line), 2);
-  EXPECT_NE(out.find("File:void Throws::OnUpdate():"), std::string::npos) << out;
+  // The script's own line and file, in the log and in the call stack.
+  EXPECT_EQ(CountContaining("ERROR - exception Null pointer access inThrows.as at 7"), 2);
+  EXPECT_NE(out.find("Throws.as:void Throws::OnUpdate():7,3"), std::string::npos) << out;
   EXPECT_TRUE(component->scripts[0]->IsActive());
 }
 
@@ -134,8 +134,8 @@ TEST_F(ScriptTest, BrokenScriptIsReportedOnceAndThenRunsNothing)
   script->scriptName = "Unbuildable";
   component->scripts.push_back(script);
   component->Initialize();
-  EXPECT_GE(IndexOf("ERR0 File["), 0);
-  EXPECT_GT(IndexOf("ERROR - Errors found in script Unbuildable.as while building"), IndexOf("ERR0 File["));
+  EXPECT_GE(IndexOf("ERR0 Unbuildable.as[4,"), 0);
+  EXPECT_GT(IndexOf("ERROR - Errors found in script Unbuildable.as while building"), IndexOf("ERR0 Unbuildable.as["));
   EXPECT_GT(IndexOf("Check script Unbuildable for issues."), IndexOf("ERROR - Errors found in script"));
   const size_t logged = Messages().size();
   component->Update();
@@ -153,7 +153,7 @@ TEST_F(ScriptTest, ErrorLinesCarryTheRunningScriptAndLine)
   CScript* component = MakeScripted();
   component->AddScript("Prefixed");
   component->Update();
-  EXPECT_EQ(CountContaining("[Prefixed.as@" + std::to_string(ComposedLine(5)) + "] boom"), 1);
+  EXPECT_EQ(CountContaining("[Prefixed.as@5] boom"), 1);
   EXPECT_EQ(IndexOf("] plain"), -1);  // level 2: no prefix
   EXPECT_GE(IndexOf("plain"), 0);
   ResetLogForTests();
@@ -173,7 +173,7 @@ TEST_F(ScriptTest, CallIntoABusyComponentIsDroppedAndTheRunningCallGoesOn)
   EXPECT_EQ(CountContaining("ERROR: Script in use, could not execute new function"), 1);
   EXPECT_EQ(CountContaining("other ran"), 0);
   // The refused call neither released the running context nor the marker.
-  EXPECT_EQ(CountContaining("[Reentrant.as@" + std::to_string(ComposedLine(7)) + "] after"), 1);
+  EXPECT_EQ(CountContaining("[Reentrant.as@7] after"), 1);
   EXPECT_EQ(component->mContext, nullptr);
   EXPECT_EQ(gExecutingScript, nullptr);
   // The context went back to the pool once and is usable again.

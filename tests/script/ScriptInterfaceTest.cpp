@@ -9,6 +9,7 @@
 #include "core/DeferredCallQueue.h"
 #include "core/FrameController.h"
 #include "objects/CTransform.h"
+#include "objects/ScriptHandles.h"
 #include "persistence/StateSerializer_Bindor.h"
 #include "physics/CPhysics.h"
 #include "physics/CollisionData.h"
@@ -242,6 +243,48 @@ TEST_F(ScriptInterfaceTest, CastsAreTypeTested)
   EXPECT_TRUE(sound->isMusic);
   EXPECT_EQ(sound->Volume, 0.25f);
   EXPECT_EQ(Run("CSound@ s; s.Play();"), "exception: Null pointer access");
+}
+
+TEST_F(ScriptInterfaceTest, HandlesScriptsHoldAreCountedAndLetGo)
+{
+  // Every way a handle reaches a script (a function's result, a property, a
+  // cast either way, an any) counts once per handle held, and nothing stays
+  // counted once the script lets go: an object that ends with handles held is
+  // kept for them, and only for them.
+  GameObject* hero = Make("Hero");
+  Component* sound = hero->AddComponentByName("CSound");
+  asIScriptModule* module = engine->GetModule("holders", asGM_ALWAYS_CREATE);
+  module->AddScriptSection("holders", R"(
+    array<GameObject@> objects;
+    array<Component@> parts;
+    void Keep() {
+      GameObject@ h = GetGameObjectByName('Hero', true);
+      objects.insertLast(h);
+      Component@ t = h.transform;
+      objects.insertLast(t.gameObject);
+      Component@ c = h.GetComponentByName('CSound');
+      CSound@ s = c;
+      parts.insertLast(s);
+      parts.insertLast(h.GetComponentByName('CTransform'));
+      any a; a.store(@h);
+      BroadcastMessage(h, 'Nothing');
+      BroadcastMessage(h, 'Nothing', any(@h));
+      ref@ r = h;
+    }
+    void Drop() { objects.resize(0); parts.resize(0); }
+  )");
+  ASSERT_GE(module->Build(), 0) << Errors();
+  asIScriptContext* context = engine->CreateContext();
+  for (const char* call : {"Keep", "Drop"})
+  {
+    context->Prepare(module->GetFunctionByName(call));
+    ASSERT_EQ(context->Execute(), asEXECUTION_FINISHED) << call;
+    const bool held = std::string(call) == "Keep";
+    EXPECT_EQ(ScriptHandles::Count(hero), held ? 2u : 0u) << call;
+    EXPECT_EQ(ScriptHandles::Count(sound), held ? 1u : 0u) << call;
+    EXPECT_EQ(ScriptHandles::Count(hero->transform), held ? 1u : 0u) << call;
+  }
+  context->Release();
 }
 
 TEST_F(ScriptInterfaceTest, StateMachineFromScript)

@@ -3,10 +3,6 @@
 // state, refusals, and the calls the state machine posts.
 #include "ScriptTestSupport.h"
 #include "core/FrameController.h"
-#include "objects/BlankState.h"
-#include "objects/ComponentRegistry.h"
-#include "objects/EngineComponents.h"
-#include "objects/GSM.h"
 #include "render/CParticleEmitter.h"
 #include "script/BroadcastArgPack.h"
 #include "script/CStateMachineController.h"
@@ -16,47 +12,7 @@
 namespace
 {
 
-class ScriptMessageTest : public ScriptTest
-{
-protected:
-  void SetUp() override
-  {
-    ScriptTest::SetUp();
-    ClearStack();
-    ComponentRegistry::ResetForTests();
-    RegisterEngineComponents();
-    state = PushState();
-  }
-  void TearDown() override
-  {
-    ClearStack();
-    ComponentRegistry::ResetForTests();
-    ScriptTest::TearDown();
-  }
-  static void ClearStack()
-  {
-    GSM* gsm = GSM::GetInstance();
-    while (!gsm->mStates.empty())
-      gsm->RemoveState(gsm->mStates.back());
-  }
-  static BlankState* PushState()
-  {
-    auto* s = new BlankState();
-    GSM::GetInstance()->PushState(s);
-    s->active = true;
-    return s;
-  }
-  // A managed object of `in` with a script component running `scriptName`.
-  GameObject* MakeWithScript(BaseState* in, const std::string& name, const std::string& scriptName)
-  {
-    GameObject* object = in->mManagedObjects.Create(in, true, name);
-    auto* script = static_cast<CScript*>(object->AddComponentByName("CScript"));
-    script->AddScript(scriptName);
-    return object;
-  }
-
-  BlankState* state = nullptr;
-};
+using ScriptMessageTest = ScriptLevelTest;
 
 TEST_F(ScriptMessageTest, MessagesArriveFromTheComponentsSecondUpdate)
 {
@@ -122,7 +78,7 @@ void TakePlain(int v) { Log("plain " + v); }
   EXPECT_EQ(CountContaining("Could not deduce BroadcastMessage param type"), 1);
 }
 
-TEST_F(ScriptMessageTest, AReplyToOneselfArrivesInTheSamePass)
+TEST_F(ScriptMessageTest, AReplyToOneselfArrivesInTheNextUpdate)
 {
   WriteScript("SelfTalker.as", Callbacks("self") +
                                    "void First() { Log(\"first\"); BroadcastMessage(gameObject, \"Second\"); }\n"
@@ -133,8 +89,29 @@ TEST_F(ScriptMessageTest, AReplyToOneselfArrivesInTheSamePass)
   ResetLogForTests();
   object->Update();
   EXPECT_EQ(CountContaining("first"), 1);
+  EXPECT_EQ(CountContaining("second"), 0);
+  ResetLogForTests();
+  object->Update();
   EXPECT_EQ(CountContaining("second"), 1);
   EXPECT_LT(IndexOf("second"), IndexOf("self update"));
+}
+
+TEST_F(ScriptMessageTest, AScriptThatAlwaysMessagesItselfStillEndsTheFrame)
+{
+  // Every delivery posts the next one: one arrives per update, and the
+  // object's update (and with it the frame) ends each time.
+  WriteScript("Echoer.as", Callbacks("echo") +
+                               "int pings;\n"
+                               "void Ping() { ++pings; BroadcastMessage(gameObject, \"Ping\"); }\n");
+  GameObject* object = MakeWithScript(state, "Echoer", "Echoer");
+  object->Update();
+  ScriptExtensions::BroadcastMessage(object, "Ping");
+  auto* component = static_cast<CScript*>(object->GetComponentByName("CScript"));
+  for (int update = 1; update <= 3; ++update)
+  {
+    object->Update();
+    EXPECT_EQ(*static_cast<int*>(Member(component->scripts[0], "pings")), update);
+  }
 }
 
 TEST_F(ScriptMessageTest, BroadcastToAllReachesTheTopStateOnly)

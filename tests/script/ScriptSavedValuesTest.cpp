@@ -78,7 +78,7 @@ TEST_F(SavedValuesTest, EveryConverterTypeReachesTheLiveInstance)
   EXPECT_EQ(Value<double>(script, "d"), 0.125);
   EXPECT_EQ(Value<bool>(script, "b"), false);
   EXPECT_EQ(Value<unsigned>(script, "u"), 0u);  // "uint" has no converter
-  EXPECT_EQ(Value<int>(script, "added"), 0);    // a new member gets zeros, not its initialiser
+  EXPECT_EQ(Value<int>(script, "added"), 5);    // a member without a saved value keeps its initialiser
   Color c = Value<Color>(script, "c");
   EXPECT_FLOAT_EQ(c.b, 0.3f);
   EXPECT_FLOAT_EQ(c.a, 0.4f);
@@ -108,7 +108,7 @@ TEST_F(SavedValuesTest, EveryConverterTypeReachesTheLiveInstance)
   EXPECT_EQ(script->globalVarDefaults.back().ASvar.name, "added");
 }
 
-TEST_F(SavedValuesTest, StaleAndUnreadableEntriesAreDroppedOrZeroed)
+TEST_F(SavedValuesTest, StaleEntriesAreDroppedAndUnreadableOnesZeroed)
 {
   WriteScript("Stale.as",
               "int kept = 3; float renamed = 3; Color tint; int count = 3;\n"
@@ -119,8 +119,9 @@ TEST_F(SavedValuesTest, StaleAndUnreadableEntriesAreDroppedOrZeroed)
                                       Loaded("tint", "Color", sizeof(Color), false, "1, 2"),  // too few parts
                                       Loaded("count", "int", 4, true, "many"),
                                   });
-  EXPECT_EQ(Value<int>(script, "kept"), 0);
-  EXPECT_EQ(Value<float>(script, "renamed"), 0.0f);
+  // A dropped entry leaves its member to the class's initialiser.
+  EXPECT_EQ(Value<int>(script, "kept"), 3);
+  EXPECT_EQ(Value<float>(script, "renamed"), 3.0f);
   EXPECT_EQ(Value<Color>(script, "tint").r, 0.0f);
   EXPECT_EQ(Value<int>(script, "count"), 0);
   EXPECT_EQ(CountContaining("Saved value \"1, 2\" of tint in Stale.as is not a Color; zeros are used"), 1);

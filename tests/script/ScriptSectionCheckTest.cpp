@@ -24,6 +24,18 @@ const BrokenText kBrokenTexts[] = {
     {"IncludedOpenComment", "", "[/*", "Unterminated comment at the end of the section"},
     {"IncludedOpenHeredoc", "", "int b;\n[\"\"\"abc", "Unterminated string at the end of the section"},
     {"IncludedTrailingSign", "", "#if NEVER\n[\n#", "Directive sign '#' at the end of the section"},
+    // The script library asserts (and ends the process) on a type name this long.
+    {"LongClassName",
+     "class Long012345678901234567890123456789012345678901234567890123456789012345678901234567890123456789012345 { }\n",
+     nullptr, "Name longer than 99 characters"},
+    // The script library crashes on a class named after a modifier.
+    {"ModifierClassName", "}\nclass final : Base {\n", nullptr,
+     "A class cannot be named shared, abstract, final, external or mixin"},
+    {"IncludedModifierClassName", "", "interface /* a comment between */ shared { }\n",
+     "A class cannot be named shared, abstract, final, external or mixin"},
+    {"IncludedLongClassName", "",
+     "class Long012345678901234567890123456789012345678901234567890123456789012345678901234567890123456789012345 { }\n",
+     "Name longer than 99 characters"},
 };
 }  // namespace
 
@@ -33,7 +45,7 @@ TEST_F(ScriptTest, TextThatRunsPastItsEndIsRefusedAndTheGameGoesOn)
   {
     ResetLogForTests();
     std::string script = c.script;
-    std::string section = "File";
+    std::string section = std::string(c.name) + ".as";
     if (c.included)
     {
       section = std::string("Assets/Scripts/") + c.name + ".inc";
@@ -46,7 +58,7 @@ TEST_F(ScriptTest, TextThatRunsPastItsEndIsRefusedAndTheGameGoesOn)
     component->Update();
     EXPECT_FALSE(component->scripts[0]->IsActive()) << c.name;
     // An included file is named by its absolute path.
-    EXPECT_EQ(CountContaining(c.included ? "/" + section + "[" : "ERR0 File["), 1) << c.name;
+    EXPECT_EQ(CountContaining(c.included ? "/" + section + "[" : "ERR0 " + section + "["), 1) << c.name;
     EXPECT_EQ(CountContaining(c.logged), 1) << c.name;
     EXPECT_EQ(CountContaining(std::string(c.name) + " start"), 0) << c.name;
   }
@@ -58,14 +70,47 @@ TEST_F(ScriptTest, TextThatRunsPastItsEndIsRefusedAndTheGameGoesOn)
   EXPECT_EQ(CountContaining("after start"), 1);
 }
 
+// The script engine aborts on type names of 100 characters: one in the text
+// or a file named so (its class takes the name) fails the build instead.
+TEST_F(ScriptTest, NamesTooLongForTheScriptEngineAreRefused)
+{
+  const std::string longest = "Long" + std::string(95, 'n');  // 99 characters
+  const std::string tooLong = longest + "g";
+  struct Case
+  {
+    std::string file;  // without ".as"
+    std::string text;  // after the usual callbacks
+    bool builds;
+  };
+  // A class beside the script's own: its brace is closed, the wrapper's
+  // closing brace ends the other class.
+  const Case cases[] = {
+      {"LongClassBeside", "}\nclass " + tooLong + " {\n", false},
+      {"LongestClassBeside", "}\nclass " + longest + " {\n", true},
+      {tooLong, "", false},
+      {longest, "", true},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.file.size());
+    ResetLogForTests();
+    WriteScript(c.file + ".as", Callbacks("long") + c.text);
+    CScript* component = MakeScripted();
+    component->AddScript(c.file);
+    component->Update();
+    EXPECT_EQ(component->scripts[0]->IsActive(), c.builds);
+    EXPECT_EQ(CountContaining("Name longer than 99 characters"), c.builds ? 0 : 1);
+    EXPECT_EQ(CountContaining("long start"), c.builds ? 1 : 0);
+  }
+}
+
 TEST_F(ScriptTest, RowAndColumnOfTheRefusedToken)
 {
   WriteScript("OpenHeredocRow.as", Callbacks("row") + "int x;\n  \"\"\"open\n");
   EXPECT_EQ(ScriptObjectsPool::GetInstance()->GetScriptClass("OpenHeredocRow"), nullptr);
-  const int row = ComposedLine(5);
-  EXPECT_EQ(CountContaining("ERR0 File[" + std::to_string(row) + ",3] Unterminated string"), 1);
+  EXPECT_EQ(CountContaining("ERR0 OpenHeredocRow.as[5,3] Unterminated string"), 1);
   EXPECT_GT(IndexOf("ERROR - Errors found in script OpenHeredocRow.as while building"),
-            IndexOf("ERR0 File[" + std::to_string(row) + ",3]"));
+            IndexOf("ERR0 OpenHeredocRow.as[5,3]"));
 }
 
 TEST_F(ScriptTest, MetadataIsDroppedBeforeTheBuilderSeesIt)
@@ -87,6 +132,17 @@ TEST_F(ScriptTest, MetadataIsDroppedBeforeTheBuilderSeesIt)
     std::unique_ptr<ScriptClassInfo> info(ScriptObjectsPool::GetInstance()->BuildScriptClass("Tagged"));
     EXPECT_NE(info, nullptr) << text;
     EXPECT_EQ(CountContaining("ERR0"), 0) << text;
+  }
+  // A block after a declaration modifier is metadata to the builder as well
+  // (a fuzzing find: it aborted the process once the build was done).
+  for (const char* text : {"abstract[]abstract[=", "shared [m] final [n] int z;\n"})
+  {
+    ResetLogForTests();
+    WriteScript("Modified.inc", text);
+    WriteScript("Modified.as", Callbacks("modified") + text);
+    delete ScriptObjectsPool::GetInstance()->BuildScriptClass("Modified");
+    WriteScript("ModifiedInclude.as", "#include \"Assets/Scripts/Modified.inc\"\n" + Callbacks("included"));
+    delete ScriptObjectsPool::GetInstance()->BuildScriptClass("ModifiedInclude");
   }
   // An unclosed block swallows the rest, the wrapper's brace too.
   for (const char* text : {"[[ int x;\n", "int y; [\n", "[unclosed"})

@@ -20,7 +20,11 @@
 #include "TestScratch.h"
 #include "core/Config.h"
 #include "core/Log.h"
+#include "objects/BlankState.h"
 #include "objects/CTransform.h"
+#include "objects/ComponentRegistry.h"
+#include "objects/EngineComponents.h"
+#include "objects/GSM.h"
 #include "objects/GameObject.h"
 #include "script/CScript.h"
 #include "script/Script.h"
@@ -33,8 +37,9 @@ using namespace AngelScript;
 // Engine functions scripts in these tests call: a level-3 log line, a call
 // back into the running script's own component, the removal of the running
 // script from its component.
-inline void TestLogError(const std::string& text) { Log(3, text); }
-inline void TestSendToOwnComponent(const std::string& method)
+// Strings come by value: a copy in the engine's memory (ScriptLiveCall.h).
+inline void TestLogError(std::string text) { Log(3, text); }
+inline void TestSendToOwnComponent(std::string method)
 {
   if (gExecutingScript && gExecutingScript->myCScript)
     gExecutingScript->myCScript->SendScriptMessage(method, nullptr);
@@ -48,8 +53,8 @@ inline void RegisterTestFunctions()
 {
   static const bool registered = [] {
     asIScriptEngine* engine = ScriptManager::GetInstance()->mEngine;
-    engine->RegisterGlobalFunction("void TestLogError(const string &in)", asFUNCTION(TestLogError), asCALL_CDECL);
-    engine->RegisterGlobalFunction("void TestSendToOwnComponent(const string &in)", asFUNCTION(TestSendToOwnComponent),
+    engine->RegisterGlobalFunction("void TestLogError(string)", asFUNCTION(TestLogError), asCALL_CDECL);
+    engine->RegisterGlobalFunction("void TestSendToOwnComponent(string)", asFUNCTION(TestSendToOwnComponent),
                                    asCALL_CDECL);
     engine->RegisterGlobalFunction("void TestRemoveRunningScript()", asFUNCTION(TestRemoveRunningScript), asCALL_CDECL);
     return true;
@@ -92,15 +97,6 @@ protected:
   void WriteScript(const std::string& file, const std::string& text)
   {
     std::ofstream(mDir / "Assets/Scripts" / file, std::ios::binary) << text;
-  }
-
-  // The row a line of a script file has in the composed class text: two
-  // wrapper lines and the prologue's come first.
-  int ComposedLine(int fileLine)
-  {
-    std::ifstream prologue(mDir / "Assets/Scripts/_ASRegistrations_.as");
-    std::string text((std::istreambuf_iterator<char>(prologue)), std::istreambuf_iterator<char>());
-    return fileLine + 2 + static_cast<int>(std::count(text.begin(), text.end(), '\n'));
   }
 
   // An object outside any level with a transform and a script component.
@@ -154,6 +150,49 @@ protected:
   std::filesystem::path mDir;
   bool mWasConsole = false;
   std::vector<GameObject*> mObjects;
+};
+
+// Scripts on objects of a level: an active state on the shared stack and the
+// component classes registered, both undone afterwards.
+class ScriptLevelTest : public ScriptTest
+{
+protected:
+  void SetUp() override
+  {
+    ScriptTest::SetUp();
+    ClearStack();
+    ComponentRegistry::ResetForTests();
+    RegisterEngineComponents();
+    state = PushState();
+  }
+  void TearDown() override
+  {
+    ClearStack();
+    ComponentRegistry::ResetForTests();
+    ScriptTest::TearDown();
+  }
+  static void ClearStack() { GSM::GetInstance()->RemoveAllStates(); }
+  static BlankState* PushState()
+  {
+    auto* s = new BlankState();
+    GSM::GetInstance()->PushState(s);
+    s->active = true;
+    return s;
+  }
+  // A managed object of `in` with a script component running `scriptName`.
+  static GameObject* MakeWithScript(BaseState* in, const std::string& name, const std::string& scriptName)
+  {
+    GameObject* object = in->mManagedObjects.Create(in, true, name);
+    static_cast<CScript*>(object->AddComponentByName("CScript"))->AddScript(scriptName);
+    return object;
+  }
+  // Calls a method of the object's scripts by name, at once.
+  static void Send(GameObject* object, const std::string& method)
+  {
+    static_cast<CScript*>(object->GetComponentByName("CScript"))->SendScriptMessage(method, nullptr);
+  }
+
+  BlankState* state = nullptr;
 };
 
 // The usual three callbacks, each logging its name with a tag.

@@ -8,6 +8,7 @@
 #include "platform/fmod/RecordingBackend.h"
 #include "platform/win32/Win32.h"
 #include "services/AssetManager.h"
+#include "tests/TestScratch.h"
 #include "services/AudioExt.h"
 #include "services/AudioManager.h"
 #include "services/CSound.h"
@@ -548,7 +549,8 @@ void PlayUntilEnded(const char* label, const std::string& file = "Jump.ogg")
             FMOD_ERR_FILE_NOTFOUND);
   EXPECT_EQ(missing, nullptr);
 
-  const std::string junk = ::testing::TempDir() + "brivel_not_a_sound.ogg";
+  // Private to this process: the test runs once per back end, in parallel.
+  const std::string junk = TestScratchDir() + "/not_a_sound.ogg";
   std::ofstream(junk) << "these bytes are not an Ogg stream";
   FMOD_SOUND* undecodable = reinterpret_cast<FMOD_SOUND*>(1);
   EXPECT_EQ(FMOD_System_CreateSound(system, junk.c_str(), FMOD_LOOP_NORMAL, nullptr, &undecodable), FMOD_ERR_FORMAT);

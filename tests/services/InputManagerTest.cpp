@@ -48,6 +48,93 @@ TEST_P(KeySequenceTest, TriggeredHeldValueOverFrames)
 // A letter, Ctrl, the space bar and the three mouse buttons.
 INSTANTIATE_TEST_SUITE_P(KeysAndMouseButtons, KeySequenceTest, ::testing::Values(65, 17, 32, 1, 2, 4));
 
+// A key or button pressed and released between two frames counts as down for
+// the one frame after it, so the tap triggers.
+TEST_F(InputFixture, TapsShorterThanAFrameCountForOneFrame)
+{
+  struct
+  {
+    const char* name;
+    int taps;        // before the frame
+    bool holdAfter;  // pressed again and held into the frame
+    float triggered, held, value;
+  } frames[] = {
+      {"quiet", 0, false, 0, 0, 0},           //
+      {"one tap", 1, false, 1, 0, 1},         //
+      {"after the tap", 0, false, 0, 0, 0},   //
+      {"two taps", 2, false, 1, 0, 1},        //
+      {"after the taps", 0, false, 0, 0, 0},  //
+      {"tap then held", 1, true, 1, 0, 1},    //
+      {"held on", 0, true, 0, 1, 1},          //
+      {"released", 0, false, 0, 0, 0},        //
+  };
+  for (const int vk : {65, 32, 1})
+  {
+    SCOPED_TRACE("vk " + std::to_string(vk));
+    input = std::make_unique<InputManager>();
+    input->mIsActive = true;
+    Load("Player: 0\n" + NameLine("Jump", vk, 0));
+    for (const auto& f : frames)
+    {
+      SCOPED_TRACE(f.name);
+      for (int i = 0; i < f.taps; ++i)
+        keys.Tap(vk);
+      f.holdAfter ? keys.Press(vk) : keys.Release(vk);
+      input->Update();
+      EXPECT_EQ(input->GetTriggered(0, "Jump"), f.triggered);
+      EXPECT_EQ(input->GetHeld(0, "Jump"), f.held);
+      EXPECT_EQ(input->GetValue(0, "Jump"), f.value);
+    }
+  }
+}
+
+// The same through SDL: synthesised key and button events, 12 ms apart, go
+// through the window layer's event pump between two input updates.
+TEST(InputKeyTap, SdlEventsBetweenTwoFramesTriggerOnce)
+{
+  ASSERT_TRUE(win32::EnsureVideo());
+  brivel::input::SetKeyBackend(nullptr);
+  InputManager input;
+  input.mIsActive = true;
+  std::istringstream file("Player: 0\n" + NameLine("Jump", 32, 0) + NameLine("Click", 1, 0));
+  input.LoadFrom(file);
+  MSG msg{};
+  PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE);  // whatever SDL held before
+  input.Update();
+  ASSERT_EQ(input.GetValue(0, "Jump"), 0.0f);
+
+  const Uint32 now = SDL_GetTicks();
+  SDL_Event event{};
+  event.type = SDL_KEYDOWN;
+  event.key.state = SDL_PRESSED;
+  event.key.keysym.scancode = SDL_SCANCODE_SPACE;
+  event.key.keysym.sym = SDLK_SPACE;
+  event.key.timestamp = now;
+  ASSERT_EQ(SDL_PushEvent(&event), 1);
+  event.type = SDL_KEYUP;
+  event.key.state = SDL_RELEASED;
+  event.key.timestamp = now + 12;
+  ASSERT_EQ(SDL_PushEvent(&event), 1);
+  event = SDL_Event{};
+  event.type = SDL_MOUSEBUTTONDOWN;
+  event.button.button = SDL_BUTTON_LEFT;
+  event.button.state = SDL_PRESSED;
+  ASSERT_EQ(SDL_PushEvent(&event), 1);
+  event.type = SDL_MOUSEBUTTONUP;
+  event.button.state = SDL_RELEASED;
+  ASSERT_EQ(SDL_PushEvent(&event), 1);
+
+  PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE);  // the frame's pump
+  input.Update();
+  EXPECT_EQ(input.GetTriggered(0, "Jump"), 1.0f);
+  EXPECT_EQ(input.GetTriggered(0, "Click"), 1.0f);
+  PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE);
+  input.Update();
+  EXPECT_EQ(input.GetValue(0, "Jump"), 0.0f) << "told once";
+  EXPECT_EQ(input.GetValue(0, "Click"), 0.0f);
+  win32::ClearMessageQueue();
+}
+
 TEST_F(InputFixture, TwoNamesOnOneKeyShareOneRawEntry)
 {
   Load("Player: 0\n" + NameLine("Jump", 32, 0) + NameLine("Confirm", 32, 0));

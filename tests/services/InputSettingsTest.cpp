@@ -253,6 +253,38 @@ TEST_F(SettingsFileTest, MissingFileLeavesNoPlayers)
   EXPECT_EQ(CountLogLines("Player does not exist"), 1);
 }
 
+// Start-up tells which of the players' pads are there; from then on only the
+// changes are told, each once.
+TEST_F(SettingsFileTest, PadsAtStartAreToldThenOnlyTheirChanges)
+{
+  std::ofstream(dir / "ConfigInput.ini") << "Player: 0\n" + NameLine("Jump", 32, 0) + "Player: 1\n" +
+                                                NameLine("Jump", 0, 4096) + "Player: 3\n" + NameLine("Jump", 0, 4096);
+  pads.Connect(2);
+  input->Load();
+  EXPECT_EQ(CountLogLines("] Game pads at start: pad 0 (player 1) not connected, pad 2 (player 3) connected"), 1);
+  EXPECT_EQ(LogLevelOf("Game pads at start"), 1);
+  input->Update();
+  input->Update();
+  EXPECT_EQ(CountLogLines("Controller Found!"), 0) << "the pad at start was told already";
+  EXPECT_EQ(CountLogLines("connect controller"), 0) << "a pad never there is not lost";
+
+  pads.Connect(2, false);
+  pads.Connect(0);
+  input->Update();
+  input->Update();
+  EXPECT_EQ(CountLogLines("Please (re)connect controller 2!"), 1);
+  EXPECT_EQ(CountLogLines("0 Controller Found!"), 1);
+  EXPECT_EQ(CountLogLines("Game pads at start"), 1);
+}
+
+TEST_F(SettingsFileTest, NoPadLineWithoutPadPlayers)
+{
+  std::ofstream(dir / "ConfigInput.ini") << "Player: 0\n" + NameLine("Jump", 32, 0);
+  input->Load();
+  EXPECT_EQ(CountLogLines("Input player 0: keyboard, 1 named inputs"), 1);
+  EXPECT_EQ(CountLogLines("Game pads"), 0);
+}
+
 TEST_F(SettingsFileTest, SampleGameFileDefinesWhatTheEngineAsks)
 {
   std::filesystem::copy_file(std::filesystem::path(BRIVEL_SOURCE_DIR) / "ConfigInput.ini", dir / "ConfigInput.ini");
@@ -289,6 +321,7 @@ TEST_F(SettingsFileTest, EngineStartsWithTheSampleFileAndLogsItsPlayers)
   const std::string output((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_NE(output.find("] Input player 0: keyboard, "), std::string::npos) << output;
   EXPECT_NE(output.find("] Input player 1: keyboard and pad 0, "), std::string::npos) << output;
+  EXPECT_NE(output.find("] Game pads at start: pad 0 (player 1) "), std::string::npos) << output;
   EXPECT_EQ(output.find("ConfigInput.ini line"), std::string::npos) << output;
   EXPECT_EQ(output.find("FMOD error"), std::string::npos) << output;
 }

@@ -1,0 +1,194 @@
+// The editor's panels on large and full inputs.
+//
+// BM_HierarchyRefresh/N lists a state of N objects in a hierarchy panel that
+// has no rows yet (the refresh after a map load: a row per object, sorted by
+// name); BM_PlainTreeViewFill/N fills a plain JUCE TreeView with N plain
+// items of the same names (from the same UTF-8 strings) and sorts them by
+// name with the same comparison, the peer it is measured against. BM_HierarchyRefreshSteady/N refreshes rows that are
+// already there (after a rename or a destroy). BM_InspectorRebuild rebuilds the inspector for one object holding every
+// component class, value editors and material panels included. The panels are never on the desktop.
+#include <benchmark/benchmark.h>
+
+#include <juce_gui_extra/juce_gui_extra.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "editor/EditorPanels.h"
+#include "editor/HierarchyPanel.h"
+#include "editor/InspectorPanel.h"
+#include "objects/BlankState.h"
+#include "objects/ComponentRegistry.h"
+#include "objects/EngineComponents.h"
+#include "objects/GSM.h"
+#include "objects/GameObject.h"
+#include "objects/ObjectFactory.h"
+
+namespace
+{
+void StartJuce()
+{
+  static juce::ScopedJuceInitialiser_GUI* juce = new juce::ScopedJuceInitialiser_GUI();
+  (void)juce;
+}
+
+// The i-th object's name: scattered, so that sorting has work to do, with a
+// few names repeated as in a real level ("Coin", "Coin", ...).
+std::string NameOf(int i)
+{
+  static const char* const kinds[] = {"Coin", "Enemy", "Crate", "Platform", "Light", "Spawner", "Tile"};
+  const unsigned scrambled = static_cast<unsigned>(i) * 2654435761u;
+  return std::string(kinds[scrambled % 7]) + " " + std::to_string((scrambled >> 8) % 5000);
+}
+
+// A state of n managed objects on an otherwise empty stack, adopted.
+BlankState* StateOf(int n)
+{
+  GSM* gsm = GSM::GetInstance();
+  while (!gsm->mStates.empty())
+    gsm->RemoveState(gsm->mStates.back());
+  if (ComponentRegistry::count == 0)
+    RegisterEngineComponents();
+  auto* state = new BlankState();
+  gsm->PushState(state);
+  state->active = true;
+  for (int i = 0; i < n; ++i)
+    ObjectFactory::GetInstance()->CreateGameObject(NameOf(i));
+  state->Update();
+  return state;
+}
+
+// Shut down and deleted.
+void DropState(BlankState* state) { GSM::GetInstance()->RemoveState(state); }
+
+// A root for the rows; the tree does not own its root.
+struct Root : juce::TreeViewItem
+{
+  bool mightContainSubItems() override { return true; }
+};
+
+// The peer's item: a name, painted as text.
+struct PlainItem : juce::TreeViewItem
+{
+  explicit PlainItem(const juce::String& name) : mName(name) {}
+  bool mightContainSubItems() override { return false; }
+  juce::String getUniqueName() const override { return mName; }
+  void paintItem(juce::Graphics& g, int width, int height) override
+  {
+    g.drawText(mName, 4, 0, width - 4, height, juce::Justification::centredLeft, true);
+  }
+  juce::String mName;
+};
+
+// By name, comparing the stored UTF-8 bytes as the hierarchy does (the order
+// of the code points), so both sides sort with the same comparison.
+struct ByName
+{
+  static int compareElements(juce::TreeViewItem* a, juce::TreeViewItem* b)
+  {
+    return std::strcmp(static_cast<PlainItem*>(a)->mName.toRawUTF8(), static_cast<PlainItem*>(b)->mName.toRawUTF8());
+  }
+};
+
+void BM_HierarchyRefresh(benchmark::State& state)
+{
+  StartJuce();
+  BlankState* level = StateOf(static_cast<int>(state.range(0)));
+  HierarchyPanel panel;
+  panel.setBounds(0, 0, 300, 600);
+  auto root = std::make_unique<Root>();
+  for (auto _ : state)
+  {
+    state.PauseTiming();
+    auto fresh = std::make_unique<Root>();
+    panel.setRootItem(fresh.get());
+    root = std::move(fresh);  // the old rows go with the old root
+    state.ResumeTiming();
+    panel.RefreshGameObjectList();
+  }
+  state.counters["rows"] = static_cast<double>(panel.mRows.size());
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+  panel.setRootItem(nullptr);
+  DropState(level);
+}
+BENCHMARK(BM_HierarchyRefresh)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_PlainTreeViewFill(benchmark::State& state)
+{
+  StartJuce();
+  // The names come as the engine keeps them, in UTF-8 std::strings.
+  std::vector<std::string> names;
+  for (int i = 0; i < state.range(0); ++i)
+    names.push_back(NameOf(i));
+  juce::TreeView tree;
+  tree.setBounds(0, 0, 300, 600);
+  auto root = std::make_unique<Root>();
+  for (auto _ : state)
+  {
+    state.PauseTiming();
+    auto fresh = std::make_unique<Root>();
+    tree.setRootItem(fresh.get());
+    root = std::move(fresh);
+    state.ResumeTiming();
+    for (const std::string& name : names)
+      root->addSubItem(new PlainItem(juce::String::fromUTF8(name.c_str())));
+    ByName order;
+    root->sortSubItems(order);
+    root->treeHasChanged();
+    tree.repaint();
+  }
+  state.counters["rows"] = root->getNumSubItems();
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+  tree.setRootItem(nullptr);
+}
+BENCHMARK(BM_PlainTreeViewFill)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_HierarchyRefreshSteady(benchmark::State& state)
+{
+  StartJuce();
+  BlankState* level = StateOf(static_cast<int>(state.range(0)));
+  HierarchyPanel panel;
+  panel.setBounds(0, 0, 300, 600);
+  Root root;
+  panel.setRootItem(&root);
+  panel.RefreshGameObjectList();
+  for (auto _ : state)
+    panel.RefreshGameObjectList();
+  state.counters["rows"] = static_cast<double>(panel.mRows.size());
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+  panel.setRootItem(nullptr);
+  DropState(level);
+}
+BENCHMARK(BM_HierarchyRefreshSteady)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_InspectorRebuild(benchmark::State& state)
+{
+  StartJuce();
+  BlankState* level = StateOf(0);
+  GameObject* object = ObjectFactory::GetInstance()->CreateGameObject("Everything");
+  for (const std::string& name : ComponentRegistry::GetNames())
+    if (!object->HasComponentByName(name))
+      object->AddComponent(ComponentRegistry::Create(name), false, name);
+  level->Update();
+  InspectorPanel inspector;
+  inspector.setBounds(0, 0, 260, 100);
+  EditorPanels::SetInspector(&inspector);
+  int editors = 0;
+  for (auto _ : state)
+  {
+    InspectorPanel::RebuildComponentNodes(object);
+    benchmark::DoNotOptimize(inspector.mComponentNodes.size());
+  }
+  for (ComponentNode* node : inspector.mComponentNodes)
+    editors += node->mEditors.size();
+  state.counters["nodes"] = inspector.mComponentNodes.size();
+  state.counters["editors"] = editors;
+  state.counters["height"] = inspector.getHeight();
+  inspector.ClearComponentNodes();
+  EditorPanels::SetInspector(nullptr);
+  DropState(level);
+}
+BENCHMARK(BM_InspectorRebuild)->Unit(benchmark::kMicrosecond);
+}  // namespace

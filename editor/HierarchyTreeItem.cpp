@@ -1,0 +1,180 @@
+#include "editor/HierarchyTreeItem.h"
+
+#include <cstring>
+
+#include "core/EngineLock.h"
+#include "core/FileStem.h"
+#include "core/Log.h"
+#include "editor/EditorCommandQueue.h"
+#include "editor/EditorCommands.h"
+#include "editor/EditorDialogs.h"
+#include "editor/EditorPanels.h"
+#include "editor/EditorStyle.h"
+#include "editor/InspectorPanel.h"
+#include "editor/LiveObjects.h"
+#include "editor/PrefabPanel.h"
+#include "editor/RenameRequest.h"
+#include "objects/GameObject.h"
+#include "persistence/Prefab.h"
+#include "persistence/PrefabRegistry.h"
+#include "services/InputManager.h"
+
+int HierarchyTreeItem::sSerialCounter = 0;
+
+namespace
+{
+struct RowOrder
+{
+  static int compareElements(juce::TreeViewItem* a, juce::TreeViewItem* b)
+  {
+    return HierarchyTreeItem::CompareElements(a, b);
+  }
+};
+juce::PopupMenu ObjectMenu(bool oneRowSelected)
+{
+  juce::PopupMenu menu;
+  menu.addItem(HierarchyTreeItem::kCreatePrefab, "Create Prefab From Object(s)");
+  menu.addItem(HierarchyTreeItem::kDuplicate, "Duplicate Object(s)");
+  if (oneRowSelected)
+    menu.addItem(HierarchyTreeItem::kRename, "Rename Object");
+  menu.addSeparator();
+  menu.addItem(HierarchyTreeItem::kDelete, "Delete Object");
+  menu.addSeparator();
+  menu.addItem(HierarchyTreeItem::kRefresh, "Refresh");
+  menu.addItem(HierarchyTreeItem::kSortByName, "Sort by Name");
+  return menu;
+}
+
+// The prefab is named after its object, and that name becomes its file.
+void CreatePrefabFrom(GameObject* object)
+{
+  if (!CheckFileStem(object->GetName(), "prefab"))
+    return;
+  GetPrefabRegistry()->Add(new Prefab(object));
+  if (PrefabPanel* prefabs = EditorPanels::Prefabs())
+    prefabs->RefreshPrefabList();
+}
+
+void RenameObject(GameObject* object)
+{
+  const juce::String answer =
+      ShowModalTextPrompt("Rename Object", "Enter Object Name", juce::String::fromUTF8(object->GetName().c_str()));
+  if (answer.isEmpty())
+    return;
+  const juce::MessageManagerLock messageLock(juce::Thread::getCurrentThread());
+  if (!messageLock.lockWasGained())
+    return;
+  EditorCommandQueue::Post(&Command_RenameSelectedGameObject, new RenameRequest{answer.toStdString(), object});
+  EditorCommandQueue::PostListRefresh();
+}
+
+void DeleteObject(GameObject* object)
+{
+  EditorCommandQueue::Post(&Command_DestroyGameObject, object);
+  EditorCommandQueue::PostBarrier();
+  EditorCommandQueue::PostListRefresh();
+  if (InspectorPanel* inspector = EditorPanels::Inspector())
+    inspector->ClearComponentNodes();
+}
+}  // namespace
+
+HierarchyTreeItem::HierarchyTreeItem(int kind, const juce::String& name)
+    : mKind(kind), mName(name), mSerial(sSerialCounter++)
+{}
+
+HierarchyTreeItem::~HierarchyTreeItem() = default;
+
+bool HierarchyTreeItem::mightContainSubItems() { return mKind != kLeafRow; }
+
+juce::String HierarchyTreeItem::getUniqueName() const { return juce::String(mSerial); }
+
+int HierarchyTreeItem::getItemWidth() const { return 100; }
+
+void HierarchyTreeItem::paintItem(juce::Graphics& g, int width, int height)
+{
+  EditorStyle::PaintTreeRow(g, width, height, mName, isSelected());
+}
+
+int HierarchyTreeItem::CompareElements(juce::TreeViewItem* a, juce::TreeViewItem* b)
+{
+  auto* rowA = static_cast<HierarchyTreeItem*>(a);
+  auto* rowB = static_cast<HierarchyTreeItem*>(b);
+  // Byte order of UTF-8 text is the order of its code points, so the bytes
+  // are compared as they are stored, without decoding them.
+  if (const int byName = std::strcmp(rowA->mName.toRawUTF8(), rowB->mName.toRawUTF8()); byName != 0)
+    return byName < 0 ? -1 : 1;
+  return rowA->mSerial < rowB->mSerial ? -1 : 1;
+}
+
+void HierarchyTreeItem::SortRows(juce::TreeViewItem& parent)
+{
+  RowOrder order;
+  parent.sortSubItems(order);
+  parent.treeHasChanged();
+}
+
+void HierarchyTreeItem::itemClicked(const juce::MouseEvent& e)
+{
+  if (MapLoadRunsElsewhere() || mGameObject == nullptr || !IsLiveInActiveState(mGameObject))
+    return;
+  if (e.mods.isLeftButtonDown())
+  {
+    GameObject* shown = mKind == kObjectRow ? mGameObject : nullptr;
+    EditorCommandQueue::Post(&Command_RefreshGameObjectComponents, shown);
+    EditorCommandQueue::PostSelectNotice(shown);
+  }
+  if (e.mods.isRightButtonDown())
+    RunObjectMenu();
+}
+
+void HierarchyTreeItem::RunObjectMenu()
+{
+  const InputDisableGuard inputOff;
+  const ScopedEngineLock menuLock(3);
+  juce::TreeView* tree = getOwnerView();
+  if (mKind != kObjectRow || tree == nullptr)
+    return;
+  juce::PopupMenu menu = ObjectMenu(tree->getNumSelectedItems() == 1);
+  const int choice = EditorDialogs::Get().ShowMenu(menu, tree);
+  if (choice == 0)
+    return;
+  const int selected = tree->getNumSelectedItems();
+  for (int i = 0; i < selected; ++i)
+  {
+    auto* row = dynamic_cast<HierarchyTreeItem*>(tree->getSelectedItem(i));
+    if (row == nullptr || row->mGameObject == nullptr || !IsLiveInActiveState(row->mGameObject))
+    {
+      Log(3, "ERROR: Selected game object invalid, operation did not complete");
+      continue;
+    }
+    RunObjectAction(choice, row->mGameObject);
+  }
+}
+
+void HierarchyTreeItem::RunObjectAction(int choice, GameObject* selectedObject)
+{
+  switch (choice)
+  {
+    case kCreatePrefab:
+      CreatePrefabFrom(selectedObject);
+      break;
+    case kDuplicate:
+      EditorCommandQueue::Post(&Command_MakeNewGameObject, selectedObject);
+      break;
+    case kRename:
+      RenameObject(mGameObject);  // the clicked row's object
+      break;
+    case kDelete:
+      DeleteObject(selectedObject);
+      break;
+    case kRefresh:
+      EditorCommandQueue::PostListRefresh();
+      break;
+    case kSortByName:
+      if (juce::TreeViewItem* parent = getParentItem())
+        SortRows(*parent);
+      break;
+    default:
+      break;
+  }
+}

@@ -1,0 +1,22 @@
+#pragma once
+// The editor keeps raw object and component pointers (rows, nodes, queued
+// commands) across frames and map loads. Before any of them is used it is
+// looked up here by address among what the state stack holds now: a pointer
+// that is not found is never read.
+
+class BaseState;
+class Component;
+class GameObject;
+
+// True when `object` is a live object (managed or not) of the active state.
+bool IsLiveInActiveState(const GameObject* object);
+// True when `owner` is live in the active state and still holds `component`
+// (the object is looked up first, so a freed one is never read).
+bool IsComponentLiveInActiveState(const GameObject* owner, const Component* component);
+// The live object of any state on the stack whose component list holds
+// `component`, and that state; null (and the state untouched) when none does.
+GameObject* FindComponentOwner(const Component* component, BaseState** ownerState = nullptr);
+// True while another thread loads a map (it holds engine lock 2 for its whole
+// run): until it ends no object is handed out or changed. The lock is only
+// tested, never held; the loading thread itself gets false.
+bool MapLoadRunsElsewhere();

@@ -1,0 +1,94 @@
+#include "persistence/FileReplace.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+// A rename replaces a file whatever its own permissions say, so a file the
+// user marked read-only is refused here, as writing it in place would be.
+// The mode bits count as well as access(): root may write anything.
+bool IsReadOnlyFile(const fs::path& target)
+{
+  std::error_code error;
+  const fs::file_status status = fs::status(target, error);
+  if (error || !fs::exists(status))
+    return false;
+  constexpr fs::perms anyWrite = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+  return (status.permissions() & anyWrite) == fs::perms::none || ::access(target.c_str(), W_OK) != 0;
+}
+
+// Names tried beside the target: one something else already holds is passed
+// over, and a run of them means something is wrong there.
+constexpr int kTemporaryNames = 16;
+
+// The temporary file is always created anew, never opened through whatever
+// already stands at its name (a planted link, a stale file), so a save cannot
+// be turned to write anywhere else: O_EXCL fails on anything at the name, a
+// symbolic link included, and O_NOFOLLOW says so twice. -1 with errno set
+// when no name could be had.
+int CreateTemporary(const fs::path& target, std::string& name)
+{
+  for (int i = 0; i < kTemporaryNames; ++i)
+  {
+    name = target.string() + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(i);
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST)
+      return fd;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+// 0 once the whole text is on disk, else the reason it is not.
+int WriteAll(int fd, const std::string& text)
+{
+  size_t done = 0;
+  while (done < text.size())
+  {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0)
+      return n < 0 ? errno : ENOSPC;
+    done += static_cast<size_t>(n);
+  }
+  // On disk before it takes the target's place.
+  return ::fsync(fd) == 0 ? 0 : errno;
+}
+}  // namespace
+
+bool ReplaceFileContents(const fs::path& target, const std::string& text, std::string& problem)
+{
+  if (IsReadOnlyFile(target))
+  {
+    problem = "the file is read-only";
+    return false;
+  }
+  std::string temporary;
+  const int fd = CreateTemporary(target, temporary);
+  if (fd < 0)
+  {
+    problem = std::strerror(errno);
+    return false;
+  }
+  int error = WriteAll(fd, text);
+  if (::close(fd) != 0 && error == 0)
+    error = errno;
+  if (error == 0 && std::rename(temporary.c_str(), target.c_str()) != 0)
+    error = errno;
+  if (error != 0)
+  {
+    ::unlink(temporary.c_str());
+    problem = std::strerror(error);
+    return false;
+  }
+  return true;
+}

@@ -1,0 +1,143 @@
+#include "tools/LevelBuilder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <stdexcept>
+#include <vector>
+
+#include <boost/serialization/extended_type_info.hpp>
+
+#include "objects/BlankState.h"
+#include "objects/CTransform.h"
+#include "persistence/MapWriter.h"
+#include "physics/CPhysics.h"
+#include "render/CFontRenderer.h"
+#include "render/CMeshRenderer.h"
+#include "render/CTextureAnimation.h"
+#include "script/CScript.h"
+#include "script/Script.h"
+#include "services/CSound.h"
+
+namespace
+{
+// More objects than any level here makes; past it the file order may follow
+// the heap instead of the level.
+constexpr int kOrderedObjects = 1024;
+// The font atlas draws each letter in the middle of a square cell, its ink
+// within the cell's middle half (texels 17 to 46 of 64). Letters are set 0.76
+// of a cell apart: closer than their cells, but a letter's quad, which writes
+// depth where it is transparent too, never reaches the next letter's ink.
+constexpr float kLetterAdvance = 0.76f;
+}  // namespace
+
+LevelBuilder::LevelBuilder(std::string name, std::string file)
+    : mName(std::move(name)), mFile(std::move(file)), mState(new BlankState())
+{
+  ReserveStorageInOrder();
+}
+
+LevelBuilder::~LevelBuilder()
+{
+  mState->RebuildPropertyTable();
+  mState->Shutdown();
+}
+
+BaseState& LevelBuilder::State() { return *mState; }
+
+// The map writer lists a level's objects in address order. The slot table
+// hands out released storage last-released first, so storage released from the
+// highest address down comes back lowest first: objects made in a row then
+// stand in the file in the order they were made, run after run.
+void LevelBuilder::ReserveStorageInOrder()
+{
+  std::vector<GameObject*> storage;
+  storage.reserve(kOrderedObjects);
+  for (int i = 0; i < kOrderedObjects; ++i)
+  {
+    // Bare objects (no transform): releasing them leaves nothing behind.
+    auto* g = new GameObject();
+    mState->mManagedObjects.Insert(g);
+    storage.push_back(g);
+  }
+  std::sort(storage.begin(), storage.end(), std::greater<GameObject*>());
+  for (GameObject* g : storage)
+    mState->mManagedObjects.Release(g);
+}
+
+GameObject* LevelBuilder::Object(const std::string& name, float x, float y, float z, float sx, float sy)
+{
+  GameObject* g = mState->mManagedObjects.Create(mState, true, name);
+  g->transform->position = {x, y, z};
+  g->transform->scale = {sx, sy, 1.0f};
+  g->transform->Update();
+  return g;
+}
+
+void LevelBuilder::CheckArchivable(const char* className)
+{
+  if (!boost::serialization::extended_type_info::find(className))
+    Fail(std::string(className) + " cannot be written to a map by this build");
+}
+
+void LevelBuilder::Fail(const std::string& problem) { throw std::runtime_error(problem); }
+
+CMeshRenderer* LevelBuilder::Sprite(GameObject* g, const std::string& texture, Color tint)
+{
+  CMeshRenderer* sprite = Add<CMeshRenderer>(g);
+  sprite->mMaterial.SetTexture(texture);
+  sprite->mMaterial.ForwardMessage("ChangeColor", &tint);
+  return sprite;
+}
+
+CTextureAnimation* LevelBuilder::AnimatedSprite(GameObject* g, const std::string& sheet, Color tint)
+{
+  Sprite(g, sheet, tint);
+  return Add<CTextureAnimation>(g);
+}
+
+CFontRenderer* LevelBuilder::Text(GameObject* g, const std::string& text, float size, Color colour)
+{
+  CFontRenderer* font = Add<CFontRenderer>(g);
+  font->text.FromStr(text);
+  font->font_Size = size;
+  font->character_Spacing = (kLetterAdvance - 1.0f) * size;
+  // The glyphs' vertex colour and the material's tint are both font_Color,
+  // and the tint counts twice: the text shows 2 x font_Color squared.
+  font->font_Color =
+      Color(std::sqrt(colour.r / 2), std::sqrt(colour.g / 2), std::sqrt(colour.b / 2), std::sqrt(colour.a));
+  return font;
+}
+
+CPhysics* LevelBuilder::Body(GameObject* g, float mass)
+{
+  CPhysics* body = Add<CPhysics>(g);
+  body->SetMass(mass);
+  return body;
+}
+
+CSound* LevelBuilder::Sound(GameObject* g, const std::string& file)
+{
+  CSound* sound = Add<CSound>(g);
+  sound->SetSound("Assets/Sounds/" + file);
+  return sound;
+}
+
+Script* LevelBuilder::AttachScript(GameObject* g, const std::string& file)
+{
+  // A state machine brings its own script component along.
+  auto* scripts = static_cast<CScript*>(g->FindComponent(CScript::ClassName(), false));
+  if (!scripts)
+    scripts = Add<CScript>(g);
+  auto* script = new Script();
+  script->scriptName = file;
+  script->myCScript = scripts;
+  scripts->scripts.push_back(script);
+  return script;
+}
+
+void LevelBuilder::Save()
+{
+  WriteMapFile(*mState, mFile);
+  mSaved = true;
+}
