@@ -8,9 +8,11 @@
 # the timed frames only (the first frame, which builds the driver's programs,
 # and the check frame after the loop go through other functions). Only that
 # function is measured (--toggle-collect): otherwise callgrind may add what
-# other threads ran while the main thread was inside it. The last
-# column is the cost of each sprite past the first: (I(N) - I(1)) / (N - 1)
-# for the largest N given.
+# other threads ran while the main thread was inside it. Frames are the calls
+# into that function: callgrind counts the calls deeper down even while it
+# does not collect, so they include the untimed frames. The last column is
+# the cost of each extra sprite between the two largest N given,
+# (I(N2) - I(N1)) / (N2 - N1), so a frame's fixed cost drops out.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bench=${1:-build-bench/bench/brivel_bench}
@@ -64,6 +66,7 @@ for row in "${rows[@]}"; do
   printf '%-22s' "$name"
   for v in "${values[@]}"; do printf '%14s' "$v"; done
   last=$((${#sizes[@]} - 1))
-  python3 -c "import sys; a,b,n=float(sys.argv[1]),float(sys.argv[2]),int(sys.argv[3]); print(f'{(b-a)/(n-1):18.0f}')" \
-    "${values[0]}" "${values[$last]}" "${sizes[$last]}"
+  prev=$((last > 0 ? last - 1 : 0))
+  python3 -c "import sys; a,b,m,n=map(float,sys.argv[1:5]); print(f'{(b-a)/(n-m) if n>m else float(\"nan\"):18.0f}')" \
+    "${values[$prev]}" "${values[$last]}" "${sizes[$prev]}" "${sizes[$last]}"
 done
