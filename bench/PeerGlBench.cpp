@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <numeric>
+#include <string>
 #include <vector>
 
 #include "bench/BenchScene.h"
@@ -37,31 +38,24 @@ namespace
 
 using namespace benchscene;
 
-const char* const kSpriteVertex = R"(#version 330 core
+// The sprites' vertex stage; with `depth`, each vertex at its sprite's depth
+// (attribute 2: 0 near, 1 far), otherwise all at the middle depth.
+std::string SpriteVertex(bool depth)
+{
+  return std::string(R"(#version 330 core
 layout(location = 0) in vec2 aPos;
 layout(location = 1) in vec2 aTex;
-out vec2 vTex;
+)") + (depth ? "layout(location = 2) in float aDepth;\n" : "") +
+         R"(out vec2 vTex;
 uniform vec2 uTargetSize;
 void main()
 {
   vTex = aTex;
-  gl_Position = vec4(aPos / uTargetSize * vec2(2.0, -2.0) + vec2(-1.0, 1.0), 0.0, 1.0);
+  gl_Position = vec4(aPos / uTargetSize * vec2(2.0, -2.0) + vec2(-1.0, 1.0), )" +
+         (depth ? "aDepth * 2.0 - 1.0" : "0.0") + R"(, 1.0);
 }
 )";
-
-// The same, each vertex at its sprite's depth (0 near, 1 far).
-const char* const kDepthSpriteVertex = R"(#version 330 core
-layout(location = 0) in vec2 aPos;
-layout(location = 1) in vec2 aTex;
-layout(location = 2) in float aDepth;
-out vec2 vTex;
-uniform vec2 uTargetSize;
-void main()
-{
-  vTex = aTex;
-  gl_Position = vec4(aPos / uTargetSize * vec2(2.0, -2.0) + vec2(-1.0, 1.0), aDepth * 2.0 - 1.0, 1.0);
 }
-)";
 
 const char* const kSpriteFragment = R"(#version 330 core
 in vec2 vTex;
@@ -290,8 +284,8 @@ GlPeer* PrepareGlPeer()
     if (!made->context)
       return nullptr;
     SDL_GL_MakeCurrent(made->window, made->context);
-    made->spriteProgram = Link(kSpriteVertex, kSpriteFragment);
-    made->depthSpriteProgram = Link(kDepthSpriteVertex, kSpriteFragment);
+    made->spriteProgram = Link(SpriteVertex(false).c_str(), kSpriteFragment);
+    made->depthSpriteProgram = Link(SpriteVertex(true).c_str(), kSpriteFragment);
     made->compositeProgram = Link(kCompositeVertex, kCompositeFragment);
     const bool ready = made->spriteProgram && made->depthSpriteProgram && made->compositeProgram && LoadSprite(*made) &&
                        MakeCamera(*made);
