@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "bench/DrawCheck.h"
 #include "bench/StartupChild.h"
 #include "core/startup/EngineHooks.h"
 
@@ -18,5 +19,6 @@ int main(int argc, char** argv)
     return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  return 0;
+  // A rendering benchmark that drew nothing fails the whole run.
+  return benchcheck::gFailed ? 1 : 0;
 }

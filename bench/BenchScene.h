@@ -39,6 +39,11 @@ inline Placement SpriteAt(int i)
 inline float PixelX(float x) { return kWindowWidth / 2.0f + x * kPixelsPerUnit; }
 inline float PixelY(float y) { return kViewTop + 225.0f - y * kPixelsPerUnit; }
 
+// Frames drawn before the timed ones: the driver compiles a program variant
+// when it first meets it, and some only once a program has been used a few
+// frames running. None of that belongs in a frame's cost.
+constexpr int kWarmUpFrames = 4;
+
 // The sample game's files are found from the repository root.
 inline std::string AssetPath(const char* relative) { return std::string(BRIVEL_SOURCE_DIR) + "/" + relative; }
 

@@ -3,14 +3,19 @@
 // updated and drawn, without the frame-rate cap. The scene is the one in
 // bench/BenchScene.h, which the peers of PeerBench.cpp draw too.
 // BM_Startup times the renderer's start-up to its first finished frame.
+// Each run counts its draw calls and sprites drawn and reads a pixel back at
+// the end (bench/DrawCheck.h).
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "bench/BenchScene.h"
+#include "bench/DrawCheck.h"
 #include "bench/StartupChild.h"
 #include "core/Engine.h"
 #include "objects/BlankState.h"
@@ -19,6 +24,7 @@
 #include "objects/GSM.h"
 #include "objects/GameObject.h"
 #include "objects/ObjectFactory.h"
+#include "platform/d3d11/DXGI.h"
 #include "platform/d3d11/GLHeaders.h"
 #include "platform/win32/Win32.h"
 #include "render/CCamera.h"
@@ -96,11 +102,31 @@ BlankState* BuildLevel(int sprites)
   return level;
 }
 
+// One frame of the game loop's work on the level: update, late update, draw
+// and present.
 void RunFrame(BaseState* level)
 {
   level->Update();
   level->LateUpdate();
   GSM::GetInstance()->Draw();
+}
+
+// A timed frame, out of line so that a profile names it (bench/frame_instructions.sh).
+__attribute__((noinline)) void EngineFrame(BaseState* level) { RunFrame(level); }
+
+// The frame last presented, at the centre of the first sprite's place.
+benchcheck::Pixel PresentedSpritePixel()
+{
+  std::vector<std::uint8_t> rgba;
+  UINT width = 0, height = 0;
+  IDXGISwapChain* chain = Renderer::getInstance()->mSwapChain;
+  const Placement p = SpriteAt(0);
+  const int x = static_cast<int>(PixelX(p.x)), y = static_cast<int>(PixelY(p.y));
+  if (!chain || FAILED(chain->ReadBackBuffer(rgba, &width, &height)) || x >= static_cast<int>(width) ||
+      y >= static_cast<int>(height))
+    return {};
+  const std::uint8_t* px = &rgba[(static_cast<size_t>(y) * width + static_cast<size_t>(x)) * 4];
+  return {px[0], px[1], px[2]};
 }
 
 void BM_Frame(benchmark::State& state)
@@ -111,9 +137,23 @@ void BM_Frame(benchmark::State& state)
     return;
   }
   BlankState* level = BuildLevel(static_cast<int>(state.range(0)));
-  RunFrame(level);  // first frame: lenses, textures and the text mesh made
-  for (auto _ : state)
+  // The first frames make the lenses, textures and text mesh, and let the
+  // driver compile every program variant the frame uses.
+  for (int i = 0; i < kWarmUpFrames; ++i)
     RunFrame(level);
+  Renderer* renderer = Renderer::getInstance();
+  ID3D11DeviceContext* context = renderer->GetImmediateContext();
+  const UINT drawsBefore = context->GetDrawCount();
+  const uint64_t renderersBefore = renderer->mRenderersDrawn;
+  for (auto _ : state)
+    EngineFrame(level);
+  // Every sprite and the one text each frame; the text is not a sprite.
+  benchcheck::Tally tally;
+  tally.draws = context->GetDrawCount() - drawsBefore;
+  const uint64_t renderers = renderer->mRenderersDrawn - renderersBefore;
+  const auto texts = static_cast<uint64_t>(state.iterations());
+  tally.sprites = renderers > texts ? renderers - texts : 0;
+  benchcheck::Report(state, tally, static_cast<uint64_t>(state.range(0)), PresentedSpritePixel().Lit());
   state.SetItemsProcessed(state.iterations() * state.range(0));
   GSM::GetInstance()->RemoveState(level);
 }
@@ -130,7 +170,9 @@ bool EngineStart()
   glFinish();
   return true;
 }
-const bool kEngineStartRegistered = startup::RegisterChild("engine", &EngineStart);
+// After the report, untimed: the first frame shows its sprite.
+bool EngineStartDrew() { return PresentedSpritePixel().Lit(); }
+const bool kEngineStartRegistered = startup::RegisterChild("engine", &EngineStart, &EngineStartDrew);
 
 void BM_Startup(benchmark::State& state) { startup::TimeChild(state, "engine"); }
 BENCHMARK(BM_Startup)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);

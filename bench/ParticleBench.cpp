@@ -2,13 +2,17 @@
 // SDL's offscreen driver): one frame's emitter update and particle draw. The
 // peer does the same arithmetic and vertex fill over a plain array and draws
 // through the same mesh, so the ratio shows what the pool and lists cost.
+// The drawing runs count their draw calls and particles drawn and look for a
+// lit pixel at the end (bench/DrawCheck.h).
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <vector>
 
+#include "bench/DrawCheck.h"
 #include "core/Engine.h"
 #include "core/FrameController.h"
 #include "core/Random.h"
@@ -17,6 +21,7 @@
 #include "objects/GSM.h"
 #include "objects/GameObject.h"
 #include "objects/ObjectFactory.h"
+#include "platform/d3d11/DXGI.h"
 #include "platform/win32/Win32.h"
 #include "render/CCamera.h"
 #include "render/CParticleEmitter.h"
@@ -79,7 +84,12 @@ ParticleScene BuildScene(int count)
   scene.camera->DispatchClickMessages = false;
 
   scene.emitter = new CParticleEmitter();
-  factory->CreateGameObject("emitter")->AddComponent(scene.emitter, true, "CParticleEmitter");
+  GameObject* source = factory->CreateGameObject("emitter");
+  source->AddComponent(scene.emitter, true, "CParticleEmitter");
+  // Plain white dots: a particle a pixel or two wide samples so little of an
+  // image that a mostly clear one (the default "Monster.png") shows nothing.
+  if (auto* renderer = static_cast<CParticleRenderer*>(source->FindComponent(CParticleRenderer::ClassName(), false)))
+    renderer->mMaterial.SetTexture("White.png");
   CParticleEmitter& e = *scene.emitter;
   e.mIsEmitting = false;
   e.mAcceleration = XMFLOAT3(0, -0.01f, 0);
@@ -98,13 +108,41 @@ ParticleScene BuildScene(int count)
   return scene;
 }
 
-// Lenses, view volume and gathered lists as a frame leaves them.
+// The colour the back buffer is cleared to before the timed draws. Not black:
+// with no mesh renderer in the scene nothing hands the effect its light
+// values, and the particles come out black.
+constexpr float kClear[4] = {0.5f, 0.5f, 0.5f, 1.0f};
+const benchcheck::Pixel kClearPixel{128, 128, 128};
+
+// Lenses, view volume and gathered lists as a frame leaves them; then the
+// back buffer, where the timed draws land, is cleared, and its depth too (the
+// composite's quad lies in front of the particles and would hide every one of
+// them).
 void FirstFrame(ParticleScene& scene)
 {
   scene.level->Update();
   GSM::GetInstance()->Draw();
   scene.camera->UpdateViewMatrix();
   FrameController::GetInstance()->mDeltaTime = 1.0f / 60.0f;
+  Renderer* renderer = Renderer::getInstance();
+  ID3D11DeviceContext* context = renderer->GetImmediateContext();
+  context->ClearRenderTargetView(renderer->mRenderTargetView, kClear);
+  context->ClearDepthStencilView(renderer->mDepthStencilView, D3D11_CLEAR_DEPTH | D3D11_CLEAR_STENCIL, 1.0f, 0);
+}
+
+// Whether any pixel of the back buffer differs from the clear colour: the
+// particles are spread at random, so no one place is sure to hold one.
+bool AnyPixelDrawn()
+{
+  std::vector<std::uint8_t> rgba;
+  UINT width = 0, height = 0;
+  IDXGISwapChain* chain = Renderer::getInstance()->mSwapChain;
+  if (!chain || FAILED(chain->ReadBackBuffer(rgba, &width, &height)))
+    return false;
+  for (size_t i = 0; i + 3 < rgba.size(); i += 4)
+    if (benchcheck::Pixel{rgba[i], rgba[i + 1], rgba[i + 2]}.Differs(kClearPixel))
+      return true;
+  return false;
 }
 
 void BM_Particles(benchmark::State& state)
@@ -118,14 +156,20 @@ void BM_Particles(benchmark::State& state)
   FirstFrame(scene);
   Renderer* renderer = Renderer::getInstance();
   Shader* shader = renderer->mColorShader.Get();
+  ID3D11DeviceContext* context = renderer->GetImmediateContext();
+  const UINT drawsBefore = context->GetDrawCount();
+  const uint64_t particlesBefore = renderer->mParticlesDrawn;
   for (auto _ : state)
   {
     scene.emitter->Update();
     renderer->DrawParticles(shader, scene.camera);
-    renderer->GetImmediateContext()->Flush();
+    context->Flush();
   }
   if (scene.emitter->mCurrentParticleCount != state.range(0))
     state.SkipWithError("particles were lost");
+  else
+    benchcheck::Report(state, {context->GetDrawCount() - drawsBefore, renderer->mParticlesDrawn - particlesBefore},
+                       static_cast<uint64_t>(state.range(0)), AnyPixelDrawn());
   state.SetItemsProcessed(state.iterations() * state.range(0));
   state.counters["ns_per_particle"] = benchmark::Counter(static_cast<double>(state.iterations() * state.range(0)),
                                                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
@@ -168,6 +212,8 @@ void BM_ParticlesPlainArray(benchmark::State& state)
   Mesh* mesh = AssetManager::GetInstance()->GetMesh("ParticleMesh").Get();
   ID3D11DeviceContext* context = renderer->GetImmediateContext();
   const float dt = 1.0f / 60.0f, ay = -0.01f;
+  const UINT drawsBefore = context->GetDrawCount();
+  benchcheck::Tally tally;
   for (auto _ : state)
   {
     for (Particle& p : particles)
@@ -186,10 +232,17 @@ void BM_ParticlesPlainArray(benchmark::State& state)
       CParticleRenderer::FillParticleMesh(*mesh, pointers, first, n);
       mesh->Commit(renderer->GetD3D11Device());
       mesh->Bind(context);
-      shader->DrawPasses(context, [&] { mesh->Draw(context); });
+      bool drew = false;
+      shader->DrawPasses(context, [&] {
+        mesh->Draw(context);
+        drew = true;
+      });
+      tally.sprites += drew ? n : 0;
     }
     context->Flush();
   }
+  tally.draws = context->GetDrawCount() - drawsBefore;
+  benchcheck::Report(state, tally, static_cast<uint64_t>(state.range(0)), AnyPixelDrawn());
   state.SetItemsProcessed(state.iterations() * state.range(0));
   state.counters["ns_per_particle"] = benchmark::Counter(static_cast<double>(state.iterations() * state.range(0)),
                                                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);

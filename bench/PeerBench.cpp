@@ -3,7 +3,8 @@
 // - BM_PeerSdlRenderer/N draws the scene of BM_Frame/N (bench/BenchScene.h)
 //   through SDL2's own 2D renderer on its OpenGL back end: same window size,
 //   sprite count, size, texture, tint, blend and draw order, the text as
-//   glyph cells of the engine's font atlas, clear and present.
+//   glyph cells of the engine's font atlas, clear and present; it counts the
+//   copies SDL took and reads a pixel back at the end (bench/DrawCheck.h).
 // - BM_PeerStartup times a bare SDL2 + OpenGL 3.3 start with one shader, from
 //   process start to the first finished, presented frame.
 #include <benchmark/benchmark.h>
@@ -13,11 +14,13 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <numeric>
 #include <vector>
 
 #include "bench/BenchScene.h"
+#include "bench/DrawCheck.h"
 #include "bench/GlShader.h"
 #include "bench/StartupChild.h"
 #include "platform/d3d11/GLHeaders.h"
@@ -109,18 +112,58 @@ std::vector<SDL_FRect> SpriteRects(int count)
   return rects;
 }
 
-void DrawText(SdlPeer& peer)
+// The text's glyphs; the number of copies SDL took.
+uint64_t DrawText(SdlPeer& peer)
 {
   const float side = kTextSize * kPixelsPerUnit;
   float x = PixelX(kTextX);
   const float top = PixelY(kTextY + kTextSize);
+  uint64_t copies = 0;
   for (const char* c = kText; *c; ++c, x += side)
   {
     const int cell = *c - 32;
     const SDL_Rect source{(cell & 63) * 64, (cell >> 6) * 64, 64, 64};
     const SDL_FRect target{x, top, side, side};
-    SDL_RenderCopyF(peer.renderer, peer.font, &source, &target);
+    copies += SDL_RenderCopyF(peer.renderer, peer.font, &source, &target) == 0 ? 1 : 0;
   }
+  return copies;
+}
+
+// One frame of the scene, counted into `tally` (each copy SDL takes is a draw
+// call of its renderer, batched or not); presented unless `present` is false.
+void DrawSdlFrame(SdlPeer& peer, const std::vector<SDL_FRect>& rects, benchcheck::Tally& tally, bool present)
+{
+  SDL_SetRenderDrawColor(peer.renderer, 0, 0, 0, 255);
+  SDL_RenderClear(peer.renderer);
+  uint64_t sprites = 0;
+  for (const SDL_FRect& r : rects)
+    sprites += SDL_RenderCopyF(peer.renderer, peer.sprite, nullptr, &r) == 0 ? 1 : 0;
+  tally.sprites += sprites;
+  tally.draws += sprites + DrawText(peer);
+  if (present)
+    SDL_RenderPresent(peer.renderer);
+}
+
+// A timed frame, out of line so that a profile names it (bench/frame_instructions.sh).
+__attribute__((noinline)) void SdlRendererFrame(SdlPeer& peer, const std::vector<SDL_FRect>& rects,
+                                                benchcheck::Tally& tally)
+{
+  DrawSdlFrame(peer, rects, tally, true);
+}
+
+// One more frame, read back at the centre of the first sprite's place before it is presented.
+benchcheck::Pixel SdlSpritePixel(SdlPeer& peer, const std::vector<SDL_FRect>& rects)
+{
+  benchcheck::Tally ignored;
+  DrawSdlFrame(peer, rects, ignored, false);
+  const Placement p = SpriteAt(0);
+  const SDL_Rect spot{static_cast<int>(PixelX(p.x)), static_cast<int>(PixelY(p.y)), 1, 1};
+  Uint8 rgba[4] = {0, 0, 0, 0};
+  const bool read = SDL_RenderReadPixels(peer.renderer, &spot, SDL_PIXELFORMAT_ABGR8888, rgba, 4) == 0;
+  SDL_RenderPresent(peer.renderer);
+  if (!read)
+    return {};
+  return {rgba[0], rgba[1], rgba[2]};
 }
 
 void BM_PeerSdlRenderer(benchmark::State& state)
@@ -132,20 +175,22 @@ void BM_PeerSdlRenderer(benchmark::State& state)
     return;
   }
   const std::vector<SDL_FRect> rects = SpriteRects(static_cast<int>(state.range(0)));
+  benchcheck::Tally tally;
+  // The first frames, as BM_Frame: the driver's program variants made.
+  for (int i = 0; i < kWarmUpFrames; ++i)
+    DrawSdlFrame(*peer, rects, tally, true);
+  tally = {};
   for (auto _ : state)
-  {
-    SDL_SetRenderDrawColor(peer->renderer, 0, 0, 0, 255);
-    SDL_RenderClear(peer->renderer);
-    for (const SDL_FRect& r : rects)
-      SDL_RenderCopyF(peer->renderer, peer->sprite, nullptr, &r);
-    DrawText(*peer);
-    SDL_RenderPresent(peer->renderer);
-  }
+    SdlRendererFrame(*peer, rects, tally);
+  benchcheck::Report(state, tally, static_cast<uint64_t>(state.range(0)), SdlSpritePixel(*peer, rects).Lit());
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_PeerSdlRenderer)->Arg(1)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 // ---------------------------------------------------------------- start-up
+
+// The bare start's program, left bound for the check after the report.
+GLuint gBareProgram = 0;
 
 // A window, a GL 3.3 core context, one shader and one triangle presented.
 bool BareGLStart()
@@ -194,9 +239,22 @@ bool BareGLStart()
   glDrawArrays(GL_TRIANGLES, 0, 3);
   SDL_GL_SwapWindow(window);
   glFinish();
+  gBareProgram = program;
   return true;
 }
-const bool kBareGLRegistered = startup::RegisterChild("bare-gl", &BareGLStart);
+
+// After the report, untimed: the triangle drawn again shows at the window's
+// centre (what a swapped buffer holds is not defined, so it is read before a swap).
+bool BareGLStartDrew()
+{
+  glClear(GL_COLOR_BUFFER_BIT);
+  glUseProgram(gBareProgram);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  std::uint8_t rgba[4] = {0, 0, 0, 0};
+  glReadPixels(kWindowWidth / 2, kWindowHeight / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+  return benchcheck::Pixel{rgba[0], rgba[1], rgba[2]}.Lit();
+}
+const bool kBareGLRegistered = startup::RegisterChild("bare-gl", &BareGLStart, &BareGLStartDrew);
 
 void BM_PeerStartup(benchmark::State& state) { startup::TimeChild(state, "bare-gl"); }
 BENCHMARK(BM_PeerStartup)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);

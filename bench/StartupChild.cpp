@@ -9,6 +9,8 @@
 #include <map>
 #include <string>
 
+#include "bench/DrawCheck.h"
+
 extern char** environ;
 
 namespace startup
@@ -19,16 +21,27 @@ namespace
 // The child writes its report here; the parent puts the pipe's end there.
 constexpr int kReportFd = 3;
 
-std::map<std::string, ChildMain>& Children()
+struct Child
 {
-  static std::map<std::string, ChildMain> children;
+  ChildMain run;
+  ChildCheck check;
+};
+
+std::map<std::string, Child>& Children()
+{
+  static std::map<std::string, Child> children;
   return children;
 }
 
+// The child's exit status when its check found nothing drawn.
+constexpr int kNothingDrawn = 3;
+
 // Starts one child and waits for its report; the seconds until the report,
-// or a negative value when it failed.
-double SpawnAndWait(const char* name)
+// or a negative value when it failed. `drew` is false when the child's check
+// found its first frame empty.
+double SpawnAndWait(const char* name, bool& drew)
 {
+  drew = true;
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0)
     return -1.0;
@@ -59,25 +72,28 @@ double SpawnAndWait(const char* name)
   int status = 0;
   if (spawned == 0)
     waitpid(pid, &status, 0);
+  drew = !(WIFEXITED(status) && WEXITSTATUS(status) == kNothingDrawn);
   if (!reported)
     return -1.0;
   return std::chrono::duration<double>(end - start).count();
 }
 }  // namespace
 
-bool RegisterChild(const char* name, ChildMain run)
+bool RegisterChild(const char* name, ChildMain run, ChildCheck check)
 {
-  Children()[name] = run;
+  Children()[name] = {run, check};
   return true;
 }
 
 int RunChild(const char* name)
 {
   auto found = Children().find(name);
-  const bool ok = found != Children().end() && found->second();
+  const bool ok = found != Children().end() && found->second.run();
   const char report = ok ? 'y' : 'n';
   if (write(kReportFd, &report, 1) != 1)
     return 2;
+  if (ok && found->second.check && !found->second.check())
+    _exit(kNothingDrawn);
   // Tearing down is not part of start-up: leave at once.
   _exit(ok ? 0 : 1);
 }
@@ -86,10 +102,16 @@ void TimeChild(benchmark::State& state, const char* name)
 {
   for (auto _ : state)
   {
-    const double seconds = SpawnAndWait(name);
+    bool drew = true;
+    const double seconds = SpawnAndWait(name, drew);
     if (seconds < 0)
     {
       state.SkipWithError("the start-up child failed (no OpenGL 3.3 here?)");
+      return;
+    }
+    if (!drew)
+    {
+      benchcheck::Fail(state, "the start-up child's first frame shows nothing");
       return;
     }
     state.SetIterationTime(seconds);

@@ -12,16 +12,18 @@ namespace startup
 // A start-up path: returns true once its first frame was presented and
 // finished.
 using ChildMain = bool (*)();
+// Run after the report, so untimed: true when the first frame shows what it drew.
+using ChildCheck = bool (*)();
 
-// Registers a start-up path under a name (at static initialisation).
-bool RegisterChild(const char* name, ChildMain run);
+// Registers a start-up path and its check under a name (at static initialisation).
+bool RegisterChild(const char* name, ChildMain run, ChildCheck check);
 
-// In the child: runs the named path, reports success to the parent, and
-// returns the process's exit code.
+// In the child: runs the named path, reports success to the parent, runs the
+// check, and returns the process's exit code.
 int RunChild(const char* name);
 
 // In the parent: one timed start of the named path per iteration (manual
-// time); an error is reported on the state when a child fails.
+// time); the run fails when a child fails or its check does.
 void TimeChild(benchmark::State& state, const char* name);
 
 }  // namespace startup

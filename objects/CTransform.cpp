@@ -62,14 +62,28 @@ void CTransform::Update()
   mScale._11 = scale.x;
   mScale._22 = scale.y;
   mScale._33 = scale.z;
+  UpdateCache& c = mCache;
+  if (c.worldValid && std::memcmp(&c.angles, &rotation, sizeof(rotation)) == 0 &&
+      std::memcmp(&c.scale, &mScale, sizeof(mScale)) == 0 &&
+      std::memcmp(&c.translation, &mTranslation, sizeof(mTranslation)) == 0)
+  {
+    mRotation = c.rotation;
+    mDirection = c.direction;
+    mWorld = c.world;
+    return;
+  }
   const XMFLOAT4X4 r = LocalRotation();
   mWorld = Mul(Mul(mScale, r), mTranslation);
+  c.scale = mScale;
+  c.translation = mTranslation;
+  c.world = mWorld;
+  c.worldValid = true;
 }
 
 XMFLOAT4X4 CTransform::LocalRotation()
 {
-  RotationCache& c = mRotationCache;
-  if (c.valid && std::memcmp(&c.angles, &rotation, sizeof(rotation)) == 0)
+  UpdateCache& c = mCache;
+  if (c.rotationValid && std::memcmp(&c.angles, &rotation, sizeof(rotation)) == 0)
   {
     mRotation = c.rotation;
     mDirection = c.direction;
@@ -79,7 +93,7 @@ XMFLOAT4X4 CTransform::LocalRotation()
   c.angles = rotation;
   c.rotation = mRotation;
   c.direction = mDirection;
-  c.valid = true;
+  c.rotationValid = true;
   return c.local;
 }
 

@@ -45,18 +45,26 @@ public:
 private:
   friend class boost::serialization::access;
 
-  // The local rotation Update last built and the angles it came from: most
-  // objects never turn, and the sines and cosines are the dearest part of the
-  // update. What it stored in mRotation and mDirection is kept with it.
-  struct RotationCache
+  // What Update last built and what it built it from. Most objects neither
+  // turn nor move in a frame: an update whose inputs (the angles, and mScale
+  // and mTranslation once their entries from `scale` and `position` are
+  // written) are bit for bit those of the last build stores the kept results
+  // instead of making them again, and mWorld is exactly the product it would
+  // have been. The rotation is kept on its own for objects that move without
+  // turning: its sines and cosines are the dearest part of the update.
+  struct UpdateCache
   {
-    bool valid = false;
+    bool rotationValid = false;
+    bool worldValid = false;
     XMFLOAT3 angles;
-    XMFLOAT4X4 local;
-    XMFLOAT4X4 rotation;
-    XMFLOAT3 direction;
+    XMFLOAT3 direction;   // mDirection as the rotation left it
+    XMFLOAT4X4 local;     // the rotation of the local matrix
+    XMFLOAT4X4 rotation;  // mRotation as the rotation left it
+    XMFLOAT4X4 scale;     // mScale and mTranslation as the product read them
+    XMFLOAT4X4 translation;
+    XMFLOAT4X4 world;  // the product
   };
-  RotationCache mRotationCache;
+  UpdateCache mCache;
   XMFLOAT4X4 LocalRotation();
 };
 

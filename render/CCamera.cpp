@@ -1,6 +1,7 @@
 #include "render/CCamera.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "core/Engine.h"
 #include "core/MathHelpers.h"
@@ -227,9 +228,27 @@ void CCamera::UpdateViewMatrix()
 
 XMFLOAT4X4 CCamera::GetViewProj() const
 {
-  XMFLOAT4X4 result;
-  XMStoreFloat4x4(&result, XMMatrixMultiply(XMLoadFloat4x4(&mView), XMLoadFloat4x4(&mProj)));
-  return result;
+  unsigned serial = 0;
+  return ViewProj(&serial);
+}
+
+const XMFLOAT4X4& CCamera::ViewProj(unsigned* serial) const
+{
+  ViewProjCache& c = mViewProjCache;
+  if (c.serial == 0 || std::memcmp(&c.view, &mView, sizeof(mView)) != 0 ||
+      std::memcmp(&c.proj, &mProj, sizeof(mProj)) != 0)
+  {
+    c.view = mView;
+    c.proj = mProj;
+    XMStoreFloat4x4(&c.viewProj, XMMatrixMultiply(XMLoadFloat4x4(&mView), XMLoadFloat4x4(&mProj)));
+    // Numbered across all cameras, so two cameras never share a number.
+    static unsigned sProducts = 0;
+    c.serial = ++sProducts;
+    if (c.serial == 0)
+      c.serial = ++sProducts;
+  }
+  *serial = c.serial;
+  return c.viewProj;
 }
 
 void CCamera::BuildFrustum()

@@ -52,6 +52,9 @@ public:
   void SetLens(float aspect, float fovY, float nearZ, float farZ);
   void UpdateViewMatrix();
   XMFLOAT4X4 GetViewProj() const;
+  // The same product, kept while mView and mProj stay as they were; `serial`
+  // is set to a number that names this product (a new one whenever it changes).
+  const XMFLOAT4X4& ViewProj(unsigned* serial) const;
   void BuildFrustum();
   XMFLOAT4 ScreenToView(float x, float y) const;
   void CreateRenderTarget(unsigned width, unsigned height);
@@ -100,6 +103,15 @@ public:
 
 private:
   void DispatchMouse();
+
+  // mView x mProj and the two it was made from. Every draw asks for it, and
+  // a camera's matrices change at most once a frame.
+  struct ViewProjCache
+  {
+    XMFLOAT4X4 view, proj, viewProj;
+    unsigned serial = 0;  // 0: not made yet
+  };
+  mutable ViewProjCache mViewProjCache;
 };
 
 // Plane through three points, normal (c - a) x (b - a) normalised, d = -(n . a).

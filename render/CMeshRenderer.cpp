@@ -53,7 +53,8 @@ void CMeshRenderer::SetTransformVariables(CCamera* camera, const XMFLOAT4X4& wor
   Shader* shader = mMaterial.GetShader();
   if (!shader)
     return;
-  const XMFLOAT4X4 viewProj = camera->GetViewProj();
+  unsigned viewProjSerial = 0;
+  const XMFLOAT4X4& viewProj = camera->ViewProj(&viewProjSerial);
   DerivedMatrices& d = mDerived;
   const bool sameWorld = d.valid && std::memcmp(&d.world, &world, sizeof(world)) == 0;
   if (!sameWorld)
@@ -61,9 +62,9 @@ void CMeshRenderer::SetTransformVariables(CCamera* camera, const XMFLOAT4X4& wor
     d.world = world;
     d.invTranspose = MatrixInverseTranspose(world);
   }
-  if (!sameWorld || std::memcmp(&d.viewProj, &viewProj, sizeof(viewProj)) != 0)
+  if (!sameWorld || d.viewProj != viewProjSerial)
   {
-    d.viewProj = viewProj;
+    d.viewProj = viewProjSerial;
     XMStoreFloat4x4(&d.worldViewProj, XMMatrixMultiply(XMLoadFloat4x4(&world), XMLoadFloat4x4(&viewProj)));
   }
   d.valid = true;

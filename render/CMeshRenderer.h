@@ -44,13 +44,15 @@ protected:
   void SetTransformVariables(CCamera* camera, const XMFLOAT4X4& world);
 
 private:
-  // The matrices last derived from a world matrix and view-projection: a
-  // sprite that did not move reuses its inverse transpose, and with the
-  // camera still its world-view-projection too.
+  // The matrices last derived from a world matrix and a camera's
+  // view-projection (named by its serial, CCamera::ViewProj): a sprite that
+  // did not move reuses its inverse transpose, and with the camera still its
+  // world-view-projection too.
   struct DerivedMatrices
   {
     bool valid = false;
-    XMFLOAT4X4 world, viewProj, worldViewProj, invTranspose;
+    unsigned viewProj = 0;
+    XMFLOAT4X4 world, worldViewProj, invTranspose;
   };
   DerivedMatrices mDerived;
 };

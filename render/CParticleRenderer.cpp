@@ -124,10 +124,11 @@ void CParticleRenderer::UpdateShaderVariables(Shader* shader, CCamera* camera)
     XMFLOAT3 eye(0.0f, 0.0f, 0.0f);
     if (camera->gameObject && camera->gameObject->transform)
       eye = camera->gameObject->transform->position;
-    shader->SetMatrix("gWorld", &kIdentity.m[0][0]);
-    shader->SetMatrix("gWorldViewProj", &viewProj.m[0][0]);
-    shader->SetMatrix("gWorldInvTranspose", &kIdentity.m[0][0]);
-    shader->SetRawValue("gEyePosW", &eye, sizeof(eye));
+    const Shader::TransformVariables& v = shader->GetTransformVariables();
+    Shader::WriteMatrix(v.world, &kIdentity.m[0][0]);
+    Shader::WriteMatrix(v.worldViewProj, &viewProj.m[0][0]);
+    Shader::WriteMatrix(v.worldInvTranspose, &kIdentity.m[0][0]);
+    Shader::WriteRawValue(v.eyePosition, &eye, sizeof(eye));
   }
   Renderer::getInstance()->SetBlendMode(blendState);
 }
@@ -146,7 +147,7 @@ bool CParticleRenderer::IsVisible(const CParticleEmitter& emitter, const CCamera
   return QuadContains(tl, tr, br, bl, eye.x, eye.y);
 }
 
-void CParticleRenderer::DrawMesh(Shader* shader, CCamera* camera, Mesh* mesh)
+void CParticleRenderer::DrawMesh(Shader* shader, CCamera* camera, Mesh* mesh, size_t particles)
 {
   Renderer* renderer = Renderer::getInstance();
   ID3D11DeviceContext* context = renderer->GetImmediateContext();
@@ -157,8 +158,15 @@ void CParticleRenderer::DrawMesh(Shader* shader, CCamera* camera, Mesh* mesh)
   for (MatAttribNode* node : mMaterial.mMaterialData.mAttributes)
     node->Apply(materialShader);
   mesh->Bind(context);
-  if (shader)
-    shader->DrawPasses(context, [&] { mesh->Draw(context); });
+  if (!shader)
+    return;
+  bool drew = false;
+  shader->DrawPasses(context, [&] {
+    mesh->Draw(context);
+    drew = true;
+  });
+  if (drew)
+    renderer->mParticlesDrawn += particles;
 }
 
 void CParticleRenderer::DrawBatches(Shader* shader, CCamera* camera)
@@ -167,15 +175,16 @@ void CParticleRenderer::DrawBatches(Shader* shader, CCamera* camera)
   if (!mesh || !mesh->mBufferDynamic)
     return;
   BuildParticleMesh();
-  DrawMesh(shader, camera, mesh);
+  DrawMesh(shader, camera, mesh, std::min<size_t>(mDrawList.size(), kParticlesPerBatch));
   // Only a pool made larger than the mesh by hand reaches here: draw the rest
   // batch by batch rather than drop it.
   ID3D11Device* device = Renderer::getInstance()->GetD3D11Device();
   for (size_t first = kParticlesPerBatch; first < mDrawList.size(); first += kParticlesPerBatch)
   {
-    FillParticleMesh(*mesh, mDrawList, first, std::min<size_t>(mDrawList.size() - first, kParticlesPerBatch));
+    const size_t count = std::min<size_t>(mDrawList.size() - first, kParticlesPerBatch);
+    FillParticleMesh(*mesh, mDrawList, first, count);
     mesh->Commit(device);
-    DrawMesh(shader, camera, mesh);
+    DrawMesh(shader, camera, mesh, count);
   }
 }
 

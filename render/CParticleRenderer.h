@@ -59,7 +59,8 @@ public:
 private:
   CParticleEmitter* Emitter() const;
   void DrawBatches(Shader* shader, CCamera* camera);
-  void DrawMesh(Shader* shader, CCamera* camera, Mesh* mesh);
+  // Draws the mesh as filled with `particles` particles.
+  void DrawMesh(Shader* shader, CCamera* camera, Mesh* mesh, size_t particles);
 
   // The live list copied for this draw; keeps its capacity between frames.
   std::vector<Particle*> mDrawList;

@@ -8,7 +8,7 @@ ColorNode::ColorNode() { mNodeType = NodeColor; }
 void ColorNode::Apply(Shader* shader)
 {
   if (shader)
-    shader->SetRawValue(mAttribName.c_str(), &color, sizeof(color));
+    Shader::WriteRawValue(mVariable.Get(*shader, mAttribName), &color, sizeof(color));
 }
 
 void ColorNode::HandleMessage(const std::string& message, void* data)

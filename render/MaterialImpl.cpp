@@ -1,5 +1,6 @@
 #include "render/MaterialImpl.h"
 
+#include <cstring>
 #include <typeinfo>
 
 #include "render/MatAttribNode.h"
@@ -27,9 +28,26 @@ MatAttribNode* MaterialImpl::FindNode(std::string_view name) const
   return nullptr;
 }
 
+namespace
+{
+// Every draw asks twice for the shader: compared inline, without a call.
+bool IsShaderNodeName(const std::string& name)
+{
+  return name.size() == 10 && std::memcmp(name.data(), "ShaderNode", 10) == 0;
+}
+
+MatAttribNode* FindShaderNode(const std::vector<MatAttribNode*>& nodes)
+{
+  for (MatAttribNode* node : nodes)
+    if (node && IsShaderNodeName(node->mAttribName))
+      return node;
+  return nullptr;
+}
+}  // namespace
+
 Shader* MaterialImpl::GetShader()
 {
-  if (MatAttribNode* found = FindNode("ShaderNode"))
+  if (MatAttribNode* found = FindShaderNode(mAttributes))
   {
     // The exact class is the usual case and needs no search of the hierarchy.
     ShaderNode* node =

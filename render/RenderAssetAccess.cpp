@@ -6,6 +6,7 @@
 #include "render/DiffuseMat.h"
 #include "render/Material.h"
 #include "render/Mesh.h"
+#include "render/Renderer.h"
 #include "render/Shader.h"
 #include "services/AssetManager.h"
 
@@ -22,7 +23,21 @@ AssetHandle<Material> AssetManager::GetMaterial(const std::string& name) { retur
 
 AssetHandle<Shader> AssetManager::GetShader(const std::string& name)
 {
-  return HandleLoading(name, &AssetManager::LoadShader);
+  AssetHandle<Shader> handle = HandleLoading(name, &AssetManager::LoadShader);
+  // Tried again as a texture is (AssetManager::GetTexture); the shader is built
+  // in place, so every holder of it draws with the effect from then on.
+  Shader* shader = handle.Get();
+  ID3D11Device* device = Renderer::getInstance()->GetD3D11Device();
+  if (shader && !shader->HasEffect() && device)
+  {
+    const std::wstring path = WidePath(ResolvePath(name));
+    if (device != shader->mLoadDevice || path != shader->mFilePath)
+    {
+      shader->mFilePath = path;
+      shader->LoadEffect(path);
+    }
+  }
+  return handle;
 }
 
 Shader* AssetManager::LoadShader(const std::string& name)

@@ -50,23 +50,31 @@ CTransform* TransformOf(Component* component)
   return component->gameObject->transform;
 }
 
-// What drawing a renderer reads first: its object, the object's component
-// list and transform, and the material's node list and nodes.
+// What drawing a renderer reads first: the object's component list and
+// transform pointer, and the material's node list.
 void PrefetchRendererObject(CMeshRenderer* renderer)
 {
   GameObject* object = renderer->gameObject;
   if (object)
-    PrefetchLines(object, sizeof(GameObject));
-  PrefetchLines(renderer->mMaterial.mMaterialData.mAttributes.data(), 64);
+  {
+    PrefetchLines(&object->mComponents, sizeof(object->mComponents));
+    PrefetchLines(&object->transform, sizeof(object->transform));
+  }
+  PrefetchLine(renderer->mMaterial.mMaterialData.mAttributes.data());
 }
 
+// Then the components, the transform's position and world matrix (the draw
+// reads nothing else of it), and the nodes.
 void PrefetchRendererParts(CMeshRenderer* renderer)
 {
   if (GameObject* object = renderer->gameObject)
   {
-    PrefetchLines(object->mComponents.data(), 64);
-    if (object->transform)
-      PrefetchLines(object->transform, sizeof(CTransform));
+    PrefetchLine(object->mComponents.data());
+    if (CTransform* transform = object->transform)
+    {
+      PrefetchLines(&transform->position, sizeof(transform->position));
+      PrefetchLines(&transform->mWorld, sizeof(transform->mWorld));
+    }
   }
   for (MatAttribNode* node : renderer->mMaterial.mMaterialData.mAttributes)
     PrefetchLines(node, 128);
@@ -509,37 +517,40 @@ void Renderer::DrawScene()
       ClearDepth();
 
     camera->UpdateViewMatrix();
-    CullAndQueue(camera);
-
-    // The queue's order (DrawOrderLess, greatest first), from the keys
-    // CullAndQueue read once instead of at every comparison.
+    // The renderers in reach in the order DrawOrderLess gives (greatest
+    // first), kept from last frame when they and their keys are as they were;
+    // then the lights in reach.
+    CameraDrawOrder& order = OrderFor(camera);
+    if (CullRenderers(camera, order))
+      SortDrawOrder(order);
+    ChooseLights(camera);
     mDrawQueue.clear();
-    SortDrawOrder();
-    for (size_t i = 0; i < mDrawOrder.size(); ++i)
+    const std::vector<QueuedDraw>& sorted = order.sorted;
+    for (size_t i = 0; i < sorted.size(); ++i)
     {
-      PrefetchAhead(mDrawOrder, i);
-      DrawRenderer(mDrawOrder[i].renderer, camera);
+      PrefetchAhead(sorted, i);
+      DrawRenderer(sorted[i].renderer, camera);
     }
 
     DrawParticles(mColorShader.Get(), camera);
   }
 }
 
-void Renderer::SortDrawOrder()
+Renderer::CameraDrawOrder& Renderer::OrderFor(const CCamera* camera)
 {
-  // A scene that held still gives the sort the same input as last time, and
-  // so the same result.
-  const size_t n = mDrawOrder.size();
-  if (n != 0 && n == mLastDrawInput.size() &&
-      std::memcmp(mDrawOrder.data(), mLastDrawInput.data(), n * sizeof(QueuedDraw)) == 0)
-  {
-    mDrawOrder = mLastDrawOrder;
-    return;
-  }
-  mLastDrawInput = mDrawOrder;
-  std::sort(mDrawOrder.begin(), mDrawOrder.end(),
+  for (CameraDrawOrder& order : mCameraOrders)
+    if (order.camera == camera)
+      return order;
+  mCameraOrders.emplace_back();
+  mCameraOrders.back().camera = camera;
+  return mCameraOrders.back();
+}
+
+void Renderer::SortDrawOrder(CameraDrawOrder& order)
+{
+  order.sorted = order.culled;
+  std::sort(order.sorted.begin(), order.sorted.end(),
             [](const QueuedDraw& a, const QueuedDraw& b) { return a.z != b.z ? a.z > b.z : a.id > b.id; });
-  mLastDrawOrder = mDrawOrder;
 }
 
 void Renderer::DrawRenderer(CMeshRenderer* renderer, CCamera* camera)
@@ -573,19 +584,40 @@ void Renderer::DrawRenderer(CMeshRenderer* renderer, CCamera* camera)
   if (!shader)
     return;
   SetLightVariables(shader);
-  shader->DrawPasses(mImmediateContext, [&] { mesh->Draw(mImmediateContext); });
+  ID3D11DeviceContext* context = mImmediateContext;
+  if (shader->DrawPasses(context, [mesh, context] { mesh->Draw(context); }) != 0)
+    ++mRenderersDrawn;
 }
 
 void Renderer::CullAndQueue(CCamera* camera)
 {
+  CameraDrawOrder& order = OrderFor(camera);
+  // Sorted too when the culling changed: the next frame compares with what
+  // was culled here and keeps the order that goes with it.
+  if (CullRenderers(camera, order))
+    SortDrawOrder(order);
+  // The heap DrawOrderLess orders, built on the keys culling read.
+  std::vector<QueuedDraw> heap = order.culled;
+  std::make_heap(heap.begin(), heap.end(),
+                 [](const QueuedDraw& a, const QueuedDraw& b) { return a.z != b.z ? a.z < b.z : a.id < b.id; });
   mDrawQueue.clear();
-  mDrawOrder.clear();
+  for (const QueuedDraw& queued : heap)
+    mDrawQueue.push_back(queued.renderer);
+  ChooseLights(camera);
+}
+
+bool Renderer::CullRenderers(CCamera* camera, CameraDrawOrder& order)
+{
   const float a = camera->mAspect;
   const float f = camera->mFoVmodifier;
   const float R = std::max(f + a, (f + a) * a);
 
   CTransform* cameraTransform = TransformOf(camera);
   XMFLOAT3 c = cameraTransform ? cameraTransform->GetGlobalPosition() : XMFLOAT3(0.0f, 0.0f, 0.0f);
+  std::vector<QueuedDraw>& culled = order.culled;
+  const size_t before = culled.size();
+  size_t n = 0;
+  bool changed = false;
   for (CMeshRenderer* renderer : mMeshRenderers)
   {
     if (!renderer || !renderer->enabled)
@@ -598,16 +630,36 @@ void Renderer::CullAndQueue(CCamera* camera)
     XMFLOAT3 o = transform->GetGlobalPosition();
     const float dx = c.x - o.x;
     const float dy = c.y - o.y;
-    if (dx * dx + dy * dy <= (r + R) * (r + R))
-      mDrawOrder.push_back({o.z, renderer->gameObject->GetID(), renderer});
+    if (dx * dx + dy * dy > (r + R) * (r + R))
+      continue;
+    // Compared where it would be written: an unchanged scene reads last
+    // frame's list and writes nothing.
+    const QueuedDraw queued{o.z, renderer->gameObject->GetID(), renderer};
+    if (n < before)
+    {
+      if (std::memcmp(&culled[n], &queued, sizeof(queued)) != 0)
+      {
+        culled[n] = queued;
+        changed = true;
+      }
+    }
+    else
+    {
+      culled.push_back(queued);
+      changed = true;
+    }
+    ++n;
   }
-  // The heap DrawOrderLess orders, built on the keys read above.
-  std::make_heap(mDrawOrder.begin(), mDrawOrder.end(),
-                 [](const QueuedDraw& a, const QueuedDraw& b) { return a.z != b.z ? a.z < b.z : a.id < b.id; });
-  for (const QueuedDraw& queued : mDrawOrder)
-    mDrawQueue.push_back(queued.renderer);
+  if (n != culled.size())
+  {
+    culled.resize(n);
+    changed = true;
+  }
+  return changed;
+}
 
-  // The lights within reach of this camera.
+void Renderer::ChooseLights(CCamera* camera)
+{
   mFrameLights.clear();
   const XMFLOAT3& eye = camera->mFrustum.mEyePosition;
   const XMFLOAT4& corner = camera->mFrustum.mCorners[0];
@@ -644,6 +696,9 @@ void Renderer::ForgetCamera(CCamera* camera)
   if (mActiveCamera == camera)
     mActiveCamera = nullptr;
   mCameras.erase(std::remove(mCameras.begin(), mCameras.end(), camera), mCameras.end());
+  mCameraOrders.erase(std::remove_if(mCameraOrders.begin(), mCameraOrders.end(),
+                                     [camera](const CameraDrawOrder& order) { return order.camera == camera; }),
+                      mCameraOrders.end());
 }
 
 // -------------------------------------------------------------------- lights
@@ -682,8 +737,16 @@ void Renderer::SetLightVariables(Shader* shader)
 {
   if (!shader)
     return;
+  // Every draw of a camera hands over the same values: an effect that holds
+  // this filling of the block (and so these counts) and this ambient colour
+  // is not sent them again.
+  static_assert(sizeof(shader->mLightAmbient) == sizeof(mGlobalAmbient));
+  const bool sameAmbient = std::memcmp(shader->mLightAmbient, &mGlobalAmbient, sizeof(mGlobalAmbient)) == 0;
+  if (mLightBlockGeneration != 0 && shader->mLightBlockGeneration == mLightBlockGeneration && sameAmbient)
+    return;
   const Shader::LightVariables& v = shader->GetLightVariables();
   Shader::WriteRawValue(v.globalAmbient, &mGlobalAmbient, sizeof(mGlobalAmbient));
+  std::memcpy(shader->mLightAmbient, &mGlobalAmbient, sizeof(mGlobalAmbient));
   // The 8000-byte block only when this effect does not hold this filling yet.
   if (mLightBlockGeneration == 0 || shader->mLightBlockGeneration != mLightBlockGeneration)
   {

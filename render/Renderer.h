@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <vector>
 
@@ -139,6 +140,12 @@ public:
   XMFLOAT4X4 mPostProcessMatrix{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
   int mBlendMode = 0;
 
+  // Running totals of what reached the device: mesh and font renderers drawn
+  // (through at least one pass) and particles drawn. Benchmarks and tests
+  // tell a frame that drew from one whose draws were skipped by them.
+  uint64_t mRenderersDrawn = 0;
+  uint64_t mParticlesDrawn = 0;
+
 private:
   // One renderer of the draw queue with its draw-order key.
   struct QueuedDraw
@@ -149,11 +156,24 @@ private:
   };
   static_assert(sizeof(QueuedDraw) == sizeof(float) + sizeof(unsigned) + sizeof(CMeshRenderer*),
                 "compared as bytes: no padding");
-  std::vector<QueuedDraw> mDrawOrder;
-  // The sort's input and result last frame: an unchanged scene is not sorted again.
-  std::vector<QueuedDraw> mLastDrawInput;
-  std::vector<QueuedDraw> mLastDrawOrder;
-  void SortDrawOrder();
+  // A camera's visible renderers as culling found them (in list order, with
+  // their keys) and in draw order. The draw order is kept from frame to frame:
+  // culling compares what it finds with what it found last time as it goes,
+  // and only a camera whose renderers or keys changed is sorted again.
+  struct CameraDrawOrder
+  {
+    const CCamera* camera = nullptr;
+    std::vector<QueuedDraw> culled;
+    std::vector<QueuedDraw> sorted;
+  };
+  std::vector<CameraDrawOrder> mCameraOrders;
+  CameraDrawOrder& OrderFor(const CCamera* camera);
+  // The renderers `camera` sees, into order.culled; true when they or their
+  // keys differ from last time.
+  bool CullRenderers(CCamera* camera, CameraDrawOrder& order);
+  static void SortDrawOrder(CameraDrawOrder& order);
+  // The lights within reach of `camera`, sorted by type, and their block.
+  void ChooseLights(CCamera* camera);
   static void PrefetchAhead(const std::vector<QueuedDraw>& order, size_t i);
   // The composite's texture slots, bound and then emptied again.
   std::vector<ID3D11ShaderResourceView*> mCompositeViews;

@@ -46,8 +46,12 @@ void Shader::LoadEffect(const std::wstring& filePath)
   mTransformVariablesFound = false;
   mLightVariables = {};
   mLightVariablesFound = false;
+  mLightBlockGeneration = 0;
+  mEffectGeneration = 0;
+  mPasses.clear();
   ReleaseCOM(mFX);
   mTechnique = nullptr;
+  mLoadDevice = Renderer::getInstance()->GetD3D11Device();
 
   ID3D10Blob* compiledShader = nullptr;
   ID3D10Blob* compilationMsgs = nullptr;
@@ -66,9 +70,8 @@ void Shader::LoadEffect(const std::wstring& filePath)
 
   if (compiledShader)
   {
-    const HRESULT created =
-        D3DX11CreateEffectFromMemory(compiledShader->GetBufferPointer(), compiledShader->GetBufferSize(), 0,
-                                     Renderer::getInstance()->GetD3D11Device(), &mFX);
+    const HRESULT created = D3DX11CreateEffectFromMemory(compiledShader->GetBufferPointer(),
+                                                         compiledShader->GetBufferSize(), 0, mLoadDevice, &mFX);
     if (FAILED(created))
     {
       DXTrace("Shader", __LINE__, created,
@@ -88,6 +91,16 @@ void Shader::LoadEffect(const std::wstring& filePath)
     return;
   }
   mTechnique = mFX->GetTechniqueByIndex(0);
+  static unsigned sEffectsMade = 0;
+  mEffectGeneration = ++sEffectsMade;
+  // An effect does not change once made: its passes are looked up once.
+  const unsigned passes = GetPassCount();
+  for (unsigned p = 0; p < passes; ++p)
+  {
+    ID3DX11EffectPass* pass = mTechnique->GetPassByIndex(p);
+    if (pass && pass->IsValid())
+      mPasses.push_back(pass);
+  }
 }
 
 std::vector<ShaderAttribute> Shader::DefaultAttributes()
@@ -129,13 +142,27 @@ ID3DX11EffectVariable* Shader::FindVariable(const char* name)
   return variable;
 }
 
+ID3DX11EffectMatrixVariable* Shader::FindMatrix(const char* name)
+{
+  ID3DX11EffectVariable* variable = FindVariable(name);
+  ID3DX11EffectMatrixVariable* matrix = variable ? variable->AsMatrix() : nullptr;
+  return matrix && matrix->IsValid() ? matrix : nullptr;
+}
+
+ID3DX11EffectShaderResourceVariable* Shader::FindResource(const char* name)
+{
+  ID3DX11EffectVariable* variable = FindVariable(name);
+  ID3DX11EffectShaderResourceVariable* resource = variable ? variable->AsShaderResource() : nullptr;
+  return resource && resource->IsValid() ? resource : nullptr;
+}
+
 const Shader::TransformVariables& Shader::GetTransformVariables()
 {
   if (!mTransformVariablesFound && mFX)
   {
-    mTransformVariables.world = FindVariable("gWorld");
-    mTransformVariables.worldViewProj = FindVariable("gWorldViewProj");
-    mTransformVariables.worldInvTranspose = FindVariable("gWorldInvTranspose");
+    mTransformVariables.world = FindMatrix("gWorld");
+    mTransformVariables.worldViewProj = FindMatrix("gWorldViewProj");
+    mTransformVariables.worldInvTranspose = FindMatrix("gWorldInvTranspose");
     mTransformVariables.eyePosition = FindVariable("gEyePosW");
     mTransformVariablesFound = true;
   }
@@ -154,12 +181,9 @@ const Shader::LightVariables& Shader::GetLightVariables()
   return mLightVariables;
 }
 
-bool Shader::WriteMatrix(ID3DX11EffectVariable* variable, const float* matrix4x4)
+bool Shader::WriteMatrix(ID3DX11EffectMatrixVariable* variable, const float* matrix4x4)
 {
-  if (!variable || !matrix4x4)
-    return false;
-  ID3DX11EffectMatrixVariable* matrix = variable->AsMatrix();
-  return matrix && SUCCEEDED(matrix->SetMatrix(matrix4x4));
+  return variable && matrix4x4 && SUCCEEDED(variable->SetMatrix(matrix4x4));
 }
 
 bool Shader::WriteRawValue(ID3DX11EffectVariable* variable, const void* data, unsigned byteCount)
@@ -167,7 +191,12 @@ bool Shader::WriteRawValue(ID3DX11EffectVariable* variable, const void* data, un
   return variable && data && SUCCEEDED(variable->SetRawValue(data, 0, byteCount));
 }
 
-bool Shader::SetMatrix(const char* name, const float* matrix4x4) { return WriteMatrix(FindVariable(name), matrix4x4); }
+bool Shader::WriteResource(ID3DX11EffectShaderResourceVariable* variable, ID3D11ShaderResourceView* view)
+{
+  return variable && SUCCEEDED(variable->SetResource(view));
+}
+
+bool Shader::SetMatrix(const char* name, const float* matrix4x4) { return WriteMatrix(FindMatrix(name), matrix4x4); }
 
 bool Shader::SetRawValue(const char* name, const void* data, unsigned byteCount)
 {
@@ -176,11 +205,7 @@ bool Shader::SetRawValue(const char* name, const void* data, unsigned byteCount)
 
 bool Shader::SetResource(const char* name, ID3D11ShaderResourceView* view)
 {
-  ID3DX11EffectVariable* variable = FindVariable(name);
-  if (!variable)
-    return false;
-  ID3DX11EffectShaderResourceVariable* resource = variable->AsShaderResource();
-  return resource && SUCCEEDED(resource->SetResource(view));
+  return WriteResource(FindResource(name), view);
 }
 
 unsigned Shader::GetPassCount() const
@@ -193,15 +218,7 @@ unsigned Shader::GetPassCount() const
   return desc.Passes;
 }
 
-void Shader::DrawPasses(ID3D11DeviceContext* context, const std::function<void()>& draw)
+bool Shader::ApplyPass(ID3DX11EffectPass* pass, ID3D11DeviceContext* context)
 {
-  const unsigned passes = GetPassCount();
-  for (unsigned p = 0; p < passes; ++p)
-  {
-    ID3DX11EffectPass* pass = mTechnique->GetPassByIndex(p);
-    if (!pass || !pass->IsValid() || FAILED(pass->Apply(0, context)))
-      continue;
-    if (draw)
-      draw();
-  }
+  return SUCCEEDED(pass->Apply(0, context));
 }

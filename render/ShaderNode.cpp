@@ -12,12 +12,7 @@ const std::string kDefaultEffect = "QuarnColor.fx";
 // Compared in place: this runs for every draw, and Str() copies.
 bool SameText(const QuarnString& a, const std::string& b)
 {
-  if (a.Length() != b.size())
-    return false;
-  for (size_t i = 0; i < b.size(); ++i)
-    if (a.buffer[i] != b[i])
-      return false;
-  return true;
+  return a.Length() == b.size() && (b.empty() || std::memcmp(a.buffer, b.data(), b.size()) == 0);
 }
 }  // namespace
 

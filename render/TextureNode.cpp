@@ -17,7 +17,7 @@ void TextureNode::Apply(Shader* shader)
 {
   Texture2D* texture = mTexture.Get();
   if (shader && texture)
-    shader->SetResource(mAttribName.c_str(), texture->mTextureSRV);
+    Shader::WriteResource(mVariable.Get(*shader, mAttribName), texture->mTextureSRV);
 }
 
 void TextureNode::HandleMessage(const std::string& message, void* data)

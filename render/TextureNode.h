@@ -1,6 +1,7 @@
 #pragma once
 
 #include "render/MatAttribNode.h"
+#include "render/NodeVariable.h"
 #include "services/AssetHandle.h"
 #include "services/Texture2D.h"
 
@@ -23,4 +24,7 @@ public:
   void SetTexture(const std::string& fileName);
 
   AssetHandle<Texture2D> mTexture;
+
+private:
+  NodeVariable<ID3DX11EffectShaderResourceVariable> mVariable;
 };

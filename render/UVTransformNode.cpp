@@ -15,7 +15,7 @@ void UVTransformNode::Apply(Shader* shader)
   if (!shader)
     return;
   const XMFLOAT4X4 m = GetMatrix();
-  shader->SetMatrix(mAttribName.c_str(), &m.m[0][0]);
+  Shader::WriteMatrix(mVariable.Get(*shader, mAttribName), &m.m[0][0]);
 }
 
 void UVTransformNode::HandleMessage(const std::string& message, void* data)

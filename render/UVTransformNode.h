@@ -2,6 +2,7 @@
 
 #include "platform/dxmath/DirectXMath.h"
 #include "render/MatAttribNode.h"
+#include "render/NodeVariable.h"
 
 // Feeds the texture-coordinate transform: scale, then offset.
 // Messages: "SetTextureOffset", "SetTextureScale" (XMFLOAT2*).
@@ -19,4 +20,7 @@ public:
 
   DirectX::XMFLOAT2 mTextureOffset{0.0f, 0.0f};
   DirectX::XMFLOAT2 mTextureScale{1.0f, 1.0f};
+
+private:
+  NodeVariable<ID3DX11EffectMatrixVariable> mVariable;
 };

@@ -134,6 +134,8 @@ void LoadFallbackImage(Texture2D& texture, ID3D11Device* device)
 void LoadTextureImage(Texture2D& texture, const std::string& path)
 {
   ID3D11Device* device = RendererDevice();
+  texture.mLoadDevice = device;
+  texture.mLoadPath = path;
   if (!path.empty() && path != kFallbackTexture)
   {
     const std::string failure = TryLoadImage(texture, path, device);
@@ -239,9 +241,23 @@ AssetHandle<Texture2D> AssetManager::MakeTextureHandle(uint32_t id) { return Ass
 
 AssetHandle<Sound> AssetManager::MakeSoundHandle(uint32_t id) { return AssetHandle<Sound>(MakeHandle(id)); }
 
+// A failed load is tried again once something it lacked may have come: a
+// device the last try did not have, or the file found at another path. A file
+// that simply cannot be decoded or compiled is not read again on every request,
+// and an asset that loaded is never read again.
 AssetHandle<Texture2D> AssetManager::GetTexture(const std::string& name)
 {
-  return HandleLoading(name, &AssetManager::LoadTexture);
+  AssetHandle<Texture2D> handle = HandleLoading(name, &AssetManager::LoadTexture);
+  // A texture asked for before the renderer had a device has no view yet.
+  Texture2D* texture = handle.Get();
+  ID3D11Device* device = RendererDevice();
+  if (texture && !texture->mTextureSRV && device)
+  {
+    const std::string path = ResolvePath(name);
+    if (device != texture->mLoadDevice || path != texture->mLoadPath)
+      LoadTextureImage(*texture, path);
+  }
+  return handle;
 }
 
 AssetHandle<Sound> AssetManager::GetSound(const std::string& name)

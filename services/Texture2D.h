@@ -21,4 +21,9 @@ public:
   ID3D11ShaderResourceView* mTextureSRV = nullptr;  // whole texture; null when it could not be made
   uint32_t mWidth = 0;                              // pixels, as the file reports them
   uint32_t mHeight = 0;
+
+  // What the last load was tried with: the renderer's device (null before
+  // there is one) and the resolved file path (empty when none was found).
+  const void* mLoadDevice = nullptr;
+  std::string mLoadPath;
 };

@@ -14,22 +14,13 @@ uniform vec4 gGlobalAmbient;
 // Lights of type 0, 1 and 2, then the number of records that count.
 uniform ivec4 gNumLights;
 
-// The engine's 80-byte light record.
-struct Light
-{
-  vec4 mAmbient;
-  vec4 mDiffuse;
-  vec3 mPosition;
-  float mRange;
-  vec3 mDirection;
-  float mSpot;
-  vec3 mAtt;
-  int mLightType;
-};
-
+// The engine's 80-byte light records, five texels each: ambient; diffuse;
+// position and range; direction and spot; attenuation and type (an int's
+// bits). Declared as plain texels rather than an array of structs: the driver
+// then reflects one uniform instead of eight hundred when the effect is made.
 layout(std140) uniform LightBlock
 {
-  Light gLightComponents[100];
+  vec4 gLightComponents[500];
 };
 
 @vertex VS
@@ -64,24 +55,30 @@ in vec2 vTex;
 
 out vec4 fragColor;
 
-// Light reaching a point: directional lights everywhere, point and spot
-// lights inside their range, fading by the attenuation factors.
-vec3 LightAt(Light L, vec3 pos)
+// Light reaching a point from record i: directional lights everywhere, point
+// and spot lights inside their range, fading by the attenuation factors.
+vec3 LightAt(int i, vec3 pos)
 {
-  vec3 light = L.mAmbient.rgb;
-  if (L.mLightType == 0)
-    return light + L.mDiffuse.rgb;
-  vec3 toLight = L.mPosition - pos;
+  vec4 ambient = gLightComponents[i * 5];
+  vec4 diffuse = gLightComponents[i * 5 + 1];
+  vec4 positionRange = gLightComponents[i * 5 + 2];
+  vec4 directionSpot = gLightComponents[i * 5 + 3];
+  vec4 attType = gLightComponents[i * 5 + 4];
+  int type = floatBitsToInt(attType.w);
+  vec3 light = ambient.rgb;
+  if (type == 0)
+    return light + diffuse.rgb;
+  vec3 toLight = positionRange.xyz - pos;
   float d = length(toLight);
-  if (d >= L.mRange)
+  if (d >= positionRange.w)
     return light;
-  float att = 1.0 / max(L.mAtt.x + L.mAtt.y * d + L.mAtt.z * d * d, 1.0);
-  if (L.mLightType == 2)
+  float att = 1.0 / max(attType.x + attType.y * d + attType.z * d * d, 1.0);
+  if (type == 2)
   {
     vec3 dir = d > 0.0 ? toLight / d : vec3(0.0, 0.0, -1.0);
-    att *= pow(max(dot(-dir, normalize(L.mDirection)), 0.0), L.mSpot);
+    att *= pow(max(dot(-dir, normalize(directionSpot.xyz)), 0.0), directionSpot.w);
   }
-  return light + L.mDiffuse.rgb * att;
+  return light + diffuse.rgb * att;
 }
 
 void main()
@@ -90,7 +87,7 @@ void main()
   vec3 light = gGlobalAmbient.rgb;
   int count = min(gNumLights.w, 100);
   for (int i = 0; i < count; ++i)
-    light += LightAt(gLightComponents[i], vPosW);
+    light += LightAt(i, vPosW);
   fragColor = vec4(tex.rgb * vColor.rgb * light, tex.a * vColor.a);
 }
 

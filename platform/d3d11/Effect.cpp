@@ -7,6 +7,7 @@
 #include <array>
 #include <climits>
 #include <cstring>
+#include <numeric>
 #include <regex>
 #include <sstream>
 #include <typeinfo>
@@ -423,6 +424,8 @@ bool Effect::Build(const fx::EffectSource& source, std::vector<fx::Message>& mes
   {
     mSpecialized.push_back(FindVariable(u.name));
     mSpecializedTypes.push_back(u);
+    if (mSpecialized.back() >= 0)
+      mVariables[static_cast<size_t>(mSpecialized.back())].specialized = true;
   }
   for (auto& technique : mTechniques)
     for (auto& pass : technique->mPasses)
@@ -440,6 +443,12 @@ bool Effect::Build(const fx::EffectSource& source, std::vector<fx::Message>& mes
           mVariables[static_cast<size_t>(variable)].perDraw = true;
       }
       mPerDrawStride = pass->mPerDrawValues.back().texel + pass->mPerDrawValues.back().texels;
+    }
+  for (const auto& [variable, texel] : mPerDraw)
+    if (variable >= 0)
+    {
+      const EffectVariableData& d = mVariables[static_cast<size_t>(variable)];
+      mPerDrawCopies.push_back({d.value.data(), texel * 4, static_cast<UINT>(d.value.size())});
     }
   return true;
 }
@@ -546,12 +555,8 @@ bool Effect::BuildForm(EffectPass& pass, const std::string& key, bool merged, Pa
 
 void Effect::PackPerDraw(float* record) const
 {
-  for (const auto& [variable, texel] : mPerDraw)
-  {
-    const EffectVariableData& d = mVariables[static_cast<size_t>(variable)];
-    CopyValue(reinterpret_cast<std::uint8_t*>(record + static_cast<size_t>(texel) * 4), d.value.data(),
-              static_cast<UINT>(d.value.size()));
-  }
+  for (const PerDrawCopy& copy : mPerDrawCopies)
+    CopyValue(reinterpret_cast<std::uint8_t*>(record + copy.firstFloat), copy.value, copy.bytes);
 }
 
 bool Effect::BuildPass(const fx::EffectSource& source, EffectPass& pass, std::map<std::string, GLuint>& shaders,
@@ -602,19 +607,31 @@ void Effect::Reflect(EffectPass& pass, std::vector<fx::Message>& messages)
 
   glUseProgram(program);
   glGetProgramiv(program, GL_ACTIVE_UNIFORMS, &count);
+  // Each property of every uniform in one query: a light block alone has
+  // hundreds of members, and the driver looks a uniform up on every query.
+  const size_t uniforms = static_cast<size_t>(std::max(count, 0));
+  std::vector<GLuint> indices(uniforms);
+  std::iota(indices.begin(), indices.end(), 0u);
+  const GLenum properties[] = {GL_UNIFORM_BLOCK_INDEX, GL_UNIFORM_OFFSET, GL_UNIFORM_ARRAY_STRIDE,
+                               GL_UNIFORM_MATRIX_STRIDE, GL_UNIFORM_IS_ROW_MAJOR};
+  std::vector<GLint> values[std::size(properties)];
+  for (size_t p = 0; p < std::size(properties); ++p)
+  {
+    values[p].assign(uniforms, 0);
+    if (count > 0)
+      glGetActiveUniformsiv(program, count, indices.data(), properties[p], values[p].data());
+  }
+  // A block's name and size, asked once per block.
+  std::map<GLint, std::pair<std::string, GLint>> blocksSeen;
   for (GLint i = 0; i < count; ++i)
   {
     char raw[256];
     GLint size = 0;
     GLenum type = 0;
-    GLuint index = static_cast<GLuint>(i);
-    glGetActiveUniform(program, index, sizeof raw, nullptr, &size, &type, raw);
-    GLint blockIndex = -1, offset = 0, arrayStride = 0, matrixStride = 0, rowMajor = 0;
-    glGetActiveUniformsiv(program, 1, &index, GL_UNIFORM_BLOCK_INDEX, &blockIndex);
-    glGetActiveUniformsiv(program, 1, &index, GL_UNIFORM_OFFSET, &offset);
-    glGetActiveUniformsiv(program, 1, &index, GL_UNIFORM_ARRAY_STRIDE, &arrayStride);
-    glGetActiveUniformsiv(program, 1, &index, GL_UNIFORM_MATRIX_STRIDE, &matrixStride);
-    glGetActiveUniformsiv(program, 1, &index, GL_UNIFORM_IS_ROW_MAJOR, &rowMajor);
+    const auto at = static_cast<size_t>(i);
+    glGetActiveUniform(program, static_cast<GLuint>(i), sizeof raw, nullptr, &size, &type, raw);
+    const GLint blockIndex = values[0][at], offset = values[1][at], arrayStride = values[2][at],
+                matrixStride = values[3][at], rowMajor = values[4][at];
     std::string reflected = StripArray(raw);
     std::string name = TopLevel(reflected);
     TypeInfo t{};
@@ -663,10 +680,17 @@ void Effect::Reflect(EffectPass& pass, std::vector<fx::Message>& messages)
     }
 
     // A member of a uniform block: its bytes live in the effect's copy of the block.
-    char blockName[256];
-    glGetActiveUniformBlockName(program, static_cast<GLuint>(blockIndex), sizeof blockName, nullptr, blockName);
-    GLint blockSize = 0;
-    glGetActiveUniformBlockiv(program, static_cast<GLuint>(blockIndex), GL_UNIFORM_BLOCK_DATA_SIZE, &blockSize);
+    auto seen = blocksSeen.find(blockIndex);
+    if (seen == blocksSeen.end())
+    {
+      char name[256];
+      glGetActiveUniformBlockName(program, static_cast<GLuint>(blockIndex), sizeof name, nullptr, name);
+      GLint dataSize = 0;
+      glGetActiveUniformBlockiv(program, static_cast<GLuint>(blockIndex), GL_UNIFORM_BLOCK_DATA_SIZE, &dataSize);
+      seen = blocksSeen.emplace(blockIndex, std::make_pair(std::string(name), dataSize)).first;
+    }
+    const char* blockName = seen->second.first.c_str();
+    const GLint blockSize = seen->second.second;
     int b = FindBlock(blockName);
     if (b < 0)
     {
@@ -914,7 +938,16 @@ PassVariant& EffectPass::CurrentVariant()
 {
   if (mEffect->mSpecialized.empty())
     return mGeneric;
-  // Compared in place: this runs for every draw.
+  // While no @specialize value changed, the variant is the one chosen last.
+  if (mVariantChosen && mVariantChanges == mEffect->mSpecializationChanges)
+    return *mVariantChosen;
+  mVariantChanges = mEffect->mSpecializationChanges;
+  mVariantChosen = &FindVariant();
+  return *mVariantChosen;
+}
+
+PassVariant& EffectPass::FindVariant()
+{
   for (auto& variant : mVariants)
     if (mEffect->SpecializationIs(variant->key))
       return *variant;
@@ -956,21 +989,10 @@ const PassForm* EffectPass::ChooseForm(bool wantMerged, bool* merged)
 
 bool EffectPass::ExtendsOpenBatch(GLContext* gl, const PassForm* form) const
 {
-  if (gl->OpenBatchPass() != this || mBatchForm != form)
-    return false;
-  for (const PassUniform& u : form->uniforms)
-    if (u.uploaded != mEffect->mVariables[static_cast<size_t>(u.variable)].generation)
-      return false;
-  for (int b : mBlocks)
-    if (mEffect->mBlocks[static_cast<size_t>(b)].dirty)
-      return false;
-  for (int s : mSamplers)
-  {
-    const EffectVariableData& d = mEffect->mVariables[static_cast<size_t>(s)];
-    if (gl->SlotView(static_cast<UINT>(d.slot)) != d.resource)
-      return false;
-  }
-  return true;
+  // The batch is still open, so nothing else touched GL since this pass
+  // opened it (every such call draws the batch first): what its first draw
+  // uploaded and bound holds unless a value of the effect changed since.
+  return gl->OpenBatchPass() == this && mBatchForm == form && mBatchSharedChanges == mEffect->mSharedChanges;
 }
 
 HRESULT EffectPass::Apply(UINT flags, ID3D11DeviceContext* context)
@@ -1021,6 +1043,7 @@ HRESULT EffectPass::Apply(UINT flags, ID3D11DeviceContext* context)
   if (merged)
   {
     mBatchForm = form;
+    mBatchSharedChanges = mEffect->mSharedChanges;
     gl->ArmBatch(this);
   }
   return S_OK;
@@ -1095,18 +1118,31 @@ HRESULT EffectVariable::SetRawValue(const void* data, UINT byteOffset, UINT byte
     {
       std::memcpy(target, data, byteCount);
       block.dirty = true;
+      ++mEffect->mSharedChanges;
     }
   }
   else
-  {
-    std::uint8_t* target = d->value.data() + byteOffset;
-    if (d->perDraw || std::memcmp(target, data, byteCount) != 0)
-    {
-      CopyValue(target, data, byteCount);
-      ++d->generation;
-    }
-  }
+    StoreValue(*d, data, byteOffset, byteCount);
   return S_OK;
+}
+
+void EffectVariable::StoreValue(EffectVariableData& d, const void* data, UINT byteOffset, UINT byteCount)
+{
+  std::uint8_t* target = d.value.data() + byteOffset;
+  if (d.perDraw)
+  {
+    // Changes with nearly every draw, and goes in the draw's own record.
+    CopyValue(target, data, byteCount);
+    ++d.generation;
+    return;
+  }
+  if (std::memcmp(target, data, byteCount) == 0)
+    return;
+  CopyValue(target, data, byteCount);
+  ++d.generation;
+  ++mEffect->mSharedChanges;
+  if (d.specialized)
+    ++mEffect->mSpecializationChanges;
 }
 
 HRESULT EffectVariable::GetRawValue(void* data, UINT byteOffset, UINT byteCount)
@@ -1199,8 +1235,15 @@ HRESULT EffectVariable::SetIntVector(const int* values) { return WriteComponents
 
 HRESULT EffectVariable::SetMatrix(const float* values)
 {
+  // The usual case, a 4 x 4 uniform outside any block: the rows as given.
+  EffectVariableData* d = Data();
+  if (d && values && d->block < 0 && d->glType == GL_FLOAT_MAT4)
+  {
+    StoreValue(*d, values, 0, 64);
+    return S_OK;
+  }
   MatrixLayout m{};
-  if (!values || !MatrixLayoutOf(Data(), &m))
+  if (!values || !MatrixLayoutOf(d, &m))
     return E_FAIL;
   auto [n, stride, transpose] = m;
   // The usual case, a 4 x 4 value on 16-byte rows as given: the bytes as they are.
@@ -1269,6 +1312,7 @@ HRESULT EffectVariable::SetResource(ID3D11ShaderResourceView* view)
     view->AddRef();
   ReleaseCOM(d->resource);
   d->resource = view;
+  ++mEffect->mSharedChanges;
   return S_OK;
 }
 

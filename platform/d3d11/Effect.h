@@ -40,6 +40,7 @@ struct EffectVariableData
   // A per-draw value changes with nearly every draw: it is written without
   // first comparing it with the value held.
   bool perDraw = false;
+  bool specialized = false;  // one of the effect's @specialize values
   ID3D11ShaderResourceView* resource = nullptr;
 };
 
@@ -79,6 +80,8 @@ public:
 
 private:
   EffectVariableData* Data();
+  // Writes a plain uniform's value; counts the change where it is one.
+  void StoreValue(EffectVariableData& d, const void* data, UINT byteOffset, UINT byteCount);
   HRESULT WriteComponents(const void* values, bool fromFloat, UINT count);
   HRESULT ReadComponents(void* values, bool toFloat, UINT count);
 
@@ -133,9 +136,14 @@ public:
   PassVariant mGeneric;
   std::vector<std::unique_ptr<PassVariant>> mVariants;
   const PassForm* mBatchForm = nullptr;  // the form of the batch this pass opened last
+  UINT mBatchSharedChanges = 0;          // the effect's mSharedChanges when it opened it
+  // The variant last chosen and the effect's mSpecializationChanges then.
+  PassVariant* mVariantChosen = nullptr;
+  UINT mVariantChanges = 0;
 
 private:
   PassVariant& CurrentVariant();
+  PassVariant& FindVariant();
   const PassForm* ChooseForm(bool wantMerged, bool* merged);
   bool ExtendsOpenBatch(GLContext* gl, const PassForm* form) const;
   void UploadUniforms(const PassForm& form);
@@ -182,6 +190,21 @@ public:
   // Per-draw values: variable, first texel in a draw's record; and the texels a record takes.
   std::vector<std::pair<int, UINT>> mPerDraw;
   UINT mPerDrawStride = 0;
+  // The same as copies into a record: where each value's bytes are held
+  // (values keep their storage once the effect is built), where they go.
+  struct PerDrawCopy
+  {
+    const std::uint8_t* value;
+    UINT firstFloat;
+    UINT bytes;
+  };
+  std::vector<PerDrawCopy> mPerDrawCopies;
+  // Counts of changes, so that a draw can tell in one comparison that nothing
+  // it depends on moved: every change of a value that is not a per-draw one
+  // (plain uniforms, block members, shader resources), and every change of an
+  // @specialize value.
+  UINT mSharedChanges = 0;
+  UINT mSpecializationChanges = 0;
   // The @specialize variables and their declarations; the source forms are made from.
   std::vector<int> mSpecialized;
   std::vector<fx::DeclaredUniform> mSpecializedTypes;

@@ -697,6 +697,11 @@ void GLContext::IAGetPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY* topology)
 void GLContext::IASetVertexBuffers(UINT startSlot, UINT numBuffers, ID3D11Buffer* const* buffers, const UINT* strides,
                                    const UINT* offsets)
 {
+  // Every draw binds its mesh again, mostly the one bound already.
+  if (numBuffers == 1 && startSlot < kVertexSlots && buffers && strides && offsets &&
+      buffers[0] == static_cast<ID3D11Buffer*>(mVertexBuffers[startSlot]) && mStrides[startSlot] == strides[0] &&
+      mOffsets[startSlot] == offsets[0])
+    return;
   for (UINT i = 0; i < numBuffers && startSlot + i < kVertexSlots; ++i)
   {
     UINT slot = startSlot + i;
@@ -712,8 +717,11 @@ void GLContext::IASetVertexBuffers(UINT startSlot, UINT numBuffers, ID3D11Buffer
 
 void GLContext::IASetIndexBuffer(ID3D11Buffer* buffer, DXGI_FORMAT format, UINT offset)
 {
-  GLBuffer* gl = BufferOf(buffer);
   const DXGI_FORMAT indexFormat = format == DXGI_FORMAT_R16_UINT ? DXGI_FORMAT_R16_UINT : DXGI_FORMAT_R32_UINT;
+  if (buffer && buffer == static_cast<ID3D11Buffer*>(mIndexBuffer) && indexFormat == mIndexFormat &&
+      offset == mIndexOffset)
+    return;
+  GLBuffer* gl = BufferOf(buffer);
   if (gl != mIndexBuffer || indexFormat != mIndexFormat || offset != mIndexOffset)
     FlushBatch();
   Hold(mIndexBuffer, gl);
@@ -860,10 +868,14 @@ void GLContext::ArmBatch(EffectPass* pass)
 {
   mArmed = pass;
   const size_t floats = static_cast<size_t>(pass->mEffect->mPerDrawStride) * 4;
-  // Every value is written over; texels a value does not fill stay zero.
-  if (mArmedRecord.size() != floats)
-    mArmedRecord.assign(floats, 0.0f);
-  pass->mEffect->PackPerDraw(mArmedRecord.data());
+  // Packed where the record goes if the draw joins the open batch. What a
+  // value does not fill of its last texel is never read.
+  std::vector<float>& records = mBatch.records;
+  if (records.size() < mBatch.used + floats)
+    records.resize(std::max(records.size() * 2, mBatch.used + floats));
+  mArmedAt = mBatch.used;
+  mArmedFloats = floats;
+  pass->mEffect->PackPerDraw(records.data() + mArmedAt);
 }
 
 void GLContext::CollectDraw(EffectPass* pass, UINT indexCount, UINT startIndex, INT baseVertex)
@@ -884,9 +896,13 @@ void GLContext::CollectDraw(EffectPass* pass, UINT indexCount, UINT startIndex, 
     mBatch.startIndex = startIndex;
     mBatch.baseVertex = baseVertex;
     mBatch.instances = 0;
-    mBatch.records.clear();
+    mBatch.used = 0;
   }
-  mBatch.records.insert(mBatch.records.end(), mArmedRecord.begin(), mArmedRecord.end());
+  // The record was packed after the batch of the time; a batch drawn since
+  // (or a new one) leaves it elsewhere.
+  if (mArmedAt != mBatch.used)
+    std::memmove(mBatch.records.data() + mBatch.used, mBatch.records.data() + mArmedAt, mArmedFloats * sizeof(float));
+  mBatch.used += mArmedFloats;
   ++mBatch.instances;
   ++mDrawCount;
 }
@@ -901,7 +917,7 @@ void GLContext::FlushBatch()
     return;
   const size_t ring = mPerDrawNext;
   mPerDrawNext = (mPerDrawNext + 1) % kPerDrawRing;
-  const size_t bytes = mBatch.records.size() * sizeof(float);
+  const size_t bytes = mBatch.used * sizeof(float);
   glBindBuffer(GL_TEXTURE_BUFFER, mPerDrawBuffers[ring]);
   if (bytes > mPerDrawBytes[ring])
   {

@@ -171,7 +171,11 @@ private:
     UINT startIndex = 0;
     INT baseVertex = 0;
     UINT instances = 0;
-    std::vector<float> records;  // the instances' per-draw values
+    // The instances' per-draw values: the first `used` floats. The armed
+    // draw's record is packed after them, where it stays when the draw joins
+    // the batch; the store only grows.
+    std::vector<float> records;
+    size_t used = 0;
   };
   void CollectDraw(EffectPass* pass, UINT indexCount, UINT startIndex, INT baseVertex);
 
@@ -204,7 +208,8 @@ private:
   bool mBatching = true;
   Batch mBatch;
   EffectPass* mArmed = nullptr;
-  std::vector<float> mArmedRecord;
+  size_t mArmedAt = 0;  // where in mBatch.records the armed draw's record lies
+  size_t mArmedFloats = 0;
   // The texel buffers batches take turns with, each written in place while
   // it is large enough: a fresh store per batch costs the driver new pages
   // every time. Enough of them that the one written is no longer read by

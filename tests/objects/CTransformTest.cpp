@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <functional>
 
 #include "ObjectsTestSupport.h"
 #include "objects/CTransform.h"
@@ -123,6 +125,68 @@ TEST_F(CTransformTest, CloneCopiesValuesButNotTheTranslationOrOwner)
   EXPECT_EQ(copy->mTranslation._41, 0.0f);
   EXPECT_EQ(copy->gameObject, nullptr);
   delete copy;
+}
+
+// An update whose inputs did not change keeps what it built last time; every
+// field it writes must still be bit for bit what a fresh build from the same
+// inputs gives, whatever changed in between and however.
+TEST_F(CTransformTest, EveryUpdateLeavesExactlyWhatAFreshBuildGives)
+{
+  CTransform* t = Make("obj")->transform;
+  t->position = XMFLOAT3(1, 2, 3);
+  t->scale = XMFLOAT3(2, 3, 1);
+  t->rotation = XMFLOAT3(0, 0, 0.5f);
+  struct Step
+  {
+    const char* what;
+    std::function<void(CTransform&)> change;
+  };
+  const Step steps[] = {
+      {"first build", [](CTransform&) {}},
+      {"nothing changed", [](CTransform&) {}},
+      {"moved", [](CTransform& x) { x.position.x += 0.25f; }},
+      {"turned", [](CTransform& x) { x.rotation.z = 0.7f; }},
+      {"turned about every axis", [](CTransform& x) { x.rotation = XMFLOAT3(0.1f, -0.2f, 0.3f); }},
+      {"scale to a negative zero", [](CTransform& x) { x.scale.y = -0.0f; }},
+      {"scale back to zero", [](CTransform& x) { x.scale.y = 0.0f; }},
+      {"an off-diagonal scale entry, as an archive restores it", [](CTransform& x) { x.mScale._12 = 0.25f; }},
+      {"a translation entry the update does not write", [](CTransform& x) { x.mTranslation._14 = 0.5f; }},
+      {"the world matrix overwritten", [](CTransform& x) { x.mWorld = XMFLOAT4X4(); }},
+      {"the kept rotation overwritten",
+       [](CTransform& x) {
+         x.mRotation._11 = 9.0f;
+         x.mDirection.x = 9.0f;
+       }},
+      {"copied from another transform",
+       [](CTransform& x) {
+         CTransform other;
+         other.SetDefaults();
+         other.scale = XMFLOAT3(5, 5, 5);
+         other.Update();
+         x.CopyFrom(other);
+       }},
+      {"nothing changed after the copy", [](CTransform&) {}},
+  };
+  for (const Step& step : steps)
+  {
+    SCOPED_TRACE(step.what);
+    step.change(*t);
+    // A transform that never built anything, given the same inputs.
+    CTransform fresh;
+    fresh.SetDefaults();
+    fresh.position = t->position;
+    fresh.scale = t->scale;
+    fresh.rotation = t->rotation;
+    fresh.mScale = t->mScale;
+    fresh.mTranslation = t->mTranslation;
+    fresh.Update();
+    t->Update();
+    EXPECT_EQ(std::memcmp(&t->mWorld, &fresh.mWorld, sizeof(XMFLOAT4X4)), 0);
+    EXPECT_EQ(std::memcmp(&t->mRotation, &fresh.mRotation, sizeof(XMFLOAT4X4)), 0);
+    EXPECT_EQ(std::memcmp(&t->mDirection, &fresh.mDirection, sizeof(XMFLOAT3)), 0);
+    EXPECT_EQ(std::memcmp(&t->mScale, &fresh.mScale, sizeof(XMFLOAT4X4)), 0);
+    EXPECT_EQ(std::memcmp(&t->mTranslation, &fresh.mTranslation, sizeof(XMFLOAT4X4)), 0);
+  }
 }
 
 }  // namespace

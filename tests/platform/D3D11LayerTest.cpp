@@ -555,7 +555,8 @@ TEST_F(D3D11Layer, EffectVariablesOfTheDefaultEffect)
       {"gGlobalAmbient", D3DX11_EFFECT_VARIABLE_VECTOR, 16},
       {"gNumLights", D3DX11_EFFECT_VARIABLE_VECTOR, 16},
       {"tintColor", D3DX11_EFFECT_VARIABLE_VECTOR, 16},
-      {"gLightComponents", D3DX11_EFFECT_VARIABLE_RAW, 8000},
+      // 100 light records of 80 bytes, declared as 500 texels.
+      {"gLightComponents", D3DX11_EFFECT_VARIABLE_VECTOR, 8000},
   };
   for (const Case& c : cases)
   {

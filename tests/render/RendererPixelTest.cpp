@@ -1,13 +1,17 @@
 // The renderer on a real device (headless Mesa through SDL's offscreen
 // driver): frames read back from the back buffer at chosen points, and the
 // light block as the effect receives it.
+#include "LogCapture.h"
 #include "TestScratch.h"
 #include "TestComponents.h"
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -25,8 +29,10 @@
 #include "render/MatAttribNode.h"
 #include "render/Renderer.h"
 #include "render/PixelTestRenderer.h"
+#include "render/ScopedAssetRegistry.h"
 #include "render/Shader.h"
 #include "services/AssetManager.h"
+#include "services/Texture2D.h"
 
 namespace
 {
@@ -460,6 +466,74 @@ TEST_F(RendererPixelTest, ScenePassDrawsFarToNearThroughEveryPassAndRebuildsEmpt
   GSM::GetInstance()->RemoveState(state);
 }
 
+// The draw order is kept from frame to frame while nothing changes; every
+// change to what decides it (a depth, a renderer turned off or on, a renderer
+// moved out of reach, a new renderer) shows in the very next frame.
+TEST_F(RendererPixelTest, DrawOrderFollowsEveryChangeFromOneFrameToTheNext)
+{
+  Renderer* renderer = Renderer::getInstance();
+  BlankState* state = PushActiveState();
+  CCamera* camera = AddCamera(state);
+  std::vector<std::string> calls;
+  std::vector<GameObject*> objects;
+  auto addSprite = [&](const char* name, float z) {
+    GameObject* object = new GameObject(name, state, false);
+    object->transform->position = XMFLOAT3(0, 0, z);
+    object->AddComponent(new CMeshRenderer(), true, "CMeshRenderer");
+    object->AddComponent(new DrawProbe(&calls), false, "DrawProbe");
+    objects.push_back(object);
+    return object;
+  };
+  GameObject* a = addSprite("a", 1.0f);
+  GameObject* b = addSprite("b", 2.0f);
+  GameObject* c = addSprite("c", 3.0f);
+  state->Update();  // the camera takes its lens
+
+  auto gather = [&]() {
+    renderer->mMeshRenderers.clear();
+    for (GameObject* object : objects)
+      renderer->mMeshRenderers.push_back(
+          static_cast<CMeshRenderer*>(object->FindComponent(CMeshRenderer::ClassName(), false)));
+  };
+  // What DrawOrderLess says, for the renderers the frame sees.
+  auto drawFrame = [&]() {
+    calls.clear();
+    for (GameObject* object : objects)
+      object->transform->Update();
+    camera->gameObject->transform->Update();
+    gather();
+    renderer->mCameras = {camera};
+    renderer->mActiveCamera = camera;
+    renderer->DrawFrame();
+    renderer->mMeshRenderers.clear();
+    return calls;
+  };
+  using Names = std::vector<std::string>;
+  EXPECT_EQ(drawFrame(), (Names{"c", "b", "a"}));
+  EXPECT_EQ(drawFrame(), (Names{"c", "b", "a"})) << "nothing changed";
+  a->transform->position.z = 4.0f;
+  EXPECT_EQ(drawFrame(), (Names{"a", "c", "b"})) << "a moved back";
+  EXPECT_EQ(drawFrame(), (Names{"a", "c", "b"})) << "nothing changed";
+  static_cast<CMeshRenderer*>(c->FindComponent(CMeshRenderer::ClassName(), false))->enabled = false;
+  EXPECT_EQ(drawFrame(), (Names{"a", "b"})) << "c turned off";
+  static_cast<CMeshRenderer*>(c->FindComponent(CMeshRenderer::ClassName(), false))->enabled = true;
+  b->transform->position.x = 1000.0f;
+  EXPECT_EQ(drawFrame(), (Names{"a", "c"})) << "c back on, b out of reach";
+  b->transform->position = XMFLOAT3(0, 0, 3.0f);
+  EXPECT_EQ(drawFrame(), (Names{"a", c->GetID() > b->GetID() ? "c" : "b", c->GetID() > b->GetID() ? "b" : "c"}))
+      << "b back at c's depth: the larger id first";
+  addSprite("d", 10.0f);
+  EXPECT_EQ(drawFrame().front(), "d") << "a new renderer";
+  // Culling asked for outside a frame sees the change first; the frame after
+  // must still draw in the new order.
+  b->transform->position.z = 20.0f;
+  gather();
+  renderer->CullAndQueue(camera);
+  EXPECT_EQ(drawFrame().front(), "b") << "b moved back, culled before the frame";
+
+  GSM::GetInstance()->RemoveState(state);
+}
+
 TEST_F(RendererPixelTest, LightBlockReachesTheEffectWhole)
 {
   Renderer* renderer = Renderer::getInstance();
@@ -502,4 +576,82 @@ TEST_F(RendererPixelTest, LightBlockReachesTheEffectWhole)
   renderer->mFrameLights.clear();
   for (GameObject* o : {&a, &b})
     DeleteComponents(*o);
+}
+
+// Effects and images asked for too early (before the renderer had a device,
+// or from a folder where their files are not found) are made once a later
+// request can make them, in place: whoever took the shader or texture early
+// draws with it. The benchmark program met this when a benchmark without a
+// device ran first and every later frame drew nothing.
+TEST_F(RendererPixelTest, EffectsAndImagesAskedForTooEarlyAreMadeByALaterRequest)
+{
+  Renderer* renderer = Renderer::getInstance();
+  // A 4 x 4-unit sprite of the default material at the centre, drawn in a level of its own.
+  auto drawSprite = [&]() {
+    BlankState* state = PushActiveState();
+    AddCamera(state);
+    AddSprite(state, 4);
+    state->Update();
+    DrawFrame(state);
+    ReadBack();
+    GSM::GetInstance()->RemoveState(state);
+    return At(400, 300);
+  };
+  const Pixel reference = drawSprite();
+  ASSERT_GT(reference.r + reference.g + reference.b, 60) << "the sprite shows";
+
+  const std::string root = BRIVEL_SOURCE_DIR, scratch = TestScratchDir();
+  struct Case
+  {
+    const char* label;
+    bool hideDevice;        // asked for while the renderer has no device
+    const char* directory;  // asked for from here
+  };
+  const Case cases[] = {
+      {"no device yet", true, root.c_str()},
+      {"files not found from the working folder", false, scratch.c_str()},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.label);
+    ScopedAssetRegistry registry;
+    AssetManager* assets = AssetManager::GetInstance();
+    ID3D11Device* device = renderer->md3dDevice;
+    if (c.hideDevice)
+      renderer->md3dDevice = nullptr;
+    ASSERT_EQ(chdir(c.directory), 0);
+    Shader* effect = assets->GetShader("QuarnColor.fx").Get();
+    Texture2D* image = assets->GetTexture("Monster.png").Get();
+    renderer->md3dDevice = device;
+    ASSERT_EQ(chdir(root.c_str()), 0);
+    ASSERT_NE(effect, nullptr);
+    ASSERT_NE(image, nullptr);
+    EXPECT_FALSE(effect->HasEffect());
+    EXPECT_EQ(image->mTextureSRV, nullptr);
+
+    assets->Init();  // the built-in meshes and the default material, which asks for the effect
+    EXPECT_TRUE(effect->HasEffect());
+    const Pixel drawn = drawSprite();
+    EXPECT_NE(image->mTextureSRV, nullptr);
+    ExpectPixel(drawn, reference, "the sprite drawn with the effect and image made late");
+  }
+}
+
+// A load that failed with everything it needs at hand is not tried again on
+// every request: a broken effect would otherwise be compiled (and its errors
+// shown) once for every material that names it.
+TEST_F(RendererPixelTest, AFailedLoadIsNotTriedAgainWhileNothingChanged)
+{
+  const std::string effectPath = TestScratchDir() + "/retry_broken.fx";
+  {
+    std::ofstream out(effectPath);
+    out << "@vertex VS\nin vec3 POSITION;\nvoid main() { gl_Position = vec4(POSITION, 1.0); }\n"
+           "@technique Main\n@pass P0 vertex=VS fragment=NoSuchStage\n";
+  }
+  ScopedAssetRegistry registry;
+  AssetManager* assets = AssetManager::GetInstance();
+  LogCapture log;
+  for (int i = 0; i < 3; ++i)
+    EXPECT_FALSE(assets->GetShader(effectPath)->HasEffect());
+  EXPECT_EQ(log.Count("NoSuchStage"), 1) << log.All();
 }
