@@ -31,6 +31,34 @@ protected:
   AssetTestFolder folder;
 };
 
+// A test-owned renderer with a device stands in for the engine's while a test
+// runs; the views go before their device, also when an assertion ends a test.
+class TextureWithDeviceTest : public TextureTest
+{
+protected:
+  void SetUp() override
+  {
+    TextureTest::SetUp();
+    if (FAILED(D3D11CreateDevice(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, 0, nullptr, 0, D3D11_SDK_VERSION,
+                                 &renderer.md3dDevice, nullptr, &renderer.mImmediateContext)))
+      GTEST_SKIP() << "no GL device here";
+    previous = Engine::GetInstance()->mRenderer;
+    Engine::GetInstance()->mRenderer = &renderer;
+    installed = true;
+  }
+  void TearDown() override
+  {
+    manager->ResetForTests();
+    if (installed)
+      Engine::GetInstance()->mRenderer = previous;
+    TextureTest::TearDown();
+  }
+
+  Renderer renderer;
+  Renderer* previous = nullptr;
+  bool installed = false;
+};
+
 TEST_F(TextureTest, ImageSizesOfEachFormat)
 {
   struct Case
@@ -103,15 +131,8 @@ TEST_F(TextureTest, MissingFallbackLeavesAnEmptyTexture)
   EXPECT_EQ(texture->mTextureSRV, nullptr);
   EXPECT_EQ(manager->mAssetCount, 1u);
 }
-TEST_F(TextureTest, WithADeviceImagesTooLargeForItShowTheFallback)
+TEST_F(TextureWithDeviceTest, WithADeviceImagesTooLargeForItShowTheFallback)
 {
-  Renderer renderer;  // test-owned: the engine's renderer singleton stays untouched
-  if (FAILED(D3D11CreateDevice(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, 0, nullptr, 0, D3D11_SDK_VERSION,
-                               &renderer.md3dDevice, nullptr, &renderer.mImmediateContext)))
-    GTEST_SKIP() << "no GL device here";
-  Renderer* previous = Engine::GetInstance()->mRenderer;
-  Engine::GetInstance()->mRenderer = &renderer;
-
   folder.WriteImage("Assets/Textures/fits.png", 5, 3);
   folder.WriteImage("Assets/Textures/huge.png", 40000, 1);
   {
@@ -124,20 +145,11 @@ TEST_F(TextureTest, WithADeviceImagesTooLargeForItShowTheFallback)
     EXPECT_EQ(huge->mHeight, static_cast<uint32_t>(kFallbackHeight));
     EXPECT_TRUE(LogContains("Texture Assets/Textures/huge.png could not be loaded"));
   }
-  manager->ResetForTests();  // the views go before their device
-  Engine::GetInstance()->mRenderer = previous;
 }
 // With a device each image is decoded once, for its view: the sizes, the
 // fallback and the reports must be those of the load without one.
-TEST_F(TextureTest, WithADeviceSizesAndFailuresAreThoseOfTheImage)
+TEST_F(TextureWithDeviceTest, WithADeviceSizesAndFailuresAreThoseOfTheImage)
 {
-  Renderer renderer;  // test-owned: the engine's renderer singleton stays untouched
-  if (FAILED(D3D11CreateDevice(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, 0, nullptr, 0, D3D11_SDK_VERSION,
-                               &renderer.md3dDevice, nullptr, &renderer.mImmediateContext)))
-    GTEST_SKIP() << "no GL device here";
-  Renderer* previous = Engine::GetInstance()->mRenderer;
-  Engine::GetInstance()->mRenderer = &renderer;
-
   folder.Write("Assets/Textures/garbage.png", "this is not an image at all, just text");
   struct Case
   {
@@ -163,7 +175,5 @@ TEST_F(TextureTest, WithADeviceSizesAndFailuresAreThoseOfTheImage)
           << c.name;
     }
   }
-  manager->ResetForTests();  // the views go before their device
-  Engine::GetInstance()->mRenderer = previous;
 }
 }  // namespace
