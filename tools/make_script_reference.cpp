@@ -15,6 +15,7 @@
 #include <sstream>
 #include <string>
 
+#include "persistence/FileReplace.h"
 #include "tools/ScriptReference.h"
 
 namespace
@@ -100,11 +101,11 @@ int main(int argc, char** argv)
   if (check)
     return Check(outPath, text);
 
-  std::ofstream out(outPath, std::ios::binary);
-  out << text;
-  if (!out.flush())
+  // A failed write leaves the committed reference as it was, never cut short.
+  std::string problem;
+  if (!ReplaceFileContents(outPath, text, problem))
   {
-    std::fprintf(stderr, "cannot write %s\n", outPath.c_str());
+    std::fprintf(stderr, "cannot write %s: %s\n", outPath.c_str(), problem.c_str());
     return 1;
   }
   std::printf("wrote %s\n", outPath.c_str());
