@@ -2,6 +2,7 @@
 
 #include "core/Log.h"
 #include "editor/EditorDialogs.h"
+#include "editor/ScriptFolder.h"
 #include "objects/FileIDException.h"
 #include "persistence/FileReplace.h"
 #include "services/AvailableAsset.h"
@@ -20,7 +21,6 @@ constexpr float kSideShare = 0.2f;
 constexpr float kButtonShare = 0.01f;
 constexpr float kTreeShare = 1.0f;
 constexpr const char* kButtonImage = "Assets/EditorAssets/audio.png";
-constexpr const char* kScriptsFolder = "Assets/Scripts/";
 
 // The script as it goes to disk: UTF-8 without a byte-order mark, every line
 // feed that has no carriage return before it written as CR LF.
@@ -165,7 +165,7 @@ void QuarnIDEContentComponent::LoadScriptTree()
   mScriptTree->setRootItem(mTreeRoot.get());
   try
   {
-    FillScriptTree(kScriptsFolder, mTreeRoot.get());
+    FillScriptTree(ScriptFolder(), mTreeRoot.get());
   }
   catch (const fs::filesystem_error& e)
   {
