@@ -32,8 +32,7 @@ void HierarchyPanel::RefreshGameObjectList()
   std::vector<const GameObject*> shown;
   shown.reserve(mRows.size());
   for (const HierarchyTreeItem* row : mRows)
-    if (row->mKind == HierarchyTreeItem::kObjectRow)
-      shown.push_back(row->mGameObject);
+    shown.push_back(row->mGameObject);
   std::sort(shown.begin(), shown.end());
   const size_t oldRows = mRows.size();
   for (GameObject* obj : live)
@@ -54,18 +53,15 @@ void HierarchyPanel::RefreshGameObjectList()
   for (size_t i = 0; i < oldRows; ++i)
   {
     HierarchyTreeItem* row = mRows[i];
-    if (row->mKind == HierarchyTreeItem::kObjectRow)
+    if (!std::binary_search(live.begin(), live.end(), row->mGameObject))
     {
-      if (!std::binary_search(live.begin(), live.end(), row->mGameObject))
-      {
-        gone.insert(row);
-        continue;
-      }
-      // Only a changed name is converted again.
-      const char* name = row->mGameObject->mName.c_str();
-      if (std::strcmp(row->mName.toRawUTF8(), name) != 0)
-        row->mName = juce::String::fromUTF8(name);
+      gone.insert(row);
+      continue;
     }
+    // Only a changed name is converted again.
+    const char* name = row->mGameObject->mName.c_str();
+    if (std::strcmp(row->mName.toRawUTF8(), name) != 0)
+      row->mName = juce::String::fromUTF8(name);
     *kept++ = row;
   }
   kept = std::move(mRows.begin() + static_cast<std::ptrdiff_t>(oldRows), mRows.end(), kept);
@@ -84,7 +80,7 @@ void HierarchyPanel::VisitSelectedLiveObjects(Visit visit)
   if (getRootItem() == nullptr || getRootItem() != mRowsRoot || MapLoadRunsElsewhere())
     return;
   for (HierarchyTreeItem* row : mRows)
-    if (row->mKind == HierarchyTreeItem::kObjectRow && row->isSelected() && IsLiveInActiveState(row->mGameObject))
+    if (row->isSelected() && IsLiveInActiveState(row->mGameObject))
       if (!visit(row->mGameObject))
         return;
 }

@@ -32,7 +32,8 @@ public:
   // another thread loads a map.
   void GetSelectedGameObjects(std::list<GameObject*>& objects);
 
-  // The object rows in the order the panel made them (owned by the root item).
+  // The object rows in the order the panel made them (owned by the root item);
+  // every one is a kObjectRow.
   std::vector<HierarchyTreeItem*> mRows;
 
 private:
