@@ -219,6 +219,14 @@ protected:
       names.push_back(static_cast<HierarchyTreeItem*>(root->getSubItem(i))->mName.toStdString());
     return names;
   }
+  // The row of `object`, null when it has none.
+  HierarchyTreeItem* RowOf(const GameObject* object)
+  {
+    for (HierarchyTreeItem* row : hierarchy->mRows)
+      if (row->mGameObject == object)
+        return row;
+    return nullptr;
+  }
   // Selects the row of `object` (adding to the selection).
   void Select(const GameObject* object)
   {

@@ -37,13 +37,6 @@ protected:
     hierarchy->RefreshGameObjectList();
     return objects;
   }
-  HierarchyTreeItem* RowOf(const GameObject* object)
-  {
-    for (HierarchyTreeItem* row : hierarchy->mRows)
-      if (row->mGameObject == object)
-        return row;
-    return nullptr;
-  }
   void RightClick(const GameObject* object) { RowOf(object)->itemClicked(ClickOn(hierarchy.get(), kRightButton)); }
   void LeftClick(const GameObject* object) { RowOf(object)->itemClicked(ClickOn(hierarchy.get(), kLeftButton)); }
 

@@ -73,13 +73,6 @@ protected:
       RowOf(object)->itemClicked(ClickOn(hierarchy.get(), kRightButton));
     }
   }
-  HierarchyTreeItem* RowOf(const GameObject* object)
-  {
-    for (HierarchyTreeItem* row : hierarchy->mRows)
-      if (row->mGameObject == object)
-        return row;
-    return nullptr;
-  }
   Names PrefabRows() const
   {
     Names names;
