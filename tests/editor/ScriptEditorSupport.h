@@ -17,6 +17,7 @@
 
 #include "EditorTestSupport.h"
 #include "TestScratch.h"
+#include "editor/DataNode_CScript.h"
 #include "editor/ModuleTabHost.h"
 #include "script/CScript.h"
 #include "script/Script.h"
@@ -98,6 +99,21 @@ protected:
     hierarchy->RefreshGameObjectList();
     Select(object);
     return component;
+  }
+
+  // The script panel of the inspector's CScript node.
+  DataNode_CScript* ScriptPanel() const
+  {
+    for (ComponentNode* node : inspector->mComponentNodes)
+      if (auto* panel = dynamic_cast<DataNode_CScript*>(node->mExtension.get()))
+        return panel;
+    return nullptr;
+  }
+  // The inspector rebuilt for the selected object, and its script panel.
+  DataNode_CScript* Inspect()
+  {
+    inspector->Rebuild(hierarchy->GetSelectedGameObject());
+    return ScriptPanel();
   }
 
   // A click as JUCE delivers one: after the message loop has run.

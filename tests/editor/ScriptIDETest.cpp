@@ -49,11 +49,8 @@ protected:
   // The inspector's row of the component's script number `index`.
   ScriptNodeComponent* Row(int index)
   {
-    inspector->Rebuild(hierarchy->GetSelectedGameObject());
-    for (ComponentNode* node : inspector->mComponentNodes)
-      if (auto* panel = dynamic_cast<DataNode_CScript*>(node->mExtension.get()))
-        return panel->mScriptNodes[index];
-    return nullptr;
+    DataNode_CScript* panel = Inspect();
+    return panel ? panel->mScriptNodes[index] : nullptr;
   }
   // The module waiting in the queue for "INTERNAL Open Module", or null.
   static IModule* WaitingModule()

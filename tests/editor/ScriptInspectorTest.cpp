@@ -24,21 +24,6 @@ constexpr const char* kNew = DataNode_CScript::kNewScriptItem;
 class ScriptInspectorTest : public ScriptEditorTest
 {
 protected:
-  // The script panel of the inspector's CScript node.
-  DataNode_CScript* ScriptPanel() const
-  {
-    for (ComponentNode* node : inspector->mComponentNodes)
-      if (auto* panel = dynamic_cast<DataNode_CScript*>(node->mExtension.get()))
-        return panel;
-    return nullptr;
-  }
-  // The inspector rebuilt for the selected object, and its script panel.
-  DataNode_CScript* Inspect()
-  {
-    inspector->Rebuild(hierarchy->GetSelectedGameObject());
-    return ScriptPanel();
-  }
-
   static std::vector<juce::String> ComboItems(const juce::ComboBox& box)
   {
     std::vector<juce::String> items;
