@@ -160,13 +160,10 @@ FrictionPassTerms MeasureFriction(const Contact& c, const Point4& p, const Vecto
   return f;
 }
 
-// velocity += impulse x inverse mass; angular velocity from r x impulse (as
-// CPhysics::ApplyImpulse).
+// An impulse on a gathered body, as CPhysics::ApplyImpulse gives it to its own.
 void ApplyImpulse(SolverBody& b, const Vector4& impulse, const Vector4& r)
 {
-  for (int i = 0; i < 4; ++i)
-    b.velocity[i] += impulse[i] * b.inverseMass;
-  b.angular += b.inverseInertia * (r[0] * impulse[1] - r[1] * impulse[0]);
+  AddImpulse(b.velocity, b.angular, b.inverseMass, b.inverseInertia, impulse, r);
 }
 
 // One friction impulse along the tangent: it only ever slows a sliding that
