@@ -370,6 +370,11 @@ void CPhysics::CreateCollisionShape(int index)
   mCollisionData->Update();
 }
 
+void CPhysics::ApplyImpulse(const Vector4& impulse, const Vector4& r)
+{
+  physmath::AddImpulse(mVelocity, mAngVelocity, mI_Mass, mInveInertia, impulse, r);
+}
+
 XMFLOAT4X4 CPhysics::GetWorldMatrix() const
 {
   CTransform* t = TransformOf(*this);

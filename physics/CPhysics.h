@@ -59,13 +59,7 @@ public:
   // One fixed step of this body's motion (the engine calls it for every body).
   void Integrate();
   // velocity += impulse x inverse mass; angular velocity from r x impulse.
-  // (Inline: the solver calls it a dozen times a contact and step.)
-  void ApplyImpulse(const Vector4& impulse, const Vector4& r)
-  {
-    for (int i = 0; i < 4; ++i)
-      mVelocity[i] += impulse[i] * mI_Mass;
-    mAngVelocity += mInveInertia * (r[0] * impulse[1] - r[1] * impulse[0]);
-  }
+  void ApplyImpulse(const Vector4& impulse, const Vector4& r);
   // The transform's world matrix, and the inverse of its rotation, in column form.
   XMFLOAT4X4 GetWorldMatrix() const;
   XMFLOAT4X4 GetInverseWorldMatrix() const;

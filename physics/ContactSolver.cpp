@@ -160,13 +160,10 @@ FrictionPassTerms MeasureFriction(const Contact& c, const Point4& p, const Vecto
   return f;
 }
 
-// velocity += impulse x inverse mass; angular velocity from r x impulse (as
-// CPhysics::ApplyImpulse).
+// An impulse on a gathered body, as CPhysics::ApplyImpulse gives it to its own.
 void ApplyImpulse(SolverBody& b, const Vector4& impulse, const Vector4& r)
 {
-  for (int i = 0; i < 4; ++i)
-    b.velocity[i] += impulse[i] * b.inverseMass;
-  b.angular += b.inverseInertia * (r[0] * impulse[1] - r[1] * impulse[0]);
+  AddImpulse(b.velocity, b.angular, b.inverseMass, b.inverseInertia, impulse, r);
 }
 
 // One friction impulse along the tangent: it only ever slows a sliding that
@@ -317,6 +314,16 @@ void GatherBodies(ContactList& list)
   });
 }
 
+// Contact `index`'s two entries (A's, B's) in one of the space's per-body
+// lists, `bodies` or `positions`, as GatherBodies noted them.
+template <class T>
+void EntriesOf(SolverSpace& space, std::vector<T>& entries, int32_t index, T*& a, T*& b)
+{
+  const size_t at = static_cast<size_t>(index) * 2;
+  a = &entries[static_cast<size_t>(space.contactBodies[at])];
+  b = &entries[static_cast<size_t>(space.contactBodies[at + 1])];
+}
+
 void ScatterBodies(ContactList& list)
 {
   SolverSpace& space = list.solver;
@@ -340,22 +347,18 @@ void NormalPass(ContactList& list, int first, int second)
     if (!c.singlePoint)
       terms[at + 1] = MeasureNormal(c, 2);
   });
-  auto bodies = [&](int32_t index, SolverBody*& a, SolverBody*& b) {
-    a = &space.bodies[static_cast<size_t>(space.contactBodies[static_cast<size_t>(index) * 2])];
-    b = &space.bodies[static_cast<size_t>(space.contactBodies[static_cast<size_t>(index) * 2 + 1])];
-  };
   RunPass(
       list, kNormalIterations,
       [&](Contact& c, int32_t index) {
         SolverBody *a, *b;
-        bodies(index, a, b);
+        EntriesOf(space, space.bodies, index, a, b);
         const NormalPassTerms* t = &terms[static_cast<size_t>(index) * 2];
         SolveNormalWith(c, first, *a, *b, t[first - 1]);
         SolveNormalWith(c, second, *a, *b, t[second - 1]);
       },
       [&](Contact& c, int32_t index) {
         SolverBody *a, *b;
-        bodies(index, a, b);
+        EntriesOf(space, space.bodies, index, a, b);
         SolveNormalWith(c, 1, *a, *b, terms[static_cast<size_t>(index) * 2]);
       });
 }
@@ -377,11 +380,11 @@ void FrictionPass(ContactList& list)
     terms[at + 1] = MeasureFriction(c, c.singlePoint ? c.point1 : c.point2, Tangent(c.normal, 2));
   });
   auto both = [&](Contact&, int32_t index) {
-    const size_t at = static_cast<size_t>(index) * 2;
-    SolverBody& a = space.bodies[static_cast<size_t>(space.contactBodies[at])];
-    SolverBody& b = space.bodies[static_cast<size_t>(space.contactBodies[at + 1])];
-    FrictionWith(a, b, terms[at]);
-    FrictionWith(a, b, terms[at + 1]);
+    SolverBody *a, *b;
+    EntriesOf(space, space.bodies, index, a, b);
+    const FrictionPassTerms* t = &terms[static_cast<size_t>(index) * 2];
+    FrictionWith(*a, *b, t[0]);
+    FrictionWith(*a, *b, t[1]);
   };
   RunPass(list, kFrictionIterations, both, both);
 }
@@ -492,12 +495,11 @@ void PositionPass(ContactList& list, int first, int second)
 {
   SolverSpace& space = list.solver;
   auto both = [&](Contact& c, int32_t index, int k1, int k2) {
-    const size_t at = static_cast<size_t>(index) * 2;
-    PositionBody& a = space.positions[static_cast<size_t>(space.contactBodies[at])];
-    PositionBody& b = space.positions[static_cast<size_t>(space.contactBodies[at + 1])];
-    SolvePositionWith(c, k1, a, b);
+    PositionBody *a, *b;
+    EntriesOf(space, space.positions, index, a, b);
+    SolvePositionWith(c, k1, *a, *b);
     if (k2)
-      SolvePositionWith(c, k2, a, b);
+      SolvePositionWith(c, k2, *a, *b);
   };
   RunPass(
       list, kPositionIterations, [&](Contact& c, int32_t index) { both(c, index, first, second); },

@@ -61,6 +61,16 @@ inline Vector4 Cross3(const A& a, const B& b)
   return Vector4(a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0], 0.0f);
 }
 
+// An impulse at arm r on a body: velocity += impulse x inverse mass (all four
+// components); the angular velocity gains inverse inertia x (r x impulse).
+inline void AddImpulse(Vector4& velocity, float& angular, float inverseMass, float inverseInertia,
+                       const Vector4& impulse, const Vector4& r)
+{
+  for (int i = 0; i < 4; ++i)
+    velocity[i] += impulse[i] * inverseMass;
+  angular += inverseInertia * (r[0] * impulse[1] - r[1] * impulse[0]);
+}
+
 // m x p with p a column (x, y, z, w).
 template <class P>
 inline Point4 MulColumn(const XMFLOAT4X4& m, const P& p)
