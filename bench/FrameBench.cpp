@@ -7,17 +7,15 @@
 // the end (bench/DrawCheck.h).
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "bench/BenchDevice.h"
 #include "bench/BenchScene.h"
 #include "bench/DrawCheck.h"
 #include "bench/StartupChild.h"
-#include "core/Engine.h"
 #include "objects/BlankState.h"
 #include "objects/CTransform.h"
 #include "objects/Color.h"
@@ -26,46 +24,15 @@
 #include "objects/ObjectFactory.h"
 #include "platform/d3d11/DXGI.h"
 #include "platform/d3d11/GLHeaders.h"
-#include "platform/win32/Win32.h"
 #include "render/CCamera.h"
 #include "render/CFontRenderer.h"
 #include "render/CMeshRenderer.h"
 #include "render/Renderer.h"
-#include "services/AssetManager.h"
-#include "tests/render/TestWindow.h"
 
 namespace
 {
 
 using namespace benchscene;
-
-// The game's window of 800 x 600 around the 16:9 resolution 800 x 450, its
-// renderer and the sample assets, made once for the program; false when no
-// OpenGL 3.3 device is to be had here.
-bool PrepareDevice()
-{
-  static const bool ready = [] {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-    // The sample assets are found from the game's root.
-    if (chdir(BRIVEL_SOURCE_DIR) != 0)
-      return false;
-    win32::SetMessageBoxesSuppressed(true);
-    HWND hwnd = pixeltest::OpenWindow(L"BrivelFrameBench");
-    if (!hwnd)
-      return false;
-
-    Engine* engine = Engine::GetInstance();
-    pixeltest::SetEngineWindowSizes(engine);
-    engine->mHwnd = hwnd;
-    Renderer* renderer = Renderer::getInstance();
-    engine->mRenderer = renderer;
-    renderer->Init(hwnd);
-    AssetManager::GetInstance()->Init();
-    return renderer->HasDevice();
-  }();
-  return ready;
-}
 
 GameObject* AddObject(const char* name, XMFLOAT3 position, XMFLOAT3 scale)
 {
@@ -131,7 +98,7 @@ benchcheck::Pixel PresentedSpritePixel()
 
 void BM_Frame(benchmark::State& state)
 {
-  if (!PrepareDevice())
+  if (!PrepareEngineDevice())
   {
     state.SkipWithError("no OpenGL 3.3 device here");
     return;
@@ -164,7 +131,7 @@ BENCHMARK(BM_Frame)->Arg(1)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kM
 // presented; done when the GPU has finished that frame.
 bool EngineStart()
 {
-  if (!PrepareDevice())
+  if (!PrepareEngineDevice())
     return false;
   RunFrame(BuildLevel(1));
   glFinish();

@@ -6,14 +6,12 @@
 // lit pixel at the end (bench/DrawCheck.h).
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
 
+#include "bench/BenchDevice.h"
 #include "bench/DrawCheck.h"
-#include "core/Engine.h"
 #include "core/FrameController.h"
 #include "core/Random.h"
 #include "objects/BlankState.h"
@@ -22,43 +20,15 @@
 #include "objects/GameObject.h"
 #include "objects/ObjectFactory.h"
 #include "platform/d3d11/DXGI.h"
-#include "platform/win32/Win32.h"
 #include "render/CCamera.h"
 #include "render/CParticleEmitter.h"
 #include "render/CParticleRenderer.h"
 #include "render/Renderer.h"
 #include "render/Shader.h"
 #include "services/AssetManager.h"
-#include "tests/render/TestWindow.h"
 
 namespace
 {
-
-// The program's one window and device; the frame benchmark may have made them.
-bool PrepareParticleDevice()
-{
-  static const bool ready = [] {
-    Renderer* renderer = Renderer::getInstance();
-    if (renderer->HasDevice())
-      return true;
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-    if (chdir(BRIVEL_SOURCE_DIR) != 0)
-      return false;
-    win32::SetMessageBoxesSuppressed(true);
-    HWND hwnd = pixeltest::OpenWindow(L"BrivelParticleBench");
-    if (!hwnd)
-      return false;
-    Engine* engine = Engine::GetInstance();
-    pixeltest::SetEngineWindowSizes(engine);
-    engine->mHwnd = hwnd;
-    engine->mRenderer = renderer;
-    renderer->Init(hwnd);
-    AssetManager::GetInstance()->Init();
-    return renderer->HasDevice();
-  }();
-  return ready;
-}
 
 struct ParticleScene
 {
@@ -147,7 +117,7 @@ bool AnyPixelDrawn()
 
 void BM_Particles(benchmark::State& state)
 {
-  if (!PrepareParticleDevice())
+  if (!benchscene::PrepareEngineDevice())
   {
     state.SkipWithError("no OpenGL 3.3 device here");
     return;
@@ -195,7 +165,7 @@ BENCHMARK(BM_ParticlesUpdateOnly)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benc
 // same dynamic mesh batch by batch and drawn with the same effect.
 void BM_ParticlesPlainArray(benchmark::State& state)
 {
-  if (!PrepareParticleDevice())
+  if (!benchscene::PrepareEngineDevice())
   {
     state.SkipWithError("no OpenGL 3.3 device here");
     return;

@@ -520,12 +520,9 @@ void Renderer::DrawScene()
     // The renderers in reach in the order DrawOrderLess gives (greatest
     // first), kept from last frame when they and their keys are as they were;
     // then the lights in reach.
-    CameraDrawOrder& order = OrderFor(camera);
-    if (CullRenderers(camera, order))
-      SortDrawOrder(order);
+    const std::vector<QueuedDraw>& sorted = UpdateDrawOrder(camera).sorted;
     ChooseLights(camera);
     mDrawQueue.clear();
-    const std::vector<QueuedDraw>& sorted = order.sorted;
     for (size_t i = 0; i < sorted.size(); ++i)
     {
       PrefetchAhead(sorted, i);
@@ -544,6 +541,14 @@ Renderer::CameraDrawOrder& Renderer::OrderFor(const CCamera* camera)
   mCameraOrders.emplace_back();
   mCameraOrders.back().camera = camera;
   return mCameraOrders.back();
+}
+
+Renderer::CameraDrawOrder& Renderer::UpdateDrawOrder(CCamera* camera)
+{
+  CameraDrawOrder& order = OrderFor(camera);
+  if (CullRenderers(camera, order))
+    SortDrawOrder(order);
+  return order;
 }
 
 void Renderer::SortDrawOrder(CameraDrawOrder& order)
@@ -591,11 +596,7 @@ void Renderer::DrawRenderer(CMeshRenderer* renderer, CCamera* camera)
 
 void Renderer::CullAndQueue(CCamera* camera)
 {
-  CameraDrawOrder& order = OrderFor(camera);
-  // Sorted too when the culling changed: the next frame compares with what
-  // was culled here and keeps the order that goes with it.
-  if (CullRenderers(camera, order))
-    SortDrawOrder(order);
+  const CameraDrawOrder& order = UpdateDrawOrder(camera);
   // The heap DrawOrderLess orders, built on the keys culling read.
   std::vector<QueuedDraw> heap = order.culled;
   std::make_heap(heap.begin(), heap.end(),

@@ -172,6 +172,9 @@ private:
   // keys differ from last time.
   bool CullRenderers(CCamera* camera, CameraDrawOrder& order);
   static void SortDrawOrder(CameraDrawOrder& order);
+  // Culls for `camera` and sorts again when that changed anything: every
+  // caller leaves culled and sorted in step for the next frame to compare.
+  CameraDrawOrder& UpdateDrawOrder(CCamera* camera);
   // The lights within reach of `camera`, sorted by type, and their block.
   void ChooseLights(CCamera* camera);
   static void PrefetchAhead(const std::vector<QueuedDraw>& order, size_t i);

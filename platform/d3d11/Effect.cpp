@@ -427,28 +427,27 @@ bool Effect::Build(const fx::EffectSource& source, std::vector<fx::Message>& mes
     if (mSpecialized.back() >= 0)
       mVariables[static_cast<size_t>(mSpecialized.back())].specialized = true;
   }
+  // The first pass with per-draw values lays out the record.
+  bool perDrawLaidOut = false;
   for (auto& technique : mTechniques)
     for (auto& pass : technique->mPasses)
     {
       const fx::Stage* fragment = source.FindStage(pass->mInfo.fragment);
       if (fragment)
         pass->mPerDrawValues = source.PerDrawValues(*fragment, messages);
-      if (pass->mPerDrawValues.empty() || !mPerDraw.empty())
+      if (pass->mPerDrawValues.empty() || perDrawLaidOut)
         continue;
+      perDrawLaidOut = true;
       for (const fx::PerDrawValue& v : pass->mPerDrawValues)
       {
         const int variable = FindVariable(v.name);
-        mPerDraw.push_back({variable, v.texel});
-        if (variable >= 0)
-          mVariables[static_cast<size_t>(variable)].perDraw = true;
+        if (variable < 0)
+          continue;
+        EffectVariableData& d = mVariables[static_cast<size_t>(variable)];
+        d.perDraw = true;
+        mPerDrawCopies.push_back({d.value.data(), v.texel * 4, static_cast<UINT>(d.value.size())});
       }
       mPerDrawStride = pass->mPerDrawValues.back().texel + pass->mPerDrawValues.back().texels;
-    }
-  for (const auto& [variable, texel] : mPerDraw)
-    if (variable >= 0)
-    {
-      const EffectVariableData& d = mVariables[static_cast<size_t>(variable)];
-      mPerDrawCopies.push_back({d.value.data(), texel * 4, static_cast<UINT>(d.value.size())});
     }
   return true;
 }

@@ -187,10 +187,9 @@ public:
   std::vector<EffectBlock> mBlocks;
   std::vector<std::unique_ptr<EffectTechnique>> mTechniques;
   std::vector<GLuint> mSamplerObjects;  // by texture slot
-  // Per-draw values: variable, first texel in a draw's record; and the texels a record takes.
-  std::vector<std::pair<int, UINT>> mPerDraw;
+  // The texels a draw's record of per-draw values takes.
   UINT mPerDrawStride = 0;
-  // The same as copies into a record: where each value's bytes are held
+  // Each per-draw value as a copy into a record: where its bytes are held
   // (values keep their storage once the effect is built), where they go.
   struct PerDrawCopy
   {
