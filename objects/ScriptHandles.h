@@ -64,15 +64,25 @@ public:
   // (freed later with `free`), and true is returned; otherwise the caller
   // frees it now.
   static bool KeepIfHeld(void* storage, void (*free)(void*));
-  // The class operator delete of the kept types: keeps storage scripts still
-  // hold (clearing the handle fields T names, see ClearHandleAt), else frees it.
+  // How kept storage from a plain new is freed.
+  static void FreePlain(void* storage) { ::operator delete(storage); }
+  // KeepIfHeld for a kept type: storage kept also has the handle fields T
+  // names cleared (see ClearHandleAt).
   template <class T>
+  static bool KeepIfHeldBy(void* storage, void (*free)(void*))
+  {
+    if (!KeepIfHeld(storage, free))
+      return false;
+    T::ClearKeptHandles(storage);
+    return true;
+  }
+  // The class operator delete of the kept types: keeps storage scripts still
+  // hold, else frees it with Free.
+  template <class T, void (*Free)(void*) = &FreePlain>
   static void FreeOrKeep(void* storage)
   {
-    if (KeepIfHeld(storage, &FreePlain))
-      T::ClearKeptHandles(storage);
-    else
-      FreePlain(storage);
+    if (!KeepIfHeldBy<T>(storage, Free))
+      Free(storage);
   }
   // Clears a handle field of kept storage, `offset` bytes into it.
   static void ClearHandleAt(void* storage, std::size_t offset)
@@ -80,7 +90,6 @@ public:
     const void* none = nullptr;
     std::memcpy(static_cast<unsigned char*>(storage) + offset, &none, sizeof none);
   }
-  static void FreePlain(void* storage) { ::operator delete(storage); }
 
   // Hands a new record to scripts: the engine holds one handle (its Release
   // ends the record once no script holds it either).

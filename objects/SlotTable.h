@@ -234,12 +234,7 @@ private:
   static bool KeptForScripts(T* storage)
   {
     if constexpr (std::is_base_of_v<IRegisterable, T>)
-    {
-      if (!ScriptHandles::KeepIfHeld(storage, &ScriptHandles::FreePlain))
-        return false;
-      T::ClearKeptHandles(storage);
-      return true;
-    }
+      return ScriptHandles::KeepIfHeldBy<T>(storage, &ScriptHandles::FreePlain);
     else
       return false;
   }

@@ -19,6 +19,8 @@ namespace
 // Out of line: queued calls are rare, and inlined delivery would make every
 // update save and restore registers it does not use.
 [[gnu::noinline]] void DeliverQueuedCalls(pvx::iMsgQueue<ScriptFuncCallDataPack>& queue) { queue.ProcessAll(); }
+
+void FreeCacheLine(void* storage) { CacheLineAllocated::operator delete(storage); }
 }  // namespace
 
 // Never inlined, so that the compiler pairs them with the class's own delete.
@@ -31,10 +33,7 @@ namespace
 
 [[gnu::noinline]] void CScript::operator delete(void* storage)
 {
-  if (ScriptHandles::KeepIfHeld(storage, [](void* kept) { CacheLineAllocated::operator delete(kept); }))
-    Component::ClearKeptHandles(storage);
-  else
-    CacheLineAllocated::operator delete(storage);
+  ScriptHandles::FreeOrKeep<Component, &FreeCacheLine>(storage);
 }
 
 [[gnu::noinline]] void CScript::operator delete(void* storage, const std::nothrow_t& tag) noexcept

@@ -5,33 +5,12 @@
 #include <string>
 
 #include "objects/GameObject.h"
-#include "render/CParticleEmitter.h"
-#include "render/Particle.h"
-#include "script/BroadcastArgPack.h"
-#include "script/CScript.h"
 #include "script/ScriptAPIGroups.h"
 #include "script/ScriptAPIRegistrar.h"
 #include "script/ScriptHeader.h"
 #include "script/ScriptMessages.h"
 
 using namespace AngelScript;
-
-namespace
-{
-
-// The script type id of "Particle@" in the engine registered last.
-int gParticleHandleTypeId = 0;
-
-// An emitter with dynamic particles hands each particle to its object's
-// scripts; the particle stays the emitter's.
-void PostParticleUpdate(Component* script, Particle* particle)
-{
-  auto* component = static_cast<CScript*>(script);
-  PostScriptMessage(component->mMessageQueue, component->gameObject, "OnParticleUpdate",
-                    BroadcastArgPack::BorrowedHandle(particle, gParticleHandleTypeId));
-}
-
-}  // namespace
 
 void RegisterEngineAPI(asIScriptEngine* engine)
 {
@@ -66,9 +45,6 @@ void RegisterEngineAPI(asIScriptEngine* engine)
   RegisterStateSerializerAPI(r);
 
   RegisterComponentCasts(r);
-
-  gParticleHandleTypeId = engine->GetTypeIdByDecl("Particle@");
-  CParticleEmitter::SetParticleUpdatePoster(&PostParticleUpdate);
 }
 
 namespace

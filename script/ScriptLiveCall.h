@@ -146,10 +146,10 @@ struct Method
   }
 };
 
-template <auto M>
-struct MethodOf;
-template <class C, class R, class... A, R (C::*M)(A...)>
-struct MethodOf<M>
+// The function and calling convention a method is bound with (C is const
+// for a const method).
+template <class C, class R, auto M, class... A>
+struct MethodBinding
 {
   static constexpr auto kFunction = []() {
     if constexpr (kIsString<R>)
@@ -160,18 +160,15 @@ struct MethodOf<M>
   static constexpr AngelScript::asECallConvTypes kConvention =
       kIsString<R> ? AngelScript::asCALL_GENERIC : AngelScript::asCALL_CDECL_OBJFIRST;
 };
+
+template <auto M>
+struct MethodOf;
+template <class C, class R, class... A, R (C::*M)(A...)>
+struct MethodOf<M> : MethodBinding<C, R, M, A...>
+{};
 template <class C, class R, class... A, R (C::*M)(A...) const>
-struct MethodOf<M>
-{
-  static constexpr auto kFunction = []() {
-    if constexpr (kIsString<R>)
-      return &Method<const C, R, A...>::template CallGeneric<M>;
-    else
-      return &Method<const C, R, A...>::template Call<M>;
-  }();
-  static constexpr AngelScript::asECallConvTypes kConvention =
-      kIsString<R> ? AngelScript::asCALL_GENERIC : AngelScript::asCALL_CDECL_OBJFIRST;
-};
+struct MethodOf<M> : MethodBinding<const C, R, M, A...>
+{};
 
 // A free function taking the object first (asCALL_CDECL_OBJFIRST).
 template <auto F>
