@@ -1,11 +1,14 @@
 #include "core/Config.h"
 
+#include <algorithm>
 #include <cctype>
 #include <exception>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <sstream>
 #include <system_error>
+#include <vector>
 
 #include "core/Log.h"
 
@@ -44,31 +47,34 @@ struct LabelSkip
   bool sawText = false;  // something other than blanks was skipped
 };
 
-LabelSkip SkipLabel(std::istream& in)
+// A whole line the skip swallowed: a label that lost its TAB. Every value
+// after it is read from a later line than its own.
+struct MissingTab
 {
-  LabelSkip skip;
-  for (std::streamsize i = 0; i < kLabelSkip; ++i)
-  {
-    const int c = in.get();
-    if (c == std::char_traits<char>::eof())
-    {
-      skip.end = LabelSkip::EndOfFile;
-      return skip;
-    }
-    if (c == '\t')
-    {
-      skip.end = LabelSkip::Tab;
-      return skip;
-    }
-    if (!std::isspace(c))
-      skip.sawText = true;
-  }
-  return skip;
+  int line;
+  std::string text;
+};
+
+// A value read after such a line, with the line it was really read from.
+struct MisreadValue
+{
+  int index;
+  std::string text;
+  int line;
+};
+
+template <typename T>
+std::string ValueText(const T& value)
+{
+  std::ostringstream text;
+  text << value;
+  return text.str();
 }
 
 // Reads the seven values in order. The reading stops at the first value that
 // cannot be read, which keeps its default with every later one; that value
-// is told on the problem stream, as is a label that runs past 256 characters.
+// is told on the problem stream, as is a label that runs past 256 characters
+// and a line without a TAB (with the values read from the wrong line).
 class SettingsReader
 {
 public:
@@ -80,6 +86,7 @@ public:
   {
     static_cast<void>(Read(gStartMap) && Read(gConsoleEnabled) && Read(gFullscreen) && Read(gLoadPrefabsAtStart) &&
                       Read(gConfigWidth) && Read(gConfigHeight) && Read(gConfigExtra));
+    TellMisread();
   }
 
 private:
@@ -87,7 +94,7 @@ private:
   bool Read(T& target)
   {
     const int index = mNext++;
-    const LabelSkip skip = SkipLabel(mIn);
+    const LabelSkip skip = SkipLabel();
     if (skip.end == LabelSkip::EndOfFile)
     {
       // A file without the unused last word is complete enough to say nothing.
@@ -99,11 +106,15 @@ private:
     }
     if (skip.end == LabelSkip::TooLong)
       Tell(index, "has no TAB within 256 characters before it; its value is read from the text there");
+    SkipBlanks();
     const std::streampos start = mIn.tellg();
     T value{};
+    mAtLineStart = false;
     if (mIn >> value)
     {
       target = value;
+      if (!mMissingTabs.empty())
+        mMisread.push_back({index, ValueText(value), mLine});
       return true;
     }
     const std::string found = TextAt(start);
@@ -112,6 +123,65 @@ private:
     else
       Stop(index, "it reads \"" + found + "\", which is not " + Expected(value));
     return false;
+  }
+
+  // Skips up to and including the next TAB, at most 256 characters, and
+  // notes every whole line with text that it passes over.
+  LabelSkip SkipLabel()
+  {
+    LabelSkip skip;
+    std::string line;
+    bool wholeLine = mAtLineStart;
+    for (std::streamsize i = 0; i < kLabelSkip; ++i)
+    {
+      const int c = mIn.get();
+      if (c == std::char_traits<char>::eof() || c == '\n')
+      {
+        if (wholeLine && HasText(line))
+          mMissingTabs.push_back({mLine, Trimmed(line)});
+        if (c != '\n')
+        {
+          skip.end = LabelSkip::EndOfFile;
+          return skip;
+        }
+        ++mLine;
+        wholeLine = true;
+        line.clear();
+        continue;
+      }
+      if (c == '\t')
+      {
+        skip.end = LabelSkip::Tab;
+        return skip;
+      }
+      if (!std::isspace(c))
+        skip.sawText = true;
+      line += static_cast<char>(c);
+    }
+    return skip;
+  }
+
+  // The blanks the value's extraction would skip, counted by line.
+  void SkipBlanks()
+  {
+    for (int c = mIn.peek(); c != std::char_traits<char>::eof() && std::isspace(c); c = mIn.peek())
+    {
+      mIn.get();
+      if (c == '\n')
+        ++mLine;
+    }
+  }
+
+  static bool HasText(const std::string& line)
+  {
+    return std::any_of(line.begin(), line.end(), [](unsigned char c) { return !std::isspace(c); });
+  }
+
+  static std::string Trimmed(std::string line)
+  {
+    while (!line.empty() && std::isspace(static_cast<unsigned char>(line.back())))
+      line.pop_back();
+    return line;
   }
 
   // The word a failed value was read from, for the message only.
@@ -125,6 +195,30 @@ private:
     return word;
   }
 
+  // The first line that lost its TAB, with a count of any later ones.
+  std::string MissingTabLines() const
+  {
+    const MissingTab& first = mMissingTabs.front();
+    std::string lines = "line " + std::to_string(first.line) + " \"" + first.text + "\"";
+    if (mMissingTabs.size() > 1)
+      lines += " (and " + std::to_string(mMissingTabs.size() - 1) + " later lines)";
+    return lines + " has no TAB after its label (a label ends with a TAB, not with spaces)";
+  }
+
+  // Names the lines without a TAB and the values read from the wrong line
+  // because of them, once, before any later message.
+  void TellMisread()
+  {
+    if (mMisread.empty() || mToldMisread)
+      return;
+    mToldMisread = true;
+    mProblems << mFile << ": " << MissingTabLines() << ", so these settings were read from the wrong line:";
+    for (std::size_t i = 0; i < mMisread.size(); ++i)
+      mProblems << (i == 0 ? " " : ", ") << kSettingNames[mMisread[i].index] << " \"" << mMisread[i].text << "\" (line "
+                << mMisread[i].line << ")";
+    mProblems << std::endl;
+  }
+
   void Tell(int index, const std::string& what)
   {
     mProblems << mFile << ": the " << kSettingNames[index] << " setting (value " << index + 1 << " of " << kSettingCount
@@ -133,16 +227,25 @@ private:
 
   void Stop(int index, const std::string& why)
   {
+    TellMisread();
     mProblems << mFile << ": cannot read the " << kSettingNames[index] << " setting (value " << index + 1 << " of "
               << kSettingCount << "): " << why << "; "
-              << (index == kExtraSetting ? "it keeps its default" : "it and every later setting keep their defaults")
-              << std::endl;
+              << (index == kExtraSetting ? "it keeps its default" : "it and every later setting keep their defaults");
+    // No value was read after the line that lost its TAB: name it here.
+    if (!mMissingTabs.empty() && mMisread.empty())
+      mProblems << " (" << MissingTabLines() << ")";
+    mProblems << std::endl;
   }
 
   std::istream& mIn;
   const std::string& mFile;
   std::ostream& mProblems;
   int mNext = 0;
+  int mLine = 1;             // the line the stream stands on
+  bool mAtLineStart = true;  // nothing of the current line read yet
+  bool mToldMisread = false;
+  std::vector<MissingTab> mMissingTabs;
+  std::vector<MisreadValue> mMisread;
 };
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "core/Config.h"
 #include "core/Log.h"
@@ -183,6 +184,94 @@ TEST_F(ConfigTest, TellsTheFirstValueItCannotRead)
     else
       EXPECT_NE(told.find(c.told), std::string::npos) << told;
     EXPECT_EQ(std::count(told.begin(), told.end(), '\n'), c.told == nullptr ? 0 : 1) << told;
+  }
+}
+
+// A label followed by spaces instead of a TAB makes the skip swallow its
+// whole line, so the values from there on come from the lines after their
+// own. The values stay as the reading rule gives them; the report names the
+// line without its TAB and the values read from the wrong line, before the
+// value that finally failed.
+TEST_F(ConfigTest, NamesTheLineThatLacksItsTab)
+{
+  const std::string lines[] = {"StartMap:\tCoinHunt.xml",
+                               "Console:\t1",
+                               "Fullscreen:\t0",
+                               "LoadPrefabs:\t0",
+                               "Width:\t1280",
+                               "Height:\t720",
+                               "Extra:\tnone"};
+  // The sample with line `spaced` (0-based) written with a blank for its TAB.
+  auto withSpace = [&](int spaced) {
+    std::string text;
+    for (int i = 0; i < 7; ++i)
+    {
+      std::string line = lines[i];
+      if (i == spaced)
+        line[line.find('\t')] = ' ';
+      text += line + "\n";
+    }
+    return text;
+  };
+  struct
+  {
+    const char* name;
+    std::string text;
+    std::vector<std::string> told;  // in order, one line each
+    std::string startMap;
+    int width;
+    int height;
+  } cases[] = {
+      {"start map",
+       withSpace(0),
+       {"line 1 \"StartMap: CoinHunt.xml\" has no TAB after its label (a label ends with a TAB, not with spaces), "
+        "so these settings were read from the wrong line: start map \"1\" (line 2), console \"0\" (line 3), "
+        "full screen \"0\" (line 4)",
+        "cannot read the load prefabs setting (value 4 of 7): it reads \"1280\", which is not 0 or 1"},
+       "1",
+       0,
+       0},
+      {"width",
+       withSpace(4),
+       {"line 5 \"Width: 1280\" has no TAB after its label (a label ends with a TAB, not with spaces), so these "
+        "settings were read from the wrong line: width \"720\" (line 6)",
+        "cannot read the height setting (value 6 of 7): it reads \"none\""},
+       "CoinHunt.xml",
+       720,
+       0},
+      {"unused last word (nothing read after it)",
+       withSpace(6),
+       {"cannot read the extra word setting (value 7 of 7): its label has no TAB after it (a label ends with a TAB, "
+        "not with spaces); it keeps its default (line 7 \"Extra: none\" has no TAB after its label"},
+       "CoinHunt.xml",
+       1280,
+       720},
+      {"a blank line and CRLF line ends",
+       "M:\tA\r\n\r\nC:\t1\r\nF 1\r\nP:\t0\r\nW:\t64\r\nH:\t36\r\n",
+       {"line 4 \"F 1\" has no TAB after its label (a label ends with a TAB, not with spaces), so these settings were "
+        "read from the wrong line: full screen \"0\" (line 5)",
+        "cannot read the load prefabs setting (value 4 of 7): it reads \"64\""},
+       "A",
+       0,
+       0},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    ResetConfigToDefaults();
+    std::ostringstream problems;
+    ReadConfigFrom(Write(c.text), problems);
+    EXPECT_EQ(gStartMap, c.startMap);
+    EXPECT_EQ(gConfigWidth, c.width);
+    EXPECT_EQ(gConfigHeight, c.height);
+    std::istringstream told(problems.str());
+    std::string line;
+    for (const std::string& expected : c.told)
+    {
+      ASSERT_TRUE(std::getline(told, line)) << problems.str();
+      EXPECT_NE(line.find(expected), std::string::npos) << line;
+    }
+    EXPECT_FALSE(std::getline(told, line)) << problems.str();
   }
 }
 
