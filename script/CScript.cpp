@@ -52,10 +52,13 @@ void CScript::Initialize()
   for (size_t i = 0; i < scripts.size(); ++i)
   {
     Script* script = scripts[i];
-    ScriptClassInfo* info = ScriptObjectsPool::GetInstance()->GetScriptClass(script->scriptName);
+    ScriptObjectsPool* pool = ScriptObjectsPool::GetInstance();
+    ScriptClassInfo* info = pool->GetScriptClass(script->scriptName);
     if (info && !info->mBuildFailed && script->CreateInstance())
       continue;
-    Log(0, "Check script " + script->scriptName + " for issues.");
+    // A build that failed before was reported with the first object using it.
+    if (info || pool->LastFailureReported())
+      Log(0, "Check script " + script->scriptName + " for issues.");
   }
 }
 

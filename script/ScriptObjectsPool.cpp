@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/LetterCase.h"
 #include "core/Log.h"
 #include "script/ScriptClassInfo.h"
 #include "script/ScriptManager.h"
@@ -69,14 +70,29 @@ int IncludeRegularFile(const char* include, const char* from, CScriptBuilder* bu
   return builder->AddSectionFromMemory(section.c_str(), content.c_str(), static_cast<unsigned>(content.size()), 0);
 }
 
-// The script file's text, or an empty text and its log line.
-std::string ReadScriptFile(const std::string& fileName)
+// The script file's text; false when there is no such file in the folder.
+bool ReadScriptFile(const std::string& fileName, std::string& content)
 {
-  std::string content;
+  return StaysInScriptFolder(fileName) && ReadWholeFile(std::string(kScriptFolder) + fileName, content);
+}
+
+// A missing script is reported as missing, with the file that was probably
+// meant, and not built: a wrapper around nothing would only be reported as a
+// class without its callbacks.
+void ReportMissingScript(const std::string& fileName)
+{
   const std::string path = std::string(kScriptFolder) + fileName;
-  if (!StaysInScriptFolder(fileName) || !ReadWholeFile(path, content))
-    Log(3, path + " not found");
-  return content;
+  Log(3, path + " not found" + (StaysInScriptFolder(fileName) ? LetterCaseHint(path) : std::string()));
+}
+
+// What one build of a class reads: the script file (or its absence) and the
+// prologue. A failed build is not repeated, nor reported again, until this
+// changes.
+std::string BuildInputs(bool found, const std::string& scriptText)
+{
+  std::string prologue;
+  ReadWholeFile(std::string(kScriptFolder) + kScriptPrologue, prologue);
+  return (found ? "found:" : "missing:") + std::to_string(scriptText.size()) + ":" + scriptText + prologue;
 }
 
 // The wrapper's lines in front of the prologue: "class C {" and the constructor.
@@ -193,24 +209,52 @@ ScriptClassInfo* ScriptObjectsPool::GetScriptClass(const std::string& requestNam
   for (ScriptClassInfo* info : mScriptClasses)
     if (info->mModule && requestName == info->mModule->GetName())
       return info;
-  ScriptClassInfo* info = BuildScriptClass(requestName);
-  if (info)
-    mScriptClasses.push_back(info);
+  const std::string fileName = ScriptFileName(requestName);
+  std::string text;
+  const bool found = ReadScriptFile(fileName, text);
+  std::string inputs = BuildInputs(found, text);
+  auto failed = mFailedBuilds.find(requestName);
+  if (failed != mFailedBuilds.end() && failed->second == inputs)
+  {
+    // Every object using a broken script asks for it: the first was told.
+    mLastFailureReported = false;
+    return nullptr;
+  }
+  mLastFailureReported = true;
+  ScriptClassInfo* info = nullptr;
+  if (found)
+    info = BuildClass(requestName, text);
+  else
+    ReportMissingScript(fileName);
+  if (!info)
+  {
+    mFailedBuilds[requestName] = std::move(inputs);
+    return nullptr;
+  }
+  mFailedBuilds.erase(requestName);
+  mScriptClasses.push_back(info);
   return info;
 }
 
 ScriptClassInfo* ScriptObjectsPool::BuildScriptClass(const std::string& requestName)
 {
-  return BuildScriptClass(requestName, nullptr);
+  const std::string fileName = ScriptFileName(requestName);
+  std::string text;
+  if (!ReadScriptFile(fileName, text))
+  {
+    ReportMissingScript(fileName);
+    return nullptr;
+  }
+  return BuildClass(requestName, text);
 }
 
 ScriptClassInfo* ScriptObjectsPool::BuildScriptClassFromText(const std::string& requestName,
                                                              const std::string& scriptText)
 {
-  return BuildScriptClass(requestName, &scriptText);
+  return BuildClass(requestName, scriptText);
 }
 
-ScriptClassInfo* ScriptObjectsPool::BuildScriptClass(const std::string& requestName, const std::string* scriptText)
+ScriptClassInfo* ScriptObjectsPool::BuildClass(const std::string& requestName, const std::string& scriptText)
 {
   asIScriptEngine* engine = ScriptManager::GetInstance()->mEngine;
   const std::string fileName = ScriptFileName(requestName);
@@ -224,7 +268,7 @@ ScriptClassInfo* ScriptObjectsPool::BuildScriptClass(const std::string& requestN
     return nullptr;
   }
   int prologueLines = 0;
-  std::string text = ComposeClassText(className, scriptText ? *scriptText : ReadScriptFile(fileName), prologueLines);
+  std::string text = ComposeClassText(className, scriptText, prologueLines);
   // The section carries the script's file name and counts from the file's
   // first line, so every message and exception names the author's own line.
   const int lineOffset = -(kWrapperLines + prologueLines);

@@ -23,10 +23,16 @@ public:
   }
 
   // The class for a request name (a script name with or without ".as"),
-  // built and cached on first request; null when the build fails (failed
-  // builds are not cached, so a script fixed on disk builds next time).
+  // built and cached on first request; null when the build fails. A failed
+  // build is reported once: it is tried again (and reported again) only once
+  // the script file or the prologue has changed, so a script fixed on disk
+  // builds next time, and five objects with one broken script give one report.
   ScriptClassInfo* GetScriptClass(const std::string& requestName);
+  // After a request that gave null: whether that request reported why (false
+  // when it met a failure reported before).
+  bool LastFailureReported() const { return mLastFailureReported; }
   // Builds one class from the prologue and the script file; null on failure.
+  // A missing file is reported as such and nothing is built.
   ScriptClassInfo* BuildScriptClass(const std::string& requestName);
   // The same with the script's text given instead of read from its file (the
   // caller owns the record; nothing is cached).
@@ -79,13 +85,16 @@ public:
   std::vector<ScriptClassInfo*> mScriptClasses;  // owned, in build order
 
 private:
-  ScriptClassInfo* BuildScriptClass(const std::string& requestName, const std::string* scriptText);
+  ScriptClassInfo* BuildClass(const std::string& requestName, const std::string& scriptText);
   asIScriptContext* CreateContext();
   void ReturnOtherContext(asIScriptContext* context, asIScriptFunction* ran, bool finished);
 
   asIScriptFunction* mLastVoidFunction = nullptr;  // last function seen returning nothing
   // Lines of the prologue in each class section, by section name.
   std::map<std::string, int> mPrologueLines;
+  // What each failed build read, by request name.
+  std::map<std::string, std::string> mFailedBuilds;
+  bool mLastFailureReported = true;
   static inline ScriptObjectsPool* sInstance = nullptr;
 };
 

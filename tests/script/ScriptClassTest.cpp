@@ -49,10 +49,8 @@ TEST_F(ScriptTest, MissingPiecesFailTheBuildWithTheirMessage)
        "void OnStart() { }\n",
        {"ERROR - NoEndNoUpdate.as does not contain a void OnEnd()"},
        {"does not contain a void OnUpdate()"}},
-      {"NotOnDisk",
-       "<none>",
-       {"Assets/Scripts/NotOnDisk.as not found", "ERROR - NotOnDisk.as does not contain a void OnStart()"},
-       {}},
+      // Missing is reported as missing, never as a class without callbacks.
+      {"NotOnDisk", "<none>", {"Assets/Scripts/NotOnDisk.as not found"}, {"does not contain"}},
       {"../Outside", "<none>", {"Assets/Scripts/../Outside.as not found"}, {}},
   };
   WriteScript("../Outside.as", Callbacks("outside"));  // beside the folder, never read
@@ -98,15 +96,39 @@ TEST_F(ScriptTest, NamesWithAndWithoutEndingBuildTwoModulesOfOneClass)
   EXPECT_EQ(pool->GetScriptClass("Twice"), plain);
 }
 
-TEST_F(ScriptTest, FailedBuildIsNotCachedAndBuildsOnceFixed)
+// A failed build is reported once: asked for again unchanged (every object
+// using the script asks), it gives null without a word; changed on disk, it
+// builds again.
+TEST_F(ScriptTest, FailedBuildIsReportedOnceAndBuildsOnceFixed)
 {
   WriteScript("FixedLater.as", "void OnStart() { }\n");
   ScriptObjectsPool* pool = ScriptObjectsPool::GetInstance();
   EXPECT_EQ(pool->GetScriptClass("FixedLater"), nullptr);
+  EXPECT_TRUE(pool->LastFailureReported());
   EXPECT_EQ(pool->GetScriptClass("FixedLater"), nullptr);
-  EXPECT_EQ(CountContaining("ERROR - FixedLater.as does not contain a void OnEnd()"), 2);
+  EXPECT_FALSE(pool->LastFailureReported());
+  EXPECT_EQ(CountContaining("ERROR - FixedLater.as does not contain a void OnEnd()"), 1);
+  // Changed but still broken: a new build, a new report.
+  WriteScript("FixedLater.as", "void OnStart() { }\nvoid OnEnd() { }\n");
+  EXPECT_EQ(pool->GetScriptClass("FixedLater"), nullptr);
+  EXPECT_EQ(CountContaining("ERROR - FixedLater.as does not contain a void OnUpdate()"), 1);
   WriteScript("FixedLater.as", Callbacks("fixed"));
   EXPECT_NE(pool->GetScriptClass("FixedLater"), nullptr);
+}
+
+// A script name that differs from its file only in letter case (Windows
+// would not mind) is reported once, as missing, with the file meant; once the
+// file appears under the name asked for, it builds.
+TEST_F(ScriptTest, MissingScriptIsReportedOnceWithTheFileOfAnotherLetterCase)
+{
+  WriteScript("ScoreKeeper.as", Callbacks("keeper"));
+  ScriptObjectsPool* pool = ScriptObjectsPool::GetInstance();
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(pool->GetScriptClass("Scorekeeper.as"), nullptr);
+  EXPECT_EQ(Messages(), (std::vector<std::string>{"Assets/Scripts/Scorekeeper.as not found "
+                                                  "(Assets/Scripts/ScoreKeeper.as differs only in letter case)"}));
+  WriteScript("Scorekeeper.as", Callbacks("keeper"));
+  EXPECT_NE(pool->GetScriptClass("Scorekeeper.as"), nullptr);
 }
 
 TEST_F(ScriptTest, LastLineCommentWithoutLineBreakStillCompiles)

@@ -146,6 +146,34 @@ TEST_F(ScriptTest, BrokenScriptIsReportedOnceAndThenRunsNothing)
   EXPECT_FALSE(script->IsActive());
 }
 
+// Five coins sharing one broken script, and five sharing a missing one: each
+// script is reported once, for the first coin, and none of the coins runs.
+TEST_F(ScriptTest, ScriptSharedByManyObjectsIsReportedOncePerBuild)
+{
+  WriteScript("BrokenCoin.as", Callbacks("coin") + "void Oops() { undefined_call(); }\n");
+  std::vector<CScript*> coins;
+  for (int i = 0; i < 5; ++i)
+    for (const char* name : {"BrokenCoin.as", "VanishedCoin.as"})
+    {
+      CScript* component = MakeScripted("Coin");
+      auto* script = new Script;
+      script->myCScript = component;
+      script->scriptName = name;
+      component->scripts.push_back(script);
+      coins.push_back(component);
+    }
+  for (CScript* coin : coins)
+    coin->Initialize();
+  EXPECT_EQ(CountContaining("ERR0 BrokenCoin.as[4,"), 1);
+  EXPECT_EQ(CountContaining("ERROR - Errors found in script BrokenCoin.as while building"), 1);
+  EXPECT_EQ(CountContaining("Check script BrokenCoin.as for issues."), 1);
+  EXPECT_EQ(CountContaining("Assets/Scripts/VanishedCoin.as not found"), 1);
+  EXPECT_EQ(CountContaining("Check script VanishedCoin.as for issues."), 1);
+  EXPECT_EQ(CountContaining("does not contain"), 0);
+  for (CScript* coin : coins)
+    EXPECT_FALSE(coin->scripts[0]->IsActive());
+}
+
 TEST_F(ScriptTest, ErrorLinesCarryTheRunningScriptAndLine)
 {
   WriteScript("Prefixed.as",
