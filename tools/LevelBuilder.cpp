@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <stdexcept>
+#include <system_error>
 #include <vector>
 
 #include <boost/serialization/extended_type_info.hpp>
@@ -15,9 +17,15 @@
 #include "render/CFontRenderer.h"
 #include "render/CMeshRenderer.h"
 #include "render/CTextureAnimation.h"
+#include "objects/GUIViewModel.h"
 #include "script/CScript.h"
 #include "script/Script.h"
+#include "script/ScriptClassInfo.h"
+#include "script/ScriptDefaultVarValue.h"
+#include "script/ScriptObjectsPool.h"
+#include "services/AssetManager.h"
 #include "services/CSound.h"
+#include "tools/LevelNameCheck.h"
 
 namespace
 {
@@ -136,8 +144,81 @@ Script* LevelBuilder::AttachScript(GameObject* g, const std::string& file)
   return script;
 }
 
+CMeshRenderer* LevelBuilder::Mesh(GameObject* g, const std::string& mesh)
+{
+  if (const std::string problem = LevelNameCheck().MeshProblem(g->mName, mesh); !problem.empty())
+    Fail(problem);
+  auto* renderer = static_cast<CMeshRenderer*>(g->FindComponent(CMeshRenderer::ClassName(), false));
+  if (!renderer)
+    renderer = Add<CMeshRenderer>(g);
+  AssetManager* assets = AssetManager::GetInstance();
+  if (renderer->mMesh.mId != 0)
+    assets->Release(renderer->mMesh);  // assigning a handle does not give back its old use
+  renderer->mMesh = assets->GetMesh(mesh);
+  return renderer;
+}
+
+namespace
+{
+// The members of a script class, for a message.
+std::string MemberList(const ScriptClassInfo& info)
+{
+  std::string list;
+  for (const ScriptGlobalVar& var : info.mVariables)
+    list += (list.empty() ? "" : ", ") + var.typeName + " " + var.name;
+  return list.empty() ? "none" : list;
+}
+}  // namespace
+
+void LevelBuilder::StoreValue(Script* script, const std::string& member, const std::string& text)
+{
+  const std::string object = script->myCScript && script->myCScript->gameObject ? script->myCScript->gameObject->mName
+                                                                                : std::string("(no object)");
+  if (const std::string problem = LevelNameCheck().ScriptProblem(object, script->scriptName); !problem.empty())
+    Fail(problem);
+  ScriptClassInfo* info = ScriptObjectsPool::GetInstance()->GetScriptClass(script->scriptName);
+  if (!info)
+    Fail("the script " + script->scriptName + " on the object \"" + object + "\" does not build (the lines above say " +
+         "why), so its member " + member + " cannot be given a value");
+  auto var = std::find_if(info->mVariables.begin(), info->mVariables.end(),
+                          [&member](const ScriptGlobalVar& v) { return v.name == member; });
+  if (var == info->mVariables.end())
+    Fail("the script " + script->scriptName + " on the object \"" + object + "\" has no member " + member +
+         " (its members: " + MemberList(*info) + ")");
+  ScriptDefaultVarValue entry;
+  entry.ASvar = *var;
+  entry.savedDefault = text;
+  GUIViewModel* model = FindViewModel(var->typeName);
+  if (!model || entry.ValueKind() == ScriptDefaultVarValue::Kind::None)
+    Fail("the member " + member + " of " + script->scriptName + " is a " + var->typeName +
+         ", which a map keeps no value for (stored values exist for int, float, double, bool, Color, XMFLOAT2/3/4, " +
+         "Point3 and QuarnString members)");
+  void* parsed = model->FromString(text);
+  const bool converts = parsed && LastConversionSucceeded;
+  if (parsed)
+    model->Delete(parsed);
+  if (!converts)
+    Fail("the value \"" + text + "\" for the member " + member + " of " + script->scriptName + " is not a " +
+         var->typeName);
+  entry.CreateValue(script->scriptName);
+  // A second value for the same member replaces the first.
+  script->globalVarDefaults.remove_if(
+      [&member](const ScriptDefaultVarValue& stored) { return stored.ASvar.name == member; });
+  script->globalVarDefaults.push_back(entry);
+}
+
 void LevelBuilder::Save()
 {
+  const std::vector<std::string> problems = LevelNameCheck().Problems(*mState);
+  if (!problems.empty())
+  {
+    std::error_code error;
+    std::string text = "it names what the game folder " + std::filesystem::current_path(error).generic_string() +
+                       " lacks, so " + mFile + " was not written:";
+    for (const std::string& problem : problems)
+      text += "\n  " + problem;
+    Fail(text);
+  }
   WriteMapFile(*mState, mFile);
   mSaved = true;
 }

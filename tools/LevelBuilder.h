@@ -11,12 +11,17 @@
 //     GameObject* box = level.Object("Box", 0, 0, 0, 2, 1);
 //     level.Sprite(box, "Crate.png");
 //     level.Body(box, 1.0f);
+//     Script* spin = level.AttachScript(box, "Spinner.as");
+//     level.StoreValue(spin, "speed", "2.5");
 //     level.Save();
 //   }
 //
 // The file tools/levels/<Name>.cpp writes <Name>.xml (see tools/make_start_map.cpp).
 // Components are added as the engine adds them (defaults, then Initialize), so
-// the map holds what the game would hold after adding them itself.
+// the map holds what the game would hold after adding them itself. Names are
+// looked up in the working folder (its Assets/), the game folder the map is
+// for: Save refuses a level that names a script, texture, sound, mesh or
+// prefab that folder lacks.
 
 #include <string>
 
@@ -76,11 +81,21 @@ public:
   CPhysics* Body(GameObject* g, float mass);
   // A sound the object's scripts play (a file under Assets/Sounds/).
   CSound* Sound(GameObject* g, const std::string& file);
+  // The object's mesh renderer (made when it has none) draws the built-in
+  // mesh of that name ("Quad.mesh", "Box.mesh"...).
+  CMeshRenderer* Mesh(GameObject* g, const std::string& mesh);
   // Adds the script Assets/Scripts/<file> to the object's script component
   // (made when the object has none).
   Script* AttachScript(GameObject* g, const std::string& file);
+  // Stores a value for the script's member `member`, as text in the form the
+  // editor shows ("3", "2.5", "0.1, 0.2, 0.3, 1", "Hello"): the instance gets
+  // it before its OnStart. The script is built to find the member; a member
+  // it lacks, a type that keeps no stored value or a text that is not one of
+  // that type fails the level.
+  void StoreValue(Script* script, const std::string& member, const std::string& text);
 
-  // Writes the level to its file through the engine's map writer.
+  // Checks every name the level holds against the game folder, then writes
+  // the level to its file through the engine's map writer.
   void Save();
 
   const std::string& Name() const { return mName; }

@@ -11,6 +11,9 @@
 //
 // writes every level as <Name>.xml there. With names (StartMap, Level2.xml)
 // only those; with --out <folder> into that folder; --list names the levels.
+// Every name a level writes is looked up in the folder the tool runs in (a
+// game of its own may live anywhere): a level naming what is not there is
+// not written, and the run fails (tools/LevelNameCheck.h).
 // With --seeds <folder> it writes small fuzzing seeds instead: a map and a
 // prefab of plain objects.
 //
@@ -114,6 +117,8 @@ int WriteLevels(const fs::path& out, std::set<std::string> wanted)
   for (const std::string& name : wanted)
     if (!levels.count(name))
       throw std::runtime_error("no level " + name + " in tools/levels/ (--list names them)");
+  // A game's own maps folder (--out maps) need not exist yet.
+  fs::create_directories(out);
   StartEngineHeadless();
   const size_t logStart = GetLogHistory().size();
   int failed = 0;
@@ -122,7 +127,14 @@ int WriteLevels(const fs::path& out, std::set<std::string> wanted)
     if (!wanted.empty() && !wanted.count(name))
       continue;
     LevelBuilder level(name, (out / (name + ".xml")).lexically_normal().string());
-    build(level);
+    try
+    {
+      build(level);
+    }
+    catch (const std::exception& e)
+    {
+      throw std::runtime_error("level " + name + ": " + e.what());
+    }
     if (!level.Saved())
     {
       std::fprintf(stderr, "make_start_map: level %s did not call Save\n", name.c_str());

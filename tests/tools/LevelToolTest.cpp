@@ -19,6 +19,8 @@
 #include <vector>
 
 #include "TestScratch.h"
+#include "core/Config.h"
+#include "core/Log.h"
 #include "objects/BaseState.h"
 #include "objects/CTransform.h"
 #include "core/startup/RegisterEngineComponents.h"
@@ -261,6 +263,140 @@ TEST_F(LevelToolTest, ANewLevelFileIsBuiltAndItsMapLoadsWithoutTouchingCMake)
   EXPECT_EQ(scripts->scripts.front()->scriptName, "Spinner.as");
 
   GSM* gsm = GSM::GetInstance();
+  while (!gsm->mStates.empty())
+    gsm->RemoveState(gsm->mStates.back());
+}
+
+// Level files in tools/levels/ for as long as they live; the tool is built
+// once with them and once again without them afterwards.
+class ProbeLevelFiles
+{
+public:
+  explicit ProbeLevelFiles(const std::vector<std::pair<std::string, std::string>>& levels)
+  {
+    for (const auto& [name, body] : levels)
+    {
+      mPaths.push_back(kSource / "tools" / "levels" / (name + ".cpp"));
+      std::ofstream(mPaths.back()) << "// Written by tests/tools/LevelToolTest.cpp, which deletes it again.\n"
+                                      "#include \"objects/GameObject.h\"\n"
+                                      "#include \"persistence/Prefab.h\"\n"
+                                      "#include \"persistence/PrefabRegistry.h\"\n"
+                                      "#include \"tools/LevelRegistry.h\"\n\n"
+                                      "BRIVEL_LEVEL(level)\n{\n  GameObject* probe = level.Object(\"Probe\", 0, 0);\n"
+                                   << body << "  level.Save();\n}\n";
+    }
+  }
+  ~ProbeLevelFiles()
+  {
+    for (const fs::path& path : mPaths)
+      fs::remove(path);
+    const RunResult rebuilt = NewLevelFile::Build();
+    EXPECT_EQ(rebuilt.exitCode, 0) << rebuilt.output;
+  }
+
+private:
+  std::vector<fs::path> mPaths;
+};
+
+// A game of its own: a copy of the sample's Assets/ in a folder of the test's,
+// with a prefab file. The level tool runs there, as a game's author runs it.
+fs::path MakeGameFolder()
+{
+  const fs::path game = fs::path(TestScratchDir()) / "game";
+  fs::remove_all(game);
+  fs::create_directories(game);
+  fs::copy(kSource / "Assets", game / "Assets", fs::copy_options::recursive);
+  fs::create_directories(game / "Assets" / "Prefabs");
+  std::ofstream(game / "Assets" / "Prefabs" / "Coin.prefab") << "a prefab file\n";
+  return game;
+}
+
+// A name the game folder lacks fails the level tool before anything is
+// written: exit 1, the object and the name, the folder it looked in and the
+// file that differs only in letter case. A stored value for a member the
+// script lacks fails it too. A stored value the tool sets reaches the script
+// before its OnStart when the engine loads the map.
+TEST_F(LevelToolTest, ChecksEveryNameAgainstTheGameFolderAndStoresScriptValues)
+{
+  const std::string tag = "Probe" + std::to_string(::getpid());
+  struct Case
+  {
+    std::string level;
+    std::string body;
+    std::vector<std::string> said;
+  };
+  const fs::path game = MakeGameFolder();
+  const std::string assets = (game / "Assets").generic_string();
+  const std::vector<Case> cases = {
+      {tag + "Script",
+       "  level.AttachScript(probe, \"spinner.as\");\n",
+       {"names the script \"spinner.as\", which is not in " + assets + "/Scripts",
+        "(Assets/Scripts/Spinner.as differs only in letter case)"}},
+      {tag + "Texture",
+       "  level.Sprite(probe, \"crate.png\");\n",
+       {"names the texture \"crate.png\", which is not in " + assets + "/Textures",
+        "(Assets/Textures/Crate.png differs only in letter case)"}},
+      {tag + "Sound",
+       "  level.Sound(probe, \"coin.ogg\");\n",
+       {"names the sound \"Assets/Sounds/coin.ogg\", which is not in " + assets + "/Sounds",
+        "(Assets/Sounds/Coin.ogg differs only in letter case)"}},
+      {tag + "Mesh",
+       "  level.Mesh(probe, \"quad.mesh\");\n",
+       {"names the mesh \"quad.mesh\", which is not one of the engine's built-in meshes",
+        "(Quad.mesh differs only in letter case)"}},
+      {tag + "Prefab",
+       "  auto* coin = new Prefab();\n  coin->mName = \"coin\";\n  GetPrefabRegistry()->Add(coin);\n",
+       {"the map lists the prefab \"coin\", whose file coin.prefab is not in " + assets + "/Prefabs",
+        "(Assets/Prefabs/Coin.prefab differs only in letter case)"}},
+      {tag + "Member",
+       "  level.StoreValue(level.AttachScript(probe, \"Spinner.as\"), \"turnPerFrme\", \"0.05\");\n",
+       {"the script Spinner.as on the object \"Probe\" has no member turnPerFrme (its members: ",
+        "float turnPerFrame)"}},
+  };
+  std::vector<std::pair<std::string, std::string>> files;
+  for (const Case& c : cases)
+    files.emplace_back(c.level, c.body);
+  const std::string stored = tag + "Stored";
+  files.emplace_back(stored,
+                     "  level.StoreValue(level.AttachScript(probe, \"Spinner.as\"), \"turnPerFrame\", "
+                     "\"0.05\");\n");
+  const fs::path written = game / "out";
+  {
+    ProbeLevelFiles probes(files);
+    const RunResult build = NewLevelFile::Build();
+    ASSERT_EQ(build.exitCode, 0) << build.output;
+    for (const Case& c : cases)
+    {
+      SCOPED_TRACE(c.level);
+      const RunResult run = RunFromRoot("cd '" + game.string() + "' && '" + kTool.string() + "' --out out " + c.level);
+      EXPECT_EQ(run.exitCode, 1) << run.output;
+      EXPECT_NE(run.output.find("make_start_map: level " + c.level + ": "), std::string::npos) << run.output;
+      for (const std::string& said : c.said)
+        EXPECT_NE(run.output.find(said), std::string::npos) << run.output;
+      EXPECT_FALSE(fs::exists(written / (c.level + ".xml")));
+    }
+    const RunResult run = RunFromRoot("cd '" + game.string() + "' && '" + kTool.string() + "' --out out " + stored);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+  }
+
+  // The engine, in the game's folder, loads the map and runs a frame.
+  const fs::path before = fs::current_path();
+  const bool console = gConsoleEnabled;
+  gConsoleEnabled = true;  // the log keeps lines only while the console is on
+  fs::current_path(game);
+  PrepareArchives();
+  RegisterEngineComponents();
+  const bool loaded = StateSerializer().LoadState(true, (written / (stored + ".xml")).string());
+  GSM* gsm = GSM::GetInstance();
+  if (loaded)
+    gsm->GetTopState()->Update();
+  fs::current_path(before);
+  gConsoleEnabled = console;
+  ASSERT_TRUE(loaded);
+  bool started = false;
+  for (const LogRecord& record : GetLogHistory())
+    started = started || record.line.find("Spinner: turning by 0.05 per frame") != std::string::npos;
+  EXPECT_TRUE(started) << "the stored value did not reach OnStart";
   while (!gsm->mStates.empty())
     gsm->RemoveState(gsm->mStates.back());
 }
