@@ -84,9 +84,12 @@ public:
 
   void ReadAll()
   {
-    static_cast<void>(Read(gStartMap) && Read(gConsoleEnabled) && Read(gFullscreen) && Read(gLoadPrefabsAtStart) &&
-                      Read(gConfigWidth) && Read(gConfigHeight) && Read(gConfigExtra));
-    TellMisread();
+    const bool complete = Read(gStartMap) && Read(gConsoleEnabled) && Read(gFullscreen) && Read(gLoadPrefabsAtStart) &&
+                          Read(gConfigWidth) && Read(gConfigHeight) && Read(gConfigExtra);
+    // A line without a TAB in a file whose seven values all read is a label
+    // spread over two lines, which the rule allows: nothing was misread.
+    if (!complete)
+      TellMisread();
   }
 
 private:

@@ -246,6 +246,14 @@ TEST_F(ConfigTest, NamesTheLineThatLacksItsTab)
        "CoinHunt.xml",
        1280,
        720},
+      // Every value still reads from its own line: the line is part of the
+      // next label, which the rule allows, and nothing is told.
+      {"a line of its own before a label",
+       "M:\tA\nC:\t1\nF:\t0\nP:\t0\n# for the laptop\nW:\t64\nH:\t36\nX:\tx\n",
+       {},
+       "A",
+       64,
+       36},
       {"a blank line and CRLF line ends",
        "M:\tA\r\n\r\nC:\t1\r\nF 1\r\nP:\t0\r\nW:\t64\r\nH:\t36\r\n",
        {"line 4 \"F 1\" has no TAB after its label (a label ends with a TAB, not with spaces), so these settings were "
