@@ -16,7 +16,7 @@ namespace
 {
 // The camera sees x from -8 to 8 and y from -4.5 to 4.5; text keeps this far
 // from the edges.
-constexpr float kLeft = -7.5f;
+constexpr float kLeft = -kTextRight;
 constexpr float kTitleSize = 0.9f;
 constexpr float kFooterSize = 0.3f;
 }  // namespace
@@ -43,7 +43,7 @@ void AddSkyAndCamera(LevelBuilder& level, Color sky)
 void AddGround(LevelBuilder& level)
 {
   const float height = 1.3f;
-  GameObject* ground = level.Object("Ground", 0, kGroundTop - height / 2, 0, 17, height);
+  GameObject* ground = level.Object("Ground", 0, kGroundTop - height / 2, kWorldZ, 17, height);
   level.Sprite(ground, "White.png", LevelBuilder::Paint(0.3f, 0.2f, 0.12f));
   level.Body(ground, 0.0f);
   GameObject* grass = level.Object("Grass", 0, kGroundTop - 0.08f, -1.0f, 17, 0.16f);
@@ -52,10 +52,9 @@ void AddGround(LevelBuilder& level)
 
 GameObject* AddPlayer(LevelBuilder& level, float x)
 {
-  GameObject* player = level.Object("Player", x, kGroundTop + 0.5f, 0);
+  GameObject* player = level.Object("Player", x, kGroundTop + 0.5f, kPlayerZ);
   level.AnimatedSprite(player, "Slime.png");
-  CPhysics* body = level.Body(player, 1.0f);
-  body->SetFriction(0.6f);
+  level.Body(player, 1.0f);
   level.Sound(player, "Jump.ogg");
   level.AttachScript(player, "PlayerController.as");
   return player;
@@ -67,15 +66,16 @@ void AddCrates(LevelBuilder& level, float x, const int* heights, int columns)
   for (int column = 0; column < columns; ++column)
     for (int i = 0; i < heights[column]; ++i)
     {
-      GameObject* crate = level.Object("Crate" + std::to_string(++made), x + 1.05f * column, kGroundTop + 0.5f + i, 0);
+      GameObject* crate =
+          level.Object("Crate" + std::to_string(++made), x + 1.05f * column, kGroundTop + 0.5f + i, kWorldZ);
       level.Sprite(crate, "Crate.png");
-      level.Body(crate, 1.0f)->SetFriction(0.6f);
+      level.Body(crate, 1.0f);
     }
 }
 
 void AddBall(LevelBuilder& level, float x)
 {
-  GameObject* ball = level.Object("Ball", x, kGroundTop + 0.5f, 0);
+  GameObject* ball = level.Object("Ball", x, kGroundTop + 0.5f, kBallZ);
   level.Sprite(ball, "Ball.png");
   CPhysics* body = level.Body(ball, 1.0f);
   body->mCollisionShapeInt = 2;  // a circle of the object's width

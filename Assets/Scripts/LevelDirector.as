@@ -1,6 +1,7 @@
 // Runs a level on a state machine: "Play" counts down the level's time in
 // the object's text, then "Done" plays the object's sound and loads the next
-// map. The text also counts the player's jumps (sent as OnPlayerJumped).
+// map. The text also counts the player's jumps (sent as OnPlayerJumped). The
+// text ends at the object's position (right-aligned), whatever its length.
 // Members are set by the map (0 when it has no value for them).
 float levelTime;
 int jumps;
@@ -65,5 +66,16 @@ void ShowText(string text)
   if (font.text.Str() == text)
     return;
   font.text.FromStr(text);
+  font.anchor_Point.x = -LineWidth(font, text.length());
   Log("LevelDirector: text now \"" + text + "\"");
+}
+
+// How far a line of that many characters reaches right of the anchor: each
+// character advances by font_Size + character_Spacing, and the last one's
+// quad is font_Size wide.
+float LineWidth(CFontRenderer@ font, uint characters)
+{
+  if (characters == 0)
+    return 0;
+  return (font.font_Size + font.character_Spacing) * float(characters - 1) + font.font_Size;
 }

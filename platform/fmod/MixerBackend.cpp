@@ -4,6 +4,7 @@
 #include "platform/fmod/AudioBackend.h"
 
 #include "platform/PlatformLog.h"
+#include "platform/fmod/AlsaErrorCapture.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -55,8 +56,12 @@ public:
     if (!StartAudio())
       return false;
     Mix_Init(MIX_INIT_OGG | MIX_INIT_MP3);
+    AlsaErrorCapture alsa;
     if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) != 0)
     {
+      // This line says what happened; ALSA's own lines on the failed open
+      // (no card, no such device) would only come before it as noise.
+      alsa.Discard();
       PlatformLog(2, std::string("Sound device could not be opened (") + Mix_GetError() + "), running silent");
       if (!SwitchToDummy() || Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) != 0)
       {

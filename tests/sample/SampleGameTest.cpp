@@ -1,7 +1,13 @@
 // The sample game as a player starts it: the engine's own start-up on the
 // sample's Config.ini, ConfigInput.ini, maps and Assets (copied into a scratch
 // folder), headless, frame after frame. The frame is read back from the window
-// and kept as build/sample_game.png.
+// and kept as build/sample_game.png (the second level's as
+// build/sample_level2.png).
+//
+// The game's clock is driven: it moves 17 ms before each frame and never
+// otherwise, so the level's countdown, the physics and the animations advance
+// by frames, however slow the machine. Objects are looked up again after every
+// frame, since a frame may load the next level.
 //
 // Config.ini asks for 1280 x 720. SDL's offscreen driver reports a 1024 x 768
 // screen, so headless the window is 1023 x 720 and the game draws its 16:9
@@ -26,11 +32,13 @@
 #include "TestScratch.h"
 #include "core/Config.h"
 #include "core/Engine.h"
+#include "core/FrameController.h"
 #include "core/Log.h"
 #include "objects/BaseState.h"
 #include "objects/CTransform.h"
 #include "objects/GSM.h"
 #include "objects/GameObject.h"
+#include "physics/CPhysics.h"
 #include "platform/d3d11/D3D11.h"
 #include "platform/fmod/RecordingBackend.h"
 #include "platform/win32/Win32.h"
@@ -38,6 +46,8 @@
 #include "render/CFontRenderer.h"
 #include "render/CMeshRenderer.h"
 #include "render/Renderer.h"
+#include "script/CStateMachineController.h"
+#include "script/QuarnState.h"
 
 namespace
 {
@@ -126,6 +136,11 @@ protected:
     // Silent, and every sound started is written down.
     sSounds = brivel::fmod::RecordingBackend::Install();
     Engine::GetInstance()->Initialize();
+    // The clock from here on is the test's; the game's cap and rate stay.
+    FrameController* clock = FrameController::GetInstance();
+    *clock = FrameController(&GameClock, nullptr);
+    clock->mFrameCap = true;
+    clock->mTargetFps = 60;
   }
   static void TearDownTestSuite()
   {
@@ -140,10 +155,18 @@ protected:
       GTEST_SKIP() << "no device to draw with";
   }
 
+  // Whole milliseconds, as the engine's clock reads, and a little over the
+  // 1/60 s the cap waits for: the cap never waits on a clock that stands still.
+  static constexpr double kFrameMilliseconds = 17;
+  static double GameClock(void*) { return sClockMilliseconds; }
+
   static void RunFrames(int n)
   {
     for (int i = 0; i < n; ++i)
+    {
+      sClockMilliseconds += kFrameMilliseconds;
       Engine::GetInstance()->RunFrame();
+    }
   }
   static BaseState* Level() { return GSM::GetInstance()->GetTopState(); }
   static GameObject* Find(const std::string& name)
@@ -221,6 +244,35 @@ protected:
     return n;
   }
 
+  // The first level's countdown stops where it is: the level lasts as long as
+  // the test needs, however many frames that takes.
+  static void HoldTheFirstLevel()
+  {
+    ASSERT_EQ(Level()->name, "StartMap.xml");
+    auto* machine = Find("Director")->GetComponent<CStateMachineController>();
+    ASSERT_NE(machine, nullptr);
+    ASSERT_NE(machine->GetCurrentState(), nullptr);
+    machine->GetCurrentState()->SetTimeUntilNextState(1e9f);
+  }
+
+  static float Y(const char* name) { return Find(name)->transform->position.y; }
+
+  // Runs frames while Space is tapped, and gives how high the player rose
+  // above where it stood until it landed again (at most two seconds).
+  static float JumpHeight(InjectedInput& input)
+  {
+    const float ground = Y("Player");
+    input.keys.Tap(32);
+    float highest = ground;
+    for (int frame = 0; frame < 120 && (frame < 10 || Y("Player") > ground + 0.05f); ++frame)
+    {
+      RunFrames(1);
+      highest = std::max(highest, Y("Player"));
+    }
+    return highest - ground;
+  }
+
+  static inline double sClockMilliseconds = 0;
   static inline std::shared_ptr<brivel::fmod::Recording> sSounds;
   static inline fs::path sGame;
   static inline std::string sOldDirectory;
@@ -256,6 +308,16 @@ TEST_F(SampleGame, FrameShowsTheTitleAndCountersWholeAndSpritesWithoutMagenta)
     EXPECT_TRUE(Inside(bright, {box.left - 2, box.top - 2, box.right + 2, box.bottom + 2}))
         << "glyphs " << bright << " beyond the text box " << box;
   }
+
+  // The counters are right-aligned on their object (the director's script
+  // works their width out from the font's advance), as far from the view's
+  // right edge as the title starts from its left edge.
+  GameObject* director = Find("Director");
+  const PixelBox counters = TextBox(director);
+  const PixelBox anchor = ToPixels(director, 0, 0, 0, 0);
+  EXPECT_NEAR(counters.right, anchor.right, 1) << "the counters " << counters << " do not end at their object";
+  const PixelBox title = TextBox(Find("Title"));
+  EXPECT_NEAR(view.right - counters.right, title.left - view.left, 2) << counters << " " << title;
 
   int magenta = 0;
   for (int y = view.top; y < view.bottom; ++y)
@@ -293,28 +355,54 @@ TEST_F(SampleGame, SpritesShowWhatIsBehindThemAroundTheirShape)
   }
 }
 
+// Pushing against a body beside it, the player jumps as high as in the open:
+// nothing beside it brakes the jump. (Within 0.05: a twentieth of a unit.)
+TEST_F(SampleGame, PlayerJumpsAsHighBesideABodyAsInTheOpen)
+{
+  InjectedInput input;
+  RunFrames(20);
+  HoldTheFirstLevel();
+  ASSERT_NE(Find("Player"), nullptr);
+  const float open = JumpHeight(input);
+  EXPECT_GT(open, 1.5f) << "the player did not jump";
+
+  // Right, into the monster, which it pushes on into the crates (pushing, it
+  // stands a little into what it pushes).
+  input.keys.Press(39);
+  RunFrames(150);
+  GameObject* player = Find("Player");
+  const float right = player->transform->position.x + 0.5f;
+  GameObject* beside = nullptr;
+  for (GameObject* g : Level()->mManagedObjects.Live())
+  {
+    const XMFLOAT3 p = g->transform->position;
+    const float halfWidth = g->transform->scale.x / 2, halfHeight = g->transform->scale.y / 2;
+    if (g != player && g->GetComponent<CPhysics>() && std::abs(p.x - halfWidth - right) < 0.15f &&
+        std::abs(p.y - player->transform->position.y) < halfHeight + 0.5f)
+      beside = g;
+  }
+  ASSERT_NE(beside, nullptr) << "nothing beside the player at x " << right;
+  SCOPED_TRACE(beside->mName);
+  EXPECT_NEAR(JumpHeight(input), open, 0.05f);
+  input.keys.Release(39);
+  ASSERT_EQ(Level()->name, "StartMap.xml");
+}
+
 // Space makes the player jump (it rises and lands again, its sound plays, the
 // director counts the jump); Escape then closes the game as the close button does.
 TEST_F(SampleGame, SpaceJumpsAndEscapeCloses)
 {
   InjectedInput input;
   RunFrames(20);
-  GameObject* player = Find("Player");
-  ASSERT_NE(player, nullptr);
-  const float ground = player->transform->position.y;
-  input.keys.Tap(32);
-  float highest = ground;
-  int frames = 0;
-  for (; frames < 120 && (frames < 10 || player->transform->position.y > ground + 0.05f); ++frames)
-  {
-    RunFrames(1);
-    highest = std::max(highest, player->transform->position.y);
-  }
-  EXPECT_GT(highest, ground + 1.5f) << "the player did not jump";
-  EXPECT_NEAR(player->transform->position.y, ground, 0.05f) << "the player did not land in " << frames << " frames";
+  HoldTheFirstLevel();
+  ASSERT_NE(Find("Player"), nullptr);
+  const float ground = Y("Player");
+  EXPECT_GT(JumpHeight(input), 1.5f) << "the player did not jump";
+  EXPECT_NEAR(Y("Player"), ground, 0.05f) << "the player did not land";
   EXPECT_EQ(LoggedLinesWith("PlayerController: jump 1"), 1);
   EXPECT_EQ(SoundsStarted("Jump.ogg"), 1);
   RunFrames(3);
+  ASSERT_EQ(Level()->name, "StartMap.xml");
   auto* counters = Find("Director")->GetComponent<CFontRenderer>();
   EXPECT_NE(counters->text.Str().find("Jumps 1"), std::string::npos) << counters->text.Str();
 
@@ -335,5 +423,55 @@ TEST_F(SampleGame, SpaceJumpsAndEscapeCloses)
   EXPECT_FALSE(engine->mIsRunning) << "Escape did not close the game";
   EXPECT_EQ(LoggedLinesWith("QuitKey: closing the game"), 1);
   EXPECT_TRUE(fs::is_regular_file(sGame / "InputManager_ISerializable.xml")) << "the close did not save the settings";
+}
+
+// The first level's time runs out and the second follows. There the player
+// pushes the ball into the crates, so their pictures overlap: the ball's
+// see-through corners must show the crate behind them (no sky-coloured wedge
+// cut into it), and the player's the ball. Each is drawn once with and once
+// without: outside its shape nothing differs.
+TEST_F(SampleGame, SecondLevelShowsWhatIsBehindTheBallAndThePlayer)
+{
+  InjectedInput input;
+  // Five seconds of the first level's clock, and some more.
+  for (int frame = 0; frame < 400 && Level()->name != "Level2.xml"; ++frame)
+    RunFrames(1);
+  ASSERT_EQ(Level()->name, "Level2.xml");
+  input.keys.Press(39);
+  RunFrames(100);
+  GameObject* ball = Find("Ball");
+  GameObject* crate = Find("Crate1");
+  ASSERT_NE(ball, nullptr);
+  ASSERT_NE(crate, nullptr);
+  ASSERT_GT(ball->transform->position.x + 0.5f, crate->transform->position.x - 0.5f) << "the ball is not at the crates";
+  Frame frame;
+  GSM::GetInstance()->Draw();
+  ASSERT_TRUE(frame.Read());
+  EXPECT_TRUE(frame.Save(std::string(BRIVEL_BINARY_DIR) + "/sample_level2.png"));
+
+  for (const char* name : {"Ball", "Player"})
+  {
+    SCOPED_TRACE(name);
+    GameObject* g = Find(name);
+    auto* sprite = g->GetComponent<CMeshRenderer>();
+    Frame with, without;
+    GSM::GetInstance()->Draw();  // no update: nothing moves between the two
+    ASSERT_TRUE(with.Read());
+    sprite->enabled = false;
+    GSM::GetInstance()->Draw();
+    sprite->enabled = true;
+    ASSERT_TRUE(without.Read());
+    // The ball is a disc of the quad's width; the slime a smaller blob in it.
+    const PixelBox box = ToPixels(g, -0.5f, -0.5f, 0.5f, 0.5f);
+    const float cx = (box.left + box.right) / 2.0f, cy = (box.top + box.bottom) / 2.0f;
+    const float radius = (box.right - box.left) / 2.0f + 1.5f;
+    int cut = 0;
+    for (int y = box.top; y < box.bottom; ++y)
+      for (int x = box.left; x < box.right; ++x)
+        if (std::hypot(x + 0.5f - cx, y + 0.5f - cy) > radius && Difference(with.At(x, y), without.At(x, y)) > 6)
+          ++cut;
+    EXPECT_EQ(cut, 0) << "pixels around the shape that hide what is behind, in " << box;
+  }
+  input.keys.Release(39);
 }
 }  // namespace

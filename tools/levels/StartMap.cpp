@@ -23,13 +23,13 @@ BRIVEL_LEVEL(level)
   sample::AddBall(level, 5.5f);
 
   // Greeter.as logs its frames; the monster drops from the sky onto the ground.
-  GameObject* monster = level.Object("Monster", -1.0f, 2.8f, 0, 1.2f, 1.2f);
+  GameObject* monster = level.Object("Monster", -1.0f, 2.8f, sample::kMonsterZ, 1.2f, 1.2f);
   level.Sprite(monster, "Monster.png");
   level.Body(monster, 1.0f);
   level.AttachScript(monster, "Greeter.as");
 
-  // Spinner.as turns it; it has no body, so it floats.
-  GameObject* spinner = level.Object("Spinner", 0.8f, 1.0f, 0, 0.9f, 0.9f);
+  // Spinner.as turns it; it has no body, so it floats, behind the world.
+  GameObject* spinner = level.Object("Spinner", 0.8f, 1.0f, sample::kFloatingZ, 0.9f, 0.9f);
   level.Sprite(spinner, "Monster.png", Color(0.65f, 0.4f, 0.45f, 1.0f));
   level.AttachScript(spinner, "Spinner.as");
 
@@ -37,9 +37,9 @@ BRIVEL_LEVEL(level)
   sample::AddTitle(level, "Brivel");
   sample::AddFooter(level, "Arrows walk  Space jumps  Esc quits");
 
-  // LevelDirector.as shows "Time 5  Jumps 0" here on a state machine, plays its
-  // sound when the time is up and loads the next level.
-  GameObject* director = level.Object("Director", 0.6f, 3.7f, sample::kTextZ);
+  // LevelDirector.as shows "Time 5  Jumps 0" on a state machine, right-aligned
+  // to end here, plays its sound when the time is up and loads the next level.
+  GameObject* director = level.Object("Director", sample::kTextRight, 3.7f, sample::kTextZ);
   level.Text(director, "", 0.5f, Color(0.75f, 0.85f, 1.0f, 1.0f));
   level.Add<CStateMachineController>(director);
   level.Sound(director, "Coin.ogg");
