@@ -35,6 +35,8 @@ std::chrono::milliseconds ScriptWatchdog::Limit()
   return std::chrono::milliseconds(sLimitMs.load(std::memory_order_relaxed));
 }
 
+void ScriptWatchdog::SetClock(NowFn now) { sNow.store(now ? now : &Clock::now, std::memory_order_relaxed); }
+
 int ScriptWatchdog::ResumeUnlessStopped(asIScriptContext* context)
 {
   int result = asEXECUTION_SUSPENDED;
@@ -47,7 +49,6 @@ int ScriptWatchdog::ResumeUnlessStopped(asIScriptContext* context)
 
 void ScriptWatchdog::Watch()
 {
-  using Clock = std::chrono::steady_clock;
   std::uint64_t watched = 0;
   Clock::time_point since{};
   for (;;)
@@ -60,7 +61,7 @@ void ScriptWatchdog::Watch()
       continue;
     }
     const std::uint64_t call = sCall.load(std::memory_order_relaxed);
-    const Clock::time_point now = Clock::now();
+    const Clock::time_point now = sNow.load(std::memory_order_relaxed)();
     if (call != watched)
     {
       watched = call;
@@ -69,11 +70,13 @@ void ScriptWatchdog::Watch()
     }
     if (now - since < Limit())
       continue;
-    // Still the same outermost call: stop the innermost context. Asked again
-    // at every look while the call goes on (a stopped inner call returns to
-    // an outer one that may loop as well). The context may have finished
+    // Still the same outermost call: stop the innermost context. A stopped
+    // inner call returns to an outer one, which then has a whole limit of its
+    // own (it may loop as well, or only need a moment to finish: how soon the
+    // next look comes must not decide that). The context may have finished
     // just now; then the suspend reaches a later call, which resumes.
     sStopped.store(call, std::memory_order_release);
     running->Suspend();
+    since = now;
   }
 }

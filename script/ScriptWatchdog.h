@@ -30,6 +30,13 @@ public:
   static void SetLimit(std::chrono::milliseconds limit);
   static std::chrono::milliseconds Limit();
 
+  // The clock the watching thread measures calls by. Tests install one they
+  // drive, so a stop never depends on how fast the machine runs; null puts
+  // the steady clock back.
+  using Clock = std::chrono::steady_clock;
+  using NowFn = Clock::time_point (*)();
+  static void SetClock(NowFn now);
+
   // Executes a prepared (or suspended) context, as asIScriptContext::Execute.
   // asEXECUTION_SUSPENDED comes back only for a call that ran longer than the
   // limit: the caller reports it and aborts the context.
@@ -64,4 +71,5 @@ private:
   static inline std::atomic<std::uint64_t> sStopped{0};
   static inline std::atomic<std::int64_t> sLimitMs{kDefaultLimit.count()};
   static inline std::atomic<bool> sStarted{false};
+  static inline std::atomic<NowFn> sNow{&Clock::now};
 };

@@ -32,12 +32,15 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:strict_memcm
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
 # One target: its new inputs go to found/<name>/, its output to found/<name>.log.
+# An input counts as hung after 120 s: far beyond what any input takes even
+# under the sanitizers on a busy machine (the targets run side by side), so a
+# report means an input that never finishes, not a slow machine.
 run_one() {
   local name=$1
   local dirs=("found/$name")
   [ -d "$root/fuzz/corpus/$name" ] && dirs+=("$root/fuzz/corpus/$name")
   mkdir -p "$dir/fuzz/found/$name"
-  (cd "$dir/fuzz" && "./${name}_fuzz" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+  (cd "$dir/fuzz" && "./${name}_fuzz" -max_total_time="$seconds" -timeout=120 -rss_limit_mb=2048 \
       -print_final_stats=1 "${dirs[@]}" > "found/$name.log" 2>&1)
 }
 

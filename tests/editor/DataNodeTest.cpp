@@ -348,6 +348,12 @@ TEST_F(DataNodeTest, AColourNodeWritesEveryChangeOfItsSelector)
   EXPECT_EQ(node->mSelector->getCurrentColour(), juce::Colour::fromFloatRGBA(0, 0, 1, 1));
   for (const juce::Colour& colour : {juce::Colour(255, 0, 0), juce::Colour(0, 255, 0).withAlpha(uint8_t{51})})
   {
+    // JUCE closes a call-out box once it has been open 200 ms while the
+    // process is not in the foreground, which it never is without a display;
+    // a slow machine can pass that mark before this colour: open it again.
+    if (node->mSelector == nullptr)
+      node->mouseDown(ClickOn(node.get(), kLeftButton));
+    ASSERT_NE(node->mSelector, nullptr);
     node->mSelector->setCurrentColour(colour, juce::sendNotification);
     RunMessageLoop();
     EXPECT_NEAR(tint.r, colour.getFloatRed(), 1e-6);

@@ -476,10 +476,12 @@ public:
 
   static void UsePath(const std::string& path) { ::setenv("PATH", path.c_str(), 1); }
 
-  // The arguments of the next run, waited for (at most ten seconds).
+  // The arguments of the next run, waited for. The opener runs in a process
+  // of its own that a busy machine may start late: two minutes at least
+  // before it counts as never run.
   std::vector<std::string> NextArguments()
   {
-    for (int i = 0; i < 1000 && !fs::exists(mOut); ++i)
+    for (int i = 0; i < 12000 && !fs::exists(mOut); ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     std::ifstream in(mOut, std::ios::binary);
     std::string count;

@@ -2,7 +2,9 @@
 // ends, recursion without a bottom, handles kept past the life of what they
 // point to. None of them stops the game or reaches freed memory, and every
 // error names the script's own file and line.
+#include <atomic>
 #include <chrono>
+#include <cstdint>
 
 #include "ScriptTestSupport.h"
 #include "objects/ObjectFactory.h"
@@ -14,11 +16,33 @@
 namespace
 {
 
+// The watchdog's clock in these tests: it stands still unless a script's
+// loop calls TestClockTick, which moves it a millisecond a pass. A call is
+// thus stopped for the work it does, never because the machine is slow.
+std::atomic<std::int64_t> gTestClockMs{0};
+ScriptWatchdog::Clock::time_point TestClockNow()
+{
+  return ScriptWatchdog::Clock::time_point(std::chrono::milliseconds(gTestClockMs.load()));
+}
+void TestClockTick() { gTestClockMs.fetch_add(1); }
+
 class ScriptSafetyTest : public ScriptLevelTest
 {
 protected:
+  void SetUp() override
+  {
+    ScriptLevelTest::SetUp();
+    static const bool registered = [] {
+      ScriptManager::GetInstance()->mEngine->RegisterGlobalFunction("void TestClockTick()", asFUNCTION(TestClockTick),
+                                                                    asCALL_CDECL);
+      return true;
+    }();
+    (void)registered;
+    ScriptWatchdog::SetClock(&TestClockNow);
+  }
   void TearDown() override
   {
+    ScriptWatchdog::SetClock(nullptr);
     ScriptWatchdog::SetLimit(ScriptWatchdog::kDefaultLimit);
     ScriptLevelTest::TearDown();
   }
@@ -39,7 +63,7 @@ TEST_F(ScriptSafetyTest, AnEndlessLoopIsStoppedAtItsLineAndTheScriptRunsAgainNex
               "void Spin()\n"
               "{\n"
               "  int i = 0;\n"
-              "  while (true) { i++; }\n"
+              "  while (true) { i++; TestClockTick(); }\n"
               "}\n"
               "void OnUpdate()\n"
               "{\n"
@@ -51,10 +75,8 @@ TEST_F(ScriptSafetyTest, AnEndlessLoopIsStoppedAtItsLineAndTheScriptRunsAgainNex
   GameObject* looper = WithScript("Looper", "Looper");
   WriteScript("AfterLooper.as", Callbacks("after"));
   WithScript("After", "AfterLooper");
-  const auto started = std::chrono::steady_clock::now();
   state->Update();
   state->Update();
-  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3));
   EXPECT_EQ(CountContaining("frame 1"), 1);
   EXPECT_EQ(CountContaining("frame 2"), 1);
   EXPECT_EQ(CountContaining("never"), 0);
@@ -89,7 +111,7 @@ TEST_F(ScriptSafetyTest, AnEndlessLoopInANestedCallStopsThatCallOnly)
   ScriptWatchdog::SetLimit(std::chrono::milliseconds(200));
   WriteScript("InnerSpinner.as",
               "void OnStart() { }\nvoid OnUpdate() { }\nvoid OnEnd() { }\n"
-              "void Spin()\n{\n  while (true) { }\n}\n");
+              "void Spin()\n{\n  while (true) { TestClockTick(); }\n}\n");
   WriteScript("OuterCaller.as",
               "void OnStart() { }\nvoid OnEnd() { }\nvoid OnUpdate() { }\n"
               "void CallInner()\n{\n  TestCallOnObject('Inner', 'Spin');\n  Log('outer goes on');\n}\n");
@@ -106,6 +128,8 @@ TEST_F(ScriptSafetyTest, AnEndlessLoopInANestedCallStopsThatCallOnly)
 
 TEST_F(ScriptSafetyTest, EndlessRecursionRaisesAScriptException)
 {
+  // The watchdog's clock stands still here, so only the depth of the call
+  // stack can end the recursion, however slowly the machine runs it.
   WriteScript("Recurse.as",
               "void OnStart() { }\n"
               "void OnEnd() { }\n"

@@ -24,6 +24,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -533,6 +534,35 @@ TEST(CSoundRegistration, CreatedByNameWithThreeProperties)
   ComponentRegistry::ResetForTests();
 }
 
+// Holds the audio thread of every open output while alive: the mixer cannot
+// advance a sound, so one just started is still playing when the test looks,
+// however long a busy machine takes between two calls. (SDL's device locks
+// are recursive, so the mixer's own calls on this thread still get through.)
+class HeldOutputs
+{
+public:
+  HeldOutputs()
+  {
+    for (SDL_AudioDeviceID id = 1; id < 16; ++id)
+      if (SDL_GetAudioDeviceStatus(id) == SDL_AUDIO_PLAYING)
+      {
+        SDL_LockAudioDevice(id);
+        mHeld.push_back(id);
+      }
+  }
+  ~HeldOutputs()
+  {
+    for (SDL_AudioDeviceID id : mHeld)
+      SDL_UnlockAudioDevice(id);
+  }
+  HeldOutputs(const HeldOutputs&) = delete;
+  HeldOutputs& operator=(const HeldOutputs&) = delete;
+  bool Any() const { return !mHeld.empty(); }
+
+private:
+  std::vector<SDL_AudioDeviceID> mHeld;
+};
+
 // Through SDL2_mixer: a short sound really plays on the (dummy) output and ends.
 void PlayUntilEnded(const char* label, const std::string& file = "Jump.ogg")
 {
@@ -565,14 +595,20 @@ void PlayUntilEnded(const char* label, const std::string& file = "Jump.ogg")
   ASSERT_EQ(FMOD_System_PlaySound(system, FMOD_CHANNEL_FREE, sound, 1, &channel), FMOD_OK);
   EXPECT_EQ(FMOD_Channel_SetLoopCount(channel, 0), FMOD_OK);
   EXPECT_EQ(FMOD_Channel_SetVolume(channel, 0.5f), FMOD_OK);
-  EXPECT_EQ(FMOD_Channel_SetPaused(channel, 0), FMOD_OK);
   FMOD_BOOL playing = 0;
-  ASSERT_EQ(FMOD_Channel_IsPlaying(channel, &playing), FMOD_OK);
-  EXPECT_TRUE(playing);
+  {
+    const HeldOutputs held;
+    EXPECT_TRUE(held.Any()) << label;
+    EXPECT_EQ(FMOD_Channel_SetPaused(channel, 0), FMOD_OK);
+    ASSERT_EQ(FMOD_Channel_IsPlaying(channel, &playing), FMOD_OK);
+    EXPECT_TRUE(playing);
+  }
 
-  // The sounds last about 0.2 s; allow far more before calling one stuck.
+  // The sounds last about 0.2 s and the driver plays them in real time; a
+  // minute at least (steps of 10 ms or more) before calling one stuck, so a
+  // busy machine that starves the audio thread is not taken for a stuck sound.
   bool ended = false;
-  for (int i = 0; i < 500 && !ended; ++i)
+  for (int i = 0; i < 6000 && !ended; ++i)
   {
     FMOD_System_Update(system);
     ended = FMOD_Channel_IsPlaying(channel, &playing) != FMOD_OK;

@@ -166,8 +166,13 @@ void OnUpdate()
       // With 3 the second close message is dispatched too (and writes nothing).
       {"script Exit and BRIVEL_FRAMES in the same frames", true, 3},
   };
-  // The sample's start map puts the greeter on an object.
+  // The sample's start map puts the greeter on an object. Its level director
+  // would load the next map once five seconds of frame time have passed, which
+  // a slow start-up can bring within the first frames; here it keeps the
+  // level, so the greeter sees as many frames as the case gives it.
   fs::copy(fs::path(BRIVEL_SOURCE_DIR) / "StartMap.xml", dir / "StartMap.xml");
+  std::ofstream(dir / "Assets/Scripts/LevelDirector.as", std::ios::trunc)
+      << "float levelTime;\nint jumps;\nvoid OnStart() {}\nvoid OnUpdate() {}\nvoid OnEnd() {}\n";
   const std::string original = ReadFile(dir / "Assets/Scripts/Greeter.as");
   for (const auto& c : cases)
   {
