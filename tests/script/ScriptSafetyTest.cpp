@@ -401,30 +401,33 @@ int CountOf(const std::string& text, const std::string& what)
   return n;
 }
 
-// A stack overflow is ten thousand levels deep: the stack printed with its
-// line shows each end and how many levels were left out, and a repeat of the
-// same exception at the same line is folded with its line, stack and all.
+// A deep call stack (a stack overflow's is ten thousand levels deep) is
+// printed with its line as its two ends and how many levels were left out,
+// and a repeat of the same exception at the same line is folded with its line,
+// stack and all.
 TEST_F(ScriptSafetyTest, AnExceptionsCallStackIsShortAndFoldedWithItsLine)
 {
   WriteScript("DeepFault.as",
+              "int zero;\n"
               "void OnStart() { }\n"
               "void OnEnd() { }\n"
               "int Down(int n)\n"
               "{\n"
-              "  return Down(n + 1) + 1;\n"
+              "  return n == 0 ? 1 / zero : Down(n - 1) + 1;\n"
               "}\n"
-              "void OnUpdate() { Down(0); }\n");
+              "void OnUpdate() { Down(50); }\n");
   WithScript("DeepFault", "DeepFault");
   ::testing::internal::CaptureStdout();
   for (int frame = 0; frame < 8; ++frame)
     state->Update();
   const std::string out = ::testing::internal::GetCapturedStdout();
-  EXPECT_EQ(CountContaining("ERROR - exception Stack overflow inDeepFault.as at 5"), 5);
+  EXPECT_EQ(CountContaining("ERROR - exception Divide by zero inDeepFault.as at 6"), 5);
   EXPECT_EQ(CountContaining("<< Omitted repeat messages >>"), 1);
+  // 52 levels: OnUpdate and 51 calls of Down.
   const int ends = static_cast<int>(ScriptManager::kCallStackEndLevels);
-  EXPECT_EQ(CountOf(out, "DeepFault.as:int DeepFault::Down(int):5,"), 5 * (2 * ends - 1)) << out;
-  EXPECT_EQ(CountOf(out, "DeepFault.as:void DeepFault::OnUpdate():7,"), 5) << out;
-  EXPECT_EQ(CountOf(out, " more levels left out ...\n"), 5) << out;
+  EXPECT_EQ(CountOf(out, "DeepFault.as:int DeepFault::Down(int):6,"), 5 * (2 * ends - 1)) << out;
+  EXPECT_EQ(CountOf(out, "DeepFault.as:void DeepFault::OnUpdate():8,"), 5) << out;
+  EXPECT_EQ(CountOf(out, "\n... " + std::to_string(52 - 2 * ends) + " more levels left out ...\n"), 5) << out;
   // Per exception: the stack's two ends, the count between them, the line;
   // then the marker.
   EXPECT_EQ(CountOf(out, "\n"), 5 * (2 * ends + 2) + 1) << out;

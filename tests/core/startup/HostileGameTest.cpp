@@ -118,10 +118,11 @@ TEST_F(HostileGameTest, EachEndsWhenClosedAndNamesTheCause)
       {"a map name holding a NUL", "void OnUpdate() { LoadMap('Level2.xml\\0junk'); }\nvoid OnEnd() { }\n",
        "] Refused map name \"Level2.xml\\0junk\" in LoadMap: a map name cannot hold NUL\n",
        "Loading new state from Level2.xml"},
-      {"a stack overflow every frame",
-       "int Down(int n) { return Down(n + 1) + 1; }\n"
-       "void OnUpdate() { Down(0); }\nvoid OnEnd() { }\n",
-       "] ERROR - exception Stack overflow inHostile.as at 2\n", nullptr},
+      // Its call stack is 1,000 levels deep.
+      {"an exception deep down every frame",
+       "int zero;\nint Down(int n) { return n == 0 ? 1 / zero : Down(n - 1) + 1; }\n"
+       "void OnUpdate() { Down(998); }\nvoid OnEnd() { }\n",
+       "] ERROR - exception Divide by zero inHostile.as at 3\n", nullptr},
       {"a log line of many leading '!'",
        "void OnUpdate() { string s; for (int i = 0; i < 20000; ++i) s += '!'; Log(s + 'ux sucks'); }\n"
        "void OnEnd() { }\n",
