@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <ctime>
 #include <deque>
+#include <functional>
 #include <iostream>
 #include <list>
 #include <map>
@@ -17,10 +18,25 @@ namespace
 {
 const char* const kOmittedMarker = "<< Omitted repeat messages >>";
 
+// What the repeat filter remembers of the last message: its start, length
+// and hash, so that a huge message is compared whole without being kept whole.
+struct RepeatKey
+{
+  std::string head;
+  std::size_t size = 0;
+  std::size_t hash = 0;
+
+  static RepeatKey Of(const std::string& message)
+  {
+    return {message.substr(0, kLogHistoryLineBytes), message.size(), std::hash<std::string>{}(message)};
+  }
+  bool operator==(const RepeatKey&) const = default;
+};
+
 struct LogState
 {
   CRITICAL_SECTION lock;
-  std::string lastMessage;
+  RepeatKey last;
   std::uint32_t repeatCount = 0;
   std::deque<LogRecord> history;  // the newest kLogHistoryLines lines
   std::uint32_t lineCount = 0;
@@ -44,11 +60,12 @@ bool PassesRepeatFilter(LogState& s, const std::string& message)
 {
   if (message == kOmittedMarker)
     return true;
-  if (message == s.lastMessage)
+  RepeatKey key = RepeatKey::Of(message);
+  if (key == s.last)
     ++s.repeatCount;
   else
     s.repeatCount = 0;
-  s.lastMessage = message;
+  s.last = std::move(key);
   if (s.repeatCount == 5)
   {
     Log(0, kOmittedMarker);
@@ -69,13 +86,29 @@ std::string ScriptPrefix(LogState& s, int level)
 }
 }  // namespace
 
-void Log(int level, std::string message)
+namespace
+{
+// What the history keeps of a line: all of it, or its start (cut between
+// characters) and how much was left out.
+std::string KeptPart(std::string line)
+{
+  if (line.size() <= kLogHistoryLineBytes)
+    return line;
+  std::size_t cut = kLogHistoryLineBytes;
+  while (cut > 0 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80)
+    --cut;
+  const std::size_t left = line.size() - cut;
+  line.resize(cut);
+  return line + " << " + std::to_string(left) + " bytes left out >>";
+}
+
+void WriteLine(int level, std::string message, const std::string* detail, LogDetailAt at)
 {
   if (LogMuted || !gConsoleEnabled)
     return;
   if (!message.empty() && message[0] == '!')
   {
-    RunConsoleCommand(message.substr(1));
+    RunConsoleCommand(std::move(message));
     return;
   }
   LogState& s = State();
@@ -87,11 +120,24 @@ void Log(int level, std::string message)
   if (!prefix.empty())
     line += "[" + prefix + "] ";
   line += message;
-  std::cout << line << '\n' << std::flush;
-  s.history.push_back(LogRecord{std::move(line), level});
+  if (detail && at == LogDetailAt::Before)
+    std::cout << *detail;
+  std::cout << line << '\n';
+  if (detail && at == LogDetailAt::After)
+    std::cout << *detail;
+  std::cout << std::flush;
+  s.history.push_back(LogRecord{KeptPart(std::move(line)), level});
   if (s.history.size() > kLogHistoryLines)
     s.history.pop_front();
   ++s.lineCount;
+}
+}  // namespace
+
+void Log(int level, std::string message) { WriteLine(level, std::move(message), nullptr, LogDetailAt::Before); }
+
+void LogWithDetail(int level, std::string message, const std::string& detail, LogDetailAt at)
+{
+  WriteLine(level, std::move(message), &detail, at);
 }
 
 void LogMessage(int level, std::string message) { Log(level, std::move(message)); }
@@ -116,6 +162,9 @@ std::string LogTimeStamp()
 
 void RunConsoleCommand(std::string command)
 {
+  // Every leading "!" is dropped at once: the echo of a command that still
+  // began with one would run it as a command again, one nested call per "!".
+  command.erase(0, command.find_first_not_of('!'));
   Log(1, command);
   if (command == "DebugOn")
   {
@@ -219,7 +268,7 @@ void ResetLogForTests()
 {
   LogState& s = State();
   win32::CriticalSectionLock guard(s.lock);
-  s.lastMessage.clear();
+  s.last = RepeatKey{};
   s.repeatCount = 0;
   s.history.clear();
   s.lineCount = 0;

@@ -14,6 +14,9 @@ extern bool LogMuted;
 // The history keeps the newest lines only: a game that logs every frame must
 // not grow the process without end.
 inline constexpr std::size_t kLogHistoryLines = 1000;
+// Of one line the history keeps this many bytes at most, then a note of how
+// many were left out: a few huge messages must not hold memory either.
+inline constexpr std::size_t kLogHistoryLineBytes = 8192;
 
 struct LogRecord
 {
@@ -23,6 +26,17 @@ struct LogRecord
 
 // Levels: 0 plain, 1 notice, 2 debug/warning, 3 error, 4 exception.
 void Log(int level, std::string message);
+// Where LogWithDetail writes its detail: just before or just after the line.
+enum class LogDetailAt
+{
+  Before,
+  After,
+};
+// Log, with `detail` (lines of their own, such as a script's call stack)
+// written to standard output beside the line, and only when the line itself is
+// written: the detail follows its line through the repeat filter and the
+// console setting. The history keeps the line only.
+void LogWithDetail(int level, std::string message, const std::string& detail, LogDetailAt at);
 // Forwards to Log unchanged.
 void LogMessage(int level, std::string message);
 // The script function "void Log(string dataToLog)": level 2.

@@ -264,6 +264,7 @@ bool BaseState::GetComponentsOfType(const std::string& className, std::vector<Co
 
 void BaseState::Shutdown()
 {
+  mGoingAway = true;
   Free();
   Unload();
   FlushDeleteQueue();

@@ -59,6 +59,10 @@ public:
   bool active = false;
   bool mObjectsRemoved = false;
   bool mObjectsAdded = false;
+  // Set when Shutdown begins. Nothing is created in a level that is going away
+  // (a script's OnEnd runs during its shut-down): what was made would outlive
+  // the flushes that delete the level's objects.
+  bool mGoingAway = false;
   // Unmanaged objects destroyed this frame, deleted by the next flush.
   std::vector<GameObject*> mUnmanagedDeleteQueue;
 

@@ -125,8 +125,23 @@ static void LogRejected(const std::string& className)
   Log(0, "GameObject rejects new component " + className + " - No Duplicate Components Allowed");
 }
 
+const char* GameObject::CreationRefusal() const
+{
+  if (mState && mState->mGoingAway)
+    return "its level is being unloaded";
+  if (mMarkedForDestroy)
+    return "the object was destroyed";
+  return nullptr;
+}
+
 Component* GameObject::AddComponentByName(std::string name)
 {
+  if (const char* refusal = CreationRefusal())
+  {
+    // What a script's OnEnd adds to an object on its way out would never be freed.
+    Log(3, "AddComponentByName " + name + " on " + mName + " refused: " + refusal);
+    return nullptr;
+  }
   if (HasComponentByName(name))
   {
     LogRejected(name);

@@ -53,6 +53,9 @@ public:
   Component* AddComponentByName(std::string name);
   Component* RequireComponentByName(std::string name);
   GameObject* Duplicate();
+  // Why nothing may be made from or added to this object now ("the object was
+  // destroyed", "its level is being unloaded"), or null when it may.
+  const char* CreationRefusal() const;
 
   Component* FindComponent(const std::string& name, bool logIfMissing);
   // Takes over `component` under `className`; null (and the component is not

@@ -38,6 +38,11 @@ GameObject* ObjectFactory::CreateGameObject(std::string name)
 
 GameObject* ObjectFactory::Instantiate(std::string prefabName)
 {
+  if (BaseState* state = ActiveStateOrThrow(); state->mGoingAway)
+  {
+    Log(3, "Instantiate " + prefabName + " refused: the level is being unloaded");
+    return nullptr;
+  }
   GameObject* obj = CreateGameObject(prefabName);
   Prefab* prefab = mFindPrefab ? mFindPrefab(prefabName) : nullptr;
   ApplyPrefab(prefab, obj);
@@ -99,6 +104,14 @@ GameObject* ObjectFactory::CloneGameObject(GameObject* source, BaseState* target
 {
   if (!target)
     target = ActiveStateOrThrow();
+  // A copy made into a level being unloaded (by a script's OnEnd) would outlive
+  // it; one made from a destroyed object would let it live on in its copies.
+  const char* refusal = target->mGoingAway ? "its level is being unloaded" : source->CreationRefusal();
+  if (refusal)
+  {
+    Log(3, "Duplicate of " + source->mName + " refused: " + refusal);
+    return nullptr;
+  }
   target->mObjectsAdded = true;
   if (source->isManaged)
     return target->mManagedObjects.CreateCopy(*source, target);

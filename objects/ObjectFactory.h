@@ -18,7 +18,8 @@ public:
   static ObjectFactory* GetInstance();
 
   // A new managed object of that name in the active state, filled from the
-  // prefab of that name; never null. Throws std::runtime_error("No active state").
+  // prefab of that name. Null (and logged) while the active state is being
+  // unloaded. Throws std::runtime_error("No active state").
   GameObject* Instantiate(std::string prefabName);
   GameObject* InstantiatePrefab(std::string prefabName);
   // Null prefab: logs "Could not find Prefab to Instantiate" and returns.
@@ -36,7 +37,8 @@ public:
   // A new managed object in the active state. Throws std::runtime_error("No active state").
   GameObject* CreateGameObject(std::string name);
   // A copy of source in target (null: the active state); managed sources are
-  // copied into the slot table, unmanaged ones onto the heap.
+  // copied into the slot table, unmanaged ones onto the heap. Null (and
+  // logged) when target is being unloaded or source was destroyed.
   GameObject* CloneGameObject(GameObject* source, BaseState* target);
 
   // Gives `target` copies of `dormant`'s components (the transform copied, the

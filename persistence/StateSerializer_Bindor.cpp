@@ -31,11 +31,51 @@ void DropWaitingRecords()
   DeferredCallQueue::Clear();
 }
 
-void Post(Action action, void* argument)
+// How many map actions are running (one may run another). A map command
+// posted meanwhile, by a script's OnEnd while its level is unloaded or by a
+// new level's script as it starts, must wait for the next frame's pump: run
+// in the same drain, a level whose scripts change maps in OnEnd would load
+// and unload for ever and no frame would end.
+int gMapActionsRunning = 0;
+
+struct MapActionScope
 {
+  MapActionScope() { ++gMapActionsRunning; }
+  ~MapActionScope() { --gMapActionsRunning; }
+  MapActionScope(const MapActionScope&) = delete;
+  MapActionScope& operator=(const MapActionScope&) = delete;
+};
+
+DeferredCallRecord* Barrier()
+{
+  return new DeferredCallRecord{DeferredCallQueue::KindEndPass, nullptr, [](void*) {}};
+}
+
+// Posts the action of `command` (on `what`: the map name, or empty).
+void Post(Action action, void* argument, const char* command, const std::string& what)
+{
+  if (gMapActionsRunning > 0)
+  {
+    Log(1, std::string(command) + (what.empty() ? "" : " " + what) +
+               " waits for the next frame: a map is being loaded or unloaded");
+    DeferredCallQueue::Post(Barrier());  // ends this drain before the action
+  }
   DeferredCallQueue::Post(new DeferredCallRecord{DeferredCallQueue::KindCall, argument, action});
   for (int i = 0; i < StateSerializer_Bindor::kBarrierRecords; ++i)
-    DeferredCallQueue::Post(new DeferredCallRecord{DeferredCallQueue::KindEndPass, nullptr, [](void*) {}});
+    DeferredCallQueue::Post(Barrier());
+}
+
+// A map name is a path as it stands: a NUL in it would cut it short and load
+// another file than the one named, so such a name is refused.
+bool MapNameIsUsable(const std::string& name, const char* command)
+{
+  if (name.find('\0') == std::string::npos)
+    return true;
+  std::string shown;
+  for (char c : name)
+    shown += c == '\0' ? std::string("\\0") : std::string(1, c);
+  Log(3, std::string("Refused map name \"") + shown + "\" in " + command + ": a map name cannot hold NUL");
+  return false;
 }
 
 char* CopyName(const std::string& name)
@@ -55,11 +95,16 @@ void LoadAndFree(void* nameCopy, bool unloadCurrent)
 }
 }  // namespace
 
-void StateSerializer_Bindor::LoadMap(std::string filename) { Post(&DeferredLoadMap, CopyName(filename)); }
+void StateSerializer_Bindor::LoadMap(std::string filename)
+{
+  if (MapNameIsUsable(filename, "LoadMap"))
+    Post(&DeferredLoadMap, CopyName(filename), "LoadMap", filename);
+}
 
 void StateSerializer_Bindor::LoadMapDontUnload(std::string filename)
 {
-  Post(&DeferredLoadMapDontUnload, CopyName(filename));
+  if (MapNameIsUsable(filename, "LoadMapDontUnload"))
+    Post(&DeferredLoadMapDontUnload, CopyName(filename), "LoadMapDontUnload", filename);
 }
 
 void StateSerializer_Bindor::UnloadMap(void)
@@ -70,10 +115,14 @@ void StateSerializer_Bindor::UnloadMap(void)
     Log(0, "Could not unload map - cannot remove only state");
     return;
   }
-  Post(&DeferredUnloadMap, gsm->GetTopState());
+  Post(&DeferredUnloadMap, gsm->GetTopState(), "UnloadMap", "");
 }
 
-void StateSerializer_Bindor::LoadOnlyMap(std::string filename) { Post(&DeferredLoadOnlyMap, CopyName(filename)); }
+void StateSerializer_Bindor::LoadOnlyMap(std::string filename)
+{
+  if (MapNameIsUsable(filename, "LoadOnlyMap"))
+    Post(&DeferredLoadOnlyMap, CopyName(filename), "LoadOnlyMap", filename);
+}
 
 void StateSerializer_Bindor::ReloadMapFromState(BaseState* state)
 {
@@ -113,12 +162,21 @@ void StateSerializer_Bindor::ReloadPreviousMap()
   ReloadMapFromState(previous);
 }
 
-void StateSerializer_Bindor::DeferredLoadMap(void* nameCopy) { LoadAndFree(nameCopy, true); }
+void StateSerializer_Bindor::DeferredLoadMap(void* nameCopy)
+{
+  const MapActionScope running;
+  LoadAndFree(nameCopy, true);
+}
 
-void StateSerializer_Bindor::DeferredLoadMapDontUnload(void* nameCopy) { LoadAndFree(nameCopy, false); }
+void StateSerializer_Bindor::DeferredLoadMapDontUnload(void* nameCopy)
+{
+  const MapActionScope running;
+  LoadAndFree(nameCopy, false);
+}
 
 void StateSerializer_Bindor::DeferredLoadOnlyMap(void* nameCopy)
 {
+  const MapActionScope running;
   GSM* gsm = GSM::GetInstance();
   while (!gsm->mStates.empty())
     gsm->RemoveState(gsm->mStates.back());
@@ -128,6 +186,7 @@ void StateSerializer_Bindor::DeferredLoadOnlyMap(void* nameCopy)
 
 void StateSerializer_Bindor::DeferredUnloadMap(void* state)
 {
+  const MapActionScope running;
   DropWaitingRecords();
   // The state captured when the command was called; gone already means nothing to do.
   GSM* gsm = GSM::GetInstance();

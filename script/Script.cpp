@@ -74,11 +74,14 @@ inline bool PrepareOnInstance(asIScriptContext* context, asIScriptFunction* func
 
 [[gnu::cold, gnu::noinline]] void ReportScriptException(Script* script, asIScriptContext* context)
 {
-  ScriptManager::PrintCallStack(context);
   const char* section = nullptr;
   const int line = context->GetExceptionLineNumber(nullptr, &section);
-  Log(0, "ERROR - exception " + std::string(context->GetExceptionString()) + " in" + script->scriptName + " at " +
-             std::to_string(ScriptObjectsPool::GetInstance()->Locate(section, line).line));
+  // The stack goes with its line: a repeat of the same exception at the same
+  // line is folded with it by the log's repeat filter.
+  LogWithDetail(0,
+                "ERROR - exception " + std::string(context->GetExceptionString()) + " in" + script->scriptName +
+                    " at " + std::to_string(ScriptObjectsPool::GetInstance()->Locate(section, line).line),
+                ScriptManager::CallStackText(context), LogDetailAt::Before);
 }
 
 // A call the watchdog stopped: reported with the script, the function and
@@ -100,8 +103,7 @@ inline bool PrepareOnInstance(asIScriptContext* context, asIScriptFunction* func
 
 [[gnu::cold, gnu::noinline]] void ReportEngineError(asIScriptContext* context)
 {
-  Log(3, "Unknown error in script");
-  ScriptManager::PrintCallStack(context);
+  LogWithDetail(3, "Unknown error in script", ScriptManager::CallStackText(context), LogDetailAt::After);
 }
 
 // Executes a prepared context and logs what went wrong; the result of the

@@ -2,7 +2,6 @@
 
 #include <angelscript.h>
 
-#include <cstdio>
 #include <string>
 
 #include "core/Log.h"
@@ -90,23 +89,39 @@ void ScriptManager::MessageCallback(const asSMessageInfo* msg, void*)
   Log(2, text);
 }
 
-void ScriptManager::PrintCallStack(asIScriptContext* context)
+namespace
 {
+std::string CallStackLine(asIScriptContext* context, asUINT level)
+{
+  asIScriptFunction* function = context->GetFunction(level);
+  int column = 0;
+  const char* section = nullptr;
+  // Level 0 of a call that raised an exception is where the exception was
+  // raised; the context itself has moved on to the function's end.
+  const int line = level == 0 && context->GetState() == asEXECUTION_EXCEPTION
+                       ? context->GetExceptionLineNumber(&column, &section)
+                       : context->GetLineNumber(level, &column, &section);
+  const ScriptObjectsPool::SourceLine where = ScriptObjectsPool::GetInstance()->Locate(section, line);
+  return where.file + ":" + (function ? function->GetDeclaration(true, false) : "") + ":" + std::to_string(where.line) +
+         "," + std::to_string(column) + "\n";
+}
+}  // namespace
+
+std::string ScriptManager::CallStackText(asIScriptContext* context)
+{
+  std::string text;
   if (!context)
-    return;
-  for (asUINT level = 0; level < context->GetCallstackSize(); ++level)
+    return text;
+  const asUINT size = context->GetCallstackSize();
+  for (asUINT level = 0; level < size; ++level)
   {
-    asIScriptFunction* function = context->GetFunction(level);
-    int column = 0;
-    const char* section = nullptr;
-    // Level 0 of a call that raised an exception is where the exception was
-    // raised; the context itself has moved on to the function's end.
-    const int line = level == 0 && context->GetState() == asEXECUTION_EXCEPTION
-                         ? context->GetExceptionLineNumber(&column, &section)
-                         : context->GetLineNumber(level, &column, &section);
-    const ScriptObjectsPool::SourceLine where = ScriptObjectsPool::GetInstance()->Locate(section, line);
-    std::printf("%s:%s:%d,%d\n", where.file.c_str(), function ? function->GetDeclaration(true, false) : "", where.line,
-                column);
+    if (level == kCallStackEndLevels && size > 2 * kCallStackEndLevels)
+    {
+      const asUINT left = size - 2 * kCallStackEndLevels;
+      text += "... " + std::to_string(left) + " more levels left out ...\n";
+      level = size - kCallStackEndLevels;
+    }
+    text += CallStackLine(context, level);
   }
-  std::fflush(stdout);
+  return text;
 }

@@ -3,6 +3,8 @@
 // whole script interface and routes every compiler and engine message to the
 // log.
 
+#include <string>
+
 #include "script/AngelScriptFwd.h"
 #include "core/ISingleton.h"
 
@@ -20,8 +22,11 @@ public:
 
   // The engine's message callback: one level-2 log line per message.
   static void MessageCallback(const asSMessageInfo* msg, void* param);
-  // Prints one line per level of the context's call stack to standard output.
-  static void PrintCallStack(asIScriptContext* context);
+  // Levels of a call stack shown at each end; between them one line says how
+  // many were left out (a stack overflow is ten thousand levels deep).
+  static constexpr unsigned kCallStackEndLevels = 5;
+  // The context's call stack, one line per level shown, innermost first.
+  static std::string CallStackText(asIScriptContext* context);
 
   asIScriptEngine* mEngine = nullptr;  // lives until the process ends
 };

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 #include <string>
 #include <vector>
@@ -242,5 +243,118 @@ TEST_F(LogTest, HelpersForwardWithTheirLevels)
   LogPlain({"p1", "p2"});
   EXPECT_EQ(Messages(), (Lines{"m", "s", "p1", "p2"}));
   EXPECT_EQ(Levels(), (std::vector<int>{3, 2, 0, 0}));
+}
+}  // namespace
+
+namespace
+{
+TEST_F(LogTest, AnyNumberOfLeadingBangsRunsTheCommandOnce)
+{
+  // Each "!" used to nest one more call with its own copy of the text.
+  const std::string many(20000, '!');
+  struct
+  {
+    const char* name;
+    std::string message;
+    Lines written;
+  } cases[] = {
+      {"two", "!!ux sucks", {"ux sucks", "I agree"}},
+      {"twenty thousand", many + "ux sucks", {"ux sucks", "I agree"}},
+      {"twenty thousand and clear", many + "clear", {"*** Logs Cleared ***"}},
+      {"nothing but bangs", many, {""}},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    ResetLogForTests();
+    ::testing::internal::CaptureStdout();
+    Log(2, c.message);
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(Messages(), c.written);
+  }
+  ResetLogForTests();
+  ::testing::internal::CaptureStdout();
+  RunConsoleCommand(many + "oru sucks");
+  ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(Messages(), (Lines{"oru sucks", "Basic Physics Programmer"}));
+}
+
+TEST_F(LogTest, HistoryKeepsOnlyTheStartOfAHugeLine)
+{
+  // Distinct huge lines are written whole; the history keeps their starts.
+  const std::size_t size = 4 * kLogHistoryLineBytes;
+  ::testing::internal::CaptureStdout();
+  for (char c : std::string("abc"))
+    Log(2, std::string(size, c));
+  const std::string out = ::testing::internal::GetCapturedStdout();
+  EXPECT_GT(out.size(), 3 * size);
+  const std::vector<LogRecord> history = GetLogHistory();
+  ASSERT_EQ(history.size(), 3u);
+  for (std::size_t i = 0; i < history.size(); ++i)
+  {
+    const std::string& line = history[i].line;
+    const std::size_t start = line.find("] ") + 2;
+    const std::size_t cut = line.find(" << ");
+    ASSERT_NE(cut, std::string::npos);
+    EXPECT_EQ(line.find_first_not_of("abc"[i], start), cut);
+    EXPECT_EQ(line.substr(cut), " << " + std::to_string(start + size - cut) + " bytes left out >>");
+    EXPECT_LT(line.size(), kLogHistoryLineBytes + 64);
+  }
+  EXPECT_EQ(GetLogLineCount(), 3u);
+  // A cut never splits a character of several bytes.
+  ResetLogForTests();
+  ::testing::internal::CaptureStdout();
+  std::string accented;
+  while (accented.size() < size)
+    accented += "\xC3\xA9";
+  Log(2, " " + accented);  // odd offset: the limit falls inside a character
+  ::testing::internal::GetCapturedStdout();
+  const std::string kept = GetLogHistory().at(0).line;
+  const std::size_t cut = kept.find(" << ");
+  ASSERT_NE(cut, std::string::npos);
+  EXPECT_EQ(kept.compare(cut - 2, 2, "\xC3\xA9"), 0);
+}
+
+TEST_F(LogTest, HugeRepeatsAreFoldedByTheirWholeText)
+{
+  const std::string huge(3 * kLogHistoryLineBytes, 'x');
+  const std::string endsOtherwise = huge.substr(1) + "y";
+  ::testing::internal::CaptureStdout();
+  for (int i = 0; i < 7; ++i)
+    Log(2, huge);
+  Log(2, endsOtherwise);  // the same start: still another message
+  ::testing::internal::GetCapturedStdout();
+  const Lines written = Messages();
+  ASSERT_EQ(written.size(), 7u);
+  EXPECT_EQ(written[5], kMarker);
+  EXPECT_NE(written[6], kMarker);
+}
+
+TEST_F(LogTest, ADetailIsWrittenBesideItsLineOnlyWhenTheLineIs)
+{
+  ::testing::internal::CaptureStdout();
+  LogWithDetail(0, "first", "before 1\n", LogDetailAt::Before);
+  LogWithDetail(3, "second", "after 2\n", LogDetailAt::After);
+  std::string out = ::testing::internal::GetCapturedStdout();
+  EXPECT_TRUE(std::regex_match(out, std::regex(R"(before 1\n\[[\d:]{8}\] first\n\[[\d:]{8}\] second\nafter 2\n)")))
+      << out;
+  EXPECT_EQ(Messages(), (Lines{"first", "second"}));  // the history keeps the lines only
+
+  // Folded with its line: five copies, then the marker alone.
+  ResetLogForTests();
+  ::testing::internal::CaptureStdout();
+  for (int i = 0; i < 8; ++i)
+    LogWithDetail(0, "again", "detail\n", LogDetailAt::Before);
+  out = ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 5 * 2 + 1) << out;
+
+  for (int pass = 0; pass < 2; ++pass)
+  {
+    gConsoleEnabled = pass == 0;
+    LogMuted = pass == 0;
+    ::testing::internal::CaptureStdout();
+    LogWithDetail(0, "quiet", "detail\n", LogDetailAt::Before);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+  }
 }
 }  // namespace

@@ -13,6 +13,18 @@ namespace
 {
 // Stands for the file name of map A in the expected stacks.
 std::string a_name() { return "A"; }
+
+// Issues a map command as it is freed, as a script's OnEnd does when its
+// level is unloaded.
+class CommandWhenFreed : public Component
+{
+public:
+  void SetDefaults() override {}
+  void Update() override {}
+  void Free() override { command(); }
+  Component* Clone() override { return nullptr; }
+  void (*command)() = nullptr;
+};
 }  // namespace
 
 class MapCommandTest : public MapTest
@@ -163,4 +175,75 @@ TEST_F(MapCommandTest, FailedLoadsLeaveABlankState)
     EXPECT_EQ(Top()->name, "");
     EXPECT_EQ(Top()->mManagedObjects.Count(), 0u);
   }
+}
+
+// A map command issued while a map is loaded or unloaded (by a level's ending
+// scripts) runs at the next pump, never in the drain that is changing maps:
+// scripts that change maps in OnEnd cannot keep one drain going for ever.
+TEST_F(MapCommandTest, ACommandIssuedDuringAMapChangeWaitsForTheNextPump)
+{
+  static std::string target;
+  target = mapB;
+  struct Case
+  {
+    const char* name;
+    void (*issue)(const std::string& a);
+    bool loadsA;        // the first pump's top: map A, else the lower state
+    size_t finalDepth;  // once the ending level's command has run too
+  };
+  const Case cases[] = {
+      {"LoadMap", [](auto& a) { Bindor::LoadMap(a); }, true, 3},
+      {"UnloadMap", [](auto&) { Bindor::UnloadMap(); }, false, 2},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    ClearStateStack();
+    PushNamed("lower");
+    BaseState* ending = PushNamed("ending");
+    auto* component = new CommandWhenFreed();
+    component->command = [] { Bindor::LoadMapDontUnload(target); };
+    ending->mManagedObjects.Create(ending, true, "Ender")->AddComponent(component, false, "CommandWhenFreed");
+    c.issue(mapA);
+    Pump();
+    EXPECT_EQ(Top()->name, c.loadsA ? mapA : "lower");
+    EXPECT_EQ(Waiting(), 1u + Bindor::kBarrierRecords);
+    EXPECT_EQ(
+        CountLoggedLines("LoadMapDontUnload " + mapB + " waits for the next frame: a map is being loaded or unloaded"),
+        1);
+    Pump();
+    EXPECT_EQ(Top()->name, mapB);
+    EXPECT_EQ(Depth(), c.finalDepth);
+    EXPECT_EQ(Waiting(), 0u);
+    ResetLogForTests();
+  }
+}
+
+// A NUL would cut the name short and load another file than the one named.
+TEST_F(MapCommandTest, AMapNameHoldingANulIsRefused)
+{
+  const std::string name = mapA + std::string("\0junk", 5);
+  const std::string shown = mapA + "\\0junk";
+  struct Case
+  {
+    const char* command;
+    void (*issue)(const std::string&);
+  };
+  const Case cases[] = {
+      {"LoadMap", [](auto& n) { Bindor::LoadMap(n); }},
+      {"LoadMapDontUnload", [](auto& n) { Bindor::LoadMapDontUnload(n); }},
+      {"LoadOnlyMap", [](auto& n) { Bindor::LoadOnlyMap(n); }},
+  };
+  BaseState* start = PushNamed("start");
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.command);
+    c.issue(name);
+    EXPECT_EQ(Waiting(), 0u);
+    EXPECT_EQ(CountLoggedLines("Refused map name \"" + shown + "\" in " + c.command + ": a map name cannot hold NUL"),
+              1);
+  }
+  Pump();
+  EXPECT_EQ(Top(), start);
+  EXPECT_EQ(Depth(), 1u);
 }

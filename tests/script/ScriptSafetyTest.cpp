@@ -414,3 +414,95 @@ TEST_F(ScriptSafetyTest, MembersWithoutASavedValueKeepTheirInitialisersSilently)
 }
 
 }  // namespace
+
+namespace
+{
+int CountOf(const std::string& text, const std::string& what)
+{
+  int n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size()))
+    ++n;
+  return n;
+}
+
+// A deep call stack (a stack overflow's is ten thousand levels deep) is
+// printed with its line as its two ends and how many levels were left out,
+// and a repeat of the same exception at the same line is folded with its line,
+// stack and all.
+TEST_F(ScriptSafetyTest, AnExceptionsCallStackIsShortAndFoldedWithItsLine)
+{
+  WriteScript("DeepFault.as",
+              "int zero;\n"
+              "void OnStart() { }\n"
+              "void OnEnd() { }\n"
+              "int Down(int n)\n"
+              "{\n"
+              "  return n == 0 ? 1 / zero : Down(n - 1) + 1;\n"
+              "}\n"
+              "void OnUpdate() { Down(50); }\n");
+  WithScript("DeepFault", "DeepFault");
+  ::testing::internal::CaptureStdout();
+  for (int frame = 0; frame < 8; ++frame)
+    state->Update();
+  const std::string out = ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(CountContaining("ERROR - exception Divide by zero inDeepFault.as at 6"), 5);
+  EXPECT_EQ(CountContaining("<< Omitted repeat messages >>"), 1);
+  // 52 levels: OnUpdate and 51 calls of Down.
+  const int ends = static_cast<int>(ScriptManager::kCallStackEndLevels);
+  EXPECT_EQ(CountOf(out, "DeepFault.as:int DeepFault::Down(int):6,"), 5 * (2 * ends - 1)) << out;
+  EXPECT_EQ(CountOf(out, "DeepFault.as:void DeepFault::OnUpdate():8,"), 5) << out;
+  EXPECT_EQ(CountOf(out, "\n... " + std::to_string(52 - 2 * ends) + " more levels left out ...\n"), 5) << out;
+  // Per exception: the stack's two ends, the count between them, the line;
+  // then the marker.
+  EXPECT_EQ(CountOf(out, "\n"), 5 * (2 * ends + 2) + 1) << out;
+}
+
+// What a script's OnEnd makes while its level is unloaded, or from its own
+// destroyed object, would outlive the flushes that delete the level's objects
+// (and a destroyed object could live on in its copies): it is refused with a
+// line naming why and the script gets null. The sanitizer build's leak check
+// sees that nothing was made behind the refusal.
+TEST_F(ScriptSafetyTest, OnEndMakesNothingInALevelGoingAwayOrFromItsDestroyedObject)
+{
+  struct
+  {
+    const char* script;
+    const char* make;
+    const char* whenUnloaded;
+    const char* whenDestroyed;  // null: made, in the level that stays
+  } cases[] = {
+      {"EndDuplicate", "GameObject@ made = gameObject.Duplicate();",
+       "Duplicate of Maker refused: its level is being unloaded",
+       "Duplicate of Maker refused: the object was destroyed"},
+      {"EndAddComponent", "Component@ made = gameObject.AddComponentByName('CSound');",
+       "AddComponentByName CSound on Maker refused: its level is being unloaded",
+       "AddComponentByName CSound on Maker refused: the object was destroyed"},
+      {"EndInstantiate", "GameObject@ made = Instantiate('Anything');",
+       "Instantiate Anything refused: the level is being unloaded", nullptr},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.script);
+    WriteScript(std::string(c.script) + ".as", std::string("void OnStart() { }\nvoid OnUpdate() { }\nvoid OnEnd() { ") +
+                                                   c.make + " Log(made is null ? 'made null' : 'made one'); }\n");
+    ResetLogForTests();
+    WithScript("Maker", c.script);
+    state->Update();
+    GSM::GetInstance()->RemoveState(state);
+    EXPECT_EQ(CountContaining(std::string("[") + c.script + ".as@3] " + c.whenUnloaded), 1)
+        << ::testing::PrintToString(Messages());
+    EXPECT_EQ(CountContaining("made null"), 1);
+
+    state = PushState();
+    ResetLogForTests();
+    Destroy(WithScript("Maker", c.script));
+    state->Update();
+    EXPECT_EQ(CountContaining("made null"), c.whenDestroyed ? 1 : 0);
+    if (c.whenDestroyed)
+    {
+      EXPECT_EQ(CountContaining(c.whenDestroyed), 1) << ::testing::PrintToString(Messages());
+    }
+    EXPECT_EQ(state->mManagedObjects.Count(), c.whenDestroyed ? 0u : 1u);
+  }
+}
+}  // namespace

@@ -1,0 +1,3 @@
+void OnStart() { }
+void OnUpdate() { Destroy(gameObject); }
+void OnEnd() { gameObject.Duplicate(); Instantiate('Anything'); gameObject.AddComponentByName('CSound'); }

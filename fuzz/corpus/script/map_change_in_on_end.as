@@ -1,0 +1,3 @@
+void OnStart() { }
+void OnUpdate() { LoadMap('Hostile.xml'); }
+void OnEnd() { LoadMap('Hostile.xml'); }

@@ -1,0 +1,3 @@
+void OnStart() { }
+void OnUpdate() { LoadMap('Level2.xml\0junk'); }
+void OnEnd() { }
