@@ -55,6 +55,20 @@ protected:
         return editor;
     return nullptr;
   }
+  // Every editor of `node` with the text of its value now (a text its type
+  // parses; each kind writes through SetData).
+  static std::vector<std::pair<DataNodeComponent*, std::string>> EditsOf(ComponentNode* node)
+  {
+    std::vector<std::pair<DataNodeComponent*, std::string>> edits;
+    for (DataNodeComponent* editor : node->mEditors)
+      edits.emplace_back(editor, editor->RefreshData());
+    return edits;
+  }
+  static std::vector<unsigned char> BytesOf(const void* object, size_t size)
+  {
+    const auto* bytes = static_cast<const unsigned char*>(object);
+    return std::vector<unsigned char>(bytes, bytes + size);
+  }
   // `component` leaves its object and ends, its storage kept for the next one.
   static void* EndInPlace(Component* component)
   {
@@ -96,18 +110,23 @@ TEST_F(ReusedStorageTest, AlphasRowNodeAndEditorsLeaveBravoAlone)
   ASSERT_NE(lightNode, nullptr);
   auto* range = dynamic_cast<DataNodeComponent_Generic*>(EditorOf(lightNode, "mRange"));
   ASSERT_NE(range, nullptr);
+  const std::vector<std::pair<DataNodeComponent*, std::string>> edits = EditsOf(lightNode);
 
   void* block = EndInPlace(alphaLight);
   GameObject* bravo = BravoInPlaceOf(alpha, block);
   auto* bravoLight = dynamic_cast<CLight*>(bravo->FindComponent("CLight", false));
   ASSERT_EQ(static_cast<void*>(bravoLight), block);  // the reproduction holds
   const float bravoRange = bravoLight->mRange;
+  const std::vector<unsigned char> bravoBytes = BytesOf(bravoLight, sizeof(CLight));
 
   // The selected row is Alpha's: it selects nothing now.
   EXPECT_EQ(hierarchy->GetSelectedGameObject(), nullptr);
   range->mTextEditor->setText("42");
   range->keyPressed(juce::KeyPress(juce::KeyPress::returnKey), range->mTextEditor.get());
   EXPECT_EQ(bravoLight->mRange, bravoRange);
+  for (const auto& [editor, text] : edits)  // the colour editors too
+    editor->SetData(text);
+  EXPECT_EQ(BytesOf(bravoLight, sizeof(CLight)), bravoBytes);
   lightNode->mEnableToggle.setToggleState(false, juce::dontSendNotification);
   lightNode->buttonClicked(&lightNode->mEnableToggle);
   EXPECT_TRUE(bravoLight->enabled);
@@ -115,7 +134,7 @@ TEST_F(ReusedStorageTest, AlphasRowNodeAndEditorsLeaveBravoAlone)
   RowOf(alpha)->itemClicked(ClickOn(hierarchy.get(), kLeftButton));  // Alpha's row, at Bravo's address
   EXPECT_EQ(WaitingCallsTo(&Command_DestroyComponent), 0);
   EXPECT_EQ(WaitingCallsTo(&Command_RefreshGameObjectComponents), 0);
-  EXPECT_EQ(LinesAt("Editor: mRange belongs to a component that is gone; nothing written", 2), 1) << log->All();
+  EXPECT_EQ(LinesAt("Editor: mRange belongs to a component that is gone; nothing written", 2), 2) << log->All();
 
   // The list's refresh shows Bravo on a row of its own, not selected, and
   // has the inspector let go of the destroyed object.
@@ -140,11 +159,7 @@ TEST_F(ReusedStorageTest, NoValueEditorOfAlphasSoundWritesIntoTheControllerInIts
   ASSERT_NE(soundNode, nullptr);
   ASSERT_NE(EditorOf(soundNode, "Volume"), nullptr);
   ASSERT_NE(EditorOf(soundNode, "LoopCount"), nullptr);
-  // Every editor of the node (each kind writes through SetData), with a text
-  // its type parses.
-  std::vector<std::pair<DataNodeComponent*, std::string>> edits;
-  for (DataNodeComponent* editor : soundNode->mEditors)
-    edits.emplace_back(editor, editor->RefreshData());
+  std::vector<std::pair<DataNodeComponent*, std::string>> edits = EditsOf(soundNode);
   for (auto& [editor, text] : edits)
     if (editor->mField.mVariableName == "Volume" || editor->mField.mVariableName == "LoopCount")
       text = "42";
@@ -154,6 +169,7 @@ TEST_F(ReusedStorageTest, NoValueEditorOfAlphasSoundWritesIntoTheControllerInIts
   auto* controller = dynamic_cast<CStateMachineController*>(bravo->FindComponent("CStateMachineController", false));
   ASSERT_EQ(static_cast<void*>(controller), block);  // the reproduction holds
 
+  const std::vector<unsigned char> controllerBytes = BytesOf(controller, sizeof(CStateMachineController));
   for (const auto& [editor, text] : edits)
     editor->SetData(text);
   auto* volume = dynamic_cast<DataNodeComponent_Generic*>(EditorOf(soundNode, "Volume"));
@@ -162,6 +178,7 @@ TEST_F(ReusedStorageTest, NoValueEditorOfAlphasSoundWritesIntoTheControllerInIts
   EXPECT_EQ(log->Count("belongs to a component that is gone; nothing written"), static_cast<int>(edits.size()) + 1)
       << log->All();
 
+  EXPECT_EQ(BytesOf(controller, sizeof(CStateMachineController)), controllerBytes);
   QuarnState* idle = controller->AddState("Idle", true);
   ASSERT_NE(idle, nullptr);
   EXPECT_EQ(controller->GetCurrentState(), idle);
