@@ -14,6 +14,7 @@
 #include "editor/LiveObjects.h"
 #include "objects/Component.h"
 #include "objects/ComponentRegistry.h"
+#include "objects/IdentitySerial.h"
 
 namespace
 {
@@ -50,7 +51,7 @@ std::unique_ptr<DataNodeComponent> ComponentNode::MakeEditor(const std::string& 
 }
 
 ComponentNode::ComponentNode(::Component* component, const std::string& className)
-    : mComponent(component), mOwner(component != nullptr ? component->gameObject : nullptr)
+    : mComponent(component), mSerial(IdentitySerial::Next()), mRef(ComponentRef::OfLive(component))
 {
   const bool fixed = className == "CTransform";
   const juce::Colour accent(EditorStyle::kAccent);
@@ -143,19 +144,21 @@ void ComponentNode::buttonClicked(juce::Button* button)
 {
   if (button != &mRemoveButton && button != &mEnableToggle)
     return;
-  // A component that left its object since the node was built (a script
-  // removed it, its state was unloaded) is not touched.
-  if (MapLoadRunsElsewhere() || !IsComponentLiveInActiveState(mOwner, mComponent))
+  // A component that left its object since the node was built (it was
+  // removed, its object destroyed, its state unloaded) is not touched, even
+  // when another now lives at its address.
+  ::Component* component = MapLoadRunsElsewhere() ? nullptr : mRef.Get();
+  if (component == nullptr)
     return;
   if (button == &mRemoveButton)
   {
-    // The commands look the component and its owner up again when they run.
-    EditorCommandQueue::Post(&Command_RemoveComponentNode, this);
-    EditorCommandQueue::Post(&Command_DestroyComponent, mComponent);
+    // The commands check the component and its owner again when they run.
+    EditorCommandQueue::PostForNode(&Command_RemoveComponentNode, this);
+    EditorCommandQueue::PostForComponent(&Command_DestroyComponent, component);
     EditorCommandQueue::PostBarrier();
-    EditorCommandQueue::Post(&Command_RefreshGameObjectComponents, mOwner);
+    EditorCommandQueue::PostForObject(&Command_RefreshGameObjectComponents, component->gameObject);
     return;
   }
   const ScopedEngineLock frameLock(0);
-  mComponent->enabled = mEnableToggle.getToggleState();
+  component->enabled = mEnableToggle.getToggleState();
 }

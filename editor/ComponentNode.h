@@ -12,9 +12,11 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
+#include "editor/ComponentRef.h"
 #include "editor/DataNodeComponent.h"
 #include "editor/DataNode_Extension.h"
 
@@ -37,7 +39,8 @@ public:
   // Remove: posts the node's removal, the component's destruction, a barrier
   // and the inspector's rebuild for the owner. Toggle: writes `enabled` at
   // once under engine lock 0. Both do nothing while a map loads elsewhere or
-  // once the component's object is no longer live in the active state.
+  // once the component is gone from its object or that object from the
+  // active state (another built in the same storage is not it).
   void buttonClicked(juce::Button* button) override;
 
   // The editor a property of `typeName` gets: "Color", "bool" and the asset
@@ -52,10 +55,12 @@ public:
   juce::ToggleButton mEnableToggle;
   std::unique_ptr<DataNode_Extension> mExtension;
   juce::Label mLabel;
+  // Tells this node from a later one made in its storage (queued removals).
+  const std::uint32_t mSerial;
 
 private:
   void BuildEditors(const std::string& className, int& y);
   void BuildExtension(const std::string& className, int& y);
 
-  GameObject* mOwner;  // the component's object when the node was made
+  ComponentRef mRef;  // the component, as it was when the node was made
 };

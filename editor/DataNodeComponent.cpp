@@ -6,7 +6,6 @@
 #include "core/Log.h"
 #include "editor/EditorDialogs.h"
 #include "editor/EditorStyle.h"
-#include "editor/LiveObjects.h"
 #include "objects/Component.h"
 #include "services/InputManager.h"
 
@@ -25,7 +24,9 @@ DataNodeComponent::DataNodeComponent(std::string typeName, std::string variableN
   mField.mSize = size;
   mField.mOwner = owner;
   // Creators bind values of live components only, so the owner may be read here.
-  mOwnerObject = owner ? owner->gameObject : nullptr;
+  mOwnerTracked = owner != nullptr && owner->gameObject != nullptr;
+  if (mOwnerTracked)
+    mOwnerRef = ComponentRef::OfLive(owner);
   setWantsKeyboardFocus(true);
 }
 
@@ -67,8 +68,7 @@ bool DataNodeComponent::BoundValueIsLive() const
 {
   // A component that was on no object (a test's, a prefab's dormant copy)
   // is memory the editor cannot track: it is trusted as given.
-  return mField.mOwner == nullptr || mOwnerObject == nullptr ||
-         IsComponentLiveInActiveState(mOwnerObject, mField.mOwner);
+  return !mOwnerTracked || mOwnerRef.Get() != nullptr;
 }
 
 std::string DataNodeComponent::RefreshData()

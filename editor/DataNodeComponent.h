@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "editor/ComponentRef.h"
 #include "editor/DataNodeField.h"
 #include "editor/Observable.h"
 
@@ -53,8 +54,9 @@ protected:
   // The base's InitDataNode, then RefreshData: the bool, Color and Asset kinds.
   bool InitThenRefresh();
   // True while the bound memory may be read and written: an owner that was
-  // on an object when the node was made is still on it, and that object is
-  // live in the active state.
+  // on an object when the node was made is still that same component, on
+  // that same object, live in the active state (not another one built in
+  // its storage since).
   bool BoundValueIsLive() const;
 
 private:
@@ -62,5 +64,6 @@ private:
   // Writes the parsed value over the bound memory (see SetData).
   void WriteValue(const void* value);
 
-  GameObject* mOwnerObject = nullptr;  // the owner's object when the node was made
+  ComponentRef mOwnerRef;      // the owner as it was when the node was made
+  bool mOwnerTracked = false;  // the owner was on an object then
 };

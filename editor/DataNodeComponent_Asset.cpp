@@ -37,7 +37,7 @@ void DataNodeComponent_Asset::paint(juce::Graphics& g)
   g.fillRect(FieldBounds());
   if (mHandle.mAsset == nullptr)
     return;
-  g.setColour(juce::Colours::black);
+  g.setColour(juce::Colour(EditorStyle::kValueText));
   g.setFont(mFont);
   g.drawSingleLineText(juce::String::fromUTF8(mHandle.mAsset->mName.c_str()), FieldBounds().getX(), 15,
                        juce::Justification::left);

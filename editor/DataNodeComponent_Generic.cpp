@@ -30,6 +30,8 @@ bool DataNodeComponent_Generic::InitDataNode()
   mTextEditor->addKeyListener(this);
   mTextEditor->addMouseListener(this, true);
   mTextEditor->setColour(juce::TextEditor::backgroundColourId, juce::Colour(EditorStyle::kAccent));
+  mTextEditor->setColour(juce::TextEditor::textColourId, juce::Colour(EditorStyle::kValueText));
+  mTextEditor->setColour(juce::CaretComponent::caretColourId, juce::Colour(EditorStyle::kValueText));
   addAndMakeVisible(*mTextEditor);
   mTextEditorIndex = getIndexOfChildComponent(mTextEditor.get());
   RefreshData();

@@ -18,7 +18,7 @@ constexpr juce::uint32 kSubmitColour = 0xff008000;
 }  // namespace
 
 DataNode_CScript::DataNode_CScript(CScript* component)
-    : DataNode_Extension(component), mScriptComponent(component), mOwner(component->gameObject)
+    : DataNode_Extension(component), mScriptComponent(component), mRef(ComponentRef::OfLive(component))
 {
   setSize(kWidth, kTop);
 
@@ -71,7 +71,7 @@ void DataNode_CScript::buttonClicked(juce::Button* button)
 {
   if (button != mAddScriptButton.get() || mScriptsComboBox->getSelectedId() == 0)
     return;
-  if (MapLoadRunsElsewhere() || !IsComponentLiveInActiveState(mOwner, mScriptComponent))
+  if (MapLoadRunsElsewhere() || mRef.Get() == nullptr)
     return;
   const juce::String text = mScriptsComboBox->getItemText(mScriptsComboBox->getSelectedItemIndex());
   if (text == kNewScriptItem)
@@ -105,6 +105,6 @@ void DataNode_CScript::AddNewScript()
 
 void DataNode_CScript::PostAttach(const std::string& fileName)
 {
-  EditorCommandQueue::Post(&Command_AddScripts, new AddScriptRequest{fileName, mScriptComponent});
-  EditorCommandQueue::Post(&Command_RefreshGameObjectComponents, GetEditorSelectedGameObject());
+  EditorCommandQueue::PostAddScript(new AddScriptRequest{fileName, mScriptComponent});
+  EditorCommandQueue::PostForObject(&Command_RefreshGameObjectComponents, GetEditorSelectedGameObject());
 }

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "editor/ComponentRef.h"
 #include "editor/DataNode_Extension.h"
 #include "editor/ScriptNodeComponent.h"
 
@@ -35,7 +36,8 @@ public:
   void RefreshScriptNodes();
   // "Add Script": attaches the selected file, or with "[Add New Script...]"
   // asks for a name and makes the script first. Nothing once the component
-  // has left a live object of the active state, or while a map loads.
+  // is gone from its object or that object from the active state (another
+  // built in the same storage is not it), or while a map loads.
   void buttonClicked(juce::Button* button) override;
 
   CScript* mScriptComponent;  // not owned
@@ -50,5 +52,5 @@ private:
   // Attaches `fileName` at the next pump and rebuilds the inspector after it.
   void PostAttach(const std::string& fileName);
 
-  GameObject* mOwner;  // the component's object when the panel was built
+  ComponentRef mRef;  // the component as it was when the panel was built
 };

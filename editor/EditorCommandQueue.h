@@ -4,15 +4,31 @@
 // barrier ends the pump, so whatever is posted behind it runs one frame later,
 // after the active state's update has adopted new objects and deleted those
 // queued for deletion.
+//
+// A record about an object or a component keeps its identity (ObjectRef,
+// ComponentRef), not only its address: by the time the record runs the
+// object may be gone and another built in its storage. Such a record hands
+// its handler the object while it is still the same one, else null (or, for
+// a request, the request with its target emptied), which every handler
+// treats as "gone".
 
+#include <functional>
+
+class Component;
+class ComponentNode;
 class GameObject;
 class HierarchyPanel;
+struct AddScriptRequest;
+struct DeferredCallRecord;
+struct RenameRequest;
 
 class EditorCommandQueue
 {
 public:
+  using Handler = void (*)(void*);
+
   // A call record: handler(argument) at the next pump.
-  static void Post(void (*handler)(void*), void* argument);
+  static void Post(Handler handler, void* argument);
   // A barrier: the records behind it wait for the next frame's pump.
   static void PostBarrier();
   // The select notice: "INTERNAL Select GameObject" with the object (no effect).
@@ -20,4 +36,24 @@ public:
   // A list refresh of `panel`, or of the editor's hierarchy panel as it is
   // when the record runs (null).
   static void PostListRefresh(HierarchyPanel* panel = nullptr);
+
+  // handler(object) while `object` is still the same live object of the
+  // active state, else handler(null).
+  static void PostForObject(Handler handler, GameObject* object);
+  // handler(component) while `component` is still the same component on the
+  // same live object (of any state on the stack), else handler(null).
+  static void PostForComponent(Handler handler, Component* component);
+  // handler(node) while the editor's inspector still shows that node, else
+  // handler(null).
+  static void PostForNode(Handler handler, ComponentNode* node);
+  // The requests, with their target emptied once it is gone.
+  static void PostRename(RenameRequest* request);
+  static void PostAddScript(AddScriptRequest* request);
+
+  // The command a record runs, seen through the identity check above.
+  static Handler CommandOf(const DeferredCallRecord& record);
+
+private:
+  // handler(resolve()) when the record runs.
+  static void PostChecked(Handler handler, std::function<void*()> resolve);
 };

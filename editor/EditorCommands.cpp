@@ -200,7 +200,7 @@ void Command_DestroySelectedGameObjects(void*)
 {
   const std::list<GameObject*> selected = SelectedGameObjects();
   for (GameObject* object : selected)
-    EditorCommandQueue::Post(&Command_DestroyGameObject, object);
+    EditorCommandQueue::PostForObject(&Command_DestroyGameObject, object);
   EditorCommandQueue::PostBarrier();
   EditorCommandQueue::PostListRefresh();
   // The inspector may show one of them: let go of it now, as "Delete Object" does.
@@ -212,6 +212,6 @@ void Command_DestroySelectedGameObjects(void*)
 void Command_DuplicateSelectedGameObjects(void*)
 {
   for (GameObject* object : SelectedGameObjects())
-    EditorCommandQueue::Post(&Command_MakeNewGameObject, object);
+    EditorCommandQueue::PostForObject(&Command_MakeNewGameObject, object);
   EditorCommandQueue::PostListRefresh();
 }

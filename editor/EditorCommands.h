@@ -3,8 +3,11 @@
 // is given per handler) and runs from the deferred-call pump on the main
 // thread, between frames; none takes an engine lock. Object and component
 // pointers are looked up among the live objects before they are used (see
-// LiveObjects.h): a pointer that went stale while its record waited does
-// nothing but what is said below.
+// LiveObjects.h): a pointer that went stale does nothing but what is said
+// below. The editor posts its records with the identity of the object or
+// component (EditorCommandQueue::PostForObject and the like), so that a
+// record whose object went while it waited gets null, even when another
+// object was built in the same storage meanwhile.
 
 // Entry 1 "INTERNAL Destroy GameObject": GameObject*. Destroy() on a live
 // object of the active state; anything else logs "Game object to destroy not

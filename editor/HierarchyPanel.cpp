@@ -4,10 +4,30 @@
 #include <cstring>
 #include <unordered_set>
 
+#include "editor/EditorPanels.h"
+#include "editor/InspectorPanel.h"
 #include "editor/LiveObjects.h"
 #include "objects/BaseState.h"
 #include "objects/GSM.h"
 #include "objects/GameObject.h"
+
+namespace
+{
+bool AddressBefore(const HierarchyTreeItem* row, const GameObject* object)
+{
+  return row->ObjectIdentity().Address() < object;
+}
+
+// True when one of `rows` (in address order) shows the live `object` itself.
+bool ShowsObject(const std::vector<const HierarchyTreeItem*>& rows, const GameObject* object)
+{
+  for (auto it = std::lower_bound(rows.begin(), rows.end(), object, &AddressBefore);
+       it != rows.end() && (*it)->ObjectIdentity().Address() == object; ++it)
+    if ((*it)->ObjectIdentity().Refers(object))
+      return true;
+  return false;
+}
+}  // namespace
 
 HierarchyPanel::HierarchyPanel() = default;
 
@@ -26,40 +46,44 @@ void HierarchyPanel::RefreshGameObjectList()
     mRowsRoot = root;
   }
 
-  // The live objects come in address order; the rows' objects are put in
-  // the same order, so each side is looked up in the other by bisection.
+  // The live objects come in address order; the rows are put in the same
+  // order, so each side is looked up in the other by bisection. An address
+  // alone does not make a match: a destroyed object's storage is soon built
+  // on again, and the row of the old object must not pass for the new one.
   const std::vector<GameObject*>& live = state->mManagedObjects.LiveList();
-  std::vector<const GameObject*> shown;
-  shown.reserve(mRows.size());
-  for (const HierarchyTreeItem* row : mRows)
-    shown.push_back(row->mGameObject);
-  std::sort(shown.begin(), shown.end());
+  const auto byAddress = [](const HierarchyTreeItem* a, const HierarchyTreeItem* b) {
+    return a->ObjectIdentity().Address() < b->ObjectIdentity().Address();
+  };
+  std::vector<const HierarchyTreeItem*> shown(mRows.begin(), mRows.end());
+  std::sort(shown.begin(), shown.end(), byAddress);
   const size_t oldRows = mRows.size();
   for (GameObject* obj : live)
   {
-    if (std::binary_search(shown.begin(), shown.end(), obj))
+    if (ShowsObject(shown, obj))
       continue;
     auto* row = new HierarchyTreeItem(HierarchyTreeItem::kObjectRow, juce::String::fromUTF8(obj->mName.c_str()));
-    row->mGameObject = obj;
+    row->SetObject(obj);
     root->addSubItem(row);
     mRows.push_back(row);
   }
 
   // Rows whose object is gone leave the list (the walk keeps the order of the
-  // others), then the root; an object is looked up by address, never read.
-  // The rows just made are live and named already.
+  // others), then the root; an object is looked up by address before it is
+  // read. The rows just made are live and named already.
   std::unordered_set<const juce::TreeViewItem*> gone;
   auto kept = mRows.begin();
   for (size_t i = 0; i < oldRows; ++i)
   {
     HierarchyTreeItem* row = mRows[i];
-    if (!std::binary_search(live.begin(), live.end(), row->mGameObject))
+    const GameObject* address = row->ObjectIdentity().Address();
+    const auto found = std::lower_bound(live.begin(), live.end(), address);
+    if (found == live.end() || *found != address || !row->ObjectIdentity().Refers(*found))
     {
       gone.insert(row);
       continue;
     }
     // Only a changed name is converted again.
-    const char* name = row->mGameObject->mName.c_str();
+    const char* name = (*found)->mName.c_str();
     if (std::strcmp(row->mName.toRawUTF8(), name) != 0)
       row->mName = juce::String::fromUTF8(name);
     *kept++ = row;
@@ -72,6 +96,9 @@ void HierarchyPanel::RefreshGameObjectList()
 
   HierarchyTreeItem::SortRows(*root);
   repaint();
+  // The inspector may show one of the objects that went.
+  if (InspectorPanel* inspector = EditorPanels::Inspector())
+    inspector->ClearIfObjectGone();
 }
 
 template <class Visit>
@@ -80,8 +107,8 @@ void HierarchyPanel::VisitSelectedLiveObjects(Visit visit)
   if (getRootItem() == nullptr || getRootItem() != mRowsRoot || MapLoadRunsElsewhere())
     return;
   for (HierarchyTreeItem* row : mRows)
-    if (row->isSelected() && IsLiveInActiveState(row->mGameObject))
-      if (!visit(row->mGameObject))
+    if (GameObject* object = row->isSelected() ? row->LiveObject() : nullptr)
+      if (!visit(object))
         return;
 }
 

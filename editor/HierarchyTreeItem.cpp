@@ -64,13 +64,13 @@ void RenameObject(GameObject* object)
   const juce::MessageManagerLock messageLock(juce::Thread::getCurrentThread());
   if (!messageLock.lockWasGained())
     return;
-  EditorCommandQueue::Post(&Command_RenameSelectedGameObject, new RenameRequest{answer.toStdString(), object});
+  EditorCommandQueue::PostRename(new RenameRequest{answer.toStdString(), object});
   EditorCommandQueue::PostListRefresh();
 }
 
 void DeleteObject(GameObject* object)
 {
-  EditorCommandQueue::Post(&Command_DestroyGameObject, object);
+  EditorCommandQueue::PostForObject(&Command_DestroyGameObject, object);
   EditorCommandQueue::PostBarrier();
   EditorCommandQueue::PostListRefresh();
   if (InspectorPanel* inspector = EditorPanels::Inspector())
@@ -113,14 +113,23 @@ void HierarchyTreeItem::SortRows(juce::TreeViewItem& parent)
   parent.treeHasChanged();
 }
 
+void HierarchyTreeItem::SetObject(GameObject* object)
+{
+  mGameObject = object;
+  mObjectRef = ObjectRef::OfLive(object);
+}
+
 void HierarchyTreeItem::itemClicked(const juce::MouseEvent& e)
 {
-  if (MapLoadRunsElsewhere() || mGameObject == nullptr || !IsLiveInActiveState(mGameObject))
+  if (MapLoadRunsElsewhere())
+    return;
+  GameObject* object = LiveObject();
+  if (object == nullptr)
     return;
   if (e.mods.isLeftButtonDown())
   {
-    GameObject* shown = mKind == kObjectRow ? mGameObject : nullptr;
-    EditorCommandQueue::Post(&Command_RefreshGameObjectComponents, shown);
+    GameObject* shown = mKind == kObjectRow ? object : nullptr;
+    EditorCommandQueue::PostForObject(&Command_RefreshGameObjectComponents, shown);
     EditorCommandQueue::PostSelectNotice(shown);
   }
   if (e.mods.isRightButtonDown())
@@ -142,12 +151,13 @@ void HierarchyTreeItem::RunObjectMenu()
   for (int i = 0; i < selected; ++i)
   {
     auto* row = dynamic_cast<HierarchyTreeItem*>(tree->getSelectedItem(i));
-    if (row == nullptr || row->mGameObject == nullptr || !IsLiveInActiveState(row->mGameObject))
+    GameObject* object = row ? row->LiveObject() : nullptr;
+    if (object == nullptr)
     {
       Log(3, "ERROR: Selected game object invalid, operation did not complete");
       continue;
     }
-    RunObjectAction(choice, row->mGameObject);
+    RunObjectAction(choice, object);
   }
 }
 
@@ -159,10 +169,11 @@ void HierarchyTreeItem::RunObjectAction(int choice, GameObject* selectedObject)
       CreatePrefabFrom(selectedObject);
       break;
     case kDuplicate:
-      EditorCommandQueue::Post(&Command_MakeNewGameObject, selectedObject);
+      EditorCommandQueue::PostForObject(&Command_MakeNewGameObject, selectedObject);
       break;
     case kRename:
-      RenameObject(mGameObject);  // the clicked row's object
+      if (GameObject* clicked = LiveObject())  // the clicked row's object
+        RenameObject(clicked);
       break;
     case kDelete:
       DeleteObject(selectedObject);

@@ -5,6 +5,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "editor/ObjectRef.h"
+
 class GameObject;
 
 class HierarchyTreeItem : public juce::TreeViewItem
@@ -31,7 +33,7 @@ public:
   int getItemWidth() const override;
   void paintItem(juce::Graphics& g, int width, int height) override;
   // Nothing while another thread loads a map, or for a row whose object is
-  // not live in the active state. Left button: the inspector shows the
+  // gone from the active state (another built in its storage is not it). Left button: the inspector shows the
   // object. Right button: the object menu (with the game's input off and
   // engine lock 3 held until its action is done); its action applies to
   // every selected row.
@@ -43,15 +45,23 @@ public:
   // Sorts the children of `parent` with CompareElements; the tree is told.
   static void SortRows(juce::TreeViewItem& parent);
 
+  // The row shows `object`, a live object (its identity is noted).
+  void SetObject(GameObject* object);
+  // The row's object while it is the same live object of the active state;
+  // null otherwise.
+  GameObject* LiveObject() const { return mObjectRef.Get(); }
+  const ObjectRef& ObjectIdentity() const { return mObjectRef; }
+
   // How many rows were ever made (serials start at 0 and are never reused).
   static int sSerialCounter;
 
   int mKind;
   juce::String mName;
   int mSerial;
-  GameObject* mGameObject = nullptr;  // not owned; check it is live before use
+  GameObject* mGameObject = nullptr;  // not owned; never read: LiveObject() checks it
 
 private:
+  ObjectRef mObjectRef;
   void RunObjectMenu();
   // One selected row's share of the menu's action.
   void RunObjectAction(int choice, GameObject* selectedObject);

@@ -23,7 +23,8 @@ void InspectorPanel::Rebuild(GameObject* object)
 {
   ClearComponentNodes();
   int y = kGap;
-  if (IsLiveInActiveState(object))
+  mShown = IsLiveInActiveState(object) ? ObjectRef::OfLive(object) : ObjectRef();
+  if (mShown.Get() != nullptr)
   {
     for (const auto& [className, component] : object->mComponentLookupTable)
     {
@@ -38,7 +39,22 @@ void InspectorPanel::Rebuild(GameObject* object)
   repaint();
 }
 
-void InspectorPanel::ClearComponentNodes() { mComponentNodes.clear(true); }
+void InspectorPanel::ClearComponentNodes()
+{
+  mComponentNodes.clear(true);
+  mShown = ObjectRef();
+}
+
+void InspectorPanel::ClearIfObjectGone()
+{
+  if (!mComponentNodes.isEmpty() && mShown.Get() == nullptr)
+    ClearComponentNodes();
+}
+
+bool InspectorPanel::HoldsNode(const ComponentNode* node, std::uint32_t serial) const
+{
+  return node != nullptr && mComponentNodes.contains(node) && node->mSerial == serial;
+}
 
 bool InspectorPanel::RemoveComponentNode(ComponentNode* node)
 {

@@ -6,7 +6,10 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <cstdint>
+
 #include "editor/ComponentNode.h"
+#include "editor/ObjectRef.h"
 
 class GameObject;
 
@@ -24,9 +27,18 @@ public:
   void Rebuild(GameObject* object);
   // Deletes every node; the size stays.
   void ClearComponentNodes();
+  // Deletes every node when the object shown is gone (destroyed, its level
+  // unloaded), even if another object now lives in its storage. The
+  // hierarchy's list refresh asks; until then the nodes stay, inert.
+  void ClearIfObjectGone();
+  // True while `node`, made with `serial`, is one of the nodes shown.
+  bool HoldsNode(const ComponentNode* node, std::uint32_t serial) const;
   // Deletes one node and leaves the others where they are; false (and
   // nothing done) for a node that is not in the list.
   bool RemoveComponentNode(ComponentNode* node);
 
   juce::OwnedArray<ComponentNode> mComponentNodes;
+
+private:
+  ObjectRef mShown;  // the object the nodes belong to
 };

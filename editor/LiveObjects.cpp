@@ -45,6 +45,17 @@ bool IsLiveInActiveState(const GameObject* object)
          Holds(state->mNewUnmanagedObjects, object);
 }
 
+BaseState* FindStateHolding(const GameObject* object)
+{
+  if (object == nullptr)
+    return nullptr;
+  for (BaseState* state : GSM::GetInstance()->mStates)
+    if (state != nullptr && (state->mManagedObjects.IsLive(object) || Holds(state->mUnmanagedObjects, object) ||
+                             Holds(state->mNewUnmanagedObjects, object)))
+      return state;
+  return nullptr;
+}
+
 bool IsComponentLiveInActiveState(const GameObject* owner, const Component* component)
 {
   return component != nullptr && IsLiveInActiveState(owner) && HoldsComponent(owner, component);

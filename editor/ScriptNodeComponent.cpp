@@ -40,7 +40,7 @@ void OpenExternally(const std::filesystem::path& file)
 ScriptNodeComponent::ScriptNodeComponent(Script* script, CScript* component)
     : myScript(script),
       mComponent(component ? component : script->myCScript),
-      mOwner(mComponent ? mComponent->gameObject : nullptr)
+      mRef(mComponent ? ComponentRef::OfLive(mComponent) : ComponentRef())
 {
   mLabel = std::make_unique<juce::Label>("MyLabel", juce::String::fromUTF8(script->scriptName.c_str()));
   addAndMakeVisible(*mLabel);
@@ -95,7 +95,7 @@ void ScriptNodeComponent::resized()
 
 bool ScriptNodeComponent::ScriptIsLive() const
 {
-  if (MapLoadRunsElsewhere() || !IsComponentLiveInActiveState(mOwner, mComponent))
+  if (MapLoadRunsElsewhere() || mRef.Get() == nullptr)
     return false;
   const ScriptList& scripts = mComponent->scripts;
   return std::find(scripts.begin(), scripts.end(), myScript) != scripts.end();

@@ -3,15 +3,16 @@
 // "Open" and "X" (remove), and a value editor per saved member value (bool
 // members excepted). 250 wide, 25 high plus 25 per value editor.
 //
-// The row notes the script's component and object when it is built; its
-// buttons do nothing once the component has left a live object of the
-// active state or the script has left the component, and while a map loads
-// on another thread.
+// The row notes the script's component (its identity, not only its address)
+// when it is built; its buttons do nothing once that component is gone from
+// its object or the object from the active state, once the script has left
+// the component, and while a map loads on another thread.
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
 
+#include "editor/ComponentRef.h"
 #include "editor/DataNodeComponent.h"
 
 class CScript;
@@ -53,5 +54,5 @@ private:
   void Open();
 
   CScript* mComponent;  // the script's component when the row was built
-  GameObject* mOwner;   // and its object
+  ComponentRef mRef;    // and its identity
 };

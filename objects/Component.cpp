@@ -4,6 +4,16 @@
 
 #include "objects/CollisionData.h"
 
+Component::Component() { IdentitySerial::EnterComponent(this); }
+
+Component::Component(const Component& other)
+    : IRegisterable(other), gameObject(other.gameObject), myType(other.myType), enabled(other.enabled)
+{
+  IdentitySerial::EnterComponent(this);
+}
+
+Component::~Component() { IdentitySerial::LeaveComponent(this); }
+
 void Component::Initialize() {}
 void Component::LateUpdate() {}
 void Component::Draw() {}

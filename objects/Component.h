@@ -1,11 +1,13 @@
 #pragma once
 
+#include <cstdint>
 #include <new>
 #include <string>
 
 #include "core/IRegisterable.h"
-#include "objects/ScriptHandles.h"
 #include "objects/CollisionData.h"
+#include "objects/IdentitySerial.h"
+#include "objects/ScriptHandles.h"
 
 class GameObject;
 
@@ -24,8 +26,12 @@ class access;
 class Component : public IRegisterable
 {
 public:
-  Component() = default;
-  virtual ~Component() = default;
+  // Construction enters the component's identity serial (IdentitySerial);
+  // a copy is a new component with a serial of its own.
+  Component();
+  Component(const Component& other);
+  Component& operator=(const Component& other) = default;
+  virtual ~Component();
   // A component that scripts still hold handles to keeps its storage until
   // they let go (ScriptHandles); a call through such a handle is refused.
   static void operator delete(void* storage) { ScriptHandles::FreeOrKeep<Component>(storage); }
@@ -49,6 +55,9 @@ public:
   virtual void CopyBase(Component* other);
   // A new component of the same class with this one's values.
   virtual Component* Clone() = 0;
+
+  // Tells this component from any later one built in its storage.
+  std::uint32_t Serial() const { return IdentitySerial::OfComponent(this); }
 
   bool isEnabled() { return enabled; }
   void setEnabled(bool v) { enabled = v; }

@@ -8,6 +8,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "objects/IdentitySerial.h"
 #include "objects/ScriptHandles.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -61,6 +62,10 @@ public:
   int32_t m_slotIndex = -1;
   uint32_t m_reuseCount = 0;
   bool m_alive = false;
+  // Tells this object from any other ever built in its storage, in a table
+  // or not (a reuse count alone does not: a table freed with its level gives
+  // its storage back, and the next level's objects may be built there).
+  const uint32_t m_serial = IdentitySerial::Next();
   ISlotOwner* m_owner = nullptr;
 
 private:

@@ -20,6 +20,7 @@
 #include "LogCapture.h"
 #include "core/DeferredCallQueue.h"
 #include "core/EngineLock.h"
+#include "editor/EditorCommandQueue.h"
 #include "editor/EditorPanels.h"
 #include "editor/HierarchyPanel.h"
 #include "editor/InspectorPanel.h"
@@ -109,13 +110,14 @@ inline int PixelsNear(const juce::Image& image, juce::Rectangle<int> area, juce:
 }
 
 // How many records wait on the deferred-call queue, and how many of them
-// call `handler`.
+// call `handler` (a record that checks its object first counts as a call of
+// the command it runs).
 inline size_t WaitingRecords() { return DeferredCallQueue::GetQueue().size(); }
 inline int WaitingCallsTo(void (*handler)(void*))
 {
   int count = 0;
   for (const DeferredCallRecord* record : DeferredCallQueue::GetQueue())
-    count += record->kind == DeferredCallQueue::KindCall && record->function == handler;
+    count += record->kind == DeferredCallQueue::KindCall && EditorCommandQueue::CommandOf(*record) == handler;
   return count;
 }
 
