@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "core/Engine.h"
+#include "platform/d3d11/GLDevice.h"
 #include "platform/win32/Win32.h"
 #include "render/Renderer.h"
 #include "services/AssetManager.h"
@@ -35,6 +36,13 @@ bool PrepareEngineDevice()
     return renderer->HasDevice();
   }();
   return ready;
+}
+
+unsigned DriverDrawCount()
+{
+  Renderer* renderer = Renderer::getInstance();
+  auto* context = renderer->HasDevice() ? dynamic_cast<d3d11::GLContext*>(renderer->GetImmediateContext()) : nullptr;
+  return context != nullptr ? context->GetDriverDrawCount() : 0;
 }
 
 }  // namespace benchscene

@@ -8,5 +8,8 @@ namespace benchscene
 // renderer and the sample assets, made once for the program whichever
 // benchmark asks first; false when no OpenGL 3.3 device is to be had here.
 bool PrepareEngineDevice();
+// The draw calls GL has received from the engine's device so far (a merged
+// batch counts once); 0 before the device exists.
+unsigned DriverDrawCount();
 
 }  // namespace benchscene

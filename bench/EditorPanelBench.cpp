@@ -4,12 +4,18 @@
 // has no rows yet (the refresh after a map load: a row per object, sorted by
 // name); BM_PlainTreeViewFill/N fills a plain JUCE TreeView with N plain
 // items of the same names (from the same UTF-8 strings) and sorts them by
-// name with the same comparison, the peer it is measured against. BM_HierarchyRefreshSteady/N refreshes rows that are
-// already there (after a rename or a destroy). BM_InspectorRebuild rebuilds the inspector for one object holding every
-// component class, value editors and material panels included. The panels are never on the desktop.
+// name with the same comparison, the peer it is measured against.
+// BM_HierarchyRefreshSteady/N refreshes rows that are already there (after a
+// rename or a destroy). BM_InspectorRebuild/N rebuilds the inspector N times
+// for one object holding every component class, value editors and material
+// panels included, and delivers the queued messages after each rebuild as a
+// host's loop would; kept_bytes is the heap a rebuild keeps. The panels are
+// never on the desktop.
 #include <benchmark/benchmark.h>
 
 #include <juce_gui_extra/juce_gui_extra.h>
+
+#include <malloc.h>
 
 #include <cstring>
 #include <memory>
@@ -164,6 +170,19 @@ void BM_HierarchyRefreshSteady(benchmark::State& state)
 }
 BENCHMARK(BM_HierarchyRefreshSteady)->Arg(10000)->Unit(benchmark::kMillisecond);
 
+// The heap in use: what malloc handed out and has not had back.
+double HeapInUse()
+{
+  const struct mallinfo2 info = mallinfo2();
+  return static_cast<double>(info.uordblks + info.hblkhd);
+}
+
+// What a host's message loop does between two selections: deliver what the
+// last rebuild queued. Every text box, label and toggle a rebuild fills posts
+// a change message for its value; the message stays queued after its widget
+// is deleted, so a loop that never runs would keep about 13 KB a rebuild.
+void DeliverQueuedMessages() { juce::MessageManager::getInstance()->runDispatchLoopUntil(0); }
+
 void BM_InspectorRebuild(benchmark::State& state)
 {
   StartJuce();
@@ -176,20 +195,34 @@ void BM_InspectorRebuild(benchmark::State& state)
   InspectorPanel inspector;
   inspector.setBounds(0, 0, 260, 100);
   EditorPanels::SetInspector(&inspector);
+  // The first rebuilds fill JUCE's caches (fonts, look-and-feel) once.
+  for (int i = 0; i < 10; ++i)
+  {
+    InspectorPanel::RebuildComponentNodes(object);
+    DeliverQueuedMessages();
+  }
+  const double heapBefore = HeapInUse();
   int editors = 0;
   for (auto _ : state)
   {
     InspectorPanel::RebuildComponentNodes(object);
+    DeliverQueuedMessages();
     benchmark::DoNotOptimize(inspector.mComponentNodes.size());
   }
+  const double heapAfter = HeapInUse();
   for (ComponentNode* node : inspector.mComponentNodes)
     editors += node->mEditors.size();
   state.counters["nodes"] = inspector.mComponentNodes.size();
   state.counters["editors"] = editors;
   state.counters["height"] = inspector.getHeight();
+  // Heap kept per rebuild: flat (near 0) when a rebuild gives back all it took.
+  state.counters["kept_bytes"] = (heapAfter - heapBefore) / static_cast<double>(state.iterations());
   inspector.ClearComponentNodes();
   EditorPanels::SetInspector(nullptr);
+  DeliverQueuedMessages();
   DropState(level);
 }
-BENCHMARK(BM_InspectorRebuild)->Unit(benchmark::kMicrosecond);
+// The rebuild count is the iteration count: kept bytes must stay flat as it grows.
+BENCHMARK(BM_InspectorRebuild)->Arg(1000)->Iterations(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_InspectorRebuild)->Arg(5000)->Iterations(5000)->Unit(benchmark::kMicrosecond);
 }  // namespace

@@ -109,14 +109,13 @@ void BM_Frame(benchmark::State& state)
   for (int i = 0; i < kWarmUpFrames; ++i)
     RunFrame(level);
   Renderer* renderer = Renderer::getInstance();
-  ID3D11DeviceContext* context = renderer->GetImmediateContext();
-  const UINT drawsBefore = context->GetDrawCount();
+  const unsigned drawsBefore = DriverDrawCount();
   const uint64_t renderersBefore = renderer->mRenderersDrawn;
   for (auto _ : state)
     EngineFrame(level);
   // Every sprite and the one text each frame; the text is not a sprite.
   benchcheck::Tally tally;
-  tally.draws = context->GetDrawCount() - drawsBefore;
+  tally.draws = DriverDrawCount() - drawsBefore;
   const uint64_t renderers = renderer->mRenderersDrawn - renderersBefore;
   const auto texts = static_cast<uint64_t>(state.iterations());
   tally.sprites = renderers > texts ? renderers - texts : 0;

@@ -127,7 +127,7 @@ void BM_Particles(benchmark::State& state)
   Renderer* renderer = Renderer::getInstance();
   Shader* shader = renderer->mColorShader.Get();
   ID3D11DeviceContext* context = renderer->GetImmediateContext();
-  const UINT drawsBefore = context->GetDrawCount();
+  const unsigned drawsBefore = benchscene::DriverDrawCount();
   const uint64_t particlesBefore = renderer->mParticlesDrawn;
   for (auto _ : state)
   {
@@ -138,7 +138,8 @@ void BM_Particles(benchmark::State& state)
   if (scene.emitter->mCurrentParticleCount != state.range(0))
     state.SkipWithError("particles were lost");
   else
-    benchcheck::Report(state, {context->GetDrawCount() - drawsBefore, renderer->mParticlesDrawn - particlesBefore},
+    benchcheck::Report(state,
+                       {benchscene::DriverDrawCount() - drawsBefore, renderer->mParticlesDrawn - particlesBefore},
                        static_cast<uint64_t>(state.range(0)), AnyPixelDrawn());
   state.SetItemsProcessed(state.iterations() * state.range(0));
   state.counters["ns_per_particle"] = benchmark::Counter(static_cast<double>(state.iterations() * state.range(0)),
@@ -182,7 +183,7 @@ void BM_ParticlesPlainArray(benchmark::State& state)
   Mesh* mesh = AssetManager::GetInstance()->GetMesh("ParticleMesh").Get();
   ID3D11DeviceContext* context = renderer->GetImmediateContext();
   const float dt = 1.0f / 60.0f, ay = -0.01f;
-  const UINT drawsBefore = context->GetDrawCount();
+  const unsigned drawsBefore = benchscene::DriverDrawCount();
   benchcheck::Tally tally;
   for (auto _ : state)
   {
@@ -211,7 +212,7 @@ void BM_ParticlesPlainArray(benchmark::State& state)
     }
     context->Flush();
   }
-  tally.draws = context->GetDrawCount() - drawsBefore;
+  tally.draws = benchscene::DriverDrawCount() - drawsBefore;
   benchcheck::Report(state, tally, static_cast<uint64_t>(state.range(0)), AnyPixelDrawn());
   state.SetItemsProcessed(state.iterations() * state.range(0));
   state.counters["ns_per_particle"] = benchmark::Counter(static_cast<double>(state.iterations() * state.range(0)),

@@ -129,8 +129,18 @@ uint64_t DrawText(SdlPeer& peer)
   return copies;
 }
 
-// One frame of the scene, counted into `tally` (each copy SDL takes is a draw
-// call of its renderer, batched or not); presented unless `present` is false.
+// The draw calls GL receives for a frame of the scene. SDL (2.26) queues
+// every copy as geometry, and its OpenGL back end draws each run of queued
+// copies that share a texture and a blend mode with one call. SDL offers no
+// count of its own, so the runs the frame queued are counted here: the
+// sprites share one texture, the glyphs another.
+uint64_t SdlDrawCalls(uint64_t spriteCopies, uint64_t glyphCopies)
+{
+  return (spriteCopies > 0 ? 1 : 0) + (glyphCopies > 0 ? 1 : 0);
+}
+
+// One frame of the scene, counted into `tally`; presented unless `present`
+// is false.
 void DrawSdlFrame(SdlPeer& peer, const std::vector<SDL_FRect>& rects, benchcheck::Tally& tally, bool present)
 {
   SDL_SetRenderDrawColor(peer.renderer, 0, 0, 0, 255);
@@ -139,7 +149,7 @@ void DrawSdlFrame(SdlPeer& peer, const std::vector<SDL_FRect>& rects, benchcheck
   for (const SDL_FRect& r : rects)
     sprites += SDL_RenderCopyF(peer.renderer, peer.sprite, nullptr, &r) == 0 ? 1 : 0;
   tally.sprites += sprites;
-  tally.draws += sprites + DrawText(peer);
+  tally.draws += SdlDrawCalls(sprites, DrawText(peer));
   if (present)
     SDL_RenderPresent(peer.renderer);
 }

@@ -9,6 +9,8 @@
 // the run), contacts dropped over the run (the engine's store must keep them
 // all), the time per contact and step, and the top box's y after the run (a
 // standing pyramid of base B has its top box at B - 0.5).
+// Box2D's contacts are counted on an untimed copy of its scene, so its timed
+// steps hold its own work only.
 // The EveryPair variants switch the engine's broad phase off (the reference
 // every-pair loop) to show what it saves.
 #include <benchmark/benchmark.h>
@@ -157,9 +159,11 @@ public:
     }
   }
 
-  void Step()
+  // Box2D's step alone: its contacts are counted apart (CountContacts).
+  void Step() { mWorld.Step(1.0f / 60.0f, 8, 3); }
+  // Walks the contact list after a step, as the benchmark's count does.
+  void CountContacts()
   {
-    mWorld.Step(1.0f / 60.0f, 8, 3);
     for (const b2Contact* c = mWorld.GetContactList(); c; c = c->GetNext())
       if (c->IsTouching())
         ++mContacts;
@@ -182,6 +186,29 @@ private:
   double mContacts = 0.0;
 };
 
+// The contacts of a Box2D run, counted on a copy of the scene stepped as
+// many times outside the timed loop (Box2D is deterministic: the copy goes
+// through the same states), so the timed steps hold Box2D's work only. The
+// copy must end where the timed scene ended.
+double CountedContacts(const Box2DScene& timed, const std::vector<Placement>& boxes, bool lastBoxIsTop,
+                       benchmark::IterationCount steps, benchmark::State& state)
+{
+  Box2DScene copy(boxes);
+  for (benchmark::IterationCount i = 0; i < steps; ++i)
+  {
+    copy.Step();
+    copy.CountContacts();
+  }
+  if (copy.TopY(lastBoxIsTop) != timed.TopY(lastBoxIsTop))
+    state.SkipWithError("the untimed copy of the Box2D scene went elsewhere: its contacts are not the run's");
+  return copy.Contacts();
+}
+double CountedContacts(const EngineScene& timed, const std::vector<Placement>&, bool, benchmark::IterationCount,
+                       benchmark::State&)
+{
+  return timed.Contacts();  // the engine counts its own contacts as it steps
+}
+
 template <class Scene, class... Extra>
 void Run(benchmark::State& state, const std::vector<Placement>& boxes, bool lastBoxIsTop, Extra... extra)
 {
@@ -189,11 +216,12 @@ void Run(benchmark::State& state, const std::vector<Placement>& boxes, bool last
   for (auto _ : state)
     scene.Step();
   const double steps = static_cast<double>(state.iterations());
-  state.counters["contacts"] = scene.Contacts() / steps;
+  const double contacts = CountedContacts(scene, boxes, lastBoxIsTop, state.iterations(), state);
+  state.counters["contacts"] = contacts / steps;
   state.counters["dropped"] = scene.Dropped();
   // Time per contact and step: flat when the step grows with the contacts.
   state.counters["per_contact"] =
-      benchmark::Counter(scene.Contacts(), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+      benchmark::Counter(contacts, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   state.counters["top_y"] = scene.TopY(lastBoxIsTop);
   state.counters["bodies"] = static_cast<double>(boxes.size());
 }

@@ -5,7 +5,6 @@
 #include <benchmark/benchmark.h>
 
 #include <angelscript.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -13,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchTemp.h"
 #include "objects/BlankState.h"
 #include "objects/GameObject.h"
 #include "script/CScript.h"
@@ -27,11 +27,12 @@ namespace
 {
 const char* const kCounterClass = "BenchCounter";
 
-// Runs the benchmarks from a folder holding the prologue and the counter class.
+// Runs the benchmarks from a folder holding the prologue and the counter class
+// (in the program's temporary folder, removed when the runs end).
 void EnterScriptFolder()
 {
   static const bool entered = [] {
-    std::filesystem::path dir = std::filesystem::temp_directory_path() / ("brivel_bench_" + std::to_string(::getpid()));
+    const std::filesystem::path& dir = benchtemp::Folder();
     std::filesystem::create_directories(dir / "Assets/Scripts");
     std::filesystem::copy_file(std::filesystem::path(BRIVEL_SOURCE_DIR) / "Assets/Scripts/_ASRegistrations_.as",
                                dir / "Assets/Scripts/_ASRegistrations_.as",

@@ -826,6 +826,7 @@ void GLContext::Draw(UINT vertexCount, UINT startVertex)
     return;
   glDrawArrays(Topology(mTopology), static_cast<GLint>(startVertex), static_cast<GLsizei>(vertexCount));
   ++mDrawCount;
+  ++mDriverDrawCount;
 }
 
 bool GLContext::IndexRangeFits(UINT indexCount, UINT startIndex) const
@@ -855,6 +856,7 @@ void GLContext::DrawIndexed(UINT indexCount, UINT startIndex, INT baseVertex)
                            size == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT, reinterpret_cast<const void*>(offset),
                            baseVertex);
   ++mDrawCount;
+  ++mDriverDrawCount;
 }
 
 // ------------------------------------------------------------- merged draws
@@ -943,6 +945,7 @@ void GLContext::FlushBatch()
   glDrawElementsInstancedBaseVertex(
       Topology(mTopology), static_cast<GLsizei>(mBatch.indexCount), size == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT,
       reinterpret_cast<const void*>(offset), static_cast<GLsizei>(mBatch.instances), mBatch.baseVertex);
+  ++mDriverDrawCount;
 }
 
 bool GLContext::DrawExpanded()
@@ -985,6 +988,7 @@ bool GLContext::DrawExpanded()
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m->buffers[2]);
   glDrawElements(Topology(mTopology), static_cast<GLsizei>(mBatch.indexCount * mBatch.instances), GL_UNSIGNED_INT,
                  nullptr);
+  ++mDriverDrawCount;
   ++mExpandedBatches;
   return true;
 }

@@ -99,6 +99,9 @@ public:
   void FlushBatch();
   // Batches drawn as one plain draw over copies of their mesh so far.
   UINT GetExpandedBatchCount() const { return mExpandedBatches; }
+  // Draw calls GL received so far: a batch counts once, however many draws
+  // it merged (GetDrawCount counts those one by one).
+  UINT GetDriverDrawCount() const { return mDriverDrawCount; }
 
 private:
   bool PrepareDraw();
@@ -129,6 +132,7 @@ private:
   GLuint mDrawFramebuffer = 0;
   GLuint mScratchFramebuffer = 0;
   UINT mDrawCount = 0;
+  UINT mDriverDrawCount = 0;
 
   ID3D11RenderTargetView* mTarget = nullptr;
   ID3D11DepthStencilView* mDepthTarget = nullptr;

@@ -1,6 +1,20 @@
 // The inspector's component nodes: order, geometry (read from a snapshot's
-// pixels), their buttons, and the value editors and extension each gets.
+// pixels), their buttons, the value editors and extension each gets, and
+// the heap a rebuild keeps.
 #include <gtest/gtest.h>
+#include <malloc.h>
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define BRIVEL_TEST_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define BRIVEL_TEST_ASAN 1
+#endif
+#ifdef BRIVEL_TEST_ASAN
+#include <sanitizer/allocator_interface.h>
+#endif
 
 #include "EditorTestSupport.h"
 #include "editor/DataNodeComponent_Asset.h"
@@ -200,5 +214,43 @@ TEST_F(InspectorPanelTest, PropertiesOfTypesWithoutAConverterTakeNoSpace)
   EXPECT_EQ(node->getHeight(), 30 + 2 * 25 + 10);
   EXPECT_EQ(log->Count("Type name lookup failed for [AssetHandleMaterial mMaterial]"), 1);
   EXPECT_EQ(log->Count("Mystery"), 0);
+}
+
+// The heap in use (the sanitizer's allocator replaces malloc's when it runs).
+double HeapInUse()
+{
+#ifdef BRIVEL_TEST_ASAN
+  return static_cast<double>(__sanitizer_get_current_allocated_bytes());
+#else
+  const struct mallinfo2 info = mallinfo2();
+  return static_cast<double>(info.uordblks + info.hblkhd);
+#endif
+}
+
+// An inspector rebuilds on every selection: with the message loop running
+// between selections as a host's does, a rebuild gives back all it took.
+TEST_F(InspectorPanelTest, RebuildsKeepNoMemory)
+{
+  GameObject* object = Make("Everything");
+  for (const std::string& name : ComponentRegistry::GetNames())
+    if (!object->HasComponentByName(name))
+      object->AddComponent(ComponentRegistry::Create(name), false, name);
+  RunStateFrame();
+  auto rebuild = [&] {
+    InspectorPanel::RebuildComponentNodes(object);
+    RunMessageLoop(0);  // what the rebuild queued is delivered
+  };
+  for (int i = 0; i < 10; ++i)
+    rebuild();  // JUCE's caches (fonts, look-and-feel) fill once
+  ASSERT_GE(inspector->mComponentNodes.size(), 13);
+  constexpr int kRebuilds = 200;
+  const double before = HeapInUse();
+  for (int i = 0; i < kRebuilds; ++i)
+    rebuild();
+  const double keptPerRebuild = (HeapInUse() - before) / kRebuilds;
+  // A queue that is never drained keeps about 13 KB a rebuild; noise is a
+  // few bytes.
+  EXPECT_LT(keptPerRebuild, 1024.0);
+  ASSERT_GE(inspector->mComponentNodes.size(), 13);
 }
 }  // namespace

@@ -75,9 +75,14 @@ protected:
   void ExpectMergedMatchesSingle(BlankState* state, std::vector<std::uint8_t>* mergedPixels = nullptr)
   {
     std::vector<std::uint8_t> merged, single;
-    const UINT mergedDraws = DrawAndRead(state, true, merged);
-    const UINT singleDraws = DrawAndRead(state, false, single);
+    UINT mergedDriverDraws = 0, singleDriverDraws = 0;
+    const UINT mergedDraws = DrawAndRead(state, true, merged, &mergedDriverDraws);
+    const UINT singleDraws = DrawAndRead(state, false, single, &singleDriverDraws);
     EXPECT_EQ(mergedDraws, singleDraws);
+    // GL receives every draw alone, or a merged run as one call.
+    EXPECT_EQ(singleDriverDraws, singleDraws);
+    EXPECT_GT(mergedDriverDraws, 0u);
+    EXPECT_LT(mergedDriverDraws, singleDriverDraws);
     ASSERT_EQ(merged.size(), single.size());
     size_t differing = 0;
     for (size_t i = 0; i < merged.size(); ++i)
@@ -87,8 +92,9 @@ protected:
       *mergedPixels = merged;
   }
 
-  // The state's frame as the engine draws it; the draws it counted and its pixels.
-  UINT DrawAndRead(BlankState* state, bool merged, std::vector<std::uint8_t>& pixels)
+  // The state's frame as the engine draws it; the draws it counted, the draw
+  // calls GL received (when asked) and its pixels.
+  UINT DrawAndRead(BlankState* state, bool merged, std::vector<std::uint8_t>& pixels, UINT* driverDraws = nullptr)
   {
     Renderer* renderer = Renderer::getInstance();
     auto* gl = dynamic_cast<d3d11::GLContext*>(renderer->GetImmediateContext());
@@ -96,10 +102,13 @@ protected:
     if (gl)
       gl->SetBatching(merged);
     const UINT before = renderer->GetImmediateContext()->GetDrawCount();
+    const UINT driverBefore = gl ? gl->GetDriverDrawCount() : 0;
     state->Draw();
     renderer->mMeshRenderers.clear();
     renderer->mLights.clear();
     const UINT draws = renderer->GetImmediateContext()->GetDrawCount() - before;
+    if (driverDraws && gl)
+      *driverDraws = gl->GetDriverDrawCount() - driverBefore;
     ReadBack();
     pixels = mPixels;
     if (gl)
@@ -156,9 +165,14 @@ TEST_F(MergedDrawPixelTest, MergedDrawsShowExactlyWhatSingleDrawsShow)
       state->Update();
     }
     std::vector<std::uint8_t> merged, single;
-    const UINT mergedDraws = DrawAndRead(state, true, merged);
-    const UINT singleDraws = DrawAndRead(state, false, single);
+    UINT mergedDriverDraws = 0, singleDriverDraws = 0;
+    const UINT mergedDraws = DrawAndRead(state, true, merged, &mergedDriverDraws);
+    const UINT singleDraws = DrawAndRead(state, false, single, &singleDriverDraws);
     EXPECT_EQ(mergedDraws, singleDraws);
+    // GL receives every draw alone, or a merged run as one call.
+    EXPECT_EQ(singleDriverDraws, singleDraws);
+    EXPECT_GT(mergedDriverDraws, 0u);
+    EXPECT_LT(mergedDriverDraws, singleDriverDraws);
     ASSERT_EQ(merged.size(), single.size());
     size_t differing = 0;
     for (size_t i = 0; i < merged.size(); ++i)
