@@ -27,6 +27,7 @@
 #include <type_traits>
 #include <unordered_map>
 #include <map>
+#include <stdexcept>
 #include <vector>
 
 #include <boost/archive/archive_exception.hpp>
@@ -36,6 +37,15 @@
 #include <boost/serialization/nvp.hpp>
 #include <boost/serialization/singleton.hpp>
 #include <boost/serialization/type_info_implementation.hpp>
+
+// A file nested deeper than the reader allows. Not an archive error: no
+// member guard catches it, so it ends the read of the whole file, which the
+// opener then refuses as any broken file.
+class ArchiveDepthError : public std::runtime_error
+{
+public:
+  using std::runtime_error::runtime_error;
+};
 
 // What the archive refuses; the member guards log it as any archive error.
 class ArchiveNumberError : public boost::archive::archive_exception
@@ -60,6 +70,16 @@ class CheckedXmlIArchive : public boost::archive::xml_iarchive_impl<CheckedXmlIA
 public:
   explicit CheckedXmlIArchive(std::istream& is, unsigned int flags = 0);
   ~CheckedXmlIArchive() override;
+
+  // Elements open at once, at most. Each level costs the library's reader
+  // several frames of stack (many more in a sanitizer build), and a game
+  // object's parent chain nests three levels per object, so a file nested
+  // past this is refused before the stack of any reader runs out, a task
+  // worker's included. Real files stay far below it.
+  static constexpr unsigned kMaxDepth = 768;
+
+  // The file named in a refusal.
+  void SetSource(std::string source) { mSource = std::move(source); }
 
   // Called by the library's templates on the most derived archive; each
   // notes the class the library numbers, then hands on.
@@ -132,6 +152,7 @@ private:
   int mCurrentClass = -1;               // class of the object whose number comes next
   bool mCurrentIsPointer = false;
   unsigned mDepth = 0;  // open elements
+  std::string mSource = "the archive";
 };
 
 #include <boost/archive/detail/register_archive.hpp>
