@@ -171,9 +171,7 @@ void CheckedXmlIArchive::load_start(const char* name)
   if (!parsed)
     boost::serialization::throw_exception(
         boost::archive::archive_exception(boost::archive::archive_exception::input_stream_error));
-  if (++mDepth > kMaxDepth)
-    throw ArchiveDepthError(mSource + ": elements nested deeper than " + std::to_string(kMaxDepth) +
-                            " levels, file refused");
+  ++mDepth;
 }
 
 void CheckedXmlIArchive::load_end(const char* name)

@@ -98,8 +98,10 @@ void Prefab::WriteFile(const GameObject& source)
 void Prefab::LoadFromFile()
 {
   std::string text, why;
+  std::error_code error;
   if (!GameFile::Read(mPath, text, why))
-    throw std::runtime_error("Could not open prefab file: " + mPath + " (" + why + ")");
+    throw std::runtime_error("Could not open prefab file: " + mPath +
+                             (fs::exists(mPath, error) ? " (" + why + ")" : std::string()));
   PrepareArchives();
   std::istringstream in(std::move(text));
   XmlInput input(in, mPath);

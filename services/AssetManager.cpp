@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <iostream>
+#include <limits>
 
 #include "core/GameFile.h"
 #include "core/Log.h"
@@ -19,11 +20,12 @@ const char* const kSearchFolders[] = {
     "Assets/Textures/", "Assets/Sounds/", "Assets/Material/", "Assets/Scripts/", "Assets/Shaders/",
 };
 
-// Only a regular file is an asset: a folder, a pipe or a device is not.
+// Only a regular file is an asset: a folder, a pipe or a device is not. Its
+// size is the image or sound decoder's to judge.
 bool IsReadableFile(const std::string& path)
 {
   std::string why;
-  return GameFile::Check(path, why);
+  return GameFile::Check(path, why, std::numeric_limits<std::uintmax_t>::max());
 }
 
 const char* const kFallbackTexture = "Assets/Textures/Monster.png";
