@@ -40,7 +40,7 @@ const std::string kDeepRefused =
 
 class HostileFilesTest : public ::testing::Test
 {
-protected:
+public:
   void SetUp() override
   {
     if (!fs::exists(BRIVEL_EXE))
@@ -184,7 +184,9 @@ TEST_F(HostileFilesTest, EachIsRefusedWithItsCauseAndTheGameExitsCleanly)
       {"a pipe as the map LoadMap names",
        [](Self& t) {
          t.MakeFifo(t.dir / "Pipe.xml");
-         t.WriteScriptedStartMap("Loader.as", "void OnStart()\n{\n  LoadMap(\"Pipe.xml\");\n}\n");
+         t.WriteScriptedStartMap(
+             "Loader.as",
+             "void OnStart()\n{\n  LoadMap(\"Pipe.xml\");\n}\nvoid OnUpdate()\n{\n}\nvoid OnEnd()\n{\n}\n");
        },
        "] Pipe.xml" + notRegular + "\n"},
       {"a link to /dev/zero as ConfigInput.ini", [](Self& t) { t.LinkToZero(t.dir / "ConfigInput.ini"); },
