@@ -189,4 +189,27 @@ TEST_F(DeepNestingTest, PrefabsAtTheLimitReadOnAWorkerAndBeyondItAreRefused)
   fs::current_path(previous);
 }
 
+// The fuzz seeds of both readers: a chain of 300 bare objects.
+TEST_F(DeepNestingTest, FuzzSeedsAreRefusedWithTheirNames)
+{
+  const fs::path corpus = fs::path(BRIVEL_SOURCE_DIR) / "fuzz" / "corpus";
+  const std::string refused =
+      ": elements nested deeper than " + std::to_string(CheckedXmlIArchive::kMaxDepth) + " levels, file refused";
+  const std::string map = (corpus / "map" / "nested_too_deep.xml").string();
+  PushNamed("previous");
+  EXPECT_FALSE(StateSerializer().LoadState(true, map));
+  EXPECT_EQ(CountLoggedLines("ERROR occurred during loading: " + map + refused), 1);
+  ASSERT_EQ(Depth(), 1u);
+  Prefab prefab;
+  prefab.mPath = (corpus / "prefab" / "nested_too_deep.prefab").string();
+  try
+  {
+    prefab.LoadFromFile();
+    ADD_FAILURE() << "the prefab was read";
+  }
+  catch (const std::runtime_error& e)
+  {
+    EXPECT_EQ(e.what(), prefab.mPath + refused);
+  }
+}
 }  // namespace
