@@ -4,12 +4,12 @@
 #include <cctype>
 #include <exception>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <sstream>
 #include <system_error>
 #include <vector>
 
+#include "core/GameFile.h"
 #include "core/Log.h"
 
 std::string gStartMap;
@@ -278,18 +278,17 @@ void ReadConfigFrom(const std::string& fileName, std::ostream& problems)
                << "; " << defaults << std::endl;
       return;
     }
-    std::ifstream in;
-    // A directory opens as a stream on this platform but cannot be read.
-    if (!std::filesystem::is_directory(fileName, error))
-      in.open(fileName);
-    if (!in.is_open())
+    // Only a regular file is read (a pipe would hang start-up, a device
+    // would never end), and it is read whole.
+    std::string text, why;
+    if (!GameFile::Read(fileName, text, why))
     {
       Log(3, "ERROR: Problem loading Config");
-      problems << fileName << ": cannot be opened; " << defaults << std::endl;
+      problems << fileName << ": cannot be opened; " << defaults << " (" << why << ")" << std::endl;
       return;
     }
+    std::istringstream in(std::move(text));
     SettingsReader(in, fileName, problems).ReadAll();
-    in.close();
   }
   catch (const std::exception& e)
   {

@@ -27,6 +27,7 @@
 #include <type_traits>
 #include <unordered_map>
 #include <map>
+#include <stdexcept>
 #include <vector>
 
 #include <boost/archive/archive_exception.hpp>
@@ -36,6 +37,15 @@
 #include <boost/serialization/nvp.hpp>
 #include <boost/serialization/singleton.hpp>
 #include <boost/serialization/type_info_implementation.hpp>
+
+// A file nested deeper than the reader allows. Not an archive error: no
+// member guard catches it, so it ends the read of the whole file, which the
+// opener then refuses as any broken file.
+class ArchiveDepthError : public std::runtime_error
+{
+public:
+  using std::runtime_error::runtime_error;
+};
 
 // What the archive refuses; the member guards log it as any archive error.
 class ArchiveNumberError : public boost::archive::archive_exception
@@ -61,6 +71,16 @@ public:
   explicit CheckedXmlIArchive(std::istream& is, unsigned int flags = 0);
   ~CheckedXmlIArchive() override;
 
+  // Elements read inside one another, at most. Each level costs the
+  // library's reader several frames of stack (many more in a sanitizer
+  // build), and a chain of parents nests one level per object, so a file
+  // nested past this is refused before the stack of any reader runs out, a
+  // task worker's included. Real files stay far below it.
+  static constexpr unsigned kMaxDepth = 256;
+
+  // The file named in a refusal.
+  void SetSource(std::string source) { mSource = std::move(source); }
+
   // Called by the library's templates on the most derived archive; each
   // notes the class the library numbers, then hands on.
   void register_basic_serializer(const boost::archive::detail::basic_iserializer& bis);
@@ -73,6 +93,15 @@ protected:
     Base::load_override(t);
   }
 
+  // A named value is an element; the library also reads a pointer's object
+  // as a value without a name, which is none.
+  template <class T>
+  void load_override(const boost::serialization::nvp<T>& t)
+  {
+    const Nesting nesting(*this, t.name() != nullptr);
+    Base::load_override(t);
+  }
+
   // A pointer: its declared class is what the class number read next must be.
   template <class T>
   requires std::is_class_v<T>
@@ -81,6 +110,7 @@ protected:
     using Info = typename boost::serialization::type_info_implementation<T>::type;
     mDeclared = &boost::serialization::singleton<Info>::get_const_instance();
     mDeclaredTakesNewClass = boost::serialization::is_abstract<const T>::value || std::is_polymorphic_v<T>;
+    const Nesting nesting(*this, true);
     mPointerPending = true;
     try
     {
@@ -111,6 +141,34 @@ protected:
 private:
   using TypeInfo = boost::serialization::extended_type_info;
 
+  // One value being read, counted while its reading lasts, however it ends:
+  // the count is the reader's recursion, which an archive error caught
+  // half-way through an element does not leave behind.
+  class Nesting
+  {
+  public:
+    Nesting(CheckedXmlIArchive& ar, bool counted) : mAr(ar), mCounted(counted)
+    {
+      if (!mCounted)
+        return;
+      if (mAr.mNesting >= kMaxDepth)
+        throw ArchiveDepthError(mAr.mSource + ": elements nested deeper than " + std::to_string(kMaxDepth) +
+                                " levels, file refused");
+      ++mAr.mNesting;
+    }
+    ~Nesting()
+    {
+      if (mCounted)
+        --mAr.mNesting;
+    }
+    Nesting(const Nesting&) = delete;
+    Nesting& operator=(const Nesting&) = delete;
+
+  private:
+    CheckedXmlIArchive& mAr;
+    bool mCounted;
+  };
+
   // The library's number for a class, adding it when new.
   int Number(const TypeInfo* type);
 
@@ -131,7 +189,9 @@ private:
   bool mNewClassPending = false;        // a new class's name is still to come
   int mCurrentClass = -1;               // class of the object whose number comes next
   bool mCurrentIsPointer = false;
-  unsigned mDepth = 0;  // open elements
+  unsigned mDepth = 0;    // open elements
+  unsigned mNesting = 0;  // elements being read (Nesting)
+  std::string mSource = "the archive";
 };
 
 #include <boost/archive/detail/register_archive.hpp>

@@ -1,6 +1,7 @@
 #include "persistence/FileReplace.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -47,6 +48,17 @@ int CreateTemporary(const fs::path& target, std::string& name)
   return -1;
 }
 
+// The new file takes the permission bits of the one it replaces, so a save
+// does not widen or narrow who may read it. 0, or the reason it failed.
+int KeepMode(int fd, const fs::path& target)
+{
+  struct stat st
+  {};
+  if (::stat(target.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+    return 0;  // nothing to keep: a new file has the usual mode
+  return ::fchmod(fd, st.st_mode & 07777) == 0 ? 0 : errno;
+}
+
 // 0 once the whole text is on disk, else the reason it is not.
 int WriteAll(int fd, const std::string& text)
 {
@@ -79,7 +91,9 @@ bool ReplaceFileContents(const fs::path& target, const std::string& text, std::s
     problem = std::strerror(errno);
     return false;
   }
-  int error = WriteAll(fd, text);
+  int error = KeepMode(fd, target);
+  if (error == 0)
+    error = WriteAll(fd, text);
   if (::close(fd) != 0 && error == 0)
     error = errno;
   if (error == 0 && std::rename(temporary.c_str(), target.c_str()) != 0)

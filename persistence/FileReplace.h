@@ -2,7 +2,8 @@
 // Replacing a file in one step: the new text goes to a temporary file beside
 // the target (same folder, so the same file system), which then takes the
 // target's place by a rename. A failed or interrupted write leaves the old
-// file as it was, and a reader never sees half a file.
+// file as it was, and a reader never sees half a file. The new file keeps
+// the permission bits of the one it replaces.
 
 #include <filesystem>
 #include <string>

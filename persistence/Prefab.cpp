@@ -1,13 +1,13 @@
 #include "persistence/Prefab.h"
 
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <stdexcept>
 
 #include <boost/archive/xml_oarchive.hpp>
 
 #include "core/FileStem.h"
+#include "core/GameFile.h"
 #include "core/Log.h"
 #include "objects/GameObject.h"
 #include "persistence/ArchiveIdCheck.h"
@@ -97,14 +97,14 @@ void Prefab::WriteFile(const GameObject& source)
 
 void Prefab::LoadFromFile()
 {
+  std::string text, why;
   std::error_code error;
-  std::ifstream in;
-  if (!fs::is_directory(mPath, error))
-    in.open(mPath, std::ios::binary);
-  if (!in.is_open() || !in)
-    throw std::runtime_error("Could not open prefab file: " + mPath);
+  if (!GameFile::Read(mPath, text, why))
+    throw std::runtime_error("Could not open prefab file: " + mPath +
+                             (fs::exists(mPath, error) ? " (" + why + ")" : std::string()));
   PrepareArchives();
-  XmlInput input(in);
+  std::istringstream in(std::move(text));
+  XmlInput input(in, mPath);
   MakeDormantObject();
   dormantObject->SetName("Dormant Prefab Object");
   LoadSession session;

@@ -20,10 +20,10 @@ void SaveSettingsArchive(ISerializeable& settings)
     ISerializeable* const self = &settings;
     ar << boost::serialization::make_nvp("ser", self);
   }
-  std::string problem;
+  std::string problem = "the archive could not be made";
   if (!text || !ReplaceFileContents(settings.FileName(), text.str(), problem))
   {
-    Log(0, "Error saving " + settings.name);
+    Log(0, "Error saving " + settings.name + ": " + problem);
     return;
   }
   Log(0, "Wrote ISerializeable to file");

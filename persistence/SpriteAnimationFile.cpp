@@ -5,12 +5,12 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <sstream>
 
 #include <boost/archive/xml_iarchive.hpp>
 
+#include "core/GameFile.h"
 #include "core/Log.h"
 #include "persistence/SpriteAnimationArchive.h"
 #include "persistence/XmlOutline.h"
@@ -322,16 +322,10 @@ AnimFileResult LoadSpriteAnimationFile(const std::string& path, unsigned sheetWi
   std::error_code ec;
   if (!std::filesystem::exists(path, ec))
     return AnimFileResult::Missing;
-  std::ifstream file(path, std::ios::binary);
-  if (!file || !std::filesystem::is_regular_file(path, ec))
+  std::string text, why;
+  if (!GameFile::Read(path, text, why))
   {
-    Log(3, "ERROR: Problem loading " + path + "\n");
-    return AnimFileResult::Unreadable;
-  }
-  const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  if (file.bad())
-  {
-    Log(3, "ERROR: Problem loading " + path + "\n");
+    Log(3, "ERROR: Problem loading " + path + " (" + why + ")\n");
     return AnimFileResult::Unreadable;
   }
   return LoadSpriteAnimationText(text, path, sheetWidth, sheetHeight, set);

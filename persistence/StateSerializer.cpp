@@ -2,12 +2,13 @@
 
 #include <exception>
 #include <filesystem>
-#include <fstream>
 #include <memory>
+#include <sstream>
 #include <system_error>
 #include <vector>
 
 #include "core/EngineLock.h"
+#include "core/GameFile.h"
 #include "core/Log.h"
 #include "objects/BlankState.h"
 #include "objects/GSM.h"
@@ -95,19 +96,19 @@ bool StateSerializer::Load(bool unloadCurrent, const std::string& fileName)
   if (unloadCurrent && !gsm->mStates.empty())
     gsm->RemoveState(gsm->mStates.back());
 
-  // A directory opens as a stream here; it is no map.
-  std::ifstream in;
-  if (!fs::is_directory(path))
-    in.open(path, std::ios::binary);
-  if (!in.is_open() || !in)
+  // Only a regular file is a map: a directory, a pipe or a device is not.
+  std::string text, why;
+  if (!GameFile::Read(path.string(), text, why))
   {
+    Log(3, fileName + ": " + why);
     Log(3, "ERROR: Problem loading " + fileName + "\nBlank state pushed");
     PushBlankState();
     return false;
   }
 
   PrepareArchives();
-  XmlInput input(in);
+  std::istringstream in(std::move(text));
+  XmlInput input(in, fileName);
   auto* state = new BlankState();
   {
     LoadSession session;

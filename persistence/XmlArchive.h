@@ -26,7 +26,9 @@ public:
   // std::runtime_error for numbers out of order or a stream that cannot be
   // read again, and the library's archive exception ("invalid signature", a
   // syntax error) when the text is not an archive.
-  explicit XmlInput(std::istream& in) : mIn(in)
+  // `source` names the file in the refusal of one nested too deeply
+  // (CheckedXmlIArchive::kMaxDepth).
+  explicit XmlInput(std::istream& in, const std::string& source = "the archive") : mIn(in)
   {
     const std::streampos start = in.tellg();
     CheckArchiveIds(in);
@@ -35,6 +37,7 @@ public:
     if (start == std::streampos(-1) || !in)
       throw std::runtime_error("the file could not be read again");
     mArchive.emplace(in, 0);
+    mArchive->SetSource(source);
   }
   ~XmlInput()
   {

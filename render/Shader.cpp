@@ -1,7 +1,10 @@
 #include "render/Shader.h"
 
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
+#include "core/GameFile.h"
 #include "core/Log.h"
 #include "platform/d3d11/D3DX11.h"
 #include "platform/d3d11/D3DX11Effect.h"
@@ -24,6 +27,18 @@ std::string BlobText(ID3D10Blob* blob)
   return result;
 }
 
+// The compiler reads the effect whole, so an effect that is there must be a
+// regular file of a sane size; a missing one is the compiler's to report.
+bool IsEffectFile(const std::wstring& filePath)
+{
+  const std::string path = Narrow(filePath);
+  std::error_code error;
+  std::string why;
+  if (path.empty() || !std::filesystem::exists(path, error) || GameFile::Check(path, why))
+    return true;
+  Log(3, path + ": " + why + ", effect not loaded");
+  return false;
+}
 }  // namespace
 
 Shader::Shader(const std::wstring& filePath) : Asset(std::string(), TypeShader), mFilePath(filePath)
@@ -52,6 +67,8 @@ void Shader::LoadEffect(const std::wstring& filePath)
   ReleaseCOM(mFX);
   mTechnique = nullptr;
   mLoadDevice = Renderer::getInstance()->GetD3D11Device();
+  if (!IsEffectFile(filePath))
+    return;
 
   ID3D10Blob* compiledShader = nullptr;
   ID3D10Blob* compilationMsgs = nullptr;

@@ -5,9 +5,8 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
+#include "core/GameFile.h"
 #include "core/LetterCase.h"
 #include "core/Log.h"
 #include "script/ScriptClassInfo.h"
@@ -18,15 +17,17 @@ using namespace AngelScript;
 
 namespace
 {
+// Only a regular file of a sane size is read: a pipe or a device could
+// block the build or never end. The reason is logged with the path.
 bool ReadWholeFile(const std::string& path, std::string& text)
 {
-  std::ifstream in(path, std::ios::binary);
-  if (!in)
-    return false;
-  std::ostringstream content;
-  content << in.rdbuf();
-  text = content.str();
-  return true;
+  std::error_code error;
+  std::string why;
+  if (GameFile::Read(path, text, why))
+    return true;
+  if (std::filesystem::exists(path, error))
+    Log(3, path + ": " + why);
+  return false;
 }
 
 // A script name must stay inside the scripts folder: map files name scripts,
@@ -56,7 +57,7 @@ int IncludeRegularFile(const char* include, const char* from, CScriptBuilder* bu
 {
   std::error_code error;
   std::string content;
-  if (!std::filesystem::is_regular_file(include, error) || !ReadWholeFile(include, content))
+  if (!ReadWholeFile(include, content))
   {
     const std::string text = std::string("Failed to open script file '") + include + "'";
     builder->GetEngine()->WriteMessage(from, 0, 0, asMSGTYPE_ERROR, text.c_str());

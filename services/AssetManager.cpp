@@ -1,9 +1,10 @@
 #include "services/AssetManager.h"
 
 #include <filesystem>
-#include <fstream>
 #include <iostream>
+#include <limits>
 
+#include "core/GameFile.h"
 #include "core/Log.h"
 #include "objects/FileID.h"
 #include "platform/d3d11/D3DX11.h"
@@ -19,16 +20,12 @@ const char* const kSearchFolders[] = {
     "Assets/Textures/", "Assets/Sounds/", "Assets/Material/", "Assets/Scripts/", "Assets/Shaders/",
 };
 
+// Only a regular file is an asset: a folder, a pipe or a device is not. Its
+// size is the image or sound decoder's to judge.
 bool IsReadableFile(const std::string& path)
 {
-  if (path.empty())
-    return false;
-  // A folder opens as a stream on this platform, so ask for a regular file first.
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(path, error))
-    return false;
-  std::ifstream stream(path, std::ios::binary);
-  return stream.is_open();
+  std::string why;
+  return GameFile::Check(path, why, std::numeric_limits<std::uintmax_t>::max());
 }
 
 const char* const kFallbackTexture = "Assets/Textures/Monster.png";

@@ -1,5 +1,6 @@
 #include "services/InputManager.h"
 
+#include "core/GameFile.h"
 #include "core/Log.h"
 #include "objects/QuarnException.h"
 #include "platform/win32/Win32.h"
@@ -10,7 +11,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <fstream>
+#include <filesystem>
+#include <sstream>
+#include <system_error>
 
 namespace
 {
@@ -173,12 +176,20 @@ InputManager::~InputManager()
 
 void InputManager::Load()
 {
-  std::ifstream file(kSettingsFile);
-  if (!file.is_open())
+  std::error_code error;
+  if (!std::filesystem::exists(kSettingsFile, error))
   {
     Log(3, std::string("ERROR: ") + kSettingsFile + " not found, not loading any input settings");
     return;
   }
+  // Only a regular file is read, and only up to a size no settings file has.
+  std::string text, why;
+  if (!GameFile::Read(kSettingsFile, text, why))
+  {
+    Log(3, std::string("ERROR: ") + kSettingsFile + " cannot be read (" + why + "), not loading any input settings");
+    return;
+  }
+  std::istringstream file(std::move(text));
   LoadFrom(file);
   LogPlayers();
   LogPads();

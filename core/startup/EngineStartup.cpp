@@ -3,6 +3,7 @@
 // together, and so the only code that includes from every folder.
 #include "core/Engine.h"
 
+#include <csignal>
 #include <cstdio>
 #include <exception>
 
@@ -168,6 +169,9 @@ void Engine::RunFrame()
 // ---------------------------------------------------------------- entry
 int WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
 {
+  // A file-size limit (a quota, `ulimit -f`) must fail a write with an error
+  // the writer logs, not end the game at close with the save half done.
+  std::signal(SIGXFSZ, SIG_IGN);
   timeBeginPeriod(1);
   ReadConfig();
   if (gConsoleEnabled)

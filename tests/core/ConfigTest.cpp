@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -287,6 +288,10 @@ TEST_F(ConfigTest, NamesTheLineThatLacksItsTab)
 // standard error by the reader the start-up uses.
 TEST_F(ConfigTest, MissingAndUnreadableFilesAreToldOnStandardError)
 {
+  // A pipe would block start-up and /dev/zero would fill the memory.
+  const fs::path fifo = dir / "Fifo.ini", zero = dir / "Zero.ini";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", zero);
   struct
   {
     const char* name;
@@ -295,6 +300,8 @@ TEST_F(ConfigTest, MissingAndUnreadableFilesAreToldOnStandardError)
   } cases[] = {
       {"missing", (dir / "nothing.ini").string(), "nothing.ini: not found in "},
       {"a directory", dir.string(), ": cannot be opened; every setting keeps its default"},
+      {"a pipe", fifo.string(), "Fifo.ini: cannot be opened; every setting keeps its default"},
+      {"a link to /dev/zero", zero.string(), "Zero.ini: cannot be opened; every setting keeps its default"},
   };
   for (const auto& c : cases)
   {
@@ -303,6 +310,7 @@ TEST_F(ConfigTest, MissingAndUnreadableFilesAreToldOnStandardError)
     ReadConfigFrom(c.path);
     const std::string told = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(told.find(c.told), std::string::npos) << told;
+    EXPECT_EQ(told.find("(not a regular file)") != std::string::npos, c.path != (dir / "nothing.ini").string()) << told;
     EXPECT_FALSE(gConsoleEnabled);
   }
 }

@@ -27,6 +27,7 @@
 #include <boost/serialization/vector.hpp>
 #include <boost/serialization/version.hpp>
 
+#include "FileSizeLimit.h"
 #include "LogCapture.h"
 #include "TestScratch.h"
 #include "core/Engine.h"
@@ -399,13 +400,15 @@ TEST_F(SettingsArchiveTest, UnwritableTargetLogsErrorKeepsOldFileAndStillQuits)
   {
     const char* name;
     void (*prepare)();
+    const char* why;
   } cases[] = {
       {"read-only file",
        [] {
          std::ofstream(kFile) << "old";
          fs::permissions(kFile, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-       }},
-      {"folder in the way", [] { fs::create_directory(kFile); }},
+       },
+       "the file is read-only"},
+      {"folder in the way", [] { fs::create_directory(kFile); }, "Is a directory"},
   };
   for (const auto& c : cases)
   {
@@ -417,6 +420,7 @@ TEST_F(SettingsArchiveTest, UnwritableTargetLogsErrorKeepsOldFileAndStillQuits)
       Close();
     }
     EXPECT_EQ(mLog.Count("Error saving InputManager"), 1) << mLog.All();
+    EXPECT_EQ(mLog.Count(std::string("Error saving InputManager: ") + c.why), 1) << mLog.All();
     EXPECT_EQ(mLog.Count(kWrote), 0);
     EXPECT_TRUE(ISerializeable::GetList().empty());
     EXPECT_TRUE(Leftovers({kFile}).empty());
@@ -426,6 +430,43 @@ TEST_F(SettingsArchiveTest, UnwritableTargetLogsErrorKeepsOldFileAndStillQuits)
     }
     fs::permissions(kFile, fs::perms::owner_all);
     fs::remove_all(kFile);
+  }
+}
+
+// A file-size limit (a quota, `ulimit -f 0`) fails the write: the close logs
+// why, keeps the old file and leaves no temporary file beside it.
+TEST_F(SettingsArchiveTest, FileSizeLimitLogsWhyAndLeavesNoTemporaryFile)
+{
+  std::ofstream(kFile) << "old";
+  {
+    InputManager input;
+    const FileSizeLimit limit(0);
+    Close();
+  }
+  EXPECT_EQ(mLog.Count("Error saving InputManager: File too large"), 1) << mLog.All();
+  EXPECT_EQ(mLog.Count(kWrote), 0);
+  EXPECT_EQ(ReadText(kFile), "old");
+  EXPECT_TRUE(Leftovers({kFile}).empty());
+}
+
+// The new file takes the permission bits of the one it replaces.
+TEST_F(SettingsArchiveTest, ReplacedFileKeepsItsPermissionBits)
+{
+  for (const fs::perms mode : {fs::perms::owner_read | fs::perms::owner_write,
+                               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                   fs::perms::others_read | fs::perms::others_write})
+  {
+    fs::remove(kFile);
+    std::ofstream(kFile) << "old";
+    fs::permissions(kFile, mode);
+    {
+      InputManager input;
+      Close();
+    }
+    EXPECT_EQ(mLog.Count(kWrote), 1) << mLog.All();
+    EXPECT_NE(ReadText(kFile), "old");
+    EXPECT_EQ(fs::status(kFile).permissions(), mode);
+    ResetLogForTests();
   }
 }
 

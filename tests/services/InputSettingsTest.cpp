@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -251,6 +252,34 @@ TEST_F(SettingsFileTest, MissingFileLeavesNoPlayers)
     EXPECT_EQ(p, nullptr);
   EXPECT_EQ(input->GetValue(0, "Ctrl"), 0.0f);
   EXPECT_EQ(CountLogLines("Player does not exist"), 1);
+}
+
+// A settings file that is no regular file is refused at once with its reason:
+// a pipe would block start-up and /dev/zero would fill the memory.
+TEST_F(SettingsFileTest, SettingsFileThatIsNoRegularFileIsRefused)
+{
+  struct
+  {
+    const char* name;
+    void (*make)();
+  } cases[] = {
+      {"a pipe", [] { ASSERT_EQ(::mkfifo("ConfigInput.ini", 0600), 0); }},
+      {"a link to /dev/zero", [] { std::filesystem::create_symlink("/dev/zero", "ConfigInput.ini"); }},
+      {"a folder", [] { std::filesystem::create_directory("ConfigInput.ini"); }},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    ResetLogForTests();
+    c.make();
+    input->Load();
+    EXPECT_EQ(CountLogLines("ERROR: ConfigInput.ini cannot be read (not a regular file), not loading any input "
+                            "settings"),
+              1);
+    for (auto* p : input->players)
+      EXPECT_EQ(p, nullptr);
+    std::filesystem::remove_all("ConfigInput.ini");
+  }
 }
 
 // Start-up tells which of the players' pads are there; from then on only the

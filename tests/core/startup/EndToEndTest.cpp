@@ -209,7 +209,8 @@ TEST_F(EndToEndTest, SettingsFileFromAnEarlierRun)
       fs::permissions(dir / kSettingsFile, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     const RunResult run = Run(10);
     EXPECT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_EQ(CountOf(run.output, "] Error saving InputManager\n"), c.readOnly ? 1 : 0) << run.output;
+    EXPECT_EQ(CountOf(run.output, "] Error saving InputManager: the file is read-only\n"), c.readOnly ? 1 : 0)
+        << run.output;
     EXPECT_EQ(CountOf(run.output, kWroteSettings), c.readOnly ? 0 : 1) << run.output;
     EXPECT_EQ(ReadFile(dir / kSettingsFile) == old, c.readOnly);
     fs::permissions(dir / kSettingsFile, fs::perms::owner_all);
