@@ -1,9 +1,13 @@
 #include "tools/LevelBuilder.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <limits>
+#include <map>
 #include <stdexcept>
 #include <system_error>
 #include <vector>
@@ -168,6 +172,55 @@ std::string MemberList(const ScriptClassInfo& info)
     list += (list.empty() ? "" : ", ") + var.typeName + " " + var.name;
   return list.empty() ? "none" : list;
 }
+
+// The engine's converters read what a number begins with ("4x2" gives 4, as a
+// typed field would); a level file is source text, so the tool asks for the
+// whole text to be the value: every part a number, nothing left over.
+bool IsWholeNumber(std::string text, bool integral, double low, double high)
+{
+  const size_t first = text.find_first_not_of(" \t");
+  const size_t last = text.find_last_not_of(" \t");
+  if (first == std::string::npos)
+    return false;
+  text = text.substr(first, last - first + 1);
+  char* end = nullptr;
+  errno = 0;
+  const double value =
+      integral ? static_cast<double>(std::strtoll(text.c_str(), &end, 10)) : std::strtod(text.c_str(), &end);
+  return end == text.c_str() + text.size() && errno == 0 && std::isfinite(value) && value >= low && value <= high;
+}
+
+bool IsWholeValue(const std::string& type, const std::string& text)
+{
+  static const std::map<std::string, int> kListSizes = {{"XMFLOAT2", 2}, {"XMFLOAT3", 3}, {"XMFLOAT4", 4},
+                                                        {"XMVECTOR", 4}, {"Color", 4},    {"Point3", 3}};
+  static const std::map<std::string, std::pair<double, double>> kIntegers = {
+      {"int8", {-128, 127}}, {"int16", {-32768, 32767}}, {"int", {-2147483648.0, 2147483647.0}},
+      {"uint8", {0, 255}},   {"uint16", {0, 65535}},     {"uint", {0, 4294967295.0}}};
+  const double huge = std::numeric_limits<double>::max();
+  if (const auto integer = kIntegers.find(type); integer != kIntegers.end())
+    return IsWholeNumber(text, true, integer->second.first, integer->second.second);
+  if (type == "float" || type == "double")
+    return IsWholeNumber(text, false, -huge, huge);
+  if (type == "bool")
+    return text == "0" || text == "1";
+  const auto list = kListSizes.find(type);
+  if (list == kListSizes.end())
+    return true;  // text types take any text
+  if (text == "0")
+    return true;
+  int parts = 0;
+  for (size_t start = 0;; ++parts)
+  {
+    const size_t comma = text.find(',', start);
+    if (!IsWholeNumber(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start), false, -huge,
+                       huge))
+      return false;
+    if (comma == std::string::npos)
+      return parts + 1 == list->second;
+    start = comma + 1;
+  }
+}
 }  // namespace
 
 void LevelBuilder::StoreValue(Script* script, const std::string& member, const std::string& text)
@@ -194,12 +247,12 @@ void LevelBuilder::StoreValue(Script* script, const std::string& member, const s
          ", which a map keeps no value for (stored values exist for int, float, double, bool, Color, XMFLOAT2/3/4, " +
          "Point3 and QuarnString members)");
   void* parsed = model->FromString(text);
-  const bool converts = parsed && LastConversionSucceeded;
+  const bool converts = parsed && LastConversionSucceeded && IsWholeValue(var->typeName, text);
   if (parsed)
     model->Delete(parsed);
   if (!converts)
-    Fail("the value \"" + text + "\" for the member " + member + " of " + script->scriptName + " is not a " +
-         var->typeName);
+    Fail("the value \"" + text + "\" for the member " + member + " of " + script->scriptName +
+         " is not a value of the type " + var->typeName + (var->typeName == "bool" ? " (0 or 1)" : ""));
   entry.CreateValue(script->scriptName);
   // A second value for the same member replaces the first.
   script->globalVarDefaults.remove_if(

@@ -314,8 +314,9 @@ fs::path MakeGameFolder()
 // A name the game folder lacks fails the level tool before anything is
 // written: exit 1, the object and the name, the folder it looked in and the
 // file that differs only in letter case. A stored value for a member the
-// script lacks fails it too. A stored value the tool sets reaches the script
-// before its OnStart when the engine loads the map.
+// script lacks, or a text that is more than a value ("1.5kg"), fails it too.
+// A stored value the tool sets reaches the script before its OnStart when the
+// engine loads the map.
 TEST_F(LevelToolTest, ChecksEveryNameAgainstTheGameFolderAndStoresScriptValues)
 {
   const std::string tag = "Probe" + std::to_string(::getpid());
@@ -352,6 +353,9 @@ TEST_F(LevelToolTest, ChecksEveryNameAgainstTheGameFolderAndStoresScriptValues)
        "  level.StoreValue(level.AttachScript(probe, \"Spinner.as\"), \"turnPerFrme\", \"0.05\");\n",
        {"the script Spinner.as on the object \"Probe\" has no member turnPerFrme (its members: ",
         "float turnPerFrame)"}},
+      {tag + "Value",
+       "  level.StoreValue(level.AttachScript(probe, \"Spinner.as\"), \"turnPerFrame\", \"1.5kg\");\n",
+       {"the value \"1.5kg\" for the member turnPerFrame of Spinner.as is not a value of the type float"}},
   };
   std::vector<std::pair<std::string, std::string>> files;
   for (const Case& c : cases)
