@@ -85,7 +85,7 @@ void AddBall(LevelBuilder& level, float x)
 
 void AddSparks(LevelBuilder& level, float x)
 {
-  GameObject* sparks = level.Object("Sparks", x, kGroundTop, 0);
+  GameObject* sparks = level.Object("Sparks", x, kGroundTop, kSparksZ);
   sparks->transform->rotation = {0, 0, 1.5707964f};  // the cone points up
   sparks->transform->Update();
   CParticleEmitter* emitter = level.Add<CParticleEmitter>(sparks);

@@ -32,6 +32,9 @@ constexpr float kBallZ = -0.01f;     // in front of the crates
 constexpr float kMonsterZ = -0.02f;  // in front of the ball
 constexpr float kPlayerZ = -0.03f;   // in front of all of them
 constexpr float kFloatingZ = 1.0f;   // sprites without a body, behind the world
+// Particles are drawn after every sprite, so behind a see-through corner they
+// would be cut as a sprite is: the sparks stand in front of all the layers.
+constexpr float kSparksZ = -0.5f;
 
 // The camera (16 x 9 units of the world around the origin), the background in
 // the sky's colour and a faint warm light in the top left corner. The camera
