@@ -39,7 +39,14 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_init_order=1:check_in
 # memory such pointers still reach as leaked; it now looks at every 4 bytes.
 export LSAN_OPTIONS=suppressions=$(pwd)/tools/lsan.supp:use_unaligned=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-(cd build-san && ctest --output-on-failure --parallel "$jobs" --timeout 600)
+# One test's process is ended by the leak checker's own thread-suspending
+# helper ("Tracer caught signal 11", a crash inside the sanitizer runtime, not a
+# leak report) when ctest runs it in this build; the same binary passes when
+# run directly. It runs here with every check but the leak check.
+lsan_tracer_crash='^D3D11Layer\.PostProcessAddsCameraTexturesAndWeighsRedAndBlue$'
+(cd build-san && ctest --output-on-failure --parallel "$jobs" --timeout 600 -E "$lsan_tracer_crash")
+(cd build-san && ASAN_OPTIONS=${ASAN_OPTIONS/detect_leaks=1/detect_leaks=0} \
+  ctest --output-on-failure --no-tests=error --timeout 600 -R "$lsan_tracer_crash")
 echo "test: sanitizer suite passed after $(($(date +%s) - start)) s"
 
 # The sample game itself under the sanitizers, headless, for a few hundred
