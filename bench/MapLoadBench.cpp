@@ -86,9 +86,13 @@ void BM_MapLoad(benchmark::State& st)
   {
     bool loaded = StateSerializer().LoadState(true, path);
     st.PauseTiming();
-    if (!loaded)
-      st.SkipWithError("the map did not load");
     ClearStack();
+    if (!loaded)
+    {
+      // A skipped run must not resume its timer.
+      st.SkipWithError("the map did not load");
+      break;
+    }
     st.ResumeTiming();
   }
   st.SetItemsProcessed(st.iterations() * st.range(0));

@@ -12,8 +12,12 @@
 class GameFile
 {
 public:
-  // 64 MiB: the largest real map is a few hundred KiB.
+  // 64 MiB: settings, scripts and animations are a few KiB.
   static constexpr std::uintmax_t kSizeLimit = std::uintmax_t(64) << 20;
+  // 1 GiB for maps and prefabs: the map writer spends about 10 KiB on an
+  // object, so a level of some thousand objects the editor saved would not
+  // load again under the limit of the other files.
+  static constexpr std::uintmax_t kArchiveSizeLimit = std::uintmax_t(1) << 30;
 
   // A read-only descriptor of the regular file at `path` (links followed),
   // never waiting on a pipe; -1 with the reason in `problem` otherwise.

@@ -99,7 +99,7 @@ void Prefab::LoadFromFile()
 {
   std::string text, why;
   std::error_code error;
-  if (!GameFile::Read(mPath, text, why))
+  if (!GameFile::Read(mPath, text, why, GameFile::kArchiveSizeLimit))
     throw std::runtime_error("Could not open prefab file: " + mPath +
                              (fs::exists(mPath, error) ? " (" + why + ")" : std::string()));
   PrepareArchives();

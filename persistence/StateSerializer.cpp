@@ -98,7 +98,7 @@ bool StateSerializer::Load(bool unloadCurrent, const std::string& fileName)
 
   // Only a regular file is a map: a directory, a pipe or a device is not.
   std::string text, why;
-  if (!GameFile::Read(path.string(), text, why))
+  if (!GameFile::Read(path.string(), text, why, GameFile::kArchiveSizeLimit))
   {
     Log(3, fileName + ": " + why);
     Log(3, "ERROR: Problem loading " + fileName + "\nBlank state pushed");

@@ -28,7 +28,8 @@ if [ ${#targets[@]} -eq 0 ]; then
 fi
 
 export SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-offscreen} SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:strict_memcmp=0}
+# intercept_tls_get_addr=0 for the reason tools/test.sh gives.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:strict_memcmp=0:intercept_tls_get_addr=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
 # One target: its new inputs go to found/<name>/, its output to found/<name>.log.

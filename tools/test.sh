@@ -31,7 +31,15 @@ cmake --build build-san --parallel "$jobs"
 # archive library's end-tag check compares our element name over the length of
 # the name in the file, and stops at the first byte that differs (the name's
 # terminator); a longer name in a broken file is not a read past our string.
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_init_order=1:check_initialization_order=1:strict_memcmp=0
+# intercept_tls_get_addr=0: this runtime's hook on __tls_get_addr takes a
+# dynamic TLS block that happens to start 16 bytes past a page boundary for one
+# with the header old C libraries put before it, and reads the two words in
+# front of it as the block's place and size. The leak check then scans that
+# made-up range and its thread-suspending helper dies ("Tracer caught signal
+# 11") after the test has passed. Where a block lands depends on the heap's
+# layout, so the crash came and went with unrelated changes. Without the hook
+# the leak check treats those blocks as the ordinary heap memory they are.
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_init_order=1:check_initialization_order=1:strict_memcmp=0:intercept_tls_get_addr=0
 # use_unaligned=1: AngelScript lays out its stack and script objects in 32-bit
 # words, so a pointer it holds (a script member's array, a handle on the script
 # stack) may sit at an address that is a multiple of 4 but not of 8. The leak
@@ -39,14 +47,7 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_init_order=1:check_in
 # memory such pointers still reach as leaked; it now looks at every 4 bytes.
 export LSAN_OPTIONS=suppressions=$(pwd)/tools/lsan.supp:use_unaligned=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-# One test's process is ended by the leak checker's own thread-suspending
-# helper ("Tracer caught signal 11", a crash inside the sanitizer runtime, not a
-# leak report) when ctest runs it in this build; the same binary passes when
-# run directly. It runs here with every check but the leak check.
-lsan_tracer_crash='^D3D11Layer\.PostProcessAddsCameraTexturesAndWeighsRedAndBlue$'
-(cd build-san && ctest --output-on-failure --parallel "$jobs" --timeout 600 -E "$lsan_tracer_crash")
-(cd build-san && ASAN_OPTIONS=${ASAN_OPTIONS/detect_leaks=1/detect_leaks=0} \
-  ctest --output-on-failure --no-tests=error --timeout 600 -R "$lsan_tracer_crash")
+(cd build-san && ctest --output-on-failure --parallel "$jobs" --timeout 600)
 echo "test: sanitizer suite passed after $(($(date +%s) - start)) s"
 
 # The sample game itself under the sanitizers, headless, for a few hundred

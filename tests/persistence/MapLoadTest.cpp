@@ -3,10 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cerrno>
+#include <filesystem>
 #include <functional>
 
 #include "MapTestSupport.h"
+#include "core/GameFile.h"
 #include "objects/CTransform.h"
 
 namespace
@@ -89,6 +93,25 @@ TEST_F(MapLoadTest, DirectoryOrEmptyNameFailsToOpenAndPushesABlankState)
     EXPECT_EQ(CountLoggedLines("ERROR: Problem loading " + name + "\nBlank state pushed"), 1);
     ClearStateStack();
   }
+}
+
+// A map may be far larger than the other game files: the writer spends about
+// 10 KiB on an object, so a level of several thousand objects passes 64 MiB.
+// Only a file beyond the maps' own limit is refused, before it is read.
+TEST_F(MapLoadTest, LargeMapLoadsAndOnlyOneBeyondTheMapLimitIsRefused)
+{
+  std::string text = GoodMap();
+  text.append(GameFile::kSizeLimit + 1 - text.size(), '\n');
+  const std::string path = ScratchFile("large.xml", text);
+  text = std::string();
+  ASSERT_TRUE(StateSerializer().LoadState(true, path));
+  EXPECT_EQ(Top()->mManagedObjects.Count(), 3u);
+
+  ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(GameFile::kArchiveSizeLimit + 1)), 0);
+  EXPECT_FALSE(StateSerializer().LoadState(true, path));
+  EXPECT_EQ(Top()->mManagedObjects.Count(), 0u);
+  EXPECT_EQ(CountLoggedLines(path + ": larger than 1024 MiB"), 1);
+  std::filesystem::remove(path);
 }
 
 // A component that adds another in its Initialize no longer keeps the
