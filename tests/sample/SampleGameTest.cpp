@@ -104,6 +104,18 @@ private:
   int mWidth = 0, mHeight = 0;
 };
 
+// The level drawn twice without an update between, so nothing moves: with
+// the sprite, then without it.
+bool DrawWithAndWithout(CMeshRenderer* sprite, Frame& with, Frame& without)
+{
+  GSM::GetInstance()->Draw();
+  const bool readWith = with.Read();
+  sprite->enabled = false;
+  GSM::GetInstance()->Draw();
+  sprite->enabled = true;
+  return readWith && without.Read();
+}
+
 int Brightness(const Rgb& c) { return (c.r + c.g + c.b) / 3; }
 int Difference(const Rgb& a, const Rgb& b) { return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b); }
 
@@ -338,12 +350,7 @@ TEST_F(SampleGame, SpritesShowWhatIsBehindThemAroundTheirShape)
     ASSERT_NE(g, nullptr);
     auto* sprite = g->GetComponent<CMeshRenderer>();
     Frame with, without;
-    GSM::GetInstance()->Draw();  // no update: nothing moves between the two
-    ASSERT_TRUE(with.Read());
-    sprite->enabled = false;
-    GSM::GetInstance()->Draw();
-    sprite->enabled = true;
-    ASSERT_TRUE(without.Read());
+    ASSERT_TRUE(DrawWithAndWithout(sprite, with, without));
     const PixelBox box = ToPixels(g, -0.5f, -0.5f, 0.5f, 0.5f);
     const int cx = (box.left + box.right) / 2, inset = 3;
     // The middle of its lower half: the monster's mouth, the slime's body.
@@ -455,12 +462,7 @@ TEST_F(SampleGame, SecondLevelShowsWhatIsBehindTheBallAndThePlayer)
     GameObject* g = Find(name);
     auto* sprite = g->GetComponent<CMeshRenderer>();
     Frame with, without;
-    GSM::GetInstance()->Draw();  // no update: nothing moves between the two
-    ASSERT_TRUE(with.Read());
-    sprite->enabled = false;
-    GSM::GetInstance()->Draw();
-    sprite->enabled = true;
-    ASSERT_TRUE(without.Read());
+    ASSERT_TRUE(DrawWithAndWithout(sprite, with, without));
     // The ball is a disc of the quad's width; the slime a smaller blob in it.
     const PixelBox box = ToPixels(g, -0.5f, -0.5f, 0.5f, 0.5f);
     const float cx = (box.left + box.right) / 2.0f, cy = (box.top + box.bottom) / 2.0f;
