@@ -1,122 +1,29 @@
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
-#include <sstream>
 #include <string>
-#include <vector>
 
-#include "objects/BlankState.h"
-#include "objects/GameObject.h"
-#include "persistence/MapWriter.h"
-#include "script/CScript.h"
-#include "script/Script.h"
+#include "HeadlessGame.h"
 
 namespace
 {
 namespace fs = std::filesystem;
 
-struct RunResult
-{
-  int exitCode = -1;
-  std::string output;
-};
-
 // Runs the game headless in a copy of the sample folder.
-class EndToEndTest : public ::testing::Test
-{
-protected:
-  void SetUp() override
-  {
-    if (!fs::exists(BRIVEL_EXE))
-      GTEST_SKIP() << "brivel is not built in this build directory";
-    dir = fs::temp_directory_path() / ("brivel_e2e_" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    const fs::path source = BRIVEL_SOURCE_DIR;
-    fs::copy(source / "Config.ini", dir / "Config.ini");
-    fs::copy(source / "ConfigInput.ini", dir / "ConfigInput.ini");
-    fs::copy(source / "Assets", dir / "Assets", fs::copy_options::recursive);
-  }
-  void TearDown() override
-  {
-    if (!dir.empty())
-      fs::remove_all(dir);
-  }
-  RunResult Run(int frames)
-  {
-    const fs::path log = dir / "run.log";
-    std::ostringstream command;
-    command << "cd '" << dir.string() << "' && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER"
-            << " -u SDL_AUDIODRIVER BRIVEL_FRAMES=" << frames << " '" << BRIVEL_EXE << "' > '" << log.string()
-            << "' 2>&1";
-    RunResult result;
-    const int status = std::system(command.str().c_str());
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::ifstream in(log);
-    result.output.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return result;
-  }
-  // Writes a map of one object with a script component running `scripts`,
-  // and a Config.ini that starts it with the console on.
-  void WriteStartMap(const std::string& map, const std::vector<std::string>& scripts)
-  {
-    auto* level = new BlankState();
-    GameObject* object = level->mManagedObjects.Create(level, true, "Scripted");
-    auto* component = new CScript();
-    component->SetDefaults();
-    object->AddComponent(component, false, "CScript");
-    for (const std::string& name : scripts)
-    {
-      auto* script = new Script();
-      script->scriptName = name;
-      script->myCScript = component;
-      component->scripts.push_back(script);
-    }
-    WriteMapFile(*level, (dir / map).string());
-    level->RebuildPropertyTable();
-    level->Shutdown();
-    std::ofstream(dir / "Config.ini") << "Map:\t" << map
-                                      << "\nConsole:\t1\nFull:\t0\nPrefabs:\t0\nW:\t640\nH:\t360\nX:\tx\n";
-  }
-  static int Count(const std::string& text, const std::string& what)
-  {
-    int count = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-      ++count;
-    return count;
-  }
-  fs::path dir;
-};
+class EndToEndTest : public HeadlessGame
+{};
 
 const char* const kSettingsFile = "InputManager_ISerializable.xml";
 const char* const kWroteSettings = "] Wrote ISerializeable to file\n";
-
-std::string ReadFile(const fs::path& path)
-{
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-int CountOf(const std::string& text, const std::string& what)
-{
-  int n = 0;
-  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size()))
-    ++n;
-  return n;
-}
 
 const std::regex kLogLine(R"((^|\n)\[\d\d:\d\d:\d\d\] [^\n]*)");
 const char* const kBannerLine = " ######  ######  ### #     # ####### #";
 
 TEST_F(EndToEndTest, SampleGameRunsHeadlessAndClosesCleanly)
 {
-  const RunResult run = Run(120);
+  const HeadlessRun run = Run(120);
   EXPECT_EQ(run.exitCode, 0) << run.output;
   EXPECT_NE(run.output.find(kBannerLine), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("Initializing TaskManager...\nNumber of cores found: "), std::string::npos);
@@ -134,7 +41,7 @@ TEST_F(EndToEndTest, SampleGameRunsHeadlessAndClosesCleanly)
   EXPECT_NE(run.output.find("] Loading new state from "), std::string::npos) << run.output;
   // Closing wrote the input manager's settings archive beside the game.
   EXPECT_EQ(CountOf(run.output, kWroteSettings), 1) << run.output;
-  EXPECT_NE(ReadFile(dir / kSettingsFile).find("class_name=\"InputManager\""), std::string::npos);
+  EXPECT_NE(ReadWholeFile(dir / kSettingsFile).find("class_name=\"InputManager\""), std::string::npos);
 }
 
 // By BRIVEL_FRAMES (the close a user makes), by the script's Exit, or by both
@@ -173,13 +80,13 @@ void OnUpdate()
   fs::copy(fs::path(BRIVEL_SOURCE_DIR) / "StartMap.xml", dir / "StartMap.xml");
   std::ofstream(dir / "Assets/Scripts/LevelDirector.as", std::ios::trunc)
       << "float levelTime;\nint jumps;\nvoid OnStart() {}\nvoid OnUpdate() {}\nvoid OnEnd() {}\n";
-  const std::string original = ReadFile(dir / "Assets/Scripts/Greeter.as");
+  const std::string original = ReadWholeFile(dir / "Assets/Scripts/Greeter.as");
   for (const auto& c : cases)
   {
     SCOPED_TRACE(c.name);
     fs::remove(dir / kSettingsFile);
     std::ofstream(dir / "Assets/Scripts/Greeter.as", std::ios::trunc) << (c.scriptExits ? exitingGreeter : original);
-    const RunResult run = Run(c.frames);
+    const HeadlessRun run = Run(c.frames);
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(CountOf(run.output, kWroteSettings), 1) << run.output;
     EXPECT_EQ(CountOf(run.output, "Greeter: exiting") > 0, c.scriptExits) << run.output;
@@ -207,12 +114,12 @@ TEST_F(EndToEndTest, SettingsFileFromAnEarlierRun)
     std::ofstream(dir / kSettingsFile) << old;
     if (c.readOnly)
       fs::permissions(dir / kSettingsFile, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-    const RunResult run = Run(10);
+    const HeadlessRun run = Run(10);
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(CountOf(run.output, "] Error saving InputManager: the file is read-only\n"), c.readOnly ? 1 : 0)
         << run.output;
     EXPECT_EQ(CountOf(run.output, kWroteSettings), c.readOnly ? 0 : 1) << run.output;
-    EXPECT_EQ(ReadFile(dir / kSettingsFile) == old, c.readOnly);
+    EXPECT_EQ(ReadWholeFile(dir / kSettingsFile) == old, c.readOnly);
     fs::permissions(dir / kSettingsFile, fs::perms::owner_all);
   }
 }
@@ -226,16 +133,16 @@ TEST_F(EndToEndTest, EveryScriptEndsOnceWhenTheGameCloses)
   std::ofstream(dir / "Assets/Scripts/Quitter.as")
       << "int frames;\nvoid OnStart() { }\nvoid OnUpdate() { if (++frames == 3) Exit(); }\n"
          "void OnEnd() { Log('Quitter ends'); }\n";
-  WriteStartMap("Closing.xml", {"Closer.as"});
-  RunResult run = Run(10);
+  WriteScriptedMap("Closing.xml", {"Closer.as"});
+  HeadlessRun run = Run(10);
   EXPECT_EQ(run.exitCode, 0) << run.output;
-  EXPECT_EQ(Count(run.output, "Closer ends after "), 1) << run.output;
+  EXPECT_EQ(CountOf(run.output, "Closer ends after "), 1) << run.output;
 
-  WriteStartMap("Quitting.xml", {"Closer.as", "Quitter.as"});
+  WriteScriptedMap("Quitting.xml", {"Closer.as", "Quitter.as"});
   run = Run(600);
   EXPECT_EQ(run.exitCode, 0) << run.output;
-  EXPECT_EQ(Count(run.output, "Quitter ends"), 1) << run.output;
-  EXPECT_EQ(Count(run.output, "Closer ends after "), 1) << run.output;
+  EXPECT_EQ(CountOf(run.output, "Quitter ends"), 1) << run.output;
+  EXPECT_EQ(CountOf(run.output, "Closer ends after "), 1) << run.output;
   EXPECT_EQ(run.output.find("Closer ends after 600"), std::string::npos) << run.output;
 }
 
@@ -259,7 +166,7 @@ TEST_F(EndToEndTest, WithoutConsoleOrConfigNothingIsLogged)
     fs::remove(dir / "Config.ini");
     if (c.config != nullptr)
       std::ofstream(dir / "Config.ini") << c.config;
-    const RunResult run = Run(10);
+    const HeadlessRun run = Run(10);
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find(kBannerLine), std::string::npos);
     EXPECT_NE(run.output.find("Number of cores found: "), std::string::npos);

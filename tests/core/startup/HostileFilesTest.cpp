@@ -4,28 +4,17 @@
 // with 0 instead of hanging, filling the memory or running out of stack.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "objects/BlankState.h"
+#include "HeadlessGame.h"
 #include "objects/GSM.h"
-#include "objects/GameObject.h"
 #include "objects/ObjectFactory.h"
 #include "persistence/CheckedXmlIArchive.h"
-#include "persistence/MapWriter.h"
 #include "persistence/Prefab.h"
-#include "script/CScript.h"
-#include "script/Script.h"
 
 namespace
 {
@@ -38,63 +27,28 @@ constexpr int kDeepChain = static_cast<int>(CheckedXmlIArchive::kMaxDepth) + 50;
 const std::string kDeepRefused =
     ": elements nested deeper than " + std::to_string(CheckedXmlIArchive::kMaxDepth) + " levels, file refused";
 
-class HostileFilesTest : public ::testing::Test
+class HostileFilesTest : public HeadlessGame
 {
 public:
+  std::vector<const char*> SampleFiles() const override { return {"ConfigInput.ini", "StartMap.xml"}; }
   void SetUp() override
   {
-    if (!fs::exists(BRIVEL_EXE))
-      GTEST_SKIP() << "brivel is not built in this build directory";
-    dir = fs::temp_directory_path() / ("brivel_hostile_" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    const fs::path source = BRIVEL_SOURCE_DIR;
-    fs::copy(source / "ConfigInput.ini", dir / "ConfigInput.ini");
-    fs::copy(source / "StartMap.xml", dir / "StartMap.xml");
-    fs::copy(source / "Assets", dir / "Assets", fs::copy_options::recursive);
-    WriteConfig("StartMap.xml", false);
+    HeadlessGame::SetUp();
+    if (!IsSkipped())
+      WriteConfig("StartMap.xml", false);
   }
-  void TearDown() override
-  {
-    if (!dir.empty())
-      fs::remove_all(dir);
-  }
-  // The game's output, or the reason it did not end with 0.
+  // The game's output, after checking that it ended with 0.
   std::string Run()
   {
-    const fs::path log = dir / "run.log";
-    std::ostringstream command;
-    command << "cd '" << dir.string() << "' && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER"
-            << " -u SDL_AUDIODRIVER BRIVEL_FRAMES=5 '" << BRIVEL_EXE << "' > '" << log.string() << "' 2>&1";
-    const int status = std::system(command.str().c_str());
-    std::ifstream in(log);
-    const std::string output(std::istreambuf_iterator<char>(in), {});
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
-    return output;
-  }
-  void WriteConfig(const std::string& startMap, bool prefabsAtStart)
-  {
-    fs::remove(dir / "Config.ini");
-    std::ofstream(dir / "Config.ini") << "Map:\t" << startMap << "\nConsole:\t1\nFull:\t0\nPrefabs:\t" << prefabsAtStart
-                                      << "\nW:\t640\nH:\t360\nX:\tx\n";
+    HeadlessRun run = HeadlessGame::Run(5);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    return run.output;
   }
   // A start map of one object running the script `name`, whose text is `text`.
   void WriteScriptedStartMap(const std::string& name, const std::string& text)
   {
-    std::ofstream(dir / "Assets/Scripts" / name) << text;
-    auto* level = new BlankState();
-    GameObject* object = level->mManagedObjects.Create(level, true, "Scripted");
-    auto* component = new CScript();
-    component->SetDefaults();
-    object->AddComponent(component, false, "CScript");
-    auto* script = new Script();
-    script->scriptName = name;
-    script->myCScript = component;
-    component->scripts.push_back(script);
-    WriteMapFile(*level, (dir / "Scripted.xml").string());
-    level->RebuildPropertyTable();
-    level->Shutdown();
-    WriteConfig("Scripted.xml", false);
+    WriteScript(name, text);
+    WriteScriptedMap("Scripted.xml", {name});
   }
   // A start map of a parent chain, written by the engine's writer.
   void WriteDeepStartMap()
@@ -138,26 +92,7 @@ public:
     fs::current_path(previous);
     WriteConfig("StartMap.xml", true);
   }
-  void MakeFifo(const fs::path& path)
-  {
-    fs::remove(path);
-    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
-  }
-  void LinkToZero(const fs::path& path)
-  {
-    fs::remove(path);
-    fs::create_symlink("/dev/zero", path);
-  }
-  fs::path dir;
 };
-
-int CountOf(const std::string& text, const std::string& what)
-{
-  int n = 0;
-  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size()))
-    ++n;
-  return n;
-}
 
 TEST_F(HostileFilesTest, EachIsRefusedWithItsCauseAndTheGameExitsCleanly)
 {

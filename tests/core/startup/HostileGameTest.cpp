@@ -3,89 +3,33 @@
 // what was wrong. Under the sanitizer build a leak also fails the run.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
-#include "objects/BlankState.h"
-#include "objects/GameObject.h"
-#include "persistence/MapWriter.h"
-#include "script/CScript.h"
-#include "script/Script.h"
+#include "HeadlessGame.h"
 
 namespace
 {
-namespace fs = std::filesystem;
-
-int CountOf(const std::string& text, const std::string& what)
-{
-  int n = 0;
-  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size()))
-    ++n;
-  return n;
-}
-
-class HostileGameTest : public ::testing::Test
+class HostileGameTest : public HeadlessGame
 {
 protected:
-  void SetUp() override
-  {
-    if (!fs::exists(BRIVEL_EXE))
-      GTEST_SKIP() << "brivel is not built in this build directory";
-    dir = fs::temp_directory_path() / ("brivel_hostile_" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    const fs::path source = BRIVEL_SOURCE_DIR;
-    for (const char* file : {"ConfigInput.ini", "Level2.xml"})
-      fs::copy(source / file, dir / file);
-    fs::copy(source / "Assets", dir / "Assets", fs::copy_options::recursive);
-    WriteStartMap();
-  }
-  void TearDown() override
-  {
-    if (!dir.empty())
-      fs::remove_all(dir);
-  }
+  std::vector<const char*> SampleFiles() const override { return {"ConfigInput.ini", "Level2.xml"}; }
   // "Hostile.xml": one object, "Scripted", running Assets/Scripts/Hostile.as;
   // the start map of a Config.ini with the console on.
-  void WriteStartMap()
+  void SetUp() override
   {
-    auto* level = new BlankState();
-    GameObject* object = level->mManagedObjects.Create(level, true, "Scripted");
-    auto* component = new CScript();
-    component->SetDefaults();
-    object->AddComponent(component, false, "CScript");
-    auto* script = new Script();
-    script->scriptName = "Hostile.as";
-    script->myCScript = component;
-    component->scripts.push_back(script);
-    WriteMapFile(*level, (dir / "Hostile.xml").string());
-    level->RebuildPropertyTable();
-    level->Shutdown();
-    std::ofstream(dir / "Config.ini")
-        << "Map:\tHostile.xml\nConsole:\t1\nFull:\t0\nPrefabs:\t0\nW:\t640\nH:\t360\nX:\tx\n";
+    HeadlessGame::SetUp();
+    if (!IsSkipped())
+      WriteScriptedMap("Hostile.xml", {"Hostile.as"});
   }
-  // Runs the game with `script` as Hostile.as; exit code and output. A game
-  // that never ends is stopped after ten minutes, far beyond any run's work.
+  // Runs the game with `script` as Hostile.as; exit code and output.
   std::pair<int, std::string> Play(const std::string& script, int frames)
   {
-    std::ofstream(dir / "Assets/Scripts/Hostile.as", std::ios::trunc) << script;
-    const fs::path log = dir / "run.log";
-    std::ostringstream command;
-    command << "cd '" << dir.string() << "' && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER"
-            << " -u SDL_AUDIODRIVER BRIVEL_FRAMES=" << frames << " timeout 600 '" << BRIVEL_EXE << "' > '"
-            << log.string() << "' 2>&1";
-    const int status = std::system(command.str().c_str());
-    std::ifstream in(log);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1,
-            std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>())};
+    WriteScript("Hostile.as", script);
+    HeadlessRun run = Run(frames);
+    return {run.exitCode, std::move(run.output)};
   }
-  fs::path dir;
 };
 
 TEST_F(HostileGameTest, EachEndsWhenClosedAndNamesTheCause)
