@@ -5,15 +5,12 @@
 #include <filesystem>
 #include <system_error>
 
-namespace
-{
 bool EqualButForCase(const std::string& a, const std::string& b)
 {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
            return std::tolower(x) == std::tolower(y);
          });
 }
-}  // namespace
 
 std::string SameNameOtherCase(const std::string& path)
 {

@@ -5,6 +5,8 @@
 
 #include <string>
 
+// True when the two names are equal but for the letter case of ASCII letters.
+bool EqualButForCase(const std::string& a, const std::string& b);
 // The path of an entry beside `path` (in the same folder) whose name equals
 // the name of `path` but for letter case, or an empty text when there is none
 // or when `path` itself exists.

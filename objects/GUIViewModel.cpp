@@ -24,18 +24,41 @@ std::string NumberText(T v)
 }
 
 // Stream extraction: leading blanks skipped, stops at the first character that
-// cannot continue the number; nothing read gives 0 and a failed conversion.
+// cannot continue the number; false (and 0) when nothing could be read or the
+// number is out of range. `whole` tells whether only blanks were left.
+template <class T>
+bool ExtractNumber(const std::string& text, T& v, bool& whole)
+{
+  std::istringstream in(text);
+  v = T{};
+  whole = false;
+  if (!(in >> v))
+  {
+    v = T{};
+    return false;
+  }
+  in >> std::ws;
+  whole = in.eof();
+  return true;
+}
+
+// A number read as above; nothing read gives 0 and a failed conversion.
 template <class T>
 T ReadNumber(const std::string& text)
 {
-  std::istringstream in(text);
   T v{};
-  if (!(in >> v))
-  {
+  bool whole = false;
+  if (!ExtractNumber(text, v, whole))
     LastConversionSucceeded = false;
-    return T{};
-  }
   return v;
+}
+
+template <class T>
+bool ReadsWholeNumber(const std::string& text)
+{
+  T v{};
+  bool whole = false;
+  return ExtractNumber(text, v, whole) && whole;
 }
 
 std::string JoinList(const float* values, int n)
@@ -51,9 +74,11 @@ std::string JoinList(const float* values, int n)
 }
 
 // Reads a list of n floats into `out`. "0" alone gives `zero`. A wrong number
-// of parts fails; a part that does not begin with a number gives 0.
-bool ReadList(const std::string& text, int n, const float* zero, float* out)
+// of parts fails; a part that does not begin with a number gives 0. `whole`
+// tells whether every part was one number and nothing else.
+bool ReadList(const std::string& text, int n, const float* zero, float* out, bool& whole)
 {
+  whole = true;
   if (text == "0")
   {
     std::memcpy(out, zero, sizeof(float) * n);
@@ -76,6 +101,7 @@ bool ReadList(const std::string& text, int n, const float* zero, float* out)
   if (static_cast<int>(parts.size()) != n)
   {
     LastConversionSucceeded = false;
+    whole = false;
     return false;
   }
   for (int i = 0; i < n; ++i)
@@ -83,11 +109,9 @@ bool ReadList(const std::string& text, int n, const float* zero, float* out)
     std::string part = parts[i];
     TrimRight(part);
     TrimLeft(part);
-    std::istringstream in(part);
-    float v = 0.0f;
-    if (!(in >> v))
-      v = 0.0f;
-    out[i] = v;
+    bool partWhole = false;
+    ExtractNumber(part, out[i], partWhole);
+    whole = whole && partWhole;
   }
   return true;
 }
@@ -118,6 +142,7 @@ public:
     LastConversionSucceeded = true;
     return new T(ReadNumber<T>(text));
   }
+  bool ReadsWhole(const std::string& text) override { return ReadsWholeNumber<T>(text); }
 };
 
 // A value of n floats written and read as a list.
@@ -135,9 +160,19 @@ public:
   {
     LastConversionSucceeded = true;
     T v = mZero;
-    if (!ReadList(text, N, reinterpret_cast<const float*>(&mZero), reinterpret_cast<float*>(&v)))
+    bool whole = false;
+    if (!ReadList(text, N, reinterpret_cast<const float*>(&mZero), reinterpret_cast<float*>(&v), whole))
       return nullptr;
     return new T(v);
+  }
+  bool ReadsWhole(const std::string& text) override
+  {
+    const bool succeeded = LastConversionSucceeded;
+    T v = mZero;
+    bool whole = false;
+    const bool read = ReadList(text, N, reinterpret_cast<const float*>(&mZero), reinterpret_cast<float*>(&v), whole);
+    LastConversionSucceeded = succeeded;
+    return read && whole;
   }
 
 private:
@@ -198,6 +233,15 @@ public:
     }
     return new char(c);
   }
+  bool ReadsWhole(const std::string& text) override
+  {
+    std::istringstream in(text);
+    char c = 0;
+    if (!(in >> c))
+      return false;
+    in >> std::ws;
+    return in.eof();
+  }
 };
 
 class GVM_bool : public ValueModel<bool>
@@ -214,6 +258,8 @@ public:
     LastConversionSucceeded = true;
     return new bool(text != "0");
   }
+  // Every text reads as a bool, but only these two say which.
+  bool ReadsWhole(const std::string& text) override { return text == "0" || text == "1"; }
 };
 
 class GVM_XMFLOAT2 : public ListModel<XMFLOAT2, 2>
@@ -264,6 +310,8 @@ public:
     s->Assign(text.c_str(), static_cast<uint32_t>(std::strlen(text.c_str())));
     return s;
   }
+  // The string ends at the first zero byte.
+  bool ReadsWhole(const std::string& text) override { return text.find('\0') == std::string::npos; }
   bool AssignTo(void* field, const void* value) override
   {
     *static_cast<QuarnString*>(field) = *static_cast<const QuarnString*>(value);

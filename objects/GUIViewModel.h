@@ -28,6 +28,17 @@ public:
   virtual void* FromString(std::string text) = 0;
   // Gives back a value made by FromString.
   virtual void Delete(void* value) = 0;
+  // True when FromString reads all of `text` as one value: no characters
+  // left over, no part read as 0 for want of a number, no number out of the
+  // type's range, and for "bool" one of the two texts ToString writes.
+  // FromString itself reads the start of a text as a typed field does ("4x2"
+  // gives 4); a text written by hand is held to this. A converter that cannot
+  // tell says no. Leaves LastConversionSucceeded as it was.
+  virtual bool ReadsWhole(const std::string& text)
+  {
+    (void)text;
+    return false;
+  }
   // Assigns a value made by FromString to a live object of the type at
   // `field` when the type owns memory (strings, handles); false for plain
   // values, which are copied byte for byte.

@@ -358,3 +358,5 @@ void ScriptObjectsPool::ReleaseFinishedCalls()
     if (context->GetState() == asEXECUTION_FINISHED)
       context->Unprepare();
 }
+
+bool ScriptStaysInFolder(const std::string& fileName) { return StaysInScriptFolder(fileName); }

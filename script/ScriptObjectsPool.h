@@ -106,3 +106,6 @@ inline constexpr const char* kScriptPrologue = "_ASRegistrations_.as";
 // The names derived from a request name: the file (with ".as") and the class.
 std::string ScriptFileName(const std::string& requestName);
 std::string ScriptClassName(const std::string& requestName);
+// True when the script file name stays inside the scripts folder (no absolute
+// path, drive or ".." part): a script a map names is read only then.
+bool ScriptStaysInFolder(const std::string& fileName);

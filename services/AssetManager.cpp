@@ -9,6 +9,7 @@
 #include "objects/FileID.h"
 #include "platform/d3d11/D3DX11.h"
 #include "platform/d3d11/DxErr.h"
+#include "services/AssetFolders.h"
 #include "services/AudioManager.h"
 #include "services/Sound.h"
 #include "services/Texture2D.h"
@@ -16,9 +17,7 @@
 namespace
 {
 // Folders tried, in order, after the name itself.
-const char* const kSearchFolders[] = {
-    "Assets/Textures/", "Assets/Sounds/", "Assets/Material/", "Assets/Scripts/", "Assets/Shaders/",
-};
+const auto& kSearchFolders = kAssetSearchFolders;
 
 // Only a regular file is an asset: a folder, a pipe or a device is not. Its
 // size is the image or sound decoder's to judge.

@@ -1,12 +1,14 @@
 #include "tools/LevelBuilder.h"
 
+#include <angelscript.h>
+
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <cstdlib>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <functional>
-#include <limits>
+#include <iostream>
 #include <map>
 #include <stdexcept>
 #include <system_error>
@@ -14,22 +16,27 @@
 
 #include <boost/serialization/extended_type_info.hpp>
 
+#include "core/Log.h"
 #include "objects/BlankState.h"
 #include "objects/CTransform.h"
+#include "objects/GUIViewModel.h"
 #include "persistence/MapWriter.h"
+#include "persistence/Prefab.h"
 #include "physics/CPhysics.h"
 #include "render/CFontRenderer.h"
 #include "render/CMeshRenderer.h"
 #include "render/CTextureAnimation.h"
-#include "objects/GUIViewModel.h"
 #include "script/CScript.h"
 #include "script/Script.h"
 #include "script/ScriptClassInfo.h"
 #include "script/ScriptDefaultVarValue.h"
+#include "script/ScriptManager.h"
 #include "script/ScriptObjectsPool.h"
 #include "services/AssetManager.h"
 #include "services/CSound.h"
 #include "tools/LevelNameCheck.h"
+
+using namespace AngelScript;
 
 namespace
 {
@@ -173,53 +180,44 @@ std::string MemberList(const ScriptClassInfo& info)
   return list.empty() ? "none" : list;
 }
 
-// The engine's converters read what a number begins with ("4x2" gives 4, as a
-// typed field would); a level file is source text, so the tool asks for the
-// whole text to be the value: every part a number, nothing left over.
-bool IsWholeNumber(std::string text, bool integral, double low, double high)
+// The member types a map keeps a value for, as the engine decides it: a
+// converter under the name a script member of that type records, for a type
+// a member holds by value, whose value the engine applies.
+std::string StoredValueTypes()
 {
-  const size_t first = text.find_first_not_of(" \t");
-  const size_t last = text.find_last_not_of(" \t");
-  if (first == std::string::npos)
-    return false;
-  text = text.substr(first, last - first + 1);
-  char* end = nullptr;
-  errno = 0;
-  const double value =
-      integral ? static_cast<double>(std::strtoll(text.c_str(), &end, 10)) : std::strtod(text.c_str(), &end);
-  return end == text.c_str() + text.size() && errno == 0 && std::isfinite(value) && value >= low && value <= high;
+  asIScriptEngine* engine = ScriptManager::GetInstance()->mEngine;
+  std::vector<std::string> names;
+  for (const auto& [name, model] : GetViewModelRegistry())
+  {
+    const int typeId = engine ? engine->GetTypeIdByDecl(name.c_str()) : -1;
+    if (typeId < 0)
+      continue;
+    ScriptDefaultVarValue entry;
+    entry.ASvar.typeID = typeId;
+    entry.ASvar.isPrimitive = (typeId & asTYPEID_MASK_OBJECT) == 0;
+    if (entry.ASvar.isPrimitive)
+      entry.ASvar.typeName = engine->GetTypeDeclaration(typeId, false);
+    else if (asITypeInfo* type = engine->GetTypeInfoById(typeId); type && (type->GetFlags() & asOBJ_VALUE))
+      entry.ASvar.typeName = type->GetName();
+    if (entry.ASvar.typeName == name && entry.ValueKind() != ScriptDefaultVarValue::Kind::None)
+      names.push_back(name);
+  }
+  std::string list;
+  for (size_t i = 0; i < names.size(); ++i)
+    list += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
+  return list;
 }
 
-bool IsWholeValue(const std::string& type, const std::string& text)
+// Whether the text the map keeps reads back as the value the level's text gave.
+bool KeptAsGiven(GUIViewModel& model, const ScriptDefaultVarValue& entry, const std::string& kept)
 {
-  static const std::map<std::string, int> kListSizes = {{"XMFLOAT2", 2}, {"XMFLOAT3", 3}, {"XMFLOAT4", 4},
-                                                        {"XMVECTOR", 4}, {"Color", 4},    {"Point3", 3}};
-  static const std::map<std::string, std::pair<double, double>> kIntegers = {
-      {"int8", {-128, 127}}, {"int16", {-32768, 32767}}, {"int", {-2147483648.0, 2147483647.0}},
-      {"uint8", {0, 255}},   {"uint16", {0, 65535}},     {"uint", {0, 4294967295.0}}};
-  const double huge = std::numeric_limits<double>::max();
-  if (const auto integer = kIntegers.find(type); integer != kIntegers.end())
-    return IsWholeNumber(text, true, integer->second.first, integer->second.second);
-  if (type == "float" || type == "double")
-    return IsWholeNumber(text, false, -huge, huge);
-  if (type == "bool")
-    return text == "0" || text == "1";
-  const auto list = kListSizes.find(type);
-  if (list == kListSizes.end())
-    return true;  // text types take any text
-  if (text == "0")
-    return true;
-  int parts = 0;
-  for (size_t start = 0;; ++parts)
-  {
-    const size_t comma = text.find(',', start);
-    if (!IsWholeNumber(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start), false, -huge,
-                       huge))
-      return false;
-    if (comma == std::string::npos)
-      return parts + 1 == list->second;
-    start = comma + 1;
-  }
+  if (entry.ValueKind() != ScriptDefaultVarValue::Kind::Bytes)
+    return true;  // texts: kept as they are
+  void* again = model.FromString(kept);
+  const bool same = again && std::memcmp(again, entry.mValue, std::min(entry.ASvar.dataSize, model.elementSize)) == 0;
+  if (again)
+    model.Delete(again);
+  return same;
 }
 }  // namespace
 
@@ -244,20 +242,121 @@ void LevelBuilder::StoreValue(Script* script, const std::string& member, const s
   GUIViewModel* model = FindViewModel(var->typeName);
   if (!model || entry.ValueKind() == ScriptDefaultVarValue::Kind::None)
     Fail("the member " + member + " of " + script->scriptName + " is a " + var->typeName +
-         ", which a map keeps no value for (stored values exist for int, float, double, bool, Color, XMFLOAT2/3/4, " +
-         "Point3 and QuarnString members)");
-  void* parsed = model->FromString(text);
-  const bool converts = parsed && LastConversionSucceeded && IsWholeValue(var->typeName, text);
-  if (parsed)
-    model->Delete(parsed);
-  if (!converts)
-    Fail("the value \"" + text + "\" for the member " + member + " of " + script->scriptName +
-         " is not a value of the type " + var->typeName + (var->typeName == "bool" ? " (0 or 1)" : ""));
+         ", which a map keeps no value for (stored values exist for " + StoredValueTypes() + " members)");
+  const std::string given = "the value \"" + text + "\" for the member " + member + " of " + script->scriptName;
+  // The engine's own converter decides, as the game will read the map.
+  if (!model->ReadsWhole(text))
+    Fail(given + " is not a value of the type " + var->typeName + " as the engine reads it" +
+         (var->typeName == "bool" ? " (0 or 1)" : ""));
   entry.CreateValue(script->scriptName);
+  if (!entry.mValue)
+    Fail(given + " does not convert to a " + var->typeName);
+  // The map keeps the converter's text of the value, not the level's text.
+  const std::string kept = model->ToString(entry.mValue);
+  if (kept.empty())
+    Fail(given + " stores nothing: a map keeps an empty text as no value, and the member keeps its own initialiser");
+  if (!KeptAsGiven(*model, entry, kept))
+    Fail(given + " would be kept in the map as \"" + kept + "\" (a map keeps six significant digits): write that, " +
+         "or a value with fewer digits");
   // A second value for the same member replaces the first.
   script->globalVarDefaults.remove_if(
       [&member](const ScriptDefaultVarValue& stored) { return stored.ASvar.name == member; });
   script->globalVarDefaults.push_back(entry);
+}
+
+void LevelBuilder::MakePrefab(GameObject* g)
+{
+  if (!g || g->mState != mState)
+    Fail("MakePrefab takes an object made by this level's Object");
+  const std::string name = g->mName;
+  try
+  {
+    Prefab::PathFor(name);
+  }
+  catch (const std::invalid_argument& e)
+  {
+    Fail("the object \"" + name + "\" cannot be a prefab: " + e.what());
+  }
+  // A prefab is one object: a parent or a child would be written into the
+  // file with it (or left pointing at an object the map no longer has).
+  if (g->mParent)
+    Fail("the object \"" + name + "\" cannot be a prefab: it has a parent");
+  for (GameObject* other : mState->mManagedObjects.Live())
+    if (other && other->mParent == g)
+      Fail("the object \"" + name + "\" cannot be a prefab: \"" + other->mName + "\" is its child");
+  for (GameObject* made : mPrefabs)
+    if (made == g || made->mName == name)
+      Fail("the level makes two prefabs named \"" + name + "\"");
+  std::vector<std::string> problems;
+  LevelNameCheck().ObjectProblems(*g, problems);
+  if (!problems.empty())
+  {
+    std::error_code error;
+    std::string text = "the prefab \"" + name + "\" names what the game folder " +
+                       std::filesystem::current_path(error).generic_string() + " lacks:";
+    for (const std::string& problem : problems)
+      text += "\n  " + problem;
+    Fail(text);
+  }
+  mPrefabs.push_back(g);
+}
+
+namespace
+{
+// Standard output set aside while the engine writes what the tool reports
+// itself; the log's history still keeps the lines.
+class QuietConsole
+{
+public:
+  QuietConsole() : mConsole(std::cout.rdbuf(nullptr)), mFirstLine(GetLogLineCount()) {}
+  ~QuietConsole() { std::cout.rdbuf(mConsole); }
+  QuietConsole(const QuietConsole&) = delete;
+  QuietConsole& operator=(const QuietConsole&) = delete;
+  // The error lines logged since the console was set aside.
+  std::string Errors() const
+  {
+    const std::vector<LogRecord> history = GetLogHistory();
+    const size_t logged = std::min<size_t>(GetLogLineCount() - mFirstLine, history.size());
+    std::string errors;
+    for (size_t i = history.size() - logged; i < history.size(); ++i)
+      if (history[i].level >= 3)
+        errors += (errors.empty() ? "" : "; ") + history[i].line;
+    return errors;
+  }
+
+private:
+  std::streambuf* mConsole;
+  std::uint32_t mFirstLine;
+};
+}  // namespace
+
+void LevelBuilder::WritePrefabs()
+{
+  if (mPrefabs.empty())
+    return;
+  std::error_code error;
+  std::filesystem::create_directories("Assets/Prefabs", error);
+  for (GameObject* g : mPrefabs)
+  {
+    const std::string path = Prefab::PathFor(g->mName);
+    std::string errors;
+    bool written = false;
+    {
+      QuietConsole quiet;
+      const Prefab prefab(g);
+      written = !prefab.mArchiveText.empty();
+      errors = quiet.Errors();
+    }
+    if (!written)
+      Fail("the prefab \"" + g->mName + "\" was not written to " + path + ": " +
+           (errors.empty() ? std::string("the engine's prefab writer did not say why") : errors));
+    mPrefabFiles.push_back(path);
+  }
+  // Out of the level: the map holds the level's other objects.
+  for (GameObject* g : mPrefabs)
+    Destroy(g);
+  mState->FlushDeleteQueue();
+  mPrefabs.clear();
 }
 
 void LevelBuilder::Save()
@@ -272,6 +371,7 @@ void LevelBuilder::Save()
       text += "\n  " + problem;
     Fail(text);
   }
+  WritePrefabs();
   WriteMapFile(*mState, mFile);
   mSaved = true;
 }

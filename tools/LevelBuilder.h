@@ -13,10 +13,13 @@
 //     level.Body(box, 1.0f);
 //     Script* spin = level.AttachScript(box, "Spinner.as");
 //     level.StoreValue(spin, "speed", "2.5");
+//     GameObject* coin = level.Object("Coin", 0, 0);
+//     level.Sprite(coin, "Coin.png");
+//     level.MakePrefab(coin);  // Assets/Prefabs/Coin.prefab, for Instantiate("Coin")
 //     level.Save();
 //   }
 //
-// The file tools/levels/<Name>.cpp writes <Name>.xml (see tools/make_start_map.cpp).
+// The file levels/<Name>.cpp writes <Name>.xml (see tools/LevelTool.h).
 // Components are added as the engine adds them (defaults, then Initialize), so
 // the map holds what the game would hold after adding them itself. Names are
 // looked up in the working folder (its Assets/), the game folder the map is
@@ -24,6 +27,7 @@
 // prefab that folder lacks.
 
 #include <string>
+#include <vector>
 
 #include "objects/Color.h"
 #include "objects/GameObject.h"
@@ -90,26 +94,40 @@ public:
   // Stores a value for the script's member `member`, as text in the form the
   // editor shows ("3", "2.5", "0.1, 0.2, 0.3, 1", "Hello"): the instance gets
   // it before its OnStart. The script is built to find the member; a member
-  // it lacks, a type that keeps no stored value or a text that is not one of
-  // that type fails the level.
+  // it lacks, a type that keeps no stored value, a text the engine's
+  // converter does not read whole as one value of that type, or a value the
+  // map cannot keep as it is written (a map keeps six significant digits)
+  // fails the level.
   void StoreValue(Script* script, const std::string& member, const std::string& text);
 
+  // Makes the object, built like any of the level's objects, the prefab of
+  // its name: Save writes it to Assets/Prefabs/<name>.prefab through the
+  // engine's prefab writer, and it is not in the map. Scripts make copies of
+  // it with Instantiate("<name>"). Its names are checked at once.
+  void MakePrefab(GameObject* g);
+
   // Checks every name the level holds against the game folder, then writes
-  // the level to its file through the engine's map writer.
+  // the level's prefabs and the level to its file through the engine's map
+  // writer.
   void Save();
 
   const std::string& Name() const { return mName; }
   const std::string& File() const { return mFile; }
   bool Saved() const { return mSaved; }
+  // The prefab files Save wrote, in the order the level made them.
+  const std::vector<std::string>& PrefabFiles() const { return mPrefabFiles; }
   BaseState& State();
 
 private:
   void ReserveStorageInOrder();
+  void WritePrefabs();
   static void CheckArchivable(const char* className);
   [[noreturn]] static void Fail(const std::string& problem);
 
   std::string mName;
   std::string mFile;
   BlankState* mState = nullptr;
+  std::vector<GameObject*> mPrefabs;
+  std::vector<std::string> mPrefabFiles;
   bool mSaved = false;
 };

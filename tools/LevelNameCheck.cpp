@@ -1,12 +1,14 @@
 #include "tools/LevelNameCheck.h"
 
 #include <algorithm>
-#include <cctype>
+#include <cstdint>
+#include <limits>
 #include <filesystem>
 #include <list>
 #include <stdexcept>
 #include <system_error>
 
+#include "core/GameFile.h"
 #include "core/LetterCase.h"
 #include "objects/BaseState.h"
 #include "objects/GameObject.h"
@@ -17,6 +19,7 @@
 #include "script/CScript.h"
 #include "script/Script.h"
 #include "script/ScriptObjectsPool.h"
+#include "services/AssetFolders.h"
 #include "services/AssetManager.h"
 #include "services/CSound.h"
 #include "services/Texture2D.h"
@@ -25,22 +28,11 @@ namespace
 {
 namespace fs = std::filesystem;
 
-// The folders the engine looks a bare asset name up in, in its order.
-const char* const kAssetFolders[] = {"Assets/Textures/", "Assets/Sounds/", "Assets/Material/", "Assets/Scripts/",
-                                     "Assets/Shaders/"};
-
 // The folder as the user finds it on disk.
 std::string Shown(const fs::path& folder)
 {
   std::error_code error;
   return fs::absolute(folder, error).lexically_normal().generic_string();
-}
-
-bool EqualButForCase(const std::string& a, const std::string& b)
-{
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
-           return std::tolower(x) == std::tolower(y);
-         });
 }
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
@@ -57,30 +49,61 @@ std::vector<std::string> MeshNames()
 }
 }  // namespace
 
+namespace
+{
+// Why the regular file at `path` cannot be read by the engine, when it is
+// there in some form; empty when it is not there at all.
+std::string UnreadableReason(const std::string& path, std::uintmax_t limit)
+{
+  std::error_code error;
+  std::string why;
+  if (!fs::exists(path, error) || GameFile::Check(path, why, limit))
+    return std::string();
+  return why;
+}
+}  // namespace
+
 std::string LevelNameCheck::FileProblem(const std::string& object, const std::string& kind, const std::string& name,
                                         const std::string& folder) const
 {
+  const std::string named = "the object " + Quoted(object) + " names the " + kind + " " + Quoted(name);
+  // Held to the rule the engine holds script names to: the game folder is
+  // what ships, so a name may not reach outside it.
+  if (!ScriptStaysInFolder(name))
+    return named + ", which lies outside the game folder (a name may not be an absolute path or hold a \"..\" part)";
   if (!AssetManager::GetInstance()->ResolvePath(name).empty())
     return std::string();
   // A name with a folder is looked up there; a bare name in the kind's folder
   // (and the other asset folders).
   const fs::path where = fs::path(name).has_parent_path() ? fs::path(name).parent_path() : fs::path(folder);
   std::string hint = LetterCaseHint(name);
-  for (const char* assetFolder : kAssetFolders)
+  std::string why = UnreadableReason(name, std::numeric_limits<std::uintmax_t>::max());
+  for (const char* assetFolder : kAssetSearchFolders)
+  {
     if (hint.empty())
       hint = LetterCaseHint(assetFolder + name);
-  return "the object " + Quoted(object) + " names the " + kind + " " + Quoted(name) + ", which is not in " +
-         Shown(where) + hint;
+    if (why.empty())
+      why = UnreadableReason(assetFolder + name, std::numeric_limits<std::uintmax_t>::max());
+  }
+  if (!why.empty())
+    return named + ", which the engine cannot read: " + why;
+  return named + ", which is not in " + Shown(where) + hint;
 }
 
 std::string LevelNameCheck::ScriptProblem(const std::string& object, const std::string& scriptName) const
 {
-  const std::string path = std::string(kScriptFolder) + ScriptFileName(scriptName);
-  std::error_code error;
-  if (fs::is_regular_file(path, error))
+  const std::string named = "the object " + Quoted(object) + " names the script " + Quoted(scriptName);
+  const std::string fileName = ScriptFileName(scriptName);
+  if (!ScriptStaysInFolder(fileName))
+    return named + ", which the engine refuses: a script name may not be an absolute path or hold a \"..\" part " +
+           "(scripts are read from " + Shown(fs::path(kScriptFolder).parent_path()) + " only)";
+  const std::string path = std::string(kScriptFolder) + fileName;
+  std::string why;
+  if (GameFile::Check(path, why))
     return std::string();
-  return "the object " + Quoted(object) + " names the script " + Quoted(scriptName) + ", which is not in " +
-         Shown(fs::path(path).parent_path()) + LetterCaseHint(path);
+  if (const std::string unreadable = UnreadableReason(path, GameFile::kSizeLimit); !unreadable.empty())
+    return named + ", which the engine cannot read: " + unreadable;
+  return named + ", which is not in " + Shown(fs::path(path).parent_path()) + LetterCaseHint(path);
 }
 
 std::string LevelNameCheck::TextureProblem(const std::string& object, const std::string& texture) const
@@ -121,9 +144,12 @@ std::string LevelNameCheck::PrefabProblem(const std::string& prefab) const
   {
     return "the map lists the prefab " + Quoted(prefab) + ", which cannot name a file: " + e.what();
   }
-  std::error_code error;
-  if (fs::is_regular_file(path, error))
+  std::string why;
+  if (GameFile::Check(path, why, GameFile::kArchiveSizeLimit))
     return std::string();
+  if (const std::string unreadable = UnreadableReason(path, GameFile::kArchiveSizeLimit); !unreadable.empty())
+    return "the map lists the prefab " + Quoted(prefab) + ", whose file " + path +
+           " the engine cannot read: " + unreadable;
   return "the map lists the prefab " + Quoted(prefab) + ", whose file " + fs::path(path).filename().string() +
          " is not in " + Shown(fs::path(path).parent_path()) + LetterCaseHint(path);
 }

@@ -1,10 +1,14 @@
 #pragma once
-// Every name a level writes into its map must answer to something in the game
-// folder the map is written for (the working folder, where Assets/ is):
-// otherwise the game meets a missing script, a stand-in texture, a silent
-// sound, an object drawn without its mesh or a prefab it cannot find. Each
-// problem names the object, the missing name and the folder looked in, with
-// the file meant when one differs only in letter case.
+// Every name a level writes into its map or a prefab must answer to something
+// in the game folder the file is written for (the working folder, where
+// Assets/ is): otherwise the game meets a missing script, a stand-in texture,
+// a silent sound, an object drawn without its mesh or a prefab it cannot
+// find. Names are held to the engine's own rules: a script is read only by a
+// name that stays inside Assets/Scripts, and only from a regular file of a
+// size the engine reads. Asset names are held to the same rule, so a level
+// never depends on a file outside its game folder. Each problem names the
+// object, the name and the folder looked in, with the file meant when one
+// differs only in letter case.
 
 #include <string>
 #include <vector>
@@ -25,9 +29,10 @@ public:
   std::string SoundProblem(const std::string& object, const std::string& sound) const;
   std::string MeshProblem(const std::string& object, const std::string& mesh) const;
   std::string PrefabProblem(const std::string& prefab) const;
+  // What the object's components name: one line per problem.
+  void ObjectProblems(GameObject& g, std::vector<std::string>& problems) const;
 
 private:
-  void ObjectProblems(GameObject& g, std::vector<std::string>& problems) const;
   std::string FileProblem(const std::string& object, const std::string& kind, const std::string& name,
                           const std::string& folder) const;
 };
