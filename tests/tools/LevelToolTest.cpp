@@ -1,11 +1,15 @@
-// The level tool (tools/make_start_map.cpp with the levels of tools/levels/):
-// it writes every level cleanly, the same bytes run after run, and the maps
-// in the repository are what it writes. A new level file dropped into
-// tools/levels/ is built into the tool by the build as it is and its map
-// loads, with no change to any CMake file.
+// The level tool: the sample's tool writes every level cleanly, the same bytes
+// run after run, and the maps in the repository are what it writes; it runs
+// only in its own game's folder. A game of its own keeps its level files in
+// its own folder and builds its tool there with tools/levels.sh. Names and
+// values are checked by the engine's own rules: what the game would refuse or
+// read differently, the tool refuses. Levels make prefabs the engine reads.
+// Everything here is written below the build folder.
 
 #include <gtest/gtest.h>
 
+#include <angelscript.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,8 +17,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <map>
+#include <set>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -23,11 +31,10 @@
 #include "core/Log.h"
 #include "objects/BaseState.h"
 #include "objects/CTransform.h"
-#include "core/startup/RegisterEngineComponents.h"
-#include "objects/EngineComponents.h"
 #include "objects/GSM.h"
+#include "objects/GUIViewModel.h"
 #include "objects/GameObject.h"
-#include "persistence/ArchiveSetup.h"
+#include "persistence/Prefab.h"
 #include "persistence/StateSerializer.h"
 #include "physics/CPhysics.h"
 #include "render/CCamera.h"
@@ -35,7 +42,11 @@
 #include "render/CMeshRenderer.h"
 #include "script/CScript.h"
 #include "script/Script.h"
+#include "script/ScriptObjectsPool.h"
 #include "services/Texture2D.h"
+#include "tools/LevelBuilder.h"
+#include "tools/LevelNameCheck.h"
+#include "tools/LevelTool.h"
 
 namespace
 {
@@ -50,11 +61,11 @@ struct RunResult
   std::string output;
 };
 
-// Runs a command from the repository root, standard error with standard output.
-RunResult RunFromRoot(const std::string& command)
+// Runs a command from `folder`, standard error with standard output.
+RunResult RunIn(const fs::path& folder, const std::string& command)
 {
   const fs::path log = fs::path(TestScratchDir()) / "run.log";
-  const std::string line = "cd '" + kSource.string() + "' && " + command + " > '" + log.string() + "' 2>&1";
+  const std::string line = "cd '" + folder.string() + "' && " + command + " > '" + log.string() + "' 2>&1";
   RunResult result;
   const int status = std::system(line.c_str());
   result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -63,7 +74,7 @@ RunResult RunFromRoot(const std::string& command)
   return result;
 }
 
-RunResult RunTool(const std::string& arguments) { return RunFromRoot("'" + kTool.string() + "' " + arguments); }
+RunResult RunTool(const std::string& arguments) { return RunIn(kSource, "'" + kTool.string() + "' " + arguments); }
 
 std::string ReadFile(const fs::path& path)
 {
@@ -81,6 +92,14 @@ std::vector<std::string> LevelFiles()
   return names;
 }
 
+std::string Joined(const std::vector<std::string>& names)
+{
+  std::string joined;
+  for (const std::string& name : names)
+    joined += (joined.empty() ? "" : ", ") + name;
+  return joined;
+}
+
 // The output of a clean run: one line per level written, nothing else.
 std::string WroteLines(const fs::path& folder, const std::vector<std::string>& levels)
 {
@@ -88,6 +107,17 @@ std::string WroteLines(const fs::path& folder, const std::vector<std::string>& l
   for (const std::string& level : levels)
     lines += "Wrote " + (folder / (level + ".xml")).string() + "\n";
   return lines;
+}
+
+// A game folder of the test's, below the build folder: a copy of the
+// sample's Assets/.
+fs::path MakeGameFolder(const std::string& name)
+{
+  const fs::path game = fs::path(TestScratchDir()) / name;
+  fs::remove_all(game);
+  fs::create_directories(game);
+  fs::copy(kSource / "Assets", game / "Assets", fs::copy_options::recursive);
+  return game;
 }
 
 class LevelToolTest : public ::testing::Test
@@ -117,8 +147,10 @@ TEST_F(LevelToolTest, WritesEveryLevelCleanlyTheSameEachRunAsTheRepositoryHasThe
 
   RunResult run = RunTool("--out '" + out.string() + "'");
   EXPECT_EQ(run.exitCode, 0) << run.output;
-  // No log line at all: no effect, sound or component the engine complains of.
-  EXPECT_EQ(run.output, WroteLines(out, levels));
+  // Which levels, then no log line at all: no effect, sound or component the
+  // engine complains of.
+  EXPECT_EQ(run.output, "Levels of the game in " + kSource.string() + " (tools/levels/): " + Joined(levels) + "\n" +
+                            WroteLines(out, levels));
   for (const std::string& level : levels)
   {
     SCOPED_TRACE(level);
@@ -129,6 +161,9 @@ TEST_F(LevelToolTest, WritesEveryLevelCleanlyTheSameEachRunAsTheRepositoryHasThe
         << ".cpp writes: run the level tool again (see README)";
     fs::rename(out / (level + ".xml"), out / (level + ".first"));
   }
+  run = RunTool("--out '" + out.string() + "' " + levels.front());
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_EQ(run.output, WroteLines(out, {levels.front()})) << "named levels are written without the list";
   run = RunTool("--out '" + out.string() + "'");
   EXPECT_EQ(run.exitCode, 0) << run.output;
   for (const std::string& level : levels)
@@ -137,271 +172,603 @@ TEST_F(LevelToolTest, WritesEveryLevelCleanlyTheSameEachRunAsTheRepositoryHasThe
 
 TEST_F(LevelToolTest, RefusesWhatItCannotDoWithAReason)
 {
+  // Another game's folder: the sample's levels are not its levels.
+  const fs::path other = fs::path(TestScratchDir()) / "other_game";
+  fs::create_directories(other / "Assets");
   struct
   {
     const char* name;
-    std::string command;
-    const char* said;
+    fs::path folder;
+    std::string arguments;
+    std::string said;
   } cases[] = {
-      {"unknown level", "'" + kTool.string() + "' NoSuchLevel", "no level NoSuchLevel in tools/levels/"},
-      {"unknown option", "'" + kTool.string() + "' --fast", "unknown option --fast"},
-      {"not in the game's folder", "cd / && '" + kTool.string() + "'", "no Assets folder here"},
+      {"unknown level", kSource, "NoSuchLevel", "no level NoSuchLevel in tools/levels/"},
+      {"unknown option", kSource, "--fast", "unknown option --fast"},
+      {"not in a game's folder", "/", "",
+       "no Assets folder here: run the tool from the game's folder (" + kSource.string() + ")"},
+      {"another game's folder", other, "StartMap",
+       "this tool writes the levels of the game in " + kSource.string() + " (tools/levels/), not of the game in " +
+           fs::canonical(other).generic_string() + ": build and run a game's own levels from its folder with " +
+           (kSource / "tools" / "levels.sh").string()},
   };
   for (const auto& c : cases)
   {
     SCOPED_TRACE(c.name);
-    const RunResult run = RunFromRoot(c.command);
+    const RunResult run = RunIn(c.folder, "'" + kTool.string() + "' " + c.arguments);
     EXPECT_EQ(run.exitCode, 1) << run.output;
     EXPECT_NE(run.output.find(c.said), std::string::npos) << run.output;
   }
+  EXPECT_FALSE(fs::exists(other / "StartMap.xml"));
 }
 
-// The level a new user writes first: a camera, a static crate and a sign
-// with a script, made in this order.
-const char* const kNewLevel = R"(// Written by tests/tools/LevelToolTest.cpp, which deletes it again.
-#include "objects/GameObject.h"
-#include "render/CCamera.h"
-#include "tools/LevelRegistry.h"
+// A level a game of its own writes first: a camera, a static crate and a sign
+// with a script, made in this order; a prefab besides.
+const char* const kCaveLevel = R"(#include "levels/Common.h"
 
 BRIVEL_LEVEL(level)
 {
   GameObject* camera = level.Object("Main Camera", 0, 0, -10);
   level.Add<CCamera>(camera);
-  GameObject* crate = level.Object("Probe Crate", 1, 2, 0, 2, 1);
+  GameObject* crate = level.Object("Cave Crate", 1, 2, 0, 2, 1);
   level.Sprite(crate, "Crate.png");
   level.Body(crate, 0.0f);
   GameObject* sign = level.Object("Sign", -3, 3, -2);
-  level.Text(sign, "Made by a test", 0.5f, Color(1, 1, 1, 1));
+  level.Text(sign, kSignText, 0.5f, Color(1, 1, 1, 1));
   level.AttachScript(sign, "Spinner.as");
+  GameObject* coin = level.Object("Coin", 0, 0);
+  level.Sprite(coin, "Ball.png");
+  level.MakePrefab(coin);
   level.Save();
 }
 )";
 
-// A level file in tools/levels/ for as long as it lives; the tool is built
-// again without it afterwards.
-class NewLevelFile
+// A level file built from the game's folder and run there, its maps loaded by
+// the engine; a level file added later is built by the next run, with no
+// build file touched; a level that names what the game lacks fails the run
+// and writes nothing; the game's tool refuses to run for another game.
+TEST_F(LevelToolTest, AGameBuildsItsOwnLevelFilesFromItsOwnFolder)
 {
-public:
-  explicit NewLevelFile(const std::string& name) : mPath(kSource / "tools" / "levels" / (name + ".cpp"))
-  {
-    std::ofstream(mPath) << kNewLevel;
-  }
-  ~NewLevelFile()
-  {
-    fs::remove(mPath);
-    const RunResult rebuilt = Build();
-    EXPECT_EQ(rebuilt.exitCode, 0) << rebuilt.output;
-  }
-  static RunResult Build()
-  {
-    return RunFromRoot("cmake --build '" + std::string(BRIVEL_BINARY_DIR) + "' --parallel 2 --target make_start_map");
-  }
-
-private:
-  fs::path mPath;
-};
-
-std::vector<std::string> CMakeFiles()
-{
-  std::vector<std::string> texts;
-  for (const fs::path& file : {kSource / "CMakeLists.txt", kSource / "tests" / "CMakeLists.txt"})
-    texts.push_back(ReadFile(file));
-  return texts;
-}
-
-TEST_F(LevelToolTest, ANewLevelFileIsBuiltAndItsMapLoadsWithoutTouchingCMake)
-{
-  const std::vector<std::string> cmakeBefore = CMakeFiles();
-  const std::string name = "ProbeLevel" + std::to_string(::getpid());
-  {
-    NewLevelFile file(name);
-    const RunResult build = NewLevelFile::Build();
-    ASSERT_EQ(build.exitCode, 0) << build.output;
-    const RunResult run = RunTool("--out '" + out.string() + "' " + name);
-    ASSERT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_EQ(run.output, WroteLines(out, {name}));
-  }
-  EXPECT_EQ(CMakeFiles(), cmakeBefore);
-  // Built again without it, the tool no longer knows the level.
-  EXPECT_EQ(RunTool("--list").output.find(name), std::string::npos);
-
-  const fs::path map = out / (name + ".xml");
-  const std::string text = ReadFile(map);
+  const fs::path game = MakeGameFolder("own_game");
+  fs::create_directories(game / "levels");
+  // Level files may share a header of the game's.
+  std::ofstream(game / "levels" / "Common.h") << "#pragma once\n#include \"render/CCamera.h\"\n"
+                                                 "#include \"tools/LevelRegistry.h\"\n"
+                                                 "constexpr const char* kSignText = \"Made by a test\";\n";
+  std::ofstream(game / "levels" / "Cave.cpp") << kCaveLevel;
+  const std::string levels = "BRIVEL_BUILD='" + std::string(BRIVEL_BINARY_DIR) + "' BRIVEL_ENGINE_BUILT=1 '" +
+                             (kSource / "tools" / "levels.sh").string() + "'";
+  const std::string shownGame = fs::canonical(game).generic_string();
+  RunResult run = RunIn(game, levels);
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_EQ(run.output, "Levels of the game in " + shownGame +
+                            " (levels/): Cave\nWrote Assets/Prefabs/Coin.prefab\n"
+                            "Wrote Cave.xml\n");
+  const std::string text = ReadFile(game / "Cave.xml");
   const size_t camera = text.find("<mName>Main Camera</mName>");
-  const size_t crate = text.find("<mName>Probe Crate</mName>");
+  const size_t crate = text.find("<mName>Cave Crate</mName>");
   const size_t sign = text.find("<mName>Sign</mName>");
   ASSERT_NE(sign, std::string::npos);
   EXPECT_TRUE(camera < crate && crate < sign) << "the objects are not in the order the level made them";
+  EXPECT_EQ(text.find("<mName>Coin</mName>"), std::string::npos) << "a prefab's object stays out of the map";
+  EXPECT_TRUE(fs::is_regular_file(game / "Assets" / "Prefabs" / "Coin.prefab"));
 
-  PrepareArchives();
-  RegisterEngineComponents();
-  ASSERT_TRUE(StateSerializer().LoadState(true, map.string()));
+  // A new level, one that fails, and nothing else changed.
+  const std::string buildFiles = ReadFile(kSource / "CMakeLists.txt") + ReadFile(kSource / "tests" / "CMakeLists.txt");
+  std::ofstream(game / "levels" / "Forest.cpp") << "#include \"levels/Common.h\"\n\nBRIVEL_LEVEL(level)\n{\n"
+                                                   "  level.Add<CCamera>(level.Object(\"Main Camera\", 0, 0, -10));\n"
+                                                   "  level.Save();\n}\n";
+  std::ofstream(game / "levels" / "Swamp.cpp") << "#include \"levels/Common.h\"\n\nBRIVEL_LEVEL(level)\n{\n"
+                                                  "  level.Sprite(level.Object(\"Log\", 0, 0), \"log.png\");\n"
+                                                  "  level.Save();\n}\n";
+  run = RunIn(game, levels + " Forest");
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_EQ(run.output, "Wrote Forest.xml\n");
+  run = RunIn(game, levels + " --list");
+  EXPECT_EQ(run.output, "Cave\nForest\nSwamp\n");
+  run = RunIn(game, levels + " Swamp");
+  EXPECT_EQ(run.exitCode, 1) << run.output;
+  EXPECT_NE(
+      run.output.find("make_start_map: level Swamp: it names what the game folder " + shownGame +
+                      " lacks, so Swamp.xml was not written:\n  the object \"Log\" names the texture \"log.png\", "
+                      "which is not in " +
+                      shownGame + "/Assets/Textures"),
+      std::string::npos)
+      << run.output;
+  EXPECT_FALSE(fs::exists(game / "Swamp.xml"));
+  EXPECT_EQ(ReadFile(kSource / "CMakeLists.txt") + ReadFile(kSource / "tests" / "CMakeLists.txt"), buildFiles);
+  // The game's tool in the sample's folder.
+  run = RunIn(kSource, "'" + (game / "build-levels" / "make_start_map").string() + "' Forest");
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.output.find("this tool writes the levels of the game in " + shownGame + " (levels/)"),
+            std::string::npos)
+      << run.output;
+  // Without level files there is nothing to build, and it says where they go.
+  const fs::path bare = MakeGameFolder("bare_game");
+  run = RunIn(bare, levels);
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.output.find("no level files in " + fs::canonical(bare).generic_string() + "/levels/"),
+            std::string::npos)
+      << run.output;
+
+  // The engine, in the game's folder, loads the map.
+  const fs::path before = fs::current_path();
+  fs::current_path(game);
+  StartLevelToolEngine();
+  const bool loaded = StateSerializer().LoadState(true, "Cave.xml");
+  fs::current_path(before);
+  ASSERT_TRUE(loaded);
   BaseState* level = GSM::GetInstance()->GetTopState();
   ASSERT_NE(level, nullptr);
   EXPECT_EQ(level->mManagedObjects.Count(), 3u);
-  GameObject* objects[3] = {};
+  std::map<std::string, GameObject*> objects;
   for (GameObject* g : level->mManagedObjects.Live())
-    for (int i = 0; i < 3; ++i)
-      if (g->mName == std::vector<std::string>{"Main Camera", "Probe Crate", "Sign"}[i])
-        objects[i] = g;
-  ASSERT_TRUE(objects[0] && objects[1] && objects[2]);
-  EXPECT_NE(objects[0]->GetComponent<CCamera>(), nullptr);
-  EXPECT_EQ(objects[1]->transform->position.y, 2.0f);
-  EXPECT_EQ(objects[1]->transform->scale.x, 2.0f);
-  auto* sprite = objects[1]->GetComponent<CMeshRenderer>();
+    objects[g->mName] = g;
+  ASSERT_TRUE(objects["Main Camera"] && objects["Cave Crate"] && objects["Sign"]);
+  EXPECT_NE(objects["Main Camera"]->GetComponent<CCamera>(), nullptr);
+  EXPECT_EQ(objects["Cave Crate"]->transform->position.y, 2.0f);
+  EXPECT_EQ(objects["Cave Crate"]->transform->scale.x, 2.0f);
+  auto* sprite = objects["Cave Crate"]->GetComponent<CMeshRenderer>();
   ASSERT_NE(sprite, nullptr);
   ASSERT_NE(sprite->mMaterial.GetTexture(), nullptr);
   EXPECT_EQ(sprite->mMaterial.GetTexture()->mName, "Crate.png");
-  ASSERT_NE(objects[1]->GetComponent<CPhysics>(), nullptr);
-  EXPECT_EQ(objects[1]->GetComponent<CPhysics>()->GetMass(), 0.0f);
-  auto* text2 = objects[2]->GetComponent<CFontRenderer>();
-  ASSERT_NE(text2, nullptr);
-  EXPECT_EQ(text2->text.Str(), "Made by a test");
-  auto* scripts = objects[2]->GetComponent<CScript>();
+  ASSERT_NE(objects["Cave Crate"]->GetComponent<CPhysics>(), nullptr);
+  EXPECT_EQ(objects["Cave Crate"]->GetComponent<CPhysics>()->GetMass(), 0.0f);
+  auto* font = objects["Sign"]->GetComponent<CFontRenderer>();
+  ASSERT_NE(font, nullptr);
+  EXPECT_EQ(font->text.Str(), "Made by a test");
+  auto* scripts = objects["Sign"]->GetComponent<CScript>();
   ASSERT_NE(scripts, nullptr);
   ASSERT_EQ(scripts->scripts.size(), 1u);
   EXPECT_EQ(scripts->scripts.front()->scriptName, "Spinner.as");
-
   GSM* gsm = GSM::GetInstance();
   while (!gsm->mStates.empty())
     gsm->RemoveState(gsm->mStates.back());
 }
 
-// Level files in tools/levels/ for as long as they live; the tool is built
-// once with them and once again without them afterwards.
-class ProbeLevelFiles
+// A script with members of every kind a map may store a value for, and of
+// kinds it may not.
+const char* const kValuesScript = R"(int i;
+float f;
+double d;
+bool b;
+Color c;
+XMFLOAT2 v2;
+XMFLOAT3 v3;
+XMFLOAT4 v4;
+Point3 p;
+QuarnString s;
+uint u;
+int8 i8;
+int64 i64;
+string str;
+Rect r;
+Vector vec;
+GameObject@ other;
+void OnStart() { }
+void OnUpdate() { }
+void OnEnd() { }
+)";
+
+// The levels below are built in this process, as the tool builds them, in a
+// game folder of the test's: a copy of the sample's Assets/ with Values.as,
+// a file just outside Assets/Scripts and the game folder, a pipe and a file
+// larger than the engine reads where a script or texture should be.
+class LevelBuilderTest : public ::testing::Test
 {
-public:
-  explicit ProbeLevelFiles(const std::vector<std::pair<std::string, std::string>>& levels)
+protected:
+  void SetUp() override
   {
-    for (const auto& [name, body] : levels)
-    {
-      mPaths.push_back(kSource / "tools" / "levels" / (name + ".cpp"));
-      std::ofstream(mPaths.back()) << "// Written by tests/tools/LevelToolTest.cpp, which deletes it again.\n"
-                                      "#include \"objects/GameObject.h\"\n"
-                                      "#include \"persistence/Prefab.h\"\n"
-                                      "#include \"persistence/PrefabRegistry.h\"\n"
-                                      "#include \"tools/LevelRegistry.h\"\n\n"
-                                      "BRIVEL_LEVEL(level)\n{\n  GameObject* probe = level.Object(\"Probe\", 0, 0);\n"
-                                   << body << "  level.Save();\n}\n";
-    }
+    game = MakeGameFolder("built_game");
+    std::ofstream(game / "Assets" / "Scripts" / "Values.as") << kValuesScript;
+    std::ofstream(game / "Assets" / "Outside.as") << kValuesScript;
+    std::ofstream(game.parent_path() / "Outside.png") << ReadFile(kSource / "Assets" / "Textures" / "Crate.png");
+    ASSERT_EQ(::mkfifo((game / "Assets" / "Scripts" / "Pipe.as").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo((game / "Assets" / "Textures" / "Pipe.png").c_str(), 0600), 0);
+    // Sparse: larger than the engine reads a script, without the bytes.
+    std::ofstream(game / "Assets" / "Scripts" / "Huge.as").close();
+    fs::resize_file(game / "Assets" / "Scripts" / "Huge.as", (std::uintmax_t(64) << 20) + 1);
+    before = fs::current_path();
+    fs::current_path(game);
+    console = gConsoleEnabled;
+    gConsoleEnabled = true;  // the log keeps lines only while the console is on
+    StartLevelToolEngine();
   }
-  ~ProbeLevelFiles()
+  void TearDown() override
   {
-    for (const fs::path& path : mPaths)
-      fs::remove(path);
-    const RunResult rebuilt = NewLevelFile::Build();
-    EXPECT_EQ(rebuilt.exitCode, 0) << rebuilt.output;
+    GSM* gsm = GSM::GetInstance();
+    while (!gsm->mStates.empty())
+      gsm->RemoveState(gsm->mStates.back());
+    gConsoleEnabled = console;
+    if (!before.empty())
+      fs::current_path(before);
   }
 
-private:
-  std::vector<fs::path> mPaths;
+  // What the call refused, or "" when it did not.
+  static std::string Refusal(const std::function<void()>& call)
+  {
+    try
+    {
+      call();
+    }
+    catch (const std::runtime_error& e)
+    {
+      return e.what();
+    }
+    return std::string();
+  }
+
+  // Loads the map as the game does and runs one frame: stored values reach
+  // the scripts' members.
+  BaseState* LoadAndStart(const std::string& map)
+  {
+    if (!StateSerializer().LoadState(true, map))
+      return nullptr;
+    BaseState* level = GSM::GetInstance()->GetTopState();
+    level->Update();
+    return level;
+  }
+
+  fs::path game;
+  fs::path before;
+  bool console = false;
 };
 
-// A game of its own: a copy of the sample's Assets/ in a folder of the test's,
-// with a prefab file. The level tool runs there, as a game's author runs it.
-fs::path MakeGameFolder()
+// A script name is refused by the tool exactly when the engine will not
+// build the script by that name: one that climbs out of the scripts folder
+// or is absolute (even when a file is there), a pipe, a file too large, a
+// name that differs in letter case. Asset names are held to the same folder
+// rule (the engine would follow them out of the game folder).
+TEST_F(LevelBuilderTest, NamesTheEngineRefusesAreRefused)
 {
-  const fs::path game = fs::path(TestScratchDir()) / "game";
-  fs::remove_all(game);
-  fs::create_directories(game);
-  fs::copy(kSource / "Assets", game / "Assets", fs::copy_options::recursive);
-  fs::create_directories(game / "Assets" / "Prefabs");
-  std::ofstream(game / "Assets" / "Prefabs" / "Coin.prefab") << "a prefab file\n";
-  return game;
-}
-
-// A name the game folder lacks fails the level tool before anything is
-// written: exit 1, the object and the name, the folder it looked in and the
-// file that differs only in letter case. A stored value for a member the
-// script lacks, or a text that is more than a value ("1.5kg"), fails it too.
-// A stored value the tool sets reaches the script before its OnStart when the
-// engine loads the map.
-TEST_F(LevelToolTest, ChecksEveryNameAgainstTheGameFolderAndStoresScriptValues)
-{
-  const std::string tag = "Probe" + std::to_string(::getpid());
-  struct Case
+  const std::string absoluteScript = (game / "Assets" / "Scripts" / "Spinner.as").string();
+  const struct
   {
-    std::string level;
-    std::string body;
-    std::vector<std::string> said;
+    std::string name;
+    std::string said;  // empty: accepted
+  } scripts[] = {
+      {"Spinner.as", ""},
+      {"Spinner", ""},
+      {"../Outside.as", "which the engine refuses: a script name may not be an absolute path or hold a \"..\" part"},
+      {"..\\Outside.as", "which the engine refuses"},
+      {"Sub/../Spinner.as", "which the engine refuses"},
+      {absoluteScript, "which the engine refuses"},
+      {"c:Spinner.as", "which the engine refuses"},
+      {"Pipe.as", "which the engine cannot read: not a regular file"},
+      {"Huge.as", "which the engine cannot read: larger than 64 MiB"},
+      {"spinner.as", "(Assets/Scripts/Spinner.as differs only in letter case)"},
   };
-  const fs::path game = MakeGameFolder();
-  const std::string assets = (game / "Assets").generic_string();
-  const std::vector<Case> cases = {
-      {tag + "Script",
-       "  level.AttachScript(probe, \"spinner.as\");\n",
-       {"names the script \"spinner.as\", which is not in " + assets + "/Scripts",
-        "(Assets/Scripts/Spinner.as differs only in letter case)"}},
-      {tag + "Texture",
-       "  level.Sprite(probe, \"crate.png\");\n",
-       {"names the texture \"crate.png\", which is not in " + assets + "/Textures",
-        "(Assets/Textures/Crate.png differs only in letter case)"}},
-      {tag + "Sound",
-       "  level.Sound(probe, \"coin.ogg\");\n",
-       {"names the sound \"Assets/Sounds/coin.ogg\", which is not in " + assets + "/Sounds",
-        "(Assets/Sounds/Coin.ogg differs only in letter case)"}},
-      {tag + "Mesh",
-       "  level.Mesh(probe, \"quad.mesh\");\n",
-       {"names the mesh \"quad.mesh\", which is not one of the engine's built-in meshes",
-        "(Quad.mesh differs only in letter case)"}},
-      {tag + "Prefab",
-       "  auto* coin = new Prefab();\n  coin->mName = \"coin\";\n  GetPrefabRegistry()->Add(coin);\n",
-       {"the map lists the prefab \"coin\", whose file coin.prefab is not in " + assets + "/Prefabs",
-        "(Assets/Prefabs/Coin.prefab differs only in letter case)"}},
-      {tag + "Member",
-       "  level.StoreValue(level.AttachScript(probe, \"Spinner.as\"), \"turnPerFrme\", \"0.05\");\n",
-       {"the script Spinner.as on the object \"Probe\" has no member turnPerFrme (its members: ",
-        "float turnPerFrame)"}},
-      {tag + "Value",
-       "  level.StoreValue(level.AttachScript(probe, \"Spinner.as\"), \"turnPerFrame\", \"1.5kg\");\n",
-       {"the value \"1.5kg\" for the member turnPerFrame of Spinner.as is not a value of the type float"}},
-  };
-  std::vector<std::pair<std::string, std::string>> files;
-  for (const Case& c : cases)
-    files.emplace_back(c.level, c.body);
-  const std::string stored = tag + "Stored";
-  files.emplace_back(stored,
-                     "  level.StoreValue(level.AttachScript(probe, \"Spinner.as\"), \"turnPerFrame\", "
-                     "\"0.05\");\n");
-  const fs::path written = game / "out";
+  for (const auto& c : scripts)
   {
-    ProbeLevelFiles probes(files);
-    const RunResult build = NewLevelFile::Build();
-    ASSERT_EQ(build.exitCode, 0) << build.output;
-    for (const Case& c : cases)
-    {
-      SCOPED_TRACE(c.level);
-      const RunResult run = RunFromRoot("cd '" + game.string() + "' && '" + kTool.string() + "' --out out " + c.level);
-      EXPECT_EQ(run.exitCode, 1) << run.output;
-      EXPECT_NE(run.output.find("make_start_map: level " + c.level + ": "), std::string::npos) << run.output;
-      for (const std::string& said : c.said)
-        EXPECT_NE(run.output.find(said), std::string::npos) << run.output;
-      EXPECT_FALSE(fs::exists(written / (c.level + ".xml")));
-    }
-    const RunResult run = RunFromRoot("cd '" + game.string() + "' && '" + kTool.string() + "' --out out " + stored);
-    ASSERT_EQ(run.exitCode, 0) << run.output;
+    SCOPED_TRACE(c.name);
+    const std::string problem = LevelNameCheck().ScriptProblem("Probe", c.name);
+    if (c.said.empty())
+      EXPECT_EQ(problem, "");
+    else
+      EXPECT_TRUE(problem.rfind("the object \"Probe\" names the script \"" + c.name + "\", ", 0) == 0 &&
+                  problem.find(c.said) != std::string::npos)
+          << problem;
+    EXPECT_EQ(ScriptObjectsPool::GetInstance()->GetScriptClass(c.name) != nullptr, problem.empty())
+        << "the tool and the engine disagree";
   }
 
-  // The engine, in the game's folder, loads the map and runs a frame.
-  const fs::path before = fs::current_path();
-  const bool console = gConsoleEnabled;
-  gConsoleEnabled = true;  // the log keeps lines only while the console is on
-  fs::current_path(game);
-  PrepareArchives();
-  RegisterEngineComponents();
-  const bool loaded = StateSerializer().LoadState(true, (written / (stored + ".xml")).string());
-  GSM* gsm = GSM::GetInstance();
-  if (loaded)
-    gsm->GetTopState()->Update();
-  fs::current_path(before);
-  gConsoleEnabled = console;
-  ASSERT_TRUE(loaded);
-  bool started = false;
-  for (const LogRecord& record : GetLogHistory())
-    started = started || record.line.find("Spinner: turning by 0.05 per frame") != std::string::npos;
-  EXPECT_TRUE(started) << "the stored value did not reach OnStart";
-  while (!gsm->mStates.empty())
-    gsm->RemoveState(gsm->mStates.back());
+  const std::string absoluteTexture = (game / "Assets" / "Textures" / "Crate.png").string();
+  const std::string outside =
+      "which lies outside the game folder (a name may not be an absolute path or hold a \"..\" part)";
+  const struct
+  {
+    std::string kind;
+    std::string name;
+    std::string said;
+  } assets[] = {
+      {"texture", "Crate.png", ""},
+      {"texture", "Assets/Textures/Crate.png", ""},
+      {"texture", "../Outside.png", outside},
+      {"texture", absoluteTexture, outside},
+      {"texture", "Pipe.png", "which the engine cannot read: not a regular file"},
+      {"texture", "crate.png", "(Assets/Textures/Crate.png differs only in letter case)"},
+      {"sound", "Assets/Sounds/Jump.ogg", ""},
+      {"sound", "Assets/Sounds/../../../Outside.png", outside},
+  };
+  for (const auto& c : assets)
+  {
+    SCOPED_TRACE(c.name);
+    const std::string problem = c.kind == "texture" ? LevelNameCheck().TextureProblem("Probe", c.name)
+                                                    : LevelNameCheck().SoundProblem("Probe", c.name);
+    if (c.said.empty())
+      EXPECT_EQ(problem, "");
+    else
+      EXPECT_TRUE(problem.rfind("the object \"Probe\" names the " + c.kind + " \"" + c.name + "\", ", 0) == 0 &&
+                  problem.find(c.said) != std::string::npos)
+          << problem;
+  }
+
+  // A level holding such a name is not written.
+  LevelBuilder level("Climb", "Climb.xml");
+  level.AttachScript(level.Object("Probe", 0, 0), "../Outside.as");
+  EXPECT_NE(Refusal([&] { level.Save(); }).find("names the script \"../Outside.as\", which the engine refuses"),
+            std::string::npos);
+  EXPECT_FALSE(fs::exists("Climb.xml"));
+}
+
+// A stored value is checked by the engine's own converter: a text it would
+// read only in part, out of range, as another value or not at all is
+// refused, and so is a value the map's six significant digits would change.
+// What the tool takes, the game reads back as the converter writes it.
+TEST_F(LevelBuilderTest, ValuesTheEngineReadsDifferentlyAreRefused)
+{
+  const std::string notRead = "is not a value of the type";
+  const struct
+  {
+    const char* member;
+    const char* text;
+    std::string said;
+  } refused[] = {
+      {"f", "0x1p3", notRead + " float as the engine reads it"},
+      {"f", "1.5kg", notRead + " float"},
+      {"f", "1e39", notRead + " float"},
+      {"f", "nan", notRead + " float"},
+      {"f", "-inf", notRead + " float"},
+      {"f", "", notRead + " float"},
+      {"f", "3.14159265", "would be kept in the map as \"3.14159\" (a map keeps six significant digits)"},
+      {"d", "0.1234567", "would be kept in the map as \"0.123457\""},
+      {"d", "1e400", notRead + " double"},
+      {"i", "2.5", notRead + " int"},
+      {"i", "12abc", notRead + " int"},
+      {"i", "2147483648", notRead + " int"},
+      {"i", "0x10", notRead + " int"},
+      {"b", "2", notRead + " bool as the engine reads it (0 or 1)"},
+      {"b", "true", notRead + " bool"},
+      {"b", "false", notRead + " bool"},
+      {"b", " 1", notRead + " bool"},
+      {"b", "", notRead + " bool"},
+      {"c", " 0", notRead + " Color"},
+      {"c", "1, 2, 3", notRead + " Color"},
+      {"c", "1,,2,3", notRead + " Color"},
+      {"c", "nan, inf, -1e39, 5", notRead + " Color"},
+      {"c", "", notRead + " Color"},
+      {"v2", "abc, 2", notRead + " XMFLOAT2"},
+      {"v3", "1, 2", notRead + " XMFLOAT3"},
+      {"p", "1, 2, 3, 4", notRead + " Point3"},
+      {"s", "", "stores nothing: a map keeps an empty text as no value"},
+  };
+  const struct
+  {
+    const char* member;
+    const char* text;
+    const char* read;  // what the game's member holds, in the converter's text
+  } taken[] = {
+      {"f", " 2.5 ", "2.5"},
+      {"f", "0.05", "0.05"},
+      {"f", "1e-3", "0.001"},
+      {"f", "-0", "-0"},
+      {"d", "1e300", "1e+300"},
+      {"i", "-2147483648", "-2147483648"},
+      {"i", "+7", "7"},
+      {"b", "0", "0"},
+      {"b", "1", "1"},
+      {"c", "0", "0, 0, 0, 1"},
+      {"c", "1, 0.5, 0.25, 1", "1, 0.5, 0.25, 1"},
+      {"c", "1, 2, 3, 4,", "1, 2, 3, 4"},
+      {"v2", "1, 2", "1, 2"},
+      {"v3", "1.5, 2, -3", "1.5, 2, -3"},
+      {"v4", "1,2,3,4", "1, 2, 3, 4"},
+      {"p", "1, 2, 3", "1, 2, 3"},
+      {"s", "Hello, world", "Hello, world"},
+  };
+  LevelBuilder level("Values", "Values.xml");
+  for (const auto& c : refused)
+  {
+    SCOPED_TRACE(std::string(c.member) + " = \"" + c.text + "\"");
+    Script* script = level.AttachScript(level.Object("Refused", 0, 0), "Values.as");
+    const std::string refusal = Refusal([&] { level.StoreValue(script, c.member, c.text); });
+    EXPECT_NE(refusal.find("the value \"" + std::string(c.text) + "\" for the member " + c.member + " of Values.as " +
+                           c.said),
+              std::string::npos)
+        << refusal;
+    EXPECT_TRUE(script->globalVarDefaults.empty());
+  }
+  for (size_t i = 0; i < std::size(taken); ++i)
+  {
+    SCOPED_TRACE(taken[i].text);
+    Script* script = level.AttachScript(level.Object("Taken" + std::to_string(i), 0, 0), "Values.as");
+    EXPECT_EQ(Refusal([&] { level.StoreValue(script, taken[i].member, taken[i].text); }), "");
+  }
+  level.Save();
+
+  BaseState* loaded = LoadAndStart("Values.xml");
+  ASSERT_NE(loaded, nullptr);
+  std::map<std::string, GameObject*> objects;
+  for (GameObject* g : loaded->mManagedObjects.Live())
+    objects[g->mName] = g;
+  for (size_t i = 0; i < std::size(taken); ++i)
+  {
+    SCOPED_TRACE(taken[i].text);
+    GameObject* g = objects["Taken" + std::to_string(i)];
+    ASSERT_NE(g, nullptr);
+    auto* scripts = g->GetComponent<CScript>();
+    ASSERT_TRUE(scripts && !scripts->scripts.empty() && scripts->scripts.front()->mInstance);
+    AngelScript::asIScriptObject* instance = scripts->scripts.front()->mInstance;
+    std::string read = "(no such member)";
+    for (AngelScript::asUINT p = 0; p < instance->GetPropertyCount(); ++p)
+      if (std::string(instance->GetPropertyName(p)) == taken[i].member)
+      {
+        const int typeId = instance->GetPropertyTypeId(p);
+        AngelScript::asITypeInfo* type = instance->GetEngine()->GetTypeInfoById(typeId);
+        const std::string typeName = type ? type->GetName() : instance->GetEngine()->GetTypeDeclaration(typeId);
+        read = FindViewModel(typeName)->ToString(instance->GetAddressOfProperty(p));
+      }
+    EXPECT_EQ(read, taken[i].read);
+  }
+}
+
+// The types the refusal lists are exactly those a value is taken for: each
+// listed type takes a value of its own, and every other kind is refused.
+TEST_F(LevelBuilderTest, TheTypesTheMessageListsAreTheTypesThatKeepAValue)
+{
+  const std::map<std::string, std::pair<const char*, const char*>> good = {
+      {"int", {"i", "1"}},
+      {"float", {"f", "1.5"}},
+      {"double", {"d", "2.5"}},
+      {"bool", {"b", "1"}},
+      {"Color", {"c", "0"}},
+      {"XMFLOAT2", {"v2", "1, 2"}},
+      {"XMFLOAT3", {"v3", "1, 2, 3"}},
+      {"XMFLOAT4", {"v4", "1, 2, 3, 4"}},
+      {"Point3", {"p", "1, 2, 3"}},
+      {"QuarnString", {"s", "x"}},
+  };
+  const struct
+  {
+    const char* member;
+    const char* type;
+  } noValue[] = {{"u", "uint"}, {"i8", "int8"},    {"i64", "int64"},       {"str", "string"},
+                 {"r", "Rect"}, {"vec", "Vector"}, {"other", "GameObject"}};
+  LevelBuilder level("Types", "Types.xml");
+  std::string listed;
+  for (const auto& c : noValue)
+  {
+    SCOPED_TRACE(c.type);
+    Script* script = level.AttachScript(level.Object("NoValue", 0, 0), "Values.as");
+    const std::string refusal = Refusal([&] { level.StoreValue(script, c.member, "0"); });
+    const std::string lead = "the member " + std::string(c.member) + " of Values.as is a " + c.type +
+                             ", which a map keeps no value for (stored values exist for ";
+    ASSERT_EQ(refusal.rfind(lead, 0), 0u) << refusal;
+    listed = refusal.substr(lead.size(), refusal.find(" members)") - lead.size());
+  }
+  // "a, b and c": the types, each once.
+  std::set<std::string> types;
+  std::string rest = listed;
+  for (size_t and_; (and_ = rest.find(" and ")) != std::string::npos;)
+    rest.replace(and_, 5, ", ");
+  for (size_t start = 0, comma;; start = comma + 2)
+  {
+    comma = rest.find(", ", start);
+    types.insert(rest.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+    if (comma == std::string::npos)
+      break;
+  }
+  std::set<std::string> expected;
+  for (const auto& [type, value] : good)
+    expected.insert(type);
+  EXPECT_EQ(types, expected) << listed;
+  for (const std::string& type : types)
+  {
+    SCOPED_TRACE(type);
+    ASSERT_TRUE(good.count(type)) << "a listed type with no member to try";
+    Script* script = level.AttachScript(level.Object("Listed", 0, 0), "Values.as");
+    EXPECT_EQ(Refusal([&] { level.StoreValue(script, good.at(type).first, good.at(type).second); }), "");
+  }
+}
+
+// A prefab made from a level's object: written by the engine's prefab writer
+// where the engine reads prefabs, with its components and stored values, and
+// not in the map. A name that cannot be a file, a name the game lacks, a
+// second prefab of one name or an object tied to another is refused, and
+// nothing of that prefab is written.
+TEST_F(LevelBuilderTest, MakesPrefabsTheEngineReads)
+{
+  fs::remove_all("Assets/Prefabs");  // made when missing
+  {
+    LevelBuilder level("Shop", "Shop.xml");
+    level.Add<CCamera>(level.Object("Main Camera", 0, 0, -10));
+    GameObject* coin = level.Object("Coin", 0, 0, 0, 0.5f, 0.5f);
+    level.Sprite(coin, "Ball.png");
+    CPhysics* body = level.Body(coin, 1.0f);
+    body->mIsGravityOn = false;
+    level.StoreValue(level.AttachScript(coin, "Spinner.as"), "turnPerFrame", "0.25");
+    level.MakePrefab(coin);
+    level.Object("Counter", 1, 1);
+    level.Save();
+    EXPECT_EQ(level.PrefabFiles(), std::vector<std::string>{"Assets/Prefabs/Coin.prefab"});
+  }
+  const std::string map = ReadFile("Shop.xml");
+  EXPECT_NE(map.find("<mName>Counter</mName>"), std::string::npos);
+  EXPECT_EQ(map.find("<mName>Coin</mName>"), std::string::npos);
+
+  Prefab read;
+  read.mName = "Coin";
+  read.mPath = "Assets/Prefabs/Coin.prefab";
+  ASSERT_NO_THROW(read.LoadFromFile());
+  GameObject* dormant = read.GetDormantObject();
+  ASSERT_NE(dormant, nullptr);
+  EXPECT_EQ(dormant->mName, "Coin");
+  EXPECT_EQ(dormant->transform->scale.x, 0.5f);
+  auto* body = static_cast<CPhysics*>(dormant->FindComponent(CPhysics::ClassName(), false));
+  ASSERT_NE(body, nullptr);
+  EXPECT_EQ(body->GetMass(), 1.0f);
+  EXPECT_FALSE(body->mIsGravityOn);
+  auto* scripts = static_cast<CScript*>(dormant->FindComponent(CScript::ClassName(), false));
+  ASSERT_TRUE(scripts && scripts->scripts.size() == 1u);
+  ASSERT_EQ(scripts->scripts.front()->globalVarDefaults.size(), 1u);
+  EXPECT_EQ(scripts->scripts.front()->globalVarDefaults.front().savedDefault, "0.25");
+
+  const struct
+  {
+    const char* name;
+    std::function<void(LevelBuilder&)> build;
+    std::string said;
+    const char* file;
+  } refused[] = {
+      {"a name that is no file", [](LevelBuilder& level) { level.MakePrefab(level.Object("../Coin", 0, 0)); },
+       "the object \"../Coin\" cannot be a prefab: invalid prefab name", "Assets/Coin.prefab"},
+      {"a texture the game lacks",
+       [](LevelBuilder& level) {
+         GameObject* gem = level.Object("Gem", 0, 0);
+         level.Sprite(gem, "Gem.png");
+         level.MakePrefab(gem);
+       },
+       "the prefab \"Gem\" names what the game folder", "Assets/Prefabs/Gem.prefab"},
+      {"two of one name",
+       [](LevelBuilder& level) {
+         level.MakePrefab(level.Object("Twin", 0, 0));
+         level.MakePrefab(level.Object("Twin", 1, 0));
+       },
+       "the level makes two prefabs named \"Twin\"", "Assets/Prefabs/Twin.prefab"},
+      {"a child",
+       [](LevelBuilder& level) {
+         GameObject* child = level.Object("Child", 0, 0);
+         child->mParent = level.Object("Parent", 0, 0);
+         level.MakePrefab(child);
+       },
+       "the object \"Child\" cannot be a prefab: it has a parent", "Assets/Prefabs/Child.prefab"},
+  };
+  for (const auto& c : refused)
+  {
+    SCOPED_TRACE(c.name);
+    LevelBuilder level("Refused", "Refused.xml");
+    EXPECT_NE(Refusal([&] { c.build(level); }).find(c.said), std::string::npos);
+    EXPECT_FALSE(fs::exists(c.file));
+  }
+  EXPECT_FALSE(fs::exists("Refused.xml"));
+}
+
+// What the README tells a level to set on a body reaches the game: gravity
+// off, a collision id and the state's table that lets it meet id 0, a trigger.
+TEST_F(LevelBuilderTest, BodyFieldsALevelSetsReachTheGame)
+{
+  {
+    LevelBuilder level("Space", "Space.xml");
+    GameObject* ship = level.Object("Ship", 0, 0);
+    CPhysics* body = level.Body(ship, 1.0f);
+    body->mIsGravityOn = false;
+    body->mCollisionID = 3;
+    body->mDampingX = body->mDampingY = 1.0f;
+    CPhysics* zone = level.Body(level.Object("Zone", 2, 0), 0.0f);
+    zone->mIsTriggered = true;
+    level.State().collisionTable[3][0] = level.State().collisionTable[0][3] = true;
+    level.Save();
+  }
+  ASSERT_TRUE(StateSerializer().LoadState(true, "Space.xml"));
+  BaseState* loaded = GSM::GetInstance()->GetTopState();
+  std::map<std::string, CPhysics*> bodies;
+  for (GameObject* g : loaded->mManagedObjects.Live())
+    bodies[g->mName] = static_cast<CPhysics*>(g->FindComponent(CPhysics::ClassName(), false));
+  ASSERT_TRUE(bodies["Ship"] && bodies["Zone"]);
+  EXPECT_FALSE(bodies["Ship"]->mIsGravityOn);
+  EXPECT_EQ(bodies["Ship"]->mCollisionID, 3);
+  EXPECT_EQ(bodies["Ship"]->mDampingX, 1.0f);
+  EXPECT_TRUE(bodies["Zone"]->mIsTriggered);
+  EXPECT_TRUE(bodies["Zone"]->mIsGravityOn);
+  EXPECT_TRUE(loaded->collisionTable[3][0] && loaded->collisionTable[0][3]);
 }
 }  // namespace
