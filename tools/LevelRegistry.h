@@ -1,7 +1,8 @@
 #pragma once
-// The levels of tools/levels/: every file there is compiled into the level tool
-// (CMake finds them; nothing to list) and names its level after itself, so
-// tools/levels/Level2.cpp makes Level2 and writes Level2.xml.
+// The levels of one game: every file of its level folder (a game's levels/,
+// the sample's tools/levels/) is compiled into its level tool (CMake finds
+// them; nothing to list) and names its level after itself, so
+// levels/Level2.cpp makes Level2 and writes Level2.xml.
 //
 //   BRIVEL_LEVEL(level)
 //   {

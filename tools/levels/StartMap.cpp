@@ -3,9 +3,10 @@
 // spark fountain, the title, and a director that counts the level's time and
 // the jumps down in the top right corner, then loads Level2.xml.
 //
-// A level file is a function that makes objects and saves them. Copy this one
-// to tools/levels/<Name>.cpp, change what it makes, then build the level tool
-// and run it from the repository root; it writes <Name>.xml there.
+// A level file is a function that makes objects and saves them. A game of its
+// own keeps its level files in its levels/ folder and builds them with
+// tools/levels.sh from its folder (see README, "Making a level"); the
+// sample's are built with the engine into build/make_start_map.
 
 #include "objects/GameObject.h"
 #include "physics/CPhysics.h"
