@@ -45,4 +45,6 @@ fi
 # The build looks for new level files each time it runs.
 cmake --build "$tool_build" --target make_start_map >"$log" 2>&1 ||
   { cat "$log" >&2; fail "the levels do not build (the lines above say why)"; }
+# What the compiler warned of in the game's level files.
+grep -A2 "warning:" "$log" >&2 || true
 exec "$tool_build/make_start_map" "$@"
