@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "TestScratch.h"
+#include "WorkingFolder.h"
 #include "core/Config.h"
 #include "core/Log.h"
 #include "objects/BaseState.h"
@@ -384,17 +385,18 @@ TEST_F(LevelToolTest, ChecksEveryNameAgainstTheGameFolderAndStoresScriptValues)
   }
 
   // The engine, in the game's folder, loads the map and runs a frame.
-  const fs::path before = fs::current_path();
   const bool console = gConsoleEnabled;
   gConsoleEnabled = true;  // the log keeps lines only while the console is on
-  fs::current_path(game);
-  PrepareArchives();
-  RegisterEngineComponents();
-  const bool loaded = StateSerializer().LoadState(true, (written / (stored + ".xml")).string());
+  bool loaded = false;
   GSM* gsm = GSM::GetInstance();
-  if (loaded)
-    gsm->GetTopState()->Update();
-  fs::current_path(before);
+  {
+    const WorkingFolder in(game);
+    PrepareArchives();
+    RegisterEngineComponents();
+    loaded = StateSerializer().LoadState(true, (written / (stored + ".xml")).string());
+    if (loaded)
+      gsm->GetTopState()->Update();
+  }
   gConsoleEnabled = console;
   ASSERT_TRUE(loaded);
   bool started = false;
