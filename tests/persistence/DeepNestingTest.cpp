@@ -169,7 +169,8 @@ TEST_F(DeepNestingTest, WritersRefuseWhatTheReaderWouldRefuseAndKeepTheOldFile)
     EXPECT_EQ(ReadWholeFile(path), old);
     // Nothing else was left beside it.
     size_t files = 0;
-    for (const auto& entry : fs::directory_iterator(fs::path(path).parent_path().empty() ? "." : fs::path(path).parent_path()))
+    for (const auto& entry :
+         fs::directory_iterator(fs::path(path).parent_path().empty() ? "." : fs::path(path).parent_path()))
       files += entry.is_regular_file();
     EXPECT_EQ(files, 1u);
     fs::remove(path);
@@ -228,9 +229,10 @@ TEST_F(DeepNestingTest, PrefabsAtTheLimitReadOnAWorkerAndBeyondItAreRefused)
 TEST_F(DeepNestingTest, WrittenTextIsCountedAsTheReaderCountsIt)
 {
   const auto nested = [](unsigned levels, const std::string& inner) {
-    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?>\n"
-                       "<!DOCTYPE boost_serialization>\n"
-                       "<boost_serialization signature=\"serialization::archive\" version=\"10\">\n";
+    std::string text =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?>\n"
+        "<!DOCTYPE boost_serialization>\n"
+        "<boost_serialization signature=\"serialization::archive\" version=\"10\">\n";
     for (unsigned i = 0; i < levels; ++i)
       text += "<e name=\"a/>b<c\">";
     text += inner;

@@ -53,8 +53,10 @@ TEST_F(MissingPrefabTest, TheLineNamesThePrefabAndWhereItWasLookedFor)
       {"Stored", false,
        "\"Stored\", looked in Assets/Prefabs (Assets/Prefabs/Stored.prefab is there but was not loaded: Config.ini "
        "does not load prefabs at start)"},
-      {"Stored", true, "\"Stored\", looked in Assets/Prefabs (Assets/Prefabs/Stored.prefab is there but was not loaded)"},
-      {"../Crate", false, "\"../Crate\", which no prefab file can be named (" + std::string(FileStemProblem("../Crate")) + ")"},
+      {"Stored", true,
+       "\"Stored\", looked in Assets/Prefabs (Assets/Prefabs/Stored.prefab is there but was not loaded)"},
+      {"../Crate", false,
+       "\"../Crate\", which no prefab file can be named (" + std::string(FileStemProblem("../Crate")) + ")"},
   };
   ObjectFactory* factory = ObjectFactory::GetInstance();
   for (const auto& c : cases)

@@ -52,7 +52,8 @@ TEST_F(MissingPrefabGameTest, InstantiateNamesTheMissingPrefabAndWhereItLooked)
     std::string told;
   } cases[] = {
       {"Ghost", missing + "\"Ghost\", looked in Assets/Prefabs\n"},
-      {"crate", missing + "\"crate\", looked in Assets/Prefabs (Assets/Prefabs/Crate.prefab differs only in letter case)\n"},
+      {"crate",
+       missing + "\"crate\", looked in Assets/Prefabs (Assets/Prefabs/Crate.prefab differs only in letter case)\n"},
   };
   for (const auto& c : cases)
   {
