@@ -45,7 +45,7 @@ GameObject* ObjectFactory::Instantiate(std::string prefabName)
   }
   GameObject* obj = CreateGameObject(prefabName);
   Prefab* prefab = mFindPrefab ? mFindPrefab(prefabName) : nullptr;
-  ApplyPrefab(prefab, obj);
+  ApplyNamedPrefab(prefab, obj, prefabName);
   return obj;
 }
 
@@ -53,9 +53,15 @@ GameObject* ObjectFactory::InstantiatePrefab(std::string prefabName) { return In
 
 void ObjectFactory::ApplyPrefab(Prefab* prefab, GameObject* obj)
 {
+  ApplyNamedPrefab(prefab, obj, obj ? obj->GetName() : std::string());
+}
+
+void ObjectFactory::ApplyNamedPrefab(Prefab* prefab, GameObject* obj, const std::string& name)
+{
   if (!prefab || !mApplyPrefab)
   {
-    Log(3, "Could not find Prefab to Instantiate");
+    // The object is still made, so the author's only sign is this line.
+    Log(3, "Could not find Prefab to Instantiate: \"" + name + "\"" + (mPrefabPlace ? mPrefabPlace(name) : ""));
     return;
   }
   mApplyPrefab(prefab, obj);
@@ -133,8 +139,9 @@ void ObjectFactory::CopyObjectInto(const GameObject& dormant, GameObject* target
   }
 }
 
-void ObjectFactory::SetPrefabHooks(PrefabFinder finder, PrefabApplier applier)
+void ObjectFactory::SetPrefabHooks(PrefabFinder finder, PrefabApplier applier, PrefabPlace place)
 {
+  mPrefabPlace = place;
   mFindPrefab = finder;
   mApplyPrefab = applier;
 }

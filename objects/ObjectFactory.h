@@ -18,11 +18,14 @@ public:
   static ObjectFactory* GetInstance();
 
   // A new managed object of that name in the active state, filled from the
-  // prefab of that name. Null (and logged) while the active state is being
-  // unloaded. Throws std::runtime_error("No active state").
+  // prefab of that name. Without such a prefab the object keeps only its
+  // transform (it is not null) and the log names the prefab and where it was
+  // looked for. Null (and logged) while the active state is being unloaded.
+  // Throws std::runtime_error("No active state").
   GameObject* Instantiate(std::string prefabName);
   GameObject* InstantiatePrefab(std::string prefabName);
-  // Null prefab: logs "Could not find Prefab to Instantiate" and returns.
+  // Null prefab: logs "Could not find Prefab to Instantiate" with the
+  // object's name as the prefab's, and returns.
   void ApplyPrefab(Prefab* prefab, GameObject* obj);
   // A new, only constructed component of that class, or null.
   Component* CreateComponent(std::string className);
@@ -47,11 +50,17 @@ public:
   void CopyObjectInto(const GameObject& dormant, GameObject* target, const std::string& name);
 
   // Prefabs live in the persistence layer, which plugs in here: how a prefab is
-  // found by name and how one is applied to an object.
+  // found by name, how one is applied to an object, and where a prefab of a
+  // name is looked for (said when there is none).
   using PrefabFinder = Prefab* (*)(const std::string& name);
   using PrefabApplier = void (*)(Prefab* prefab, GameObject* obj);
-  void SetPrefabHooks(PrefabFinder finder, PrefabApplier applier);
+  using PrefabPlace = std::string (*)(const std::string& name);
+  void SetPrefabHooks(PrefabFinder finder, PrefabApplier applier, PrefabPlace place = nullptr);
 
   PrefabFinder mFindPrefab = nullptr;
   PrefabApplier mApplyPrefab = nullptr;
+  PrefabPlace mPrefabPlace = nullptr;
+
+private:
+  void ApplyNamedPrefab(Prefab* prefab, GameObject* obj, const std::string& name);
 };

@@ -49,14 +49,17 @@ int CreateTemporary(const fs::path& target, std::string& name)
 }
 
 // The new file takes the permission bits of the one it replaces, so a save
-// does not widen or narrow who may read it. 0, or the reason it failed.
+// does not widen or narrow who may read it. Only those: a set-user-id,
+// set-group-id or sticky bit is no part of a saved file's contents, and
+// carried over it would make the new text run with its owner's rights.
+// 0, or the reason it failed.
 int KeepMode(int fd, const fs::path& target)
 {
   struct stat st
   {};
   if (::stat(target.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
     return 0;  // nothing to keep: a new file has the usual mode
-  return ::fchmod(fd, st.st_mode & 07777) == 0 ? 0 : errno;
+  return ::fchmod(fd, st.st_mode & 0777) == 0 ? 0 : errno;
 }
 
 // 0 once the whole text is on disk, else the reason it is not.

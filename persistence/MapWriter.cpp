@@ -1,33 +1,34 @@
 #include "persistence/MapWriter.h"
 
-#include <sstream>
 #include <stdexcept>
-
-#include <boost/archive/xml_oarchive.hpp>
 
 #include "persistence/ArchiveIdCheck.h"
 #include "persistence/ArchiveSetup.h"
+#include "persistence/BoundedXmlText.h"
 #include "persistence/FileReplace.h"
 #include "persistence/StateArchives.h"
 
-std::string WriteMapText(const BaseState& state)
+namespace
+{
+std::string MapText(const BaseState& state, const std::string& source)
 {
   PrepareArchives();
-  std::ostringstream text;
+  BoundedXmlText text(source);
   unsigned long errorsBefore = gArchiveMemberErrors;
-  {
-    boost::archive::xml_oarchive ar(text, 0);
-    ar << boost::serialization::make_nvp("b", state);
-  }
+  text.Write("b", state);
   if (gArchiveMemberErrors != errorsBefore)
     throw std::runtime_error("archive errors while writing the map");
-  CheckWrittenNumbers(text.str());
-  return text.str();
+  CheckWrittenNumbers(text.Text());
+  return text.Text();
 }
+}  // namespace
+
+std::string WriteMapText(const BaseState& state) { return MapText(state, "the map"); }
 
 void WriteMapFile(const BaseState& state, const std::string& path)
 {
-  const std::string text = WriteMapText(state);
+  // Everything is refused before the file is touched.
+  const std::string text = MapText(state, path);
   // A failed write (a full disk, a size limit) leaves the old map whole.
   std::string problem;
   if (!ReplaceFileContents(path, text, problem))

@@ -7,7 +7,9 @@
 class BaseState;
 
 // Throws std::runtime_error when the file cannot be written or a member
-// could not be archived.
+// could not be archived, and ArchiveDepthError (a std::runtime_error) for a
+// state nested deeper than the map reader takes (BoundedXmlText.h); the file
+// is left as it was.
 void WriteMapFile(const BaseState& state, const std::string& path);
-// The map's archive text.
+// The map's archive text; throws as WriteMapFile does.
 std::string WriteMapText(const BaseState& state);

@@ -4,14 +4,13 @@
 #include <sstream>
 #include <stdexcept>
 
-#include <boost/archive/xml_oarchive.hpp>
-
 #include "core/FileStem.h"
 #include "core/GameFile.h"
 #include "core/Log.h"
 #include "objects/GameObject.h"
 #include "persistence/ArchiveIdCheck.h"
 #include "persistence/ArchiveSetup.h"
+#include "persistence/BoundedXmlText.h"
 #include "persistence/FileReplace.h"
 #include "persistence/LoadSession.h"
 #include "persistence/ObjectArchives.h"
@@ -78,21 +77,19 @@ void Prefab::CreateFromObject(GameObject* source)
 void Prefab::WriteFile(const GameObject& source)
 {
   PrepareArchives();
-  std::ostringstream text;
+  // A prefab nested deeper than the reader takes is refused unwritten.
+  BoundedXmlText text(mPath);
   unsigned long errorsBefore = gArchiveMemberErrors;
-  {
-    boost::archive::xml_oarchive ar(text, 0);
-    ar << boost::serialization::make_nvp("g", source);
-  }
+  text.Write("g", source);
   // A member the archive could not write would be missing from the file.
   if (gArchiveMemberErrors != errorsBefore)
     throw std::runtime_error("archive errors while writing " + mPath + ", prefab file not written");
-  CheckWrittenNumbers(text.str());
+  CheckWrittenNumbers(text.Text());
   // A failed write never leaves half a prefab.
   std::string problem;
-  if (!ReplaceFileContents(mPath, text.str(), problem))
+  if (!ReplaceFileContents(mPath, text.Text(), problem))
     throw std::runtime_error("Could not write prefab file: " + mPath + " (" + problem + ")");
-  mArchiveText = text.str();
+  mArchiveText = text.Text();
 }
 
 void Prefab::LoadFromFile()

@@ -15,7 +15,9 @@ class Prefab
 public:
   // An empty prefab, named and read by the registry's loading task.
   Prefab() = default;
-  // Copies the source object and writes the prefab file.
+  // Copies the source object and writes the prefab file. A file that could
+  // not be written, or that the reader would refuse (nested deeper than it
+  // takes), is logged with its reason and the old file is left as it was.
   explicit Prefab(GameObject* source);
   // Shares the source's dormant object.
   Prefab(const Prefab& other) = default;

@@ -6,6 +6,8 @@
 #include <set>
 
 #include "core/Config.h"
+#include "core/FileStem.h"
+#include "core/LetterCase.h"
 #include "core/Log.h"
 #include "objects/FileIDException.h"
 #include "objects/ObjectFactory.h"
@@ -18,10 +20,27 @@ namespace
 {
 PrefabRegistry* gRegistry = nullptr;
 
+// Where a prefab of that name was looked for, told when the registry has
+// none: its folder, and why the file there (or one named but for letter
+// case) was not the one.
+std::string PrefabPlace(const std::string& name)
+{
+  if (const char* problem = FileStemProblem(name))
+    return std::string(", which no prefab file can be named (") + problem + ")";
+  const std::string path = Prefab::PathFor(name);
+  std::string place = ", looked in " + fs::path(path).parent_path().generic_string();
+  std::error_code error;
+  if (!fs::exists(path, error))
+    return place + LetterCaseHint(path);
+  place += " (" + path + " is there but was not loaded";
+  return place + (gLoadPrefabsAtStart ? ")" : ": Config.ini does not load prefabs at start)");
+}
+
 // The object factory finds and applies prefabs through the registry.
 const bool gHooksInstalled = [] {
   ObjectFactory::GetInstance()->SetPrefabHooks([](const std::string& name) { return GetPrefabRegistry()->Find(name); },
-                                               [](Prefab* prefab, GameObject* obj) { prefab->Instantiate(obj); });
+                                               [](Prefab* prefab, GameObject* obj) { prefab->Instantiate(obj); },
+                                               PrefabPlace);
   return true;
 }();
 }  // namespace

@@ -74,7 +74,8 @@ TEST_F(ObjectFactoryTest, InstantiateWithoutSuchAPrefabGivesABareNamedObject)
   EXPECT_EQ(a->GetName(), "Ghost");
   EXPECT_EQ(a->mComponents.size(), 1u);  // only its transform
   EXPECT_TRUE(state->mManagedObjects.IsLive(a));
-  EXPECT_EQ(CountLogged("Could not find Prefab to Instantiate"), 1);
+  // Without the prefab registry's place to say, the line names the prefab.
+  EXPECT_EQ(CountLogged("Could not find Prefab to Instantiate: \"Ghost\""), 1);
   GameObject* b = factory->Instantiate("Ghost");
   EXPECT_NE(a->GetID(), b->GetID());
 }
@@ -116,7 +117,8 @@ TEST_F(ObjectFactoryTest, InstantiatingAPrefabTwiceGivesEqualComponentSets)
     EXPECT_EQ(copy->value, 3);
     EXPECT_EQ(copy->initialised, 1);
   }
-  EXPECT_EQ(CountLogged("Could not find Prefab to Instantiate"), 0);
+  for (const LogRecord& r : GetLogHistory())
+    EXPECT_EQ(r.line.find("Could not find Prefab to Instantiate"), std::string::npos) << r.line;
 }
 
 TEST_F(ObjectFactoryTest, CreateComponentIsOnlyConstructed)

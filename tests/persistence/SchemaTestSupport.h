@@ -15,6 +15,7 @@
 #include <boost/archive/xml_oarchive.hpp>
 #include <boost/serialization/nvp.hpp>
 
+#include "WorkingFolder.h"
 #include "core/Config.h"
 #include "core/Log.h"
 #include "persistence/ArchiveExports.h"
@@ -162,14 +163,8 @@ inline std::vector<std::string> ArchiveErrors()
 }
 
 // The source tree as working directory for one scope.
-class InSourceTree
+class InSourceTree : public WorkingFolder
 {
 public:
-  InSourceTree() : mPrevious(std::filesystem::current_path()) { std::filesystem::current_path(BRIVEL_SOURCE_DIR); }
-  ~InSourceTree() { std::filesystem::current_path(mPrevious); }
-  InSourceTree(const InSourceTree&) = delete;
-  InSourceTree& operator=(const InSourceTree&) = delete;
-
-private:
-  std::filesystem::path mPrevious;
+  InSourceTree() : WorkingFolder(BRIVEL_SOURCE_DIR) {}
 };

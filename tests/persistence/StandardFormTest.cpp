@@ -129,13 +129,10 @@ protected:
   // The text the prefab writer writes for `object`, in a folder of its own.
   static std::string PrefabText(GameObject* object)
   {
-    const fs::path previous = fs::current_path();
     const fs::path root = fs::path(TestScratchDir()) / "standard_prefabs";
     fs::create_directories(root / "Assets" / "Prefabs");
-    fs::current_path(root);
-    Prefab written(object);
-    fs::current_path(previous);
-    return written.mArchiveText;
+    const WorkingFolder in(root);
+    return Prefab(object).mArchiveText;
   }
 
   InSourceTree sources;

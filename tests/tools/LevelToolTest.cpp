@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "TestScratch.h"
+#include "WorkingFolder.h"
 #include "core/Config.h"
 #include "core/Log.h"
 #include "objects/BaseState.h"
@@ -291,11 +292,12 @@ TEST_F(LevelToolTest, AGameBuildsItsOwnLevelFilesFromItsOwnFolder)
       << run.output;
 
   // The engine, in the game's folder, loads the map.
-  const fs::path before = fs::current_path();
-  fs::current_path(game);
-  StartLevelToolEngine();
-  const bool loaded = StateSerializer().LoadState(true, "Cave.xml");
-  fs::current_path(before);
+  bool loaded = false;
+  {
+    const WorkingFolder in(game);
+    StartLevelToolEngine();
+    loaded = StateSerializer().LoadState(true, "Cave.xml");
+  }
   ASSERT_TRUE(loaded);
   BaseState* level = GSM::GetInstance()->GetTopState();
   ASSERT_NE(level, nullptr);

@@ -18,6 +18,7 @@
 
 #include "LogCapture.h"
 #include "TestScratch.h"
+#include "WorkingFolder.h"
 #include "editor/IntellisenseRegistry.h"
 #include "script/ScriptClassInfo.h"
 #include "script/ScriptObjectsPool.h"
@@ -319,8 +320,7 @@ TEST_F(ScriptReferenceTest, TheHeadsExamplesBuildAsScripts)
   fs::create_directories(dir / "Assets/Scripts");
   fs::copy_file(fs::path(BRIVEL_SOURCE_DIR) / "Assets/Scripts/_ASRegistrations_.as",
                 dir / "Assets/Scripts/_ASRegistrations_.as", fs::copy_options::overwrite_existing);
-  const fs::path oldDir = fs::current_path();
-  fs::current_path(dir);
+  const WorkingFolder in(dir);
   int n = 0;
   for (const Block& example : examples)
   {
@@ -336,7 +336,6 @@ TEST_F(ScriptReferenceTest, TheHeadsExamplesBuildAsScripts)
     EXPECT_EQ(log.Count("WARN "), 0) << log.All();
     delete info;
   }
-  fs::current_path(oldDir);
 }
 
 // The head's list of global functions by topic names only functions (or

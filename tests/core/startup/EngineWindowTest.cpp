@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "TestScratch.h"
+#include "WorkingFolder.h"
 #include "core/Engine.h"
 #include "core/ISerializeable.h"
 #include "platform/fmod/RecordingBackend.h"
@@ -541,17 +542,17 @@ TEST(EngineMessages, MinimiseAndRestoreSizeMessages)
 TEST(EngineMessages, CloseSavesSettingsAndPostsQuit)
 {
   // The settings archives go to the working directory.
-  const std::filesystem::path previous = std::filesystem::current_path();
   const std::filesystem::path dir = std::filesystem::path(TestScratchDir()) / "close_saves_settings";
   std::filesystem::create_directories(dir);
-  std::filesystem::current_path(dir);
-  win32::ClearMessageQueue();
-  ISerializeable settings(nullptr, "CloseTest");
-  ASSERT_EQ(ISerializeable::GetList().back(), &settings);
-  EXPECT_EQ(WndProc(nullptr, WM_CLOSE, 0, 0), 0);
-  EXPECT_TRUE(ISerializeable::GetList().empty());
-  EXPECT_TRUE(std::filesystem::is_regular_file("CloseTest_ISerializable.xml"));
-  std::filesystem::current_path(previous);
+  {
+    const WorkingFolder in(dir);
+    win32::ClearMessageQueue();
+    ISerializeable settings(nullptr, "CloseTest");
+    ASSERT_EQ(ISerializeable::GetList().back(), &settings);
+    EXPECT_EQ(WndProc(nullptr, WM_CLOSE, 0, 0), 0);
+    EXPECT_TRUE(ISerializeable::GetList().empty());
+    EXPECT_TRUE(std::filesystem::is_regular_file("CloseTest_ISerializable.xml"));
+  }
   std::filesystem::remove_all(dir);
   ASSERT_EQ(win32::QueuedMessageCount(), 1u);
   MSG msg{};

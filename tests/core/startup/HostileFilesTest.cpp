@@ -4,15 +4,14 @@
 // with 0 instead of hanging, filling the memory or running out of stack.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
-#include <vector>
 
+#include "DeepChain.h"
 #include "HeadlessGame.h"
-#include "objects/GSM.h"
-#include "objects/ObjectFactory.h"
+#include "WorkingFolder.h"
 #include "persistence/CheckedXmlIArchive.h"
 #include "persistence/Prefab.h"
 
@@ -50,46 +49,35 @@ public:
     WriteScript(name, text);
     WriteScriptedMap("Scripted.xml", {name});
   }
-  // A start map of a parent chain, written by the engine's writer.
+  // A start map of a parent chain, as the archive library writes it: the
+  // engine's writer refuses to write it.
   void WriteDeepStartMap()
   {
-    // The writer lists objects by address and writes each whole where it
-    // first meets it: each is the parent of the one below it in memory.
     auto* level = new BlankState();
-    std::vector<GameObject*> links;
-    for (int i = 0; i < kDeepChain; ++i)
-      links.push_back(level->mManagedObjects.Create(level, true, "Link" + std::to_string(i)));
-    std::sort(links.begin(), links.end(), std::less<GameObject*>());
-    for (size_t i = 0; i + 1 < links.size(); ++i)
-      links[i]->mParent = links[i + 1];
-    WriteMapFile(*level, (dir / "Deep.xml").string());
+    ChainInLevel(*level, kDeepChain);
+    const fs::path path = dir / "Deep.xml";
+    EXPECT_THROW(WriteMapFile(*level, path.string()), ArchiveDepthError);
+    EXPECT_FALSE(fs::exists(path));
+    std::ofstream(path, std::ios::binary) << LibraryMapText(*level);
     level->RebuildPropertyTable();
     level->Shutdown();
     WriteConfig("Deep.xml", false);
   }
-  // A prefab of a parent chain, written by the engine's prefab writer, read
-  // when prefabs load at start.
+  // A prefab of a parent chain, as the archive library writes it (the
+  // engine's prefab writer refuses to), read when prefabs load at start.
   void WriteDeepPrefabAtStart()
   {
-    const fs::path previous = fs::current_path();
-    fs::current_path(dir);
-    GSM* gsm = GSM::GetInstance();
-    auto* state = new BlankState();
-    state->active = true;
-    gsm->PushState(state);
-    GameObject* head = nullptr;
-    GameObject* child = nullptr;
-    for (int i = 0; i < kDeepChain; ++i)
+    auto* level = new BlankState();
+    GameObject* head = ChainInLevel(*level, kDeepChain, "Deep");
+    const fs::path path = dir / "Assets/Prefabs/Deep.prefab";
     {
-      GameObject* g = ObjectFactory::GetInstance()->CreateGameObject(i ? "Link" + std::to_string(i) : "Deep");
-      (child ? child->mParent : head) = g;
-      child = g;
+      const WorkingFolder in(dir);
+      Prefab refused(head);
     }
-    Prefab written(head);
-    EXPECT_TRUE(fs::is_regular_file(written.GetPath()));
-    while (!gsm->mStates.empty())
-      gsm->RemoveState(gsm->mStates.back());
-    fs::current_path(previous);
+    EXPECT_FALSE(fs::exists(path));
+    std::ofstream(path, std::ios::binary) << LibraryPrefabText(*head);
+    level->RebuildPropertyTable();
+    level->Shutdown();
     WriteConfig("StartMap.xml", true);
   }
 };
