@@ -130,7 +130,13 @@ void CSound::SetSound(const std::string& soundFile)
 
 void CSound::SetIsMusic(bool music) { isMusic = music; }
 
-bool CSound::GetIsPlaying() { return isPlaying; }
+// A sound that could not be loaded stays silent, so it never reports playing;
+// isPlaying itself keeps the component's own record for Play and Stop.
+bool CSound::GetIsPlaying()
+{
+  const Sound* sound = mSound.Get();
+  return isPlaying && sound && sound->mFmodSound;
+}
 
 void RegisterCSound()
 {

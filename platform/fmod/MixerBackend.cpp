@@ -9,7 +9,9 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <climits>
 #include <cmath>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -85,13 +87,16 @@ public:
     mOpen = false;
   }
 
-  void* LoadSound(const char* path) override
+  void* LoadSound(const void* data, std::size_t size, const char* name) override
   {
-    if (!mOpen || !path || !*path)
+    if (!mOpen || !data || size == 0 || size > static_cast<std::size_t>(INT32_MAX))
       return nullptr;
-    Mix_Chunk* chunk = Mix_LoadWAV(path);
-    if (!chunk)
-      PlatformLog(3, std::string("Could not decode sound ") + path + ": " + Mix_GetError());
+    // The decoder reads the bytes it is given and nothing else: the chunk
+    // holds its own samples, so the bytes may go once it returns.
+    SDL_RWops* bytes = SDL_RWFromConstMem(data, static_cast<int>(size));
+    Mix_Chunk* chunk = bytes ? Mix_LoadWAV_RW(bytes, 1) : nullptr;
+    if (!chunk && name)
+      PlatformLog(3, std::string("Could not decode sound ") + name + ": " + Mix_GetError());
     return chunk;
   }
 
