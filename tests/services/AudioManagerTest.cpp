@@ -17,10 +17,12 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -420,6 +422,54 @@ TEST_F(AudioFixture, MissingSoundIsLoggedAndStaysSilent)
   EXPECT_EQ(ChannelOf(*sound), nullptr);
   EXPECT_TRUE(rec->Ops("start").empty());
   EXPECT_TRUE(rec->Ops("volume").empty());
+}
+
+// A sound file that cannot be had is read no further than the check: a pipe
+// is never waited on, a device never read. Each is logged with its file and
+// reason, stays silent and never reports playing.
+TEST_F(AudioFixture, UnreadableSoundsAreNamedWithTheirReasonAndNeverPlay)
+{
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::path(TestScratchDir()) / "unreadable_sounds";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  std::ofstream(dir / "Empty.ogg");
+  ASSERT_EQ(::mkfifo((dir / "Pipe.ogg").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", dir / "Zero.ogg");
+  fs::create_directory(dir / "Folder.ogg");
+  struct
+  {
+    const char* file;
+    std::string reason;
+  } cases[] = {
+      {"Missing.ogg", "No such file or directory"},
+      {"Pipe.ogg", "not a regular file"},
+      {"Zero.ogg", "not a regular file"},
+      {"Folder.ogg", "not a regular file"},
+      {"Empty.ogg", FMOD_ErrorString(FMOD_ERR_FORMAT)},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.file);
+    ResetLogForTests();
+    const std::string path = (dir / c.file).string();
+    auto sound = std::make_unique<CSound>();
+    sound->SetDefaults();
+    sound->Initialize();
+    sound->gameObject = &object;
+    sound->SetSound(path);
+    EXPECT_EQ(CountLogLines("Could not load sound \"" + path + "\": " + c.reason), 1);
+    EXPECT_EQ(CountLogLines("could not be loaded; it stays silent"), 1);
+    ASSERT_NE(sound->mSound.Get(), nullptr);
+    EXPECT_EQ(sound->mSound.Get()->mFmodSound, nullptr);
+    sound->Play();
+    EXPECT_FALSE(sound->GetIsPlaying());
+    sound->Stop();
+    sound->UnPause();
+    EXPECT_FALSE(sound->GetIsPlaying());
+    EXPECT_TRUE(rec->Ops("start").empty());
+  }
+  fs::remove_all(dir);
 }
 
 TEST_F(AudioFixture, StaleAndNullChannelsAreIgnored)
