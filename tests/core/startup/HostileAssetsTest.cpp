@@ -105,3 +105,19 @@ TEST_F(HostileAssetsTest, AMissingEngineFileIsNamedWithTheFolderLookedIn)
   }
 }
 }  // namespace
+
+namespace
+{
+// A script asking for a window far larger than any screen gets the screen's
+// size less a pixel, as Config.ini does, and the renderer's buffers are made.
+TEST_F(HostileAssetsTest, AResolutionLargerThanTheScreenFallsBackToTheScreen)
+{
+  WriteScript("Huge.as",
+              "void OnStart()\n{\n  ChangeResolution(100000, 100000);\n}\nvoid OnUpdate()\n{\n}\n"
+              "void OnEnd()\n{\n}\n");
+  WriteScriptedMap("Huge.xml", {"Huge.as"});
+  const std::string output = RunChecked();
+  EXPECT_EQ(CountOf(output, "ChangeResolution: 100000 x 100000 is larger than the screen, using "), 1) << output;
+  EXPECT_EQ(CountOf(output, "failed"), 0) << output;
+}
+}  // namespace
