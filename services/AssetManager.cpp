@@ -150,7 +150,10 @@ void LoadTextureImage(Texture2D& texture, const std::string& name, const std::st
   const std::string instead = std::string("; showing ") + kFallbackTexture + " instead";
   if (path.empty())
   {
-    if (!name.empty() && name != kFallbackTexture)
+    // The fallback image's own name is told by the fallback's line below.
+    const std::string fallback = kFallbackTexture;
+    const bool isFallback = fallback == name || fallback.compare(fallback.rfind('/') + 1, std::string::npos, name) == 0;
+    if (!name.empty() && !isFallback)
       Log(3, "Texture " + name + " " + AssetManager::NotFoundText() + instead);
   }
   else if (path != kFallbackTexture)
