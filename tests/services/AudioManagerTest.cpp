@@ -20,6 +20,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -698,3 +699,34 @@ TEST(MixerBackend, AnUnusableDriverFallsBackToTheSilentOne)
 }
 
 }  // namespace
+
+// A WAV file whose lengths say more than it holds (the file's own and the
+// samples' chunk, as a recorder that was cut off leaves them, or as a hostile
+// file claims 4 GB) plays what it holds; the sound fuzz target's seeds keep the
+// decoder from allocating what the header claims.
+TEST(MixerBackend, AWaveWhoseLengthsLieLoadsWhatItHolds)
+{
+  brivel::fmod::SetBackendFactory({});
+  FMOD_SYSTEM* system = nullptr;
+  ASSERT_EQ(FMOD_System_Create(&system), FMOD_OK);
+  ASSERT_EQ(FMOD_System_Init(system, 8, FMOD_INIT_NORMAL, nullptr), FMOD_OK);
+  auto le32 = [](std::uint32_t v) {
+    return std::string{char(v & 0xFF), char((v >> 8) & 0xFF), char((v >> 16) & 0xFF), char(v >> 24)};
+  };
+  const std::string format = std::string("fmt ") + le32(16) + std::string("\x01\x00\x01\x00", 4) + le32(8000) +
+                             le32(8000) + std::string("\x01\x00\x08\x00", 4);
+  const std::string samples(64, '\x80');
+  for (std::uint32_t claimed : {64u, 1000u, 0xF8280040u, 0xFFFFFFFFu})
+  {
+    SCOPED_TRACE(claimed);
+    const std::string wav =
+        "RIFF" + le32(claimed == 64u ? 4 + 24 + 8 + 64 : claimed) + "WAVE" + format + "data" + le32(claimed) + samples;
+    FMOD_CREATESOUNDEXINFO info;
+    info.length = static_cast<unsigned int>(wav.size());
+    FMOD_SOUND* sound = nullptr;
+    EXPECT_EQ(FMOD_System_CreateSound(system, wav.data(), FMOD_OPENMEMORY, &info, &sound), FMOD_OK);
+    if (sound)
+      FMOD_Sound_Release(sound);
+  }
+  EXPECT_EQ(FMOD_System_Release(system), FMOD_OK);
+}
