@@ -96,7 +96,7 @@ Sound* AudioManager::CreateSound(std::string path, float volume)
   std::string bytes, why;
   if (!GameFile::Read(path, bytes, why))
   {
-    Log(3, "Could not load sound \"" + path + "\": " + why);
+    Log(3, "Could not load sound \"" + path + "\": " + why + "; it stays silent");
   }
   else
   {
@@ -106,7 +106,7 @@ Sound* AudioManager::CreateSound(std::string path, float volume)
     FMOD_RESULT result =
         FMOD_System_CreateSound(mSystem, bytes.data(), kSoundMode | FMOD_OPENMEMORY, &info, &sound->mFmodSound);
     if (result != FMOD_OK)
-      Log(3, "Could not load sound \"" + path + "\": " + FMOD_ErrorString(result));
+      Log(3, "Could not load sound \"" + path + "\": " + FMOD_ErrorString(result) + "; it stays silent");
   }
   sound->mDefaultVolume = volume;
   sound->mName = path;

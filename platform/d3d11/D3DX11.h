@@ -4,7 +4,10 @@
 // files in this engine's effect format.
 //
 // Paths come narrow or wide; a wide path is narrowed one character to one
-// byte, undoing the byte-by-byte widening the engine does.
+// byte, undoing the byte-by-byte widening the engine does. The FromFile forms
+// open the name as it stands and serve tools and tests; the engine reads its
+// game files through its checked reader and hands the bytes to the
+// FromMemory forms.
 
 #include "platform/d3d11/D3D11.h"
 

@@ -91,6 +91,8 @@ FMOD_RESULT FMOD_System_SetSoftwareFormat(FMOD_SYSTEM* system, int sampleRate, F
 FMOD_RESULT FMOD_System_Init(FMOD_SYSTEM* system, int maxChannels, FMOD_INITFLAGS flags, void* extraDriverData);
 FMOD_RESULT FMOD_System_Close(FMOD_SYSTEM* system);
 FMOD_RESULT FMOD_System_Update(FMOD_SYSTEM* system);
+// By name the file is opened as it stands (tools and tests); the engine reads
+// its sound files through its checked reader and passes FMOD_OPENMEMORY.
 FMOD_RESULT FMOD_System_CreateSound(FMOD_SYSTEM* system, const char* nameOrData, FMOD_MODE mode,
                                     FMOD_CREATESOUNDEXINFO* exInfo, FMOD_SOUND** sound);
 FMOD_RESULT FMOD_System_PlaySound(FMOD_SYSTEM* system, FMOD_CHANNELINDEX channelId, FMOD_SOUND* sound, FMOD_BOOL paused,

@@ -459,8 +459,8 @@ TEST_F(AudioFixture, UnreadableSoundsAreNamedWithTheirReasonAndNeverPlay)
     sound->Initialize();
     sound->gameObject = &object;
     sound->SetSound(path);
-    EXPECT_EQ(CountLogLines("Could not load sound \"" + path + "\": " + c.reason), 1);
-    EXPECT_EQ(CountLogLines("could not be loaded; it stays silent"), 1);
+    EXPECT_EQ(CountLogLines("Could not load sound \"" + path + "\": " + c.reason + "; it stays silent"), 1);
+    EXPECT_EQ(CountLogLines("stays silent"), 1) << "one line tells it";
     ASSERT_NE(sound->mSound.Get(), nullptr);
     EXPECT_EQ(sound->mSound.Get()->mFmodSound, nullptr);
     sound->Play();

@@ -46,7 +46,8 @@ TEST_F(HostileAssetsTest, APipeOrADeviceAsAnAssetIsRefusedWithItsReason)
     const char* file;
     std::string told;
   } assets[] = {
-      {"Assets/Sounds/Jump.ogg", "] Could not load sound \"Assets/Sounds/Jump.ogg\": " + notRegular + "\n"},
+      {"Assets/Sounds/Jump.ogg",
+       "] Could not load sound \"Assets/Sounds/Jump.ogg\": " + notRegular + "; it stays silent\n"},
       {"Assets/Textures/Crate.png", "] Texture Assets/Textures/Crate.png could not be loaded (" + notRegular +
                                         "); showing Assets/Textures/Monster.png instead\n"},
       {"Assets/Shaders/debug.fx", "] Shader: the effect \"Assets/Shaders/debug.fx\" could not be made (" + notRegular +
