@@ -3,10 +3,12 @@
 #include <cstdio>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 
 #include <stb_image.h>
 
 #include "FuzzSupport.h"
+#include "core/GameFile.h"
 #include "platform/d3d11/D3D11.h"
 #include "platform/d3d11/D3DX11.h"
 
@@ -40,12 +42,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
       stbi_info_from_memory(data, static_cast<int>(size), &width, &height, &channels) &&
       static_cast<long long>(width) * height > (4ll << 20))
     return 0;
+  // As the asset manager loads a texture: the file read through the game-file
+  // check, then decoded from the bytes read.
   std::string path = fuzz::WriteScratch(data, size, suffix);
+  std::string bytes, why;
   D3DX11_IMAGE_INFO info{};
-  if (SUCCEEDED(D3DX11GetImageInfoFromFile(path.c_str(), nullptr, &info, nullptr)) && Device())
+  if (GameFile::Read(path, bytes, why) &&
+      SUCCEEDED(D3DX11GetImageInfoFromMemory(bytes.data(), bytes.size(), nullptr, &info, nullptr, path.c_str())) &&
+      Device())
   {
     ID3D11ShaderResourceView* view = nullptr;
-    if (SUCCEEDED(D3DX11CreateShaderResourceViewFromFile(Device(), path.c_str(), nullptr, nullptr, &view, nullptr)))
+    if (SUCCEEDED(D3DX11CreateShaderResourceViewFromMemory(Device(), bytes.data(), bytes.size(), nullptr, nullptr,
+                                                           &view, nullptr, path.c_str())))
       view->Release();
   }
   fuzz::QuietLog();

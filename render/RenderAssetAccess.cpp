@@ -30,7 +30,7 @@ AssetHandle<Shader> AssetManager::GetShader(const std::string& name)
   ID3D11Device* device = Renderer::getInstance()->GetD3D11Device();
   if (shader && !shader->HasEffect() && device)
   {
-    const std::wstring path = WidePath(ResolvePath(name));
+    const std::wstring path = WidePath(PathToRead(name));
     if (device != shader->mLoadDevice || path != shader->mFilePath)
     {
       shader->mFilePath = path;
@@ -42,7 +42,7 @@ AssetHandle<Shader> AssetManager::GetShader(const std::string& name)
 
 Shader* AssetManager::LoadShader(const std::string& name)
 {
-  Shader* shader = new Shader(WidePath(ResolvePath(name)));
+  Shader* shader = new Shader(WidePath(PathToRead(name)), name);
   shader->mName = name;
   ++shader->mUseCounter;  // the loader's own use, never given back
   shader->mAutoUnload = false;

@@ -12,6 +12,7 @@
 #include "platform/win32/Win32.h"
 #include "render/MatAttribNode.h"
 #include "render/Renderer.h"
+#include "services/AssetManager.h"
 
 namespace
 {
@@ -27,21 +28,9 @@ std::string BlobText(ID3D10Blob* blob)
   return result;
 }
 
-// The compiler reads the effect whole, so an effect that is there must be a
-// regular file of a sane size; a missing one is the compiler's to report.
-bool IsEffectFile(const std::wstring& filePath)
-{
-  const std::string path = Narrow(filePath);
-  std::error_code error;
-  std::string why;
-  if (path.empty() || !std::filesystem::exists(path, error) || GameFile::Check(path, why))
-    return true;
-  Log(3, path + ": " + why + ", effect not loaded");
-  return false;
-}
 }  // namespace
 
-Shader::Shader(const std::wstring& filePath) : Asset(std::string(), TypeShader), mFilePath(filePath)
+Shader::Shader(const std::wstring& filePath, const std::string& name) : Asset(name, TypeShader), mFilePath(filePath)
 {
   LoadEffect(filePath);
   mShaderAttributes.clear();
@@ -67,22 +56,38 @@ void Shader::LoadEffect(const std::wstring& filePath)
   ReleaseCOM(mFX);
   mTechnique = nullptr;
   mLoadDevice = Renderer::getInstance()->GetD3D11Device();
-  if (!IsEffectFile(filePath))
-    return;
-
+  // The effect is read once, through the game-file check, and compiled from
+  // what was read: a pipe or a device is refused, never waited on.
+  const std::string path = Narrow(filePath);
+  std::string text, problem;
+  std::error_code error;
+  bool read = false;
+  if (path.empty())
+    problem = AssetManager::NotFoundText();
+  else
+    read = GameFile::Read(path, text, problem);
+  // A file that is there but refused says so once below; a missing one is a
+  // failed compile, traced as such.
+  const bool missing = !read && (path.empty() || !std::filesystem::exists(path, error));
+  HRESULT hr = D3D11_ERROR_FILE_NOT_FOUND;
   ID3D10Blob* compiledShader = nullptr;
-  ID3D10Blob* compilationMsgs = nullptr;
-  const HRESULT hr = D3DX11CompileFromFile(filePath.c_str(), nullptr, nullptr, nullptr, "fx_5_0", 0, 0, nullptr,
-                                           &compiledShader, &compilationMsgs, nullptr);
-  if (compilationMsgs)
+  if (read)
   {
-    // Warnings included: an effect that compiles with warnings is still used.
-    const std::string messages = BlobText(compilationMsgs);
-    Log(FAILED(hr) ? 3 : 2, messages);
-    MessageBoxA(nullptr, messages.c_str(), nullptr, MB_OK);
-    ReleaseCOM(compilationMsgs);
+    ID3D10Blob* compilationMsgs = nullptr;
+    hr = D3DX11CompileFromMemory(text.data(), text.size(), path.c_str(), nullptr, nullptr, nullptr, "fx_5_0", 0, 0,
+                                 nullptr, &compiledShader, &compilationMsgs, nullptr);
+    if (compilationMsgs)
+    {
+      // Warnings included: an effect that compiles with warnings is still used.
+      const std::string messages = BlobText(compilationMsgs);
+      Log(FAILED(hr) ? 3 : 2, messages);
+      MessageBoxA(nullptr, messages.c_str(), nullptr, MB_OK);
+      ReleaseCOM(compilationMsgs);
+    }
+    if (FAILED(hr))
+      problem = "it does not compile";
   }
-  if (FAILED(hr))
+  if (FAILED(hr) && (read || missing))
     DXTrace("Shader", __LINE__, hr, "D3DX11CompileFromFile", TRUE);
 
   if (compiledShader)
@@ -103,8 +108,9 @@ void Shader::LoadEffect(const std::wstring& filePath)
   if (!mFX)
   {
     // Said once here; every later write and draw through this shader is skipped quietly.
-    const std::string file = filePath.empty() ? std::string("(no file found)") : Narrow(filePath);
-    Log(3, "Shader: the effect \"" + file + "\" could not be made; nothing is drawn with it");
+    const std::string file = !path.empty() ? path : !mName.empty() ? mName : std::string("(no file found)");
+    Log(3, "Shader: the effect \"" + file + "\" could not be made" + (problem.empty() ? "" : " (" + problem + ")") +
+               "; nothing is drawn with it");
     return;
   }
   mTechnique = mFX->GetTechniqueByIndex(0);

@@ -27,7 +27,9 @@ struct ShaderAttribute
 class Shader : public Asset
 {
 public:
-  explicit Shader(const std::wstring& filePath);
+  // `name`, the name the effect was asked for, names it in messages when no
+  // file was found.
+  explicit Shader(const std::wstring& filePath, const std::string& name = std::string());
   ~Shader() override;
 
   Shader(const Shader&) = delete;

@@ -20,7 +20,7 @@ namespace
 const auto& kSearchFolders = kAssetSearchFolders;
 
 // Only a regular file is an asset: a folder, a pipe or a device is not. Its
-// size is the image or sound decoder's to judge.
+// size is judged when it is read.
 bool IsReadableFile(const std::string& path)
 {
   std::string why;
@@ -62,24 +62,25 @@ bool ViewSize(ID3D11ShaderResourceView* view, UINT* width, UINT* height)
   return true;
 }
 
-// Reads the image's size and makes its view; the name of the failure code, or
-// empty when it was loaded. Nothing is kept on failure. With a device the file
-// is decoded once, for the view, and the size is the view's.
-std::string TryLoadImage(Texture2D& texture, const std::string& path, ID3D11Device* device)
+// Reads the image's size and makes its view from the bytes read; the name of
+// the failure code, or empty when it was loaded. Nothing is kept on failure.
+// With a device the image is decoded once, for the view, and the size is the
+// view's.
+std::string TryLoadImage(Texture2D& texture, const std::string& bytes, const std::string& path, ID3D11Device* device)
 {
-  const std::wstring wide = Widen(path);
   if (!device)
   {
     D3DX11_IMAGE_INFO info{};
-    const HRESULT result = D3DX11GetImageInfoFromFileW(wide.c_str(), nullptr, &info, nullptr);
+    const HRESULT result =
+        D3DX11GetImageInfoFromMemory(bytes.data(), bytes.size(), nullptr, &info, nullptr, path.c_str());
     if (FAILED(result))
       return ResultCodeName(result);
     texture.mWidth = info.Width;
     texture.mHeight = info.Height;
     return std::string();
   }
-  const HRESULT result =
-      D3DX11CreateShaderResourceViewFromFileW(device, wide.c_str(), nullptr, nullptr, &texture.mTextureSRV, nullptr);
+  const HRESULT result = D3DX11CreateShaderResourceViewFromMemory(device, bytes.data(), bytes.size(), nullptr, nullptr,
+                                                                  &texture.mTextureSRV, nullptr, path.c_str());
   if (FAILED(result) || !texture.mTextureSRV)
   {
     texture.mTextureSRV = nullptr;
@@ -96,14 +97,25 @@ std::string TryLoadImage(Texture2D& texture, const std::string& path, ID3D11Devi
   return std::string();
 }
 
+// The working folder, for messages about files that are not in it.
+std::string WorkingFolder()
+{
+  std::error_code error;
+  const std::filesystem::path folder = std::filesystem::current_path(error);
+  return error ? std::string("the working folder") : folder.string();
+}
+
 // The fallback image, with the traced failure when even it cannot be made.
 void LoadFallbackImage(Texture2D& texture, ID3D11Device* device)
 {
-  const std::wstring wide = Widen(kFallbackTexture);
+  std::string bytes, why;
+  if (!GameFile::Read(kFallbackTexture, bytes, why))
+    Log(3, std::string("The fallback image ") + kFallbackTexture + " cannot be read in " + WorkingFolder() + " (" +
+               why + "); the texture stays blank");
   if (device)
   {
-    const HRESULT result =
-        D3DX11CreateShaderResourceViewFromFileW(device, wide.c_str(), nullptr, nullptr, &texture.mTextureSRV, nullptr);
+    const HRESULT result = D3DX11CreateShaderResourceViewFromMemory(
+        device, bytes.data(), bytes.size(), nullptr, nullptr, &texture.mTextureSRV, nullptr, kFallbackTexture);
     if (FAILED(result))
     {
       texture.mTextureSRV = nullptr;
@@ -119,25 +131,44 @@ void LoadFallbackImage(Texture2D& texture, ID3D11Device* device)
     return;
   }
   D3DX11_IMAGE_INFO info{};
-  if (SUCCEEDED(D3DX11GetImageInfoFromFileW(wide.c_str(), nullptr, &info, nullptr)))
+  if (SUCCEEDED(D3DX11GetImageInfoFromMemory(bytes.data(), bytes.size(), nullptr, &info, nullptr, kFallbackTexture)))
   {
     texture.mWidth = info.Width;
     texture.mHeight = info.Height;
   }
 }
 
-// A missing, unreadable or unshowable image shows the fallback under the requested name.
-void LoadTextureImage(Texture2D& texture, const std::string& path)
+// A missing, unreadable or unshowable image shows the fallback under the
+// requested name. The image is read once, through the game-file check, and
+// decoded from what was read.
+void LoadTextureImage(Texture2D& texture, const std::string& name, const std::string& path)
 {
   ID3D11Device* device = RendererDevice();
   texture.mLoadDevice = device;
   texture.mLoadPath = path;
-  if (!path.empty() && path != kFallbackTexture)
+  const std::string instead = std::string("; showing ") + kFallbackTexture + " instead";
+  if (path.empty())
   {
-    const std::string failure = TryLoadImage(texture, path, device);
-    if (failure.empty())
-      return;
-    Log(3, "Texture " + path + " could not be loaded (" + failure + "); showing " + kFallbackTexture + " instead");
+    // The fallback image's own name is told by the fallback's line below.
+    const std::string fallback = kFallbackTexture;
+    const bool isFallback = fallback == name || fallback.compare(fallback.rfind('/') + 1, std::string::npos, name) == 0;
+    if (!name.empty() && !isFallback)
+      Log(3, "Texture " + name + " " + AssetManager::NotFoundText() + instead);
+  }
+  else if (path != kFallbackTexture)
+  {
+    std::string bytes, why;
+    if (!GameFile::Read(path, bytes, why))
+    {
+      Log(3, "Texture " + path + " could not be loaded (" + why + ")" + instead);
+    }
+    else
+    {
+      const std::string failure = TryLoadImage(texture, bytes, path, device);
+      if (failure.empty())
+        return;
+      Log(3, "Texture " + path + " could not be loaded (" + failure + ")" + instead);
+    }
   }
   LoadFallbackImage(texture, device);
 }
@@ -205,6 +236,27 @@ int32_t AssetManager::FindId(const std::string& name) const
   return it == mIdsByName.end() ? -1 : static_cast<int32_t>(it->second);
 }
 
+std::string AssetManager::NotFoundText() { return "not found in " + WorkingFolder() + " nor in its Assets/ folders"; }
+
+std::string AssetManager::PathToRead(const std::string& name) const
+{
+  const std::string found = ResolvePath(name);
+  if (!found.empty() || name.empty())
+    return found;
+  // No candidate is a readable file; the first that is there at all (a pipe,
+  // a device, a folder) is read so that its reason is told.
+  std::error_code error;
+  if (std::filesystem::exists(name, error))
+    return name;
+  for (const char* folder : kSearchFolders)
+  {
+    const std::string candidate = folder + name;
+    if (std::filesystem::exists(candidate, error))
+      return candidate;
+  }
+  return std::string();
+}
+
 std::string AssetManager::ResolvePath(const std::string& name) const
 {
   if (IsReadableFile(name))
@@ -249,9 +301,9 @@ AssetHandle<Texture2D> AssetManager::GetTexture(const std::string& name)
   ID3D11Device* device = RendererDevice();
   if (texture && !texture->mTextureSRV && device)
   {
-    const std::string path = ResolvePath(name);
+    const std::string path = PathToRead(name);
     if (device != texture->mLoadDevice || path != texture->mLoadPath)
-      LoadTextureImage(*texture, path);
+      LoadTextureImage(*texture, name, path);
   }
   return handle;
 }
@@ -285,26 +337,20 @@ void AssetManager::Release(IAssetHandle& handle)
   handle.mTypedAsset = nullptr;
 }
 
-// The path a loader opens: the resolved one, or else the name asked for, so
-// the loader's "not found" names the asset rather than an empty path.
-static std::string PathToOpen(const AssetManager& manager, const std::string& name)
-{
-  std::string path = manager.ResolvePath(name);
-  return path.empty() ? name : path;
-}
-
 Texture2D* AssetManager::LoadTexture(const std::string& name)
 {
   Texture2D* texture = new Texture2D(name);
   texture->mUseCounter = 1;  // the loader's own use, never given back
   texture->mAutoUnload = false;
-  LoadTextureImage(*texture, ResolvePath(name));
+  LoadTextureImage(*texture, name, PathToRead(name));
   return texture;
 }
 
 Sound* AssetManager::LoadSound(const std::string& name)
 {
-  Sound* sound = AudioManager::GetInstance()->CreateSound(PathToOpen(*this, name), 1.0f);
+  // Without a file the name itself is read, so the log names the sound.
+  const std::string path = PathToRead(name);
+  Sound* sound = AudioManager::GetInstance()->CreateSound(path.empty() ? name : path, 1.0f);
   sound->mName = name;
   sound->mUseCounter = 0;
   sound->mAutoUnload = true;

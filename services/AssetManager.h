@@ -47,6 +47,13 @@ public:
   int32_t FindId(const std::string& name) const;
   // The name itself, then under each asset folder; empty when no file opens.
   std::string ResolvePath(const std::string& name) const;
+  // What a loader reads: ResolvePath's file, else the first candidate that is
+  // there but no readable file (a pipe, a device, a folder), so that reading
+  // it tells why; empty when there is neither.
+  std::string PathToRead(const std::string& name) const;
+  // "not found in <working folder> nor in its Assets/ folders", for messages
+  // about a name that resolves to nothing.
+  static std::string NotFoundText();
 
   AssetHandle<Mesh> GetMesh(const std::string& name);
   AssetHandle<Texture2D> GetTexture(const std::string& name);

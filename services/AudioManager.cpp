@@ -1,5 +1,6 @@
 #include "services/AudioManager.h"
 
+#include "core/GameFile.h"
 #include "core/Log.h"
 #include "services/Sound.h"
 
@@ -88,11 +89,24 @@ void AudioManager::Init()
 Sound* AudioManager::CreateSound(std::string path, float volume)
 {
   auto* sound = new Sound();
-  // A missing or undecodable file leaves mFmodSound null; playing it is silent.
-  FMOD_RESULT result = FMOD_System_CreateSound(mSystem, path.c_str(), kSoundMode, nullptr, &sound->mFmodSound);
-  if (result != FMOD_OK)
+  // A missing, unreadable or undecodable file leaves mFmodSound null; playing
+  // it is silent. The file is read through the game-file check, so a pipe or
+  // a device is refused rather than waited on, and the decoder sees only the
+  // bytes that were read.
+  std::string bytes, why;
+  if (!GameFile::Read(path, bytes, why))
   {
-    Log(3, "Could not load sound \"" + path + "\": " + FMOD_ErrorString(result));
+    Log(3, "Could not load sound \"" + path + "\": " + why + "; it stays silent");
+  }
+  else
+  {
+    FMOD_CREATESOUNDEXINFO info;
+    info.length = static_cast<unsigned int>(bytes.size());  // within the size limit
+    info.name = path.c_str();
+    FMOD_RESULT result =
+        FMOD_System_CreateSound(mSystem, bytes.data(), kSoundMode | FMOD_OPENMEMORY, &info, &sound->mFmodSound);
+    if (result != FMOD_OK)
+      Log(3, "Could not load sound \"" + path + "\": " + FMOD_ErrorString(result) + "; it stays silent");
   }
   sound->mDefaultVolume = volume;
   sound->mName = path;

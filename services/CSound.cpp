@@ -1,6 +1,5 @@
 #include "services/CSound.h"
 
-#include "core/Log.h"
 #include "objects/ComponentRegistry.h"
 #include "objects/GSM.h"
 #include "objects/GameObject.h"
@@ -121,16 +120,20 @@ void CSound::SetSound(const std::string& soundFile)
   AssetManager* assets = AssetManager::GetInstance();
   if (mSound.mId != 0)
     assets->Release(mSound);
+  // A sound that cannot be loaded was told once, with its file and reason,
+  // when it was read.
   mSound = assets->GetSound(soundFile);
-  if (Sound* sound = mSound.Get(); sound && !sound->mFmodSound)
-  {
-    Log(3, "Sound " + soundFile + " could not be loaded; it stays silent");
-  }
 }
 
 void CSound::SetIsMusic(bool music) { isMusic = music; }
 
-bool CSound::GetIsPlaying() { return isPlaying; }
+// A sound that could not be loaded stays silent, so it never reports playing;
+// isPlaying itself keeps the component's own record for Play and Stop.
+bool CSound::GetIsPlaying()
+{
+  const Sound* sound = mSound.Get();
+  return isPlaying && sound && sound->mFmodSound;
+}
 
 void RegisterCSound()
 {

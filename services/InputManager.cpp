@@ -100,6 +100,15 @@ SettingsLine ParsePlayerLine(const std::string& line)
   return out;
 }
 
+// The labels are skipped by their width alone. One that is narrower than its
+// width ends inside the code after it ("Key:32" read from its second digit),
+// which would bind another key without a word.
+bool SeparatorCutsNumber(const std::string& line, std::size_t pos)
+{
+  return pos > 0 && pos < line.size() && std::isdigit(static_cast<unsigned char>(line[pos - 1])) &&
+         std::isdigit(static_cast<unsigned char>(line[pos]));
+}
+
 SettingsLine ParseNameLine(const std::string& line)
 {
   SettingsLine out;
@@ -116,6 +125,11 @@ SettingsLine ParseNameLine(const std::string& line)
     out.problem = "too short";
     return out;
   }
+  if (SeparatorCutsNumber(line, pos))
+  {
+    out.problem = "the separator before the key code is not 6 characters wide";
+    return out;
+  }
   if (!ReadCode(line, pos, out.kbCode, out.problem))
     return out;
   pos += 9;  // the label between the two codes
@@ -124,10 +138,32 @@ SettingsLine ParseNameLine(const std::string& line)
     out.problem = "too short";
     return out;
   }
+  if (SeparatorCutsNumber(line, pos))
+  {
+    out.problem = "the separator before the button code is not 9 characters wide";
+    return out;
+  }
   if (!ReadCode(line, pos, out.padCode, out.problem))
     return out;
   out.kind = SettingsLine::NameLine;
   return out;
+}
+
+// A line as the log shows it: quoted, without a CRLF file's carriage return,
+// and cut short when it is longer than any real settings line.
+std::string Quoted(std::string line)
+{
+  constexpr std::size_t kShown = 120;
+  if (!line.empty() && line.back() == '\r')
+    line.pop_back();
+  if (line.size() > kShown)
+  {
+    std::size_t cut = kShown;
+    while (cut > 0 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80)
+      --cut;  // not inside a UTF-8 character
+    line = line.substr(0, cut) + "...";
+  }
+  return "\"" + line + "\"";
 }
 
 bool IsPlayerLine(const std::string& line) { return line.compare(0, 7, "Player:") == 0; }
@@ -245,6 +281,7 @@ void InputManager::LoadFrom(std::istream& in)
   for (int lineNumber = 1; std::getline(in, line); ++lineNumber)
   {
     const std::string where = std::string(kSettingsFile) + " line " + std::to_string(lineNumber);
+    const std::string quoted = Quoted(line);
     SettingsLine parsed = ParseLine(line);
     switch (parsed.kind)
     {
@@ -253,17 +290,17 @@ void InputManager::LoadFrom(std::istream& in)
       case SettingsLine::Bad:
         if (IsPlayerLine(line))
         {
-          Log(3, where + ": player " + parsed.problem + ", its name lines are skipped");
+          Log(3, where + ": player " + parsed.problem + ", its name lines are skipped: " + quoted);
           skippingPlayer = true;
           break;
         }
-        Log(3, where + ": " + parsed.problem + ", line skipped");
+        Log(3, where + ": " + parsed.problem + ", line skipped: " + quoted);
         break;
       case SettingsLine::PlayerLine:
         if (parsed.player >= kMaxPlayers)
         {
           Log(3, where + ": player " + std::to_string(parsed.player) +
-                     " out of range (0 to 9), its name lines are skipped");
+                     " out of range (0 to 9), its name lines are skipped: " + quoted);
           skippingPlayer = true;
           break;
         }

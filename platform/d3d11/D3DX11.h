@@ -4,7 +4,10 @@
 // files in this engine's effect format.
 //
 // Paths come narrow or wide; a wide path is narrowed one character to one
-// byte, undoing the byte-by-byte widening the engine does.
+// byte, undoing the byte-by-byte widening the engine does. The FromFile forms
+// open the name as it stands and serve tools and tests; the engine reads its
+// game files through its checked reader and hands the bytes to the
+// FromMemory forms.
 
 #include "platform/d3d11/D3D11.h"
 
@@ -72,6 +75,16 @@ inline HRESULT D3DX11CreateShaderResourceViewFromFileW(ID3D11Device* device, LPC
   return D3DX11CreateShaderResourceViewFromFile(device, srcFile, loadInfo, pump, view, pHResult);
 }
 
+// The same from an image already in memory (as a game file is read). A TGA has
+// no signature and is told by its name's ending: `name`, when given, is the
+// file the bytes came from (an extra argument of ours; the rest is as D3DX11's).
+HRESULT D3DX11GetImageInfoFromMemory(LPCVOID srcData, SIZE_T srcDataSize, ID3DX11ThreadPump* pump,
+                                     D3DX11_IMAGE_INFO* srcInfo, HRESULT* pHResult, LPCSTR name = nullptr);
+HRESULT D3DX11CreateShaderResourceViewFromMemory(ID3D11Device* device, LPCVOID srcData, SIZE_T srcDataSize,
+                                                 D3DX11_IMAGE_LOAD_INFO* loadInfo, ID3DX11ThreadPump* pump,
+                                                 ID3D11ShaderResourceView** view, HRESULT* pHResult,
+                                                 LPCSTR name = nullptr);
+
 // Compiles an effect file. The profile must be "fx_5_0" (others:
 // E_INVALIDARG); defines, include handler and entry point are ignored.
 // *shader receives the compiled code for D3DX11CreateEffectFromMemory.
@@ -94,6 +107,13 @@ inline HRESULT D3DX11CompileFromFileW(LPCWSTR srcFile, const D3D10_SHADER_MACRO*
   return D3DX11CompileFromFile(srcFile, defines, include, functionName, profile, flags1, flags2, pump, shader,
                                errorMsgs, pHResult);
 }
+
+// Compiles an effect already in memory, as D3DX11CompileFromFile does a file;
+// `fileName` names it in the messages.
+HRESULT D3DX11CompileFromMemory(LPCSTR srcData, SIZE_T srcDataLen, LPCSTR fileName, const D3D10_SHADER_MACRO* defines,
+                                LPD3D10INCLUDE include, LPCSTR functionName, LPCSTR profile, UINT flags1, UINT flags2,
+                                ID3DX11ThreadPump* pump, ID3D10Blob** shader, ID3D10Blob** errorMsgs,
+                                HRESULT* pHResult);
 
 namespace d3d11
 {

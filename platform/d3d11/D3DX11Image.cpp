@@ -37,14 +37,14 @@ bool EndsWith(const std::string& s, const char* suffix)
 }
 
 // Which of the four formats the bytes are; TGA has no signature, so the name says.
-bool DetectFormat(const std::vector<unsigned char>& bytes, const std::string& path, D3DX11_IMAGE_FILE_FORMAT* format)
+bool DetectFormat(const unsigned char* bytes, size_t size, const std::string& path, D3DX11_IMAGE_FILE_FORMAT* format)
 {
   static const unsigned char png[] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-  if (bytes.size() >= 8 && std::equal(png, png + 8, bytes.begin()))
+  if (size >= 8 && std::equal(png, png + 8, bytes))
     *format = D3DX11_IFF_PNG;
-  else if (bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF)
+  else if (size >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF)
     *format = D3DX11_IFF_JPG;
-  else if (bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M')
+  else if (size >= 2 && bytes[0] == 'B' && bytes[1] == 'M')
     *format = D3DX11_IFF_BMP;
   else if (EndsWith(Lower(path), ".tga"))
     *format = D3DX11_IFF_TGA;
@@ -53,30 +53,37 @@ bool DetectFormat(const std::vector<unsigned char>& bytes, const std::string& pa
   return true;
 }
 
-// Reads and decodes the whole file, so a file that passes is one that loads.
+// Decodes the whole image, so an image that passes is one that loads.
+HRESULT DecodeImage(const unsigned char* data, size_t size, const std::string& name, UINT maxSide, Image* image)
+{
+  if (!data || size == 0 || size > static_cast<size_t>(INT32_MAX))
+    return D3DX11_ERR_INVALID_DATA;
+  if (!DetectFormat(data, size, name, &image->format) || !d3d11::JpegHuffmanTablesFit(data, size))
+    return D3DX11_ERR_INVALID_DATA;
+  int w = 0, h = 0, channels = 0;
+  int length = static_cast<int>(size);
+  if (!stbi_info_from_memory(data, length, &w, &h, &channels) || w <= 0 || h <= 0)
+    return D3DX11_ERR_INVALID_DATA;
+  // Refuse before decoding: a huge header must not allocate gigabytes.
+  if (static_cast<UINT>(w) > maxSide || static_cast<UINT>(h) > maxSide)
+    return E_INVALIDARG;
+  image->pixels.reset(stbi_load_from_memory(data, length, &w, &h, &channels, 4));
+  if (!image->pixels)
+    return D3DX11_ERR_INVALID_DATA;
+  image->width = static_cast<UINT>(w);
+  image->height = static_cast<UINT>(h);
+  return S_OK;
+}
+
+// Reads the whole file and decodes it; for tools and tests; the engine reads
+// its game files itself and hands the bytes over.
 HRESULT LoadImage(const std::string& path, UINT maxSide, Image* image)
 {
   std::ifstream in(path, std::ios::binary);
   if (path.empty() || !in)
     return D3D11_ERROR_FILE_NOT_FOUND;
   std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (bytes.empty() || bytes.size() > static_cast<size_t>(INT32_MAX))
-    return D3DX11_ERR_INVALID_DATA;
-  if (!DetectFormat(bytes, path, &image->format) || !d3d11::JpegHuffmanTablesFit(bytes.data(), bytes.size()))
-    return D3DX11_ERR_INVALID_DATA;
-  int w = 0, h = 0, channels = 0;
-  int size = static_cast<int>(bytes.size());
-  if (!stbi_info_from_memory(bytes.data(), size, &w, &h, &channels) || w <= 0 || h <= 0)
-    return D3DX11_ERR_INVALID_DATA;
-  // Refuse before decoding: a huge header must not allocate gigabytes.
-  if (static_cast<UINT>(w) > maxSide || static_cast<UINT>(h) > maxSide)
-    return E_INVALIDARG;
-  image->pixels.reset(stbi_load_from_memory(bytes.data(), size, &w, &h, &channels, 4));
-  if (!image->pixels)
-    return D3DX11_ERR_INVALID_DATA;
-  image->width = static_cast<UINT>(w);
-  image->height = static_cast<UINT>(h);
-  return S_OK;
+  return DecodeImage(bytes.data(), bytes.size(), path, maxSide, image);
 }
 
 HRESULT Report(HRESULT hr, HRESULT* pHResult)
@@ -143,16 +150,12 @@ bool WritePNG(const char* path, UINT width, UINT height, const std::vector<std::
 }
 }  // namespace d3d11
 
-HRESULT D3DX11GetImageInfoFromFile(LPCSTR srcFile, ID3DX11ThreadPump* pump, D3DX11_IMAGE_INFO* srcInfo,
-                                   HRESULT* pHResult)
+namespace
 {
-  (void)pump;
-  if (!srcFile || !srcInfo)
-    return Report(E_INVALIDARG, pHResult);
-  Image image;
-  HRESULT hr = LoadImage(srcFile, kMaxImageSide, &image);
-  if (FAILED(hr))
-    return Report(hr, pHResult);
+HRESULT InfoOf(HRESULT decoded, const Image& image, D3DX11_IMAGE_INFO* srcInfo, HRESULT* pHResult)
+{
+  if (FAILED(decoded))
+    return Report(decoded, pHResult);
   *srcInfo = {};
   srcInfo->Width = image.width;
   srcInfo->Height = image.height;
@@ -165,12 +168,61 @@ HRESULT D3DX11GetImageInfoFromFile(LPCSTR srcFile, ID3DX11ThreadPump* pump, D3DX
   return Report(S_OK, pHResult);
 }
 
+HRESULT ViewOf(HRESULT decoded, const Image& image, ID3D11Device* device, ID3D11ShaderResourceView** view,
+               HRESULT* pHResult)
+{
+  if (FAILED(decoded))
+    return Report(decoded, pHResult);
+  D3D11_TEXTURE2D_DESC desc{};
+  desc.Width = image.width;
+  desc.Height = image.height;
+  desc.MipLevels = 1;
+  desc.ArraySize = 1;
+  desc.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
+  desc.SampleDesc = {1, 0};
+  desc.Usage = D3D11_USAGE_IMMUTABLE;
+  desc.BindFlags = D3D11_BIND_SHADER_RESOURCE;
+  D3D11_SUBRESOURCE_DATA data{image.pixels.get(), image.width * 4, 0};
+  ID3D11Texture2D* texture = nullptr;
+  HRESULT hr = device->CreateTexture2D(&desc, &data, &texture);
+  if (FAILED(hr))
+    return Report(hr, pHResult);
+  hr = device->CreateShaderResourceView(texture, nullptr, view);
+  texture->Release();  // the view holds the texture
+  return Report(hr, pHResult);
+}
+
+std::string NameHint(LPCSTR name) { return name ? std::string(name) : std::string(); }
+}  // namespace
+
+HRESULT D3DX11GetImageInfoFromFile(LPCSTR srcFile, ID3DX11ThreadPump* pump, D3DX11_IMAGE_INFO* srcInfo,
+                                   HRESULT* pHResult)
+{
+  (void)pump;
+  if (!srcFile || !srcInfo)
+    return Report(E_INVALIDARG, pHResult);
+  Image image;
+  return InfoOf(LoadImage(srcFile, kMaxImageSide, &image), image, srcInfo, pHResult);
+}
+
 HRESULT D3DX11GetImageInfoFromFile(LPCWSTR srcFile, ID3DX11ThreadPump* pump, D3DX11_IMAGE_INFO* srcInfo,
                                    HRESULT* pHResult)
 {
   if (!srcFile)
     return Report(E_INVALIDARG, pHResult);
   return D3DX11GetImageInfoFromFile(d3d11::NarrowPath(srcFile).c_str(), pump, srcInfo, pHResult);
+}
+
+HRESULT D3DX11GetImageInfoFromMemory(LPCVOID srcData, SIZE_T srcDataSize, ID3DX11ThreadPump* pump,
+                                     D3DX11_IMAGE_INFO* srcInfo, HRESULT* pHResult, LPCSTR name)
+{
+  (void)pump;
+  if (!srcInfo)
+    return Report(E_INVALIDARG, pHResult);
+  Image image;
+  const HRESULT decoded =
+      DecodeImage(static_cast<const unsigned char*>(srcData), srcDataSize, NameHint(name), kMaxImageSide, &image);
+  return InfoOf(decoded, image, srcInfo, pHResult);
 }
 
 HRESULT D3DX11CreateShaderResourceViewFromFile(ID3D11Device* device, LPCSTR srcFile, D3DX11_IMAGE_LOAD_INFO* loadInfo,
@@ -184,26 +236,7 @@ HRESULT D3DX11CreateShaderResourceViewFromFile(ID3D11Device* device, LPCSTR srcF
   if (!device || !srcFile || !view)
     return Report(E_INVALIDARG, pHResult);
   Image image;
-  HRESULT hr = LoadImage(srcFile, kMaxImageSide, &image);
-  if (FAILED(hr))
-    return Report(hr, pHResult);
-  D3D11_TEXTURE2D_DESC desc{};
-  desc.Width = image.width;
-  desc.Height = image.height;
-  desc.MipLevels = 1;
-  desc.ArraySize = 1;
-  desc.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
-  desc.SampleDesc = {1, 0};
-  desc.Usage = D3D11_USAGE_IMMUTABLE;
-  desc.BindFlags = D3D11_BIND_SHADER_RESOURCE;
-  D3D11_SUBRESOURCE_DATA data{image.pixels.get(), image.width * 4, 0};
-  ID3D11Texture2D* texture = nullptr;
-  hr = device->CreateTexture2D(&desc, &data, &texture);
-  if (FAILED(hr))
-    return Report(hr, pHResult);
-  hr = device->CreateShaderResourceView(texture, nullptr, view);
-  texture->Release();  // the view holds the texture
-  return Report(hr, pHResult);
+  return ViewOf(LoadImage(srcFile, kMaxImageSide, &image), image, device, view, pHResult);
 }
 
 HRESULT D3DX11CreateShaderResourceViewFromFile(ID3D11Device* device, LPCWSTR srcFile, D3DX11_IMAGE_LOAD_INFO* loadInfo,
@@ -218,4 +251,20 @@ HRESULT D3DX11CreateShaderResourceViewFromFile(ID3D11Device* device, LPCWSTR src
   }
   return D3DX11CreateShaderResourceViewFromFile(device, d3d11::NarrowPath(srcFile).c_str(), loadInfo, pump, view,
                                                 pHResult);
+}
+
+HRESULT D3DX11CreateShaderResourceViewFromMemory(ID3D11Device* device, LPCVOID srcData, SIZE_T srcDataSize,
+                                                 D3DX11_IMAGE_LOAD_INFO* loadInfo, ID3DX11ThreadPump* pump,
+                                                 ID3D11ShaderResourceView** view, HRESULT* pHResult, LPCSTR name)
+{
+  (void)loadInfo;
+  (void)pump;
+  if (view)
+    *view = nullptr;
+  if (!device || !view)
+    return Report(E_INVALIDARG, pHResult);
+  Image image;
+  const HRESULT decoded =
+      DecodeImage(static_cast<const unsigned char*>(srcData), srcDataSize, NameHint(name), kMaxImageSide, &image);
+  return ViewOf(decoded, image, device, view, pHResult);
 }

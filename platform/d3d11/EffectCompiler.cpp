@@ -99,7 +99,28 @@ HRESULT D3DX11CompileFromFile(LPCSTR srcFile, const D3D10_SHADER_MACRO* defines,
     return Report(D3D11_ERROR_FILE_NOT_FOUND, pHResult);
   }
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  fx::EffectSource source = fx::ParseEffect(text, BaseName(srcFile));
+  return D3DX11CompileFromMemory(text.data(), text.size(), srcFile, defines, include, functionName, profile, flags1,
+                                 flags2, pump, shader, errorMsgs, pHResult);
+}
+
+HRESULT D3DX11CompileFromMemory(LPCSTR srcData, SIZE_T srcDataLen, LPCSTR fileName, const D3D10_SHADER_MACRO* defines,
+                                LPD3D10INCLUDE include, LPCSTR functionName, LPCSTR profile, UINT flags1, UINT flags2,
+                                ID3DX11ThreadPump* pump, ID3D10Blob** shader, ID3D10Blob** errorMsgs, HRESULT* pHResult)
+{
+  (void)defines;
+  (void)include;
+  (void)functionName;
+  (void)flags1;
+  (void)flags2;
+  (void)pump;
+  if (shader)
+    *shader = nullptr;
+  if (errorMsgs)
+    *errorMsgs = nullptr;
+  if ((!srcData && srcDataLen > 0) || !profile || std::strcmp(profile, "fx_5_0") != 0)
+    return Report(E_INVALIDARG, pHResult);
+  const std::string text = srcData ? std::string(srcData, srcDataLen) : std::string();
+  fx::EffectSource source = fx::ParseEffect(text, BaseName(fileName ? fileName : ""));
   if (!source.HasErrors() && SDL_GL_GetCurrentContext())
     CheckWithGL(source);
   if (errorMsgs && !source.messages.empty())

@@ -3,6 +3,7 @@
 // the output's channels (0..voices-1); sounds are opaque decoded samples. The
 // layer forwards each channel call as it comes, so a backend sees the same
 // sequence the engine made.
+#include <cstddef>
 #include <functional>
 #include <memory>
 
@@ -20,8 +21,9 @@ public:
   // output could be had.
   virtual bool Open(int voices) = 0;
   virtual void Close() = 0;
-  // Null when the file is missing or cannot be decoded.
-  virtual void* LoadSound(const char* path) = 0;
+  // The sound in `size` bytes of a file, decoded; null when it cannot be.
+  // `name`, when given, is the file the bytes came from, for the log.
+  virtual void* LoadSound(const void* data, std::size_t size, const char* name) = 0;
   virtual void FreeSound(void* sound) = 0;
   // A new play on the voice, replacing what it played. loops: -1 forever,
   // n plays n + 1 times. A paused start makes no sound until resumed.

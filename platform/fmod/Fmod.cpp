@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <vector>
@@ -290,17 +291,31 @@ FMOD_RESULT FMOD_System_Update(FMOD_SYSTEM* system)
 }
 
 FMOD_RESULT FMOD_System_CreateSound(FMOD_SYSTEM* system, const char* nameOrData, FMOD_MODE mode,
-                                    FMOD_CREATESOUNDEXINFO*, FMOD_SOUND** sound)
+                                    FMOD_CREATESOUNDEXINFO* exInfo, FMOD_SOUND** sound)
 {
   if (!system || !sound)
     return FMOD_ERR_INVALID_PARAM;
   *sound = nullptr;
   if (!system->initialized)
     return FMOD_ERR_UNINITIALIZED;
-  // A missing file and one that will not decode are told apart, as FMOD does.
-  if (!nameOrData || !*nameOrData || !std::ifstream(nameOrData).good())
-    return FMOD_ERR_FILE_NOTFOUND;
-  void* data = system->backend->LoadSound(nameOrData);
+  void* data = nullptr;
+  if (mode & FMOD_OPENMEMORY)
+  {
+    if (!nameOrData || !exInfo || exInfo->cbsize < static_cast<int>(sizeof(FMOD_CREATESOUNDEXINFO)))
+      return FMOD_ERR_INVALID_PARAM;
+    data = system->backend->LoadSound(nameOrData, exInfo->length, exInfo->name);
+  }
+  else
+  {
+    // A missing file and one that will not decode are told apart, as FMOD does.
+    if (!nameOrData || !*nameOrData)
+      return FMOD_ERR_FILE_NOTFOUND;
+    std::ifstream in(nameOrData, std::ios::binary);
+    if (!in)
+      return FMOD_ERR_FILE_NOTFOUND;
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    data = system->backend->LoadSound(bytes.data(), bytes.size(), nameOrData);
+  }
   if (!data)
     return FMOD_ERR_FORMAT;
   auto* created = new FMOD_SOUND{system, data, mode};

@@ -51,6 +51,9 @@ constexpr FMOD_MODE FMOD_LOOP_OFF = 0x01;
 constexpr FMOD_MODE FMOD_LOOP_NORMAL = 0x02;
 constexpr FMOD_MODE FMOD_2D = 0x08;
 constexpr FMOD_MODE FMOD_HARDWARE = 0x20;
+// nameOrData points at the file's bytes, exInfo->length of them; the sound
+// keeps its own copy of what it decodes.
+constexpr FMOD_MODE FMOD_OPENMEMORY = 0x800;
 constexpr FMOD_CAPS FMOD_CAPS_NONE = 0x0;
 constexpr FMOD_CAPS FMOD_CAPS_HARDWARE_EMULATED = 0x4;
 constexpr FMOD_INITFLAGS FMOD_INIT_NORMAL = 0;
@@ -65,7 +68,14 @@ struct FMOD_GUID
   std::uint16_t Data3;
   std::uint8_t Data4[8];
 };
-struct FMOD_CREATESOUNDEXINFO;  // accepted for shape only; pass null
+// Only the length of FMOD_OPENMEMORY data is read; other uses pass null.
+struct FMOD_CREATESOUNDEXINFO
+{
+  int cbsize = sizeof(FMOD_CREATESOUNDEXINFO);
+  unsigned int length = 0;
+  unsigned int fileoffset = 0;
+  const char* name = nullptr;  // ours: the file the bytes came from, for messages
+};
 
 FMOD_RESULT FMOD_System_Create(FMOD_SYSTEM** system);
 FMOD_RESULT FMOD_System_Release(FMOD_SYSTEM* system);
@@ -81,6 +91,8 @@ FMOD_RESULT FMOD_System_SetSoftwareFormat(FMOD_SYSTEM* system, int sampleRate, F
 FMOD_RESULT FMOD_System_Init(FMOD_SYSTEM* system, int maxChannels, FMOD_INITFLAGS flags, void* extraDriverData);
 FMOD_RESULT FMOD_System_Close(FMOD_SYSTEM* system);
 FMOD_RESULT FMOD_System_Update(FMOD_SYSTEM* system);
+// By name the file is opened as it stands (tools and tests); the engine reads
+// its sound files through its checked reader and passes FMOD_OPENMEMORY.
 FMOD_RESULT FMOD_System_CreateSound(FMOD_SYSTEM* system, const char* nameOrData, FMOD_MODE mode,
                                     FMOD_CREATESOUNDEXINFO* exInfo, FMOD_SOUND** sound);
 FMOD_RESULT FMOD_System_PlaySound(FMOD_SYSTEM* system, FMOD_CHANNELINDEX channelId, FMOD_SOUND* sound, FMOD_BOOL paused,

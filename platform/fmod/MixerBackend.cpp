@@ -9,7 +9,11 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <climits>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -26,6 +30,41 @@ struct Voice
   bool started = false;  // handed to the mixer (a paused start waits)
   bool paused = false;
 };
+
+std::uint32_t ReadLE32(const unsigned char* p)
+{
+  return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
+}
+
+void WriteLE32(unsigned char* p, std::uint32_t v)
+{
+  for (int i = 0; i < 4; ++i)
+    p[i] = static_cast<unsigned char>(v >> (8 * i));
+}
+
+// The WAV reader allocates what a chunk's length says before it reads the
+// chunk, so a 100-byte file claiming 4 GB of samples would take 4 GB. Each
+// length (the file's own included) is cut to the bytes that are there, which
+// also keeps a file cut short playable, as the reader allows.
+void FitWaveChunks(std::vector<unsigned char>& wav)
+{
+  if (wav.size() < 12 || std::memcmp(wav.data(), "RIFF", 4) != 0 || std::memcmp(wav.data() + 8, "WAVE", 4) != 0)
+    return;
+  if (ReadLE32(wav.data() + 4) > wav.size() - 8)
+    WriteLE32(wav.data() + 4, static_cast<std::uint32_t>(wav.size() - 8));
+  std::size_t at = 12;
+  while (at + 8 <= wav.size())
+  {
+    const std::size_t room = wav.size() - at - 8;
+    std::uint32_t length = ReadLE32(wav.data() + at + 4);
+    if (length > room)
+    {
+      length = static_cast<std::uint32_t>(room);
+      WriteLE32(wav.data() + at + 4, length);
+    }
+    at += 8 + static_cast<std::size_t>(length) + (length & 1);  // chunks are padded to even lengths
+  }
+}
 
 class MixerBackend : public AudioBackend
 {
@@ -85,13 +124,27 @@ public:
     mOpen = false;
   }
 
-  void* LoadSound(const char* path) override
+  void* LoadSound(const void* data, std::size_t size, const char* name) override
   {
-    if (!mOpen || !path || !*path)
+    if (!mOpen || !data || size == 0 || size > static_cast<std::size_t>(INT32_MAX))
       return nullptr;
-    Mix_Chunk* chunk = Mix_LoadWAV(path);
-    if (!chunk)
-      PlatformLog(3, std::string("Could not decode sound ") + path + ": " + Mix_GetError());
+    // The decoder reads the bytes it is given and nothing else: the chunk
+    // holds its own samples, so the bytes may go once it returns.
+    // Closed here: some of the mixer's failure paths do not close a stream
+    // they were told to.
+    std::vector<unsigned char> copy;
+    if (size >= 4 && std::memcmp(data, "RIFF", 4) == 0)
+    {
+      copy.assign(static_cast<const unsigned char*>(data), static_cast<const unsigned char*>(data) + size);
+      FitWaveChunks(copy);
+      data = copy.data();
+    }
+    SDL_RWops* bytes = SDL_RWFromConstMem(data, static_cast<int>(size));
+    Mix_Chunk* chunk = bytes ? Mix_LoadWAV_RW(bytes, 0) : nullptr;
+    if (bytes)
+      SDL_RWclose(bytes);
+    if (!chunk && name)
+      PlatformLog(3, std::string("Could not decode sound ") + name + ": " + Mix_GetError());
     return chunk;
   }
 

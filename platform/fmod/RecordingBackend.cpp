@@ -1,6 +1,6 @@
 #include "platform/fmod/RecordingBackend.h"
 
-#include <fstream>
+#include <string>
 
 namespace brivel::fmod
 {
@@ -38,12 +38,13 @@ bool RecordingBackend::Open(int voices)
 
 void RecordingBackend::Close() { Add({"close", -1, 0.0f, false, ""}); }
 
-void* RecordingBackend::LoadSound(const char* path)
+void* RecordingBackend::LoadSound(const void* data, std::size_t size, const char* name)
 {
-  Add({"load", -1, 0.0f, false, path});
-  if (!std::ifstream(path).good())
+  const std::string label = name ? std::string(name) : "(" + std::to_string(size) + " bytes)";
+  Add({"load", -1, 0.0f, false, label});
+  if (!data || size == 0)
     return nullptr;
-  return new std::string(path);
+  return new std::string(label);
 }
 
 void RecordingBackend::FreeSound(void* sound)

@@ -45,7 +45,7 @@ public:
   bool Open(int voices) override;
   void Close() override;
   // Null when the file cannot be opened, as a missing file gives.
-  void* LoadSound(const char* path) override;
+  void* LoadSound(const void* data, std::size_t size, const char* name) override;
   void FreeSound(void* sound) override;
   void Start(int voice, void* sound, int loops, bool paused) override;
   void SetLoopCount(int voice, int loops) override;

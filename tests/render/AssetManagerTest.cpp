@@ -311,7 +311,10 @@ TEST_F(AssetManagerTest, UnreadableFilesAreLoggedUnderTheRequestedName)
   }
   for (const char* file : files)
     std::filesystem::permissions(folder.Root() / file, std::filesystem::perms::owner_all);
-  EXPECT_TRUE(LogContains("Could not load sound \"locked.ogg\""));
+  // The file that is there is named, with why it could not be read.
+  EXPECT_TRUE(LogContains("Could not load sound \"Assets/Sounds/locked.ogg\": Permission denied"));
+  EXPECT_TRUE(LogContains("Texture Assets/Textures/locked.png could not be loaded (Permission denied)"));
+  EXPECT_TRUE(LogContains("Shader: the effect \"Assets/Shaders/locked.fx\" could not be made (Permission denied)"));
   EXPECT_FALSE(LogContains("\"\""));
 }
 

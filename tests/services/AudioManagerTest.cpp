@@ -17,10 +17,13 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -422,6 +425,54 @@ TEST_F(AudioFixture, MissingSoundIsLoggedAndStaysSilent)
   EXPECT_TRUE(rec->Ops("volume").empty());
 }
 
+// A sound file that cannot be had is read no further than the check: a pipe
+// is never waited on, a device never read. Each is logged with its file and
+// reason, stays silent and never reports playing.
+TEST_F(AudioFixture, UnreadableSoundsAreNamedWithTheirReasonAndNeverPlay)
+{
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::path(TestScratchDir()) / "unreadable_sounds";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  std::ofstream(dir / "Empty.ogg");
+  ASSERT_EQ(::mkfifo((dir / "Pipe.ogg").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", dir / "Zero.ogg");
+  fs::create_directory(dir / "Folder.ogg");
+  struct
+  {
+    const char* file;
+    std::string reason;
+  } cases[] = {
+      {"Missing.ogg", "No such file or directory"},
+      {"Pipe.ogg", "not a regular file"},
+      {"Zero.ogg", "not a regular file"},
+      {"Folder.ogg", "not a regular file"},
+      {"Empty.ogg", FMOD_ErrorString(FMOD_ERR_FORMAT)},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.file);
+    ResetLogForTests();
+    const std::string path = (dir / c.file).string();
+    auto sound = std::make_unique<CSound>();
+    sound->SetDefaults();
+    sound->Initialize();
+    sound->gameObject = &object;
+    sound->SetSound(path);
+    EXPECT_EQ(CountLogLines("Could not load sound \"" + path + "\": " + c.reason + "; it stays silent"), 1);
+    EXPECT_EQ(CountLogLines("stays silent"), 1) << "one line tells it";
+    ASSERT_NE(sound->mSound.Get(), nullptr);
+    EXPECT_EQ(sound->mSound.Get()->mFmodSound, nullptr);
+    sound->Play();
+    EXPECT_FALSE(sound->GetIsPlaying());
+    sound->Stop();
+    sound->UnPause();
+    EXPECT_FALSE(sound->GetIsPlaying());
+    EXPECT_TRUE(rec->Ops("start").empty());
+  }
+  fs::remove_all(dir);
+}
+
 TEST_F(AudioFixture, StaleAndNullChannelsAreIgnored)
 {
   auto sound = MakeSound("Jump.ogg");
@@ -648,3 +699,34 @@ TEST(MixerBackend, AnUnusableDriverFallsBackToTheSilentOne)
 }
 
 }  // namespace
+
+// A WAV file whose lengths say more than it holds (the file's own and the
+// samples' chunk, as a recorder that was cut off leaves them, or as a hostile
+// file claims 4 GB) plays what it holds; the sound fuzz target's seeds keep the
+// decoder from allocating what the header claims.
+TEST(MixerBackend, AWaveWhoseLengthsLieLoadsWhatItHolds)
+{
+  brivel::fmod::SetBackendFactory({});
+  FMOD_SYSTEM* system = nullptr;
+  ASSERT_EQ(FMOD_System_Create(&system), FMOD_OK);
+  ASSERT_EQ(FMOD_System_Init(system, 8, FMOD_INIT_NORMAL, nullptr), FMOD_OK);
+  auto le32 = [](std::uint32_t v) {
+    return std::string{char(v & 0xFF), char((v >> 8) & 0xFF), char((v >> 16) & 0xFF), char(v >> 24)};
+  };
+  const std::string format = std::string("fmt ") + le32(16) + std::string("\x01\x00\x01\x00", 4) + le32(8000) +
+                             le32(8000) + std::string("\x01\x00\x08\x00", 4);
+  const std::string samples(64, '\x80');
+  for (std::uint32_t claimed : {64u, 1000u, 0xF8280040u, 0xFFFFFFFFu})
+  {
+    SCOPED_TRACE(claimed);
+    const std::string wav =
+        "RIFF" + le32(claimed == 64u ? 4 + 24 + 8 + 64 : claimed) + "WAVE" + format + "data" + le32(claimed) + samples;
+    FMOD_CREATESOUNDEXINFO info;
+    info.length = static_cast<unsigned int>(wav.size());
+    FMOD_SOUND* sound = nullptr;
+    EXPECT_EQ(FMOD_System_CreateSound(system, wav.data(), FMOD_OPENMEMORY, &info, &sound), FMOD_OK);
+    if (sound)
+      FMOD_Sound_Release(sound);
+  }
+  EXPECT_EQ(FMOD_System_Release(system), FMOD_OK);
+}

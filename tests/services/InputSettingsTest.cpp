@@ -199,6 +199,10 @@ TEST_F(InputFixture, BrokenLinesAreLoggedWithTheirNumberAndSkipped)
       {"Jump  Key: 32 Gamepad: x1", "not a number"},
       {"Jump  Key: -3 Gamepad: 0", "not a number"},
       {"Jump  Key: 99999999999 Gamepad: 0", "code out of range"},
+      // A separator one character short reads the code from its second digit.
+      {"Jump Key:32 Button: 0", "the separator before the key code is not 6 characters wide"},
+      {"Jump Key: 32 Button:4096", "the separator before the button code is not 9 characters wide"},
+      {"Jump Ky: 32 Button: 0", "the separator before the key code is not 6 characters wide"},
       {"   ", "too short"},
   };
   for (const Row& r : rows)
@@ -207,7 +211,8 @@ TEST_F(InputFixture, BrokenLinesAreLoggedWithTheirNumberAndSkipped)
     input = std::make_unique<InputManager>();
     input->mIsActive = true;
     Load("Player: 0\n" + NameLine("Fire", 70, 0) + r.line + "\n" + NameLine("Dash", 68, 0));
-    EXPECT_EQ(CountLogLines("ConfigInput.ini line 3: " + r.problem), 1) << r.line;
+    EXPECT_EQ(CountLogLines("ConfigInput.ini line 3: " + r.problem + ", line skipped: \"" + r.line + "\""), 1)
+        << r.line;
     EXPECT_EQ(input->players[0]->nameMap.size(), 2u) << "the lines around it are read: " << r.line;
     EXPECT_EQ(input->players[0]->nameMap.count("Jump"), 0u) << r.line;
   }
