@@ -180,12 +180,12 @@ TEST_F(KeptHandlesTest, EveryHandleKindKeptPastItsOwnerByEveryPath)
 
 TEST_F(KeptHandlesTest, AKeptParticleDiesAndComesBackAsTheSlotIsReused)
 {
-  WriteScript("ParticleWatcher.as",
+  WriteScript("KeptParticleWatcher.as",
               "Particle@ kept;\n"
               "void OnStart() { }\nvoid OnUpdate() { }\nvoid OnEnd() { }\n"
               "void KeepParticle(Particle@ p) { @kept = p; }\n"
               "void Use() { kept.mCustomData.x += 1; Log('alive ' + kept.mIsAlive); }\n");
-  GameObject* keeper = MakeWithScript(state, "Watcher", "ParticleWatcher");
+  GameObject* keeper = MakeWithScript(state, "Watcher", "KeptParticleWatcher");
   GameObject* target = state->mManagedObjects.Create(state, true, "Target");
   auto* emitter = static_cast<CParticleEmitter*>(target->AddComponentByName("CParticleEmitter"));
   emitter->mMaxParticles = 1;
