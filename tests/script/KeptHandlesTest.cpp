@@ -219,3 +219,31 @@ TEST_F(KeptHandlesTest, AKeptParticleDiesAndComesBackAsTheSlotIsReused)
   clock->mDeltaTime = savedDelta;
 }
 }  // namespace
+
+namespace
+{
+TEST_F(KeptHandlesTest, ParticlesQueuedForAScriptOutliveTheirRemovedEmitter)
+{
+  WriteScript("QueuedParticleReader.as",
+              "void OnStart() { }\nvoid OnUpdate() { }\nvoid OnEnd() { }\n"
+              "void OnParticleUpdate(Particle@ p) { p.mCustomData.x = 5; "
+              "Log('queued particle alive ' + p.mIsAlive); }\n");
+  GameObject* object = MakeWithScript(state, "Fountain", "QueuedParticleReader");
+  auto* emitter = static_cast<CParticleEmitter*>(object->AddComponentByName("CParticleEmitter"));
+  emitter->mAreParticlesDynamic = true;
+  emitter->mParticlesPerSecond = 1000;
+  emitter->mMinLifetime = emitter->mMaxLifetime = 100;
+  emitter->mMaxParticles = 1;
+  FrameController* clock = FrameController::GetInstance();
+  const float savedDelta = clock->mDeltaTime;
+  clock->mDeltaTime = 0.1f;
+  object->Update();   // arms the queue
+  emitter->Update();  // posts its particle to the object's script
+  object->RemoveComponent(emitter);
+  delete emitter;    // ends before the script's queue, which still names its particle, is read
+  object->Update();  // delivered
+  clock->mDeltaTime = savedDelta;
+  EXPECT_GE(CountContaining("queued particle alive false"), 1) << ::testing::PrintToString(Messages());
+  EXPECT_EQ(CountContaining("exception"), 0);
+}
+}  // namespace
