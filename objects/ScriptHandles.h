@@ -13,9 +13,16 @@
 // scripts (a game object's transform, a component's owner) are cleared, so
 // following them raises "Null pointer access".
 //
-// A record handed to scripts that they may keep (the collision record) is
-// owned by its handles: AdoptForScripts gives the engine one handle on it,
-// and the last Release deletes it.
+// A record handed to scripts that they may keep (the collision record, an
+// emitter's particle store) is owned by its handles: AdoptForScripts gives the
+// engine one handle on it, and the last Release deletes it.
+//
+// An object that lives inside another one's storage (a mesh renderer's
+// material, a particle of an emitter's pool) is a part: it names its whole,
+// and a handle to it counts on the whole. The whole's storage then stays
+// while the part is held, and the part is gone when its whole is. A part
+// declares `kScriptPart` and where it keeps the whole (ScriptWholeAt); with no
+// whole recorded it stands for itself.
 //
 // Every kept type has IRegisterable as its first base, so the counts of a
 // gone object are found at the start of its storage. Once the object has
@@ -25,6 +32,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "core/IRegisterable.h"
 
@@ -33,7 +41,8 @@ class ScriptHandles
 public:
   static constexpr std::uint32_t kGone = 1u << 31;   // ended while scripts held it
   static constexpr std::uint32_t kOwned = 1u << 30;  // deleted by its last handle
-  static constexpr std::uint32_t kCountMask = kOwned - 1;
+  static constexpr std::uint32_t kPart = 1u << 29;   // a part; its whole follows its IRegisterable part
+  static constexpr std::uint32_t kCountMask = kPart - 1;
 
   static std::uint32_t Count(const IRegisterable* object) { return Word(object) & kCountMask; }
   static bool IsGone(const IRegisterable* object) { return (Word(object) & kGone) != 0; }
@@ -94,6 +103,34 @@ public:
   // Hands a new record to scripts: the engine holds one handle (its Release
   // ends the record once no script holds it either).
   static void AdoptForScripts(IRegisterable* record);
+
+  // The IRegisterable part a handle to `part` counts on: its whole, or its
+  // own when it records none. The field is read as plain memory, since the
+  // part may have ended with its whole.
+  template <class T>
+  static IRegisterable* WholeOf(T* part)
+  {
+    IRegisterable* whole = nullptr;
+    std::memcpy(&whole, reinterpret_cast<const unsigned char*>(part) + T::ScriptWholeAt(), sizeof whole);
+    return whole ? whole : static_cast<IRegisterable*>(const_cast<std::remove_const_t<T>*>(part));
+  }
+
+  // A part that scripts may also hold as a plain IRegisterable@ (a particle
+  // cast up) keeps its whole right after its IRegisterable part and is
+  // marked, so that such a handle too counts on the whole (ResolvePart).
+  static void MarkPart(IRegisterable* part) { SetWord(part, Word(part) | kPart); }
+  static IRegisterable* ResolvePart(IRegisterable* object)
+  {
+    if (!(Word(object) & kPart))
+      return object;
+    IRegisterable* whole = nullptr;
+    std::memcpy(&whole, Bytes(object) + sizeof(IRegisterable), sizeof whole);
+    return whole ? whole : object;
+  }
+  static const IRegisterable* ResolvePart(const IRegisterable* object)
+  {
+    return ResolvePart(const_cast<IRegisterable*>(object));
+  }
 
   // Storage kept for handles not let go yet (tests).
   static std::size_t KeptCount();

@@ -12,7 +12,11 @@
 #include "render/Shader.h"
 #include "services/AssetManager.h"
 
-CMeshRenderer::CMeshRenderer() { enabled = true; }
+CMeshRenderer::CMeshRenderer()
+{
+  enabled = true;
+  mMaterial.SetScriptWhole(this);  // scripts reach the material through GetMaterial
+}
 
 CMeshRenderer::~CMeshRenderer() = default;
 

@@ -12,6 +12,7 @@
 #include "objects/ComponentRegistry.h"
 #include "objects/GameObject.h"
 #include "objects/QuarnException.h"
+#include "objects/ScriptHandles.h"
 #include "render/CParticleRenderer.h"
 #include "render/Renderer.h"
 
@@ -66,7 +67,27 @@ CParticleEmitter::ParticleUpdatePoster CParticleEmitter::GetParticleUpdatePoster
 
 void CParticleEmitter::SetSelectedObjectQuery(SelectedObjectQuery query) { sSelectedObjectQuery = query; }
 
-CParticleEmitter::CParticleEmitter() { enabled = true; }
+namespace
+{
+ParticleStore* NewParticleStore()
+{
+  auto* store = new ParticleStore();
+  ScriptHandles::AdoptForScripts(store);
+  return store;
+}
+}  // namespace
+
+CParticleEmitter::CParticleEmitter() : mParticleStore(NewParticleStore()), mParticlePool(mParticleStore->particles)
+{
+  enabled = true;
+}
+
+CParticleEmitter::~CParticleEmitter()
+{
+  // Particles a script still holds stay in the store, dead: nothing moves them now.
+  KillAllParticles();
+  ScriptHandles::Release(mParticleStore);
+}
 
 void CParticleEmitter::SetDefaults()
 {
@@ -147,8 +168,16 @@ void CParticleEmitter::CopyFrom(const CParticleEmitter& other)
 void CParticleEmitter::ResizePool(int count)
 {
   const size_t target = static_cast<size_t>(std::max(count, 0));
-  if (mParticlePool.size() < target)
+  const size_t before = mParticlePool.size();
+  if (before < target)
+  {
     mParticlePool.resize(target);  // existing particles stay where they are
+    for (size_t i = before; i < target; ++i)
+    {
+      mParticlePool[i].mScriptWhole = mParticleStore;
+      ScriptHandles::MarkPart(&mParticlePool[i]);
+    }
+  }
   mLiveParticles.clear();
   mFreeParticles.clear();
   for (Particle& particle : mParticlePool)

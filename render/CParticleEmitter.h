@@ -31,6 +31,7 @@ public:
   static void SetSelectedObjectQuery(SelectedObjectQuery query);
 
   CParticleEmitter();
+  ~CParticleEmitter() override;
   CParticleEmitter(const CParticleEmitter&) = delete;
   CParticleEmitter& operator=(const CParticleEmitter&) = delete;
 
@@ -76,10 +77,11 @@ public:
   int mCurrentParticleCount = 0;
   float mAccumulatedTime = 0.0f;
 
-  // The particles themselves. A deque never moves the particles it already
-  // holds when it grows, so the pointers in the lists, and those handed to
-  // scripts in queued messages, stay valid for the emitter's whole life.
-  std::deque<Particle> mParticlePool;
+  // The particles themselves, in a store that scripts may keep past the
+  // emitter (ParticleStore): the pointers in the lists, and those handed to
+  // scripts, stay valid for as long as anything holds the store.
+  ParticleStore* mParticleStore;
+  std::deque<Particle>& mParticlePool;
   std::list<Particle*> mLiveParticles;  // oldest first
   std::list<Particle*> mFreeParticles;  // ready for reuse
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "core/IRegisterable.h"
@@ -40,4 +41,20 @@ public:
   void SetColorAlpha(float alpha);
 
   MaterialImpl mMaterialData;
+
+  // A material inside a component is a part of it (ScriptHandles): a script
+  // handle to the material holds the component, and a call through it is
+  // refused once the component has ended. Set by the holder; a copy holds
+  // no whole of its own.
+  static constexpr bool kScriptPart = true;
+  static std::size_t ScriptWholeAt();
+  void SetScriptWhole(IRegisterable* whole) { mScriptWhole = whole; }
+
+private:
+  IRegisterable* mScriptWhole = nullptr;
 };
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+inline std::size_t Material::ScriptWholeAt() { return offsetof(Material, mScriptWhole); }
+#pragma GCC diagnostic pop

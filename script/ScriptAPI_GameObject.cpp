@@ -261,18 +261,15 @@ void RegisterMaterialAPI(ScriptAPIRegistrar& r)
 {
   static const ScriptAPIRow rows[] = {
       {"void SetTextureOffset(XMFLOAT2 &in  uvOffset, int textureIndex)",
-       "void SetTextureOffset(XMFLOAT2& uvOffset, int textureIndex)", asMETHOD(Material, SetTextureOffset),
-       asCALL_THISCALL},
+       "void SetTextureOffset(XMFLOAT2& uvOffset, int textureIndex)", SCRIPT_METHOD(Material, SetTextureOffset)},
       {"void SetTextureScale(XMFLOAT2 &in  uvScale, int textureIndex)",
-       "void SetTextureScale(XMFLOAT2& uvScale, int textureIndex)", asMETHOD(Material, SetTextureScale),
-       asCALL_THISCALL},
+       "void SetTextureScale(XMFLOAT2& uvScale, int textureIndex)", SCRIPT_METHOD(Material, SetTextureScale)},
       {"uint GetTextureWidth(uint textureIndex)", "unsigned GetTextureWidth(unsigned textureIndex)",
-       asMETHOD(Material, GetTextureWidth), asCALL_THISCALL},
+       SCRIPT_METHOD(Material, GetTextureWidth)},
       {"uint GetTextureHeight(uint textureIndex)", "unsigned GetTextureHeight(unsigned textureIndex)",
-       asMETHOD(Material, GetTextureHeight), asCALL_THISCALL},
-      {"float GetColorAlpha()", "float GetColorAlpha()", asMETHOD(Material, GetColorAlpha), asCALL_THISCALL},
-      {"void SetColorAlpha(float alpha)", "void SetColorAlpha(float alpha)", asMETHOD(Material, SetColorAlpha),
-       asCALL_THISCALL},
+       SCRIPT_METHOD(Material, GetTextureHeight)},
+      {"float GetColorAlpha()", "float GetColorAlpha()", SCRIPT_METHOD(Material, GetColorAlpha)},
+      {"void SetColorAlpha(float alpha)", "void SetColorAlpha(float alpha)", SCRIPT_METHOD(Material, SetColorAlpha)},
   };
   r.Methods("Material", rows);
 }

@@ -7,13 +7,15 @@
 #include "script/BroadcastArgPack.h"
 #include "script/CScript.h"
 #include "script/ScriptExtensions.h"
+#include "script/ScriptHeader.h"
 #include "script/ScriptManager.h"
 #include "script/ScriptMessages.h"
 
 namespace
 {
-// Queues "OnParticleUpdate" with the particle as a borrowed "Particle@" on the
-// script component's own queue. The particle stays in the emitter's pool.
+// Queues "OnParticleUpdate" with the particle as a "Particle@" on the script
+// component's own queue. The message holds the particle like a script handle
+// (through its pool), so it stays deliverable if the emitter goes first.
 void PostToScriptComponent(Component* script, Particle* particle)
 {
   auto* component = static_cast<CScript*>(script);
@@ -25,8 +27,13 @@ void PostToScriptComponent(Component* script, Particle* particle)
     sEngine = engine;
     sTypeId = engine ? engine->GetTypeIdByDecl("Particle@") : -1;
   }
-  PostScriptMessage(component->mMessageQueue, component->gameObject, "OnParticleUpdate",
-                    BroadcastArgPack::BorrowedHandle(particle, sTypeId));
+  BroadcastArgPack* argument = BroadcastArgPack::BorrowedHandle(particle, sTypeId);
+  if (engine && sTypeId >= 0)
+  {
+    ScriptHandles::AddRef(ScriptHeader(particle));
+    argument->owner = engine;  // let go through the script engine with the message
+  }
+  PostScriptMessage(component->mMessageQueue, component->gameObject, "OnParticleUpdate", argument);
 }
 }  // namespace
 
