@@ -9,7 +9,12 @@
 // rename or a destroy). BM_InspectorRebuild/N rebuilds the inspector N times
 // for one object holding every component class, value editors and material
 // panels included, and delivers the queued messages after each rebuild as a
-// host's loop would; kept_bytes is the heap a rebuild keeps. The panels are
+// host's loop would; kept_bytes is the heap a rebuild keeps.
+// BM_DestroySelectedPost/N and BM_DuplicateSelectedPost/N run the hierarchy's
+// "Destroy Selected Game Objects" and "Duplicate Selected Game Objects" with
+// all N rows of a level selected: each posts a record per object, and the
+// time per posted command (items) stays flat as N grows. The records are
+// discarded unrun between iterations, as a map load does. The panels are
 // never on the desktop.
 #include <benchmark/benchmark.h>
 
@@ -22,6 +27,8 @@
 #include <string>
 #include <vector>
 
+#include "core/DeferredCallQueue.h"
+#include "editor/EditorCommands.h"
 #include "editor/EditorPanels.h"
 #include "editor/HierarchyPanel.h"
 #include "editor/InspectorPanel.h"
@@ -169,6 +176,44 @@ void BM_HierarchyRefreshSteady(benchmark::State& state)
   DropState(level);
 }
 BENCHMARK(BM_HierarchyRefreshSteady)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// One of the hierarchy's commands on a level of N objects, all selected.
+void PostForAllSelected(benchmark::State& state, void (*command)(void*))
+{
+  StartJuce();
+  DeferredCallQueue::Clear();
+  BlankState* level = StateOf(static_cast<int>(state.range(0)));
+  HierarchyPanel panel;
+  panel.setBounds(0, 0, 300, 600);
+  Root root;
+  panel.setRootItem(&root);
+  panel.RefreshGameObjectList();
+  for (HierarchyTreeItem* row : panel.mRows)
+    row->setSelected(true, false);
+  EditorPanels::SetHierarchy(&panel);
+  size_t posted = 0;
+  for (auto _ : state)
+  {
+    command(nullptr);
+    state.PauseTiming();
+    posted = DeferredCallQueue::GetQueue().size();
+    DeferredCallQueue::Clear();
+    state.ResumeTiming();
+  }
+  state.counters["records"] = static_cast<double>(posted);
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+  EditorPanels::SetHierarchy(nullptr);
+  panel.setRootItem(nullptr);
+  DropState(level);
+}
+
+void BM_DestroySelectedPost(benchmark::State& state) { PostForAllSelected(state, &Command_DestroySelectedGameObjects); }
+void BM_DuplicateSelectedPost(benchmark::State& state)
+{
+  PostForAllSelected(state, &Command_DuplicateSelectedGameObjects);
+}
+BENCHMARK(BM_DestroySelectedPost)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DuplicateSelectedPost)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 // The heap in use: what malloc handed out and has not had back.
 double HeapInUse()

@@ -1,11 +1,18 @@
 // Hot paths of a frame: slot reuse when objects come and go, the inverse of an
 // ordinary game transform, and the text mesh a font renderer rebuilds each draw.
+// BM_ComponentNewDelete builds and deletes a component; its peer
+// BM_PlainComponentNewDelete does the same with a class of the same bases,
+// fields and class delete that carries no identity serial, so the ratio of
+// the two is what identity costs a component.
 #include <benchmark/benchmark.h>
 
 #include <string>
 #include <vector>
 
+#include "core/IRegisterable.h"
 #include "core/MathHelpers.h"
+#include "objects/Component.h"
+#include "objects/ScriptHandles.h"
 #include "objects/SlotTable.h"
 #include "render/CFontRenderer.h"
 #include "render/Mesh.h"
@@ -35,6 +42,46 @@ void BM_SlotTableChurn(benchmark::State& state)
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_SlotTableChurn)->Arg(64)->Arg(4096);
+
+// The smallest component: the base and nothing more.
+struct BenchComponent final : Component
+{
+  void SetDefaults() override {}
+  void Update() override {}
+  void Free() override {}
+  Component* Clone() override { return new BenchComponent(); }
+};
+
+// The same without identity: Component's bases, fields and class delete.
+struct PlainComponent : IRegisterable
+{
+  static void operator delete(void* storage) { ScriptHandles::FreeOrKeep<PlainComponent>(storage); }
+  static void ClearKeptHandles(void*) {}
+  virtual void SetDefaults() {}
+  virtual void Update() {}
+  virtual void Free() {}
+  virtual PlainComponent* Clone() { return new PlainComponent(); }
+
+  GameObject* gameObject = nullptr;
+  std::string myType;
+  bool enabled = true;
+};
+
+template <class T>
+void BM_NewDelete(benchmark::State& state)
+{
+  for (auto _ : state)
+  {
+    T* component = new T();
+    benchmark::DoNotOptimize(component);
+    delete component;
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+void BM_ComponentNewDelete(benchmark::State& state) { BM_NewDelete<BenchComponent>(state); }
+void BM_PlainComponentNewDelete(benchmark::State& state) { BM_NewDelete<PlainComponent>(state); }
+BENCHMARK(BM_ComponentNewDelete);
+BENCHMARK(BM_PlainComponentNewDelete);
 
 void BM_Matrix4Inverse(benchmark::State& state)
 {

@@ -5,11 +5,10 @@
 #include "editor/LiveObjects.h"
 #include "objects/Component.h"
 #include "objects/GameObject.h"
-#include "objects/IdentitySerial.h"
 
 ComponentRef ComponentRef::Of(Component* component)
 {
-  return FindComponentOwner(component) ? OfLive(component) : ComponentRef();
+  return !MapLoadRunsElsewhere() && FindComponentOwner(component) ? OfLive(component) : ComponentRef();
 }
 
 ComponentRef ComponentRef::OfLive(Component* component)
@@ -19,7 +18,7 @@ ComponentRef ComponentRef::OfLive(Component* component)
     return ref;
   ref.mOwner = ObjectRef::OfLive(component->gameObject);
   ref.mComponent = component;
-  ref.mSerial = IdentitySerial::OfComponent(component);
+  ref.mSerial = component->Serial();
   return ref;
 }
 
@@ -28,8 +27,7 @@ bool ComponentRef::HeldBy(const GameObject* owner) const
   if (owner == nullptr || mSerial == 0)
     return false;
   const auto& list = owner->mComponents;
-  return std::find(list.begin(), list.end(), mComponent) != list.end() &&
-         IdentitySerial::OfComponent(mComponent) == mSerial;
+  return std::find(list.begin(), list.end(), mComponent) != list.end() && mComponent->Serial() == mSerial;
 }
 
 Component* ComponentRef::Get() const { return HeldBy(mOwner.Get()) ? mComponent : nullptr; }

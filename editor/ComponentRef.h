@@ -3,7 +3,8 @@
 // (an ObjectRef), its address and its identity serial. Freed component
 // storage goes to the next component of a similar size, on any object; the
 // serial tells the two apart. A component is only read once its object is
-// found live and still holding it.
+// found live and still holding it. The same threads as ObjectRef: the main
+// thread, and nothing is answered while a map loads on another thread.
 
 #include <cstdint>
 

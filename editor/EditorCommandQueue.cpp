@@ -1,8 +1,10 @@
 #include "editor/EditorCommandQueue.h"
 
 #include <algorithm>
-#include <list>
+#include <iterator>
 #include <memory>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "core/DeferredCallQueue.h"
 #include "editor/AddScriptRequest.h"
@@ -25,30 +27,65 @@ struct CheckedCall
 
 // The checked calls waiting on the queue. They are owned here, not by their
 // records: a map load discards the waiting records without running them, and
-// what they pointed to is then dropped at the next post.
-std::list<std::unique_ptr<CheckedCall>>& Pending()
+// what they pointed to is then dropped at the next post. Found by address in
+// one step, so a large selection's records post and run in time linear in
+// their number.
+struct PendingCalls
 {
-  static auto* pending = new std::list<std::unique_ptr<CheckedCall>>();
+  std::unordered_map<const void*, std::unique_ptr<CheckedCall>> calls;
+  // The call posted last, while it is pending.
+  CheckedCall* newest = nullptr;
+};
+
+PendingCalls& Pending()
+{
+  static auto* pending = new PendingCalls();
   return *pending;
 }
 
-bool IsWaiting(const CheckedCall* call)
+void RunChecked(void* argument);
+
+bool IsRecordOf(const DeferredCallRecord* record, const CheckedCall* call)
 {
+  return record != nullptr && record->function == &RunChecked && record->argument == call;
+}
+
+// Drops the calls whose records no longer wait. Records leave the queue from
+// its front as they run, or all together when a map load discards them, so
+// while the newest call still waits every older pending one does too; that
+// is looked for from the back, past only what was posted after it. Otherwise
+// each call is checked against the waiting records.
+void Prune()
+{
+  PendingCalls& pending = Pending();
+  if (pending.calls.empty())
+    return;
   const auto& queue = DeferredCallQueue::GetQueue();
-  return std::any_of(queue.begin(), queue.end(),
-                     [call](const DeferredCallRecord* record) { return record->argument == call; });
+  if (pending.newest != nullptr &&
+      std::any_of(queue.rbegin(), queue.rend(),
+                  [newest = pending.newest](const DeferredCallRecord* record) { return IsRecordOf(record, newest); }))
+    return;
+  std::unordered_set<const void*> waiting;
+  for (const DeferredCallRecord* record : queue)
+    if (record != nullptr && record->function == &RunChecked)
+      waiting.insert(record->argument);
+  for (auto it = pending.calls.begin(); it != pending.calls.end();)
+    it = waiting.count(it->first) != 0 ? std::next(it) : pending.calls.erase(it);
+  if (pending.calls.count(pending.newest) == 0)
+    pending.newest = nullptr;
 }
 
 void RunChecked(void* argument)
 {
-  auto& pending = Pending();
-  auto found = std::find_if(pending.begin(), pending.end(),
-                            [argument](const std::unique_ptr<CheckedCall>& call) { return call.get() == argument; });
-  if (found == pending.end())
+  PendingCalls& pending = Pending();
+  auto found = pending.calls.find(argument);
+  if (found == pending.calls.end())
     return;
   // Taken out first: the handler may post (and so prune) checked calls.
-  const std::unique_ptr<CheckedCall> call = std::move(*found);
-  pending.erase(found);
+  const std::unique_ptr<CheckedCall> call = std::move(found->second);
+  pending.calls.erase(found);
+  if (pending.newest == call.get())
+    pending.newest = nullptr;
   call->handler(call->resolve());
 }
 }  // namespace
@@ -69,10 +106,12 @@ void EditorCommandQueue::PostListRefresh(HierarchyPanel* panel) { Post(&Command_
 
 void EditorCommandQueue::PostChecked(Handler handler, std::function<void*()> resolve)
 {
-  auto& pending = Pending();
-  pending.remove_if([](const std::unique_ptr<CheckedCall>& call) { return !IsWaiting(call.get()); });
-  pending.push_back(std::make_unique<CheckedCall>(CheckedCall{handler, std::move(resolve)}));
-  Post(&RunChecked, pending.back().get());
+  Prune();
+  PendingCalls& pending = Pending();
+  auto call = std::make_unique<CheckedCall>(CheckedCall{handler, std::move(resolve)});
+  pending.newest = call.get();
+  pending.calls.emplace(pending.newest, std::move(call));
+  Post(&RunChecked, pending.newest);
 }
 
 void EditorCommandQueue::PostForObject(Handler handler, GameObject* object)
@@ -123,8 +162,7 @@ EditorCommandQueue::Handler EditorCommandQueue::CommandOf(const DeferredCallReco
 {
   if (record.function != &RunChecked)
     return record.function;
-  for (const auto& call : Pending())
-    if (call.get() == record.argument)
-      return call->handler;
-  return nullptr;
+  const auto& calls = Pending().calls;
+  const auto found = calls.find(record.argument);
+  return found == calls.end() ? nullptr : found->second->handler;
 }

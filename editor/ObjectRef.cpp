@@ -3,7 +3,10 @@
 #include "editor/LiveObjects.h"
 #include "objects/GameObject.h"
 
-ObjectRef ObjectRef::Of(GameObject* object) { return FindStateHolding(object) ? OfLive(object) : ObjectRef(); }
+ObjectRef ObjectRef::Of(GameObject* object)
+{
+  return !MapLoadRunsElsewhere() && FindStateHolding(object) ? OfLive(object) : ObjectRef();
+}
 
 ObjectRef ObjectRef::OfLive(GameObject* object)
 {
@@ -21,10 +24,17 @@ bool ObjectRef::Refers(const GameObject* live) const
   return live != nullptr && live == mObject && live->m_reuseCount == mReuseCount && live->m_serial == mSerial;
 }
 
-GameObject* ObjectRef::Get() const { return IsLiveInActiveState(mObject) && Refers(mObject) ? mObject : nullptr; }
+GameObject* ObjectRef::Get() const
+{
+  if (mObject == nullptr || MapLoadRunsElsewhere())
+    return nullptr;
+  return IsLiveInActiveState(mObject) && Refers(mObject) ? mObject : nullptr;
+}
 
 GameObject* ObjectRef::GetInAnyState(BaseState** state) const
 {
+  if (mObject == nullptr || MapLoadRunsElsewhere())
+    return nullptr;
   BaseState* holder = FindStateHolding(mObject);
   if (holder == nullptr || !Refers(mObject))
     return nullptr;

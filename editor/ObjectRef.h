@@ -5,6 +5,14 @@
 // the address together with the object's reuse count and identity serial.
 // The reference is checked against the live objects by address first, so a
 // pointer that is not live is never read.
+//
+// Threads: take and check references on the main (JUCE message) thread only;
+// they read the state stack, which the main thread changes. Objects may be
+// built on any thread (a map load may run on a loading thread, holding
+// engine lock 2 for its whole run, and the serial is taken without a lock),
+// so while another thread holds that lock a reference answers nothing:
+// Of gives an empty reference and Get null. The load's end orders what it
+// built before the main thread reads it.
 
 #include <cstdint>
 

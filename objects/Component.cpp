@@ -4,15 +4,18 @@
 
 #include "objects/CollisionData.h"
 
-Component::Component() { IdentitySerial::EnterComponent(this); }
-
 Component::Component(const Component& other)
     : IRegisterable(other), gameObject(other.gameObject), myType(other.myType), enabled(other.enabled)
-{
-  IdentitySerial::EnterComponent(this);
-}
+{}
 
-Component::~Component() { IdentitySerial::LeaveComponent(this); }
+Component& Component::operator=(const Component& other)
+{
+  IRegisterable::operator=(other);
+  gameObject = other.gameObject;
+  myType = other.myType;
+  enabled = other.enabled;
+  return *this;
+}
 
 void Component::Initialize() {}
 void Component::LateUpdate() {}

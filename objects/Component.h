@@ -26,12 +26,12 @@ class access;
 class Component : public IRegisterable
 {
 public:
-  // Construction enters the component's identity serial (IdentitySerial);
-  // a copy is a new component with a serial of its own.
-  Component();
+  Component() = default;
+  // A copy is a new component: it takes a serial of its own, and assigning
+  // keeps the serial it has.
   Component(const Component& other);
-  Component& operator=(const Component& other) = default;
-  virtual ~Component();
+  Component& operator=(const Component& other);
+  virtual ~Component() = default;
   // A component that scripts still hold handles to keeps its storage until
   // they let go (ScriptHandles); a call through such a handle is refused.
   static void operator delete(void* storage) { ScriptHandles::FreeOrKeep<Component>(storage); }
@@ -56,8 +56,8 @@ public:
   // A new component of the same class with this one's values.
   virtual Component* Clone() = 0;
 
-  // Tells this component from any later one built in its storage.
-  std::uint32_t Serial() const { return IdentitySerial::OfComponent(this); }
+  // Tells this component from any other ever built in its storage.
+  std::uint32_t Serial() const { return mSerial; }
 
   bool isEnabled() { return enabled; }
   void setEnabled(bool v) { enabled = v; }
@@ -68,6 +68,11 @@ public:
 
 private:
   friend class boost::serialization::access;
+
+  // Set at construction, on whatever thread builds the component. It sits in
+  // what the base leaves after `enabled`, which the classes that used that
+  // room give up (8 bytes on some of them).
+  std::uint32_t mSerial = IdentitySerial::Next();
 };
 
 // The usual Clone: a new T with its defaults, then the original's values.
