@@ -16,7 +16,9 @@ namespace
 // script component's own queue. The particle stays in the emitter's pool.
 void PostToScriptComponent(Component* script, Particle* particle)
 {
-  auto* component = static_cast<CScript*>(script);
+  auto* component = ComponentCast<CScript>(script);
+  if (!component)
+    return;
   static AngelScript::asIScriptEngine* sEngine = nullptr;
   static int sTypeId = -1;
   AngelScript::asIScriptEngine* engine = ScriptManager::GetInstance()->mEngine;
