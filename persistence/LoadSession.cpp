@@ -98,8 +98,8 @@ void LoadSession::RepairClassNames(GameObject* root)
   std::erase_if(root->mComponentLookupTable, [&](const auto& entry) {
     if (ComponentRegistry::MayFileUnder(entry.second, entry.first))
       return false;
-    lies += std::string(lies.empty() ? "" : ", ") + ComponentRegistry::ClassOf(entry.second) + " filed as " +
-            entry.first;
+    lies +=
+        std::string(lies.empty() ? "" : ", ") + ComponentRegistry::ClassOf(entry.second) + " filed as " + entry.first;
     displaced.push_back(entry.second);
     ++mDropped;
     return true;

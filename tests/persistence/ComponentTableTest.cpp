@@ -165,12 +165,14 @@ TEST_F(ComponentTableTest, LookupsTakeNothingForAClassItIsNot)
     void (*run)(BaseState* level, GameObject* liar);
   };
   const Site sites[] = {
-      {"physics gathering", [](BaseState*, GameObject*) {
+      {"physics gathering",
+       [](BaseState*, GameObject*) {
          PhysicEngine::GetInstance()->Update(1.0f / 60.0f);
          for (CPhysics* body : PhysicEngine::GetInstance()->mBodies)
            EXPECT_EQ(ComponentRegistry::ClassOf(body), "CPhysics");
        }},
-      {"drawing gathering", [](BaseState* level, GameObject*) {
+      {"drawing gathering",
+       [](BaseState* level, GameObject*) {
          Renderer* renderer = Renderer::getInstance();
          renderer->mMeshRenderers.clear();
          renderer->mLights.clear();
@@ -186,22 +188,26 @@ TEST_F(ComponentTableTest, LookupsTakeNothingForAClassItIsNot)
          renderer->mCameras.clear();
          renderer->mActiveCamera = nullptr;
        }},
-      {"particle drawing", [](BaseState*, GameObject*) {
+      {"particle drawing",
+       [](BaseState*, GameObject*) {
          CCamera camera;
          CParticleRenderer::DrawAll(nullptr, &camera);
        }},
-      {"texture animation start", [](BaseState*, GameObject* liar) {
+      {"texture animation start",
+       [](BaseState*, GameObject* liar) {
          auto* animation = new CTextureAnimation();
          liar->AddComponent(animation, false, CTextureAnimation::ClassName());
          animation->SetDefaults();
          animation->Initialize();
          EXPECT_EQ(animation->mMaterial, nullptr);
        }},
-      {"typed lookup", [](BaseState*, GameObject* liar) {
+      {"typed lookup",
+       [](BaseState*, GameObject* liar) {
          EXPECT_EQ(liar->GetComponent<CPhysics>(), nullptr);
          EXPECT_EQ(liar->GetComponent<CScript>(), nullptr);
        }},
-      {"script messages", [](BaseState*, GameObject* liar) {
+      {"script messages",
+       [](BaseState*, GameObject* liar) {
          BroadcastToObject(liar, nullptr, "OnPing");
          BroadcastToAll("OnPing");
          EXPECT_EQ(RequireScriptComponent(liar), nullptr);
