@@ -180,6 +180,15 @@ void StateSerializer_Bindor::DeferredLoadMap(void* nameCopy)
 void StateSerializer_Bindor::DeferredLoadMapDontUnload(void* nameCopy)
 {
   const MapActionScope running;
+  const size_t stacked = GSM::GetInstance()->mStates.size();
+  if (stacked >= kMaxStackedMaps)
+  {
+    const std::string fileName = TakeName(nameCopy);
+    DropWaitingRecords();
+    Log(3, "LoadMapDontUnload " + fileName + " refused: " + std::to_string(stacked) +
+               " maps are stacked already, the most a game may stack");
+    return;
+  }
   LoadAndFree(nameCopy, false);
 }
 

@@ -305,6 +305,29 @@ TEST_F(MapCommandTest, AnUnloadWhoseLevelWentMeanwhileSaysSo)
             1);
 }
 
+// A level that stacks itself as it starts stops at the limit, with a line
+// saying why; the stack below stays as it was.
+TEST_F(MapCommandTest, StackingPastTheLimitIsRefused)
+{
+  for (size_t i = 0; i + 1 < Bindor::kMaxStackedMaps; ++i)
+    PushNamed("level " + std::to_string(i));
+  Bindor::LoadMapDontUnload(mapA);
+  Pump();
+  ASSERT_EQ(Depth(), Bindor::kMaxStackedMaps);
+  EXPECT_EQ(Top()->name, mapA);
+  Bindor::LoadMapDontUnload(mapA);
+  Pump();
+  EXPECT_EQ(Depth(), Bindor::kMaxStackedMaps);
+  EXPECT_EQ(Waiting(), 0u);
+  EXPECT_EQ(CountLoggedLines("LoadMapDontUnload " + mapA + " refused: " + std::to_string(Bindor::kMaxStackedMaps) +
+                             " maps are stacked already, the most a game may stack"),
+            1);
+  Bindor::LoadMap(mapB);  // replacing the top is no stacking
+  Pump();
+  EXPECT_EQ(Depth(), Bindor::kMaxStackedMaps);
+  EXPECT_EQ(Top()->name, mapB);
+}
+
 // A NUL would cut the name short and load another file than the one named.
 TEST_F(MapCommandTest, AMapNameHoldingANulIsRefused)
 {
