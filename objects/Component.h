@@ -75,6 +75,15 @@ private:
   std::uint32_t mSerial = IdentitySerial::Next();
 };
 
+// `c` as a T when it is one, else null. Tables filed by class name (an
+// object's look-up table, a level's property table) are read through this:
+// an entry is never taken for a class it is not.
+template <class T>
+T* ComponentCast(Component* c)
+{
+  return dynamic_cast<T*>(c);
+}
+
 // The usual Clone: a new T with its defaults, then the original's values.
 template <class T>
 Component* CloneComponent(const T& original)

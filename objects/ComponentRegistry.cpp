@@ -3,12 +3,14 @@
 #include <cstring>
 
 #include "core/Log.h"
+#include "objects/Component.h"
 
 char ComponentRegistry::names[ComponentRegistry::kMaxComponents][ComponentRegistry::kNameSize] = {};
 ComponentCreator ComponentRegistry::creators[ComponentRegistry::kMaxComponents] = {};
+const std::type_info* ComponentRegistry::types[ComponentRegistry::kMaxComponents] = {};
 int ComponentRegistry::count = 0;
 
-void RegisterComponentType(std::string name, ComponentCreator creator)
+void RegisterComponentType(std::string name, ComponentCreator creator, const std::type_info* type)
 {
   if (ComponentRegistry::count >= ComponentRegistry::kMaxComponents)
   {
@@ -21,6 +23,7 @@ void RegisterComponentType(std::string name, ComponentCreator creator)
   std::memset(slot, 0, ComponentRegistry::kNameSize);
   std::memcpy(slot, name.data(), name.size());
   ComponentRegistry::creators[ComponentRegistry::count] = creator;
+  ComponentRegistry::types[ComponentRegistry::count] = type;
   ++ComponentRegistry::count;
 }
 
@@ -43,11 +46,35 @@ std::vector<std::string> ComponentRegistry::GetNames()
   return out;
 }
 
+std::string ComponentRegistry::ClassOf(const Component* component)
+{
+  if (!component)
+    return {};
+  const std::type_info& type = typeid(*component);
+  for (int i = 0; i < count; ++i)
+    if (types[i] && *types[i] == type)
+      return names[i];
+  return {};
+}
+
+bool ComponentRegistry::MayFileUnder(const Component* component, const std::string& name)
+{
+  const std::string own = ClassOf(component);
+  if (own.empty() || own == name)
+    return true;
+  for (int i = 0; i < count; ++i)
+    if (std::strlen(names[i]) == name.size() && std::memcmp(names[i], name.data(), name.size()) == 0)
+      return false;
+  return true;
+}
+
 void ComponentRegistry::ResetForTests()
 {
   std::memset(names, 0, sizeof(names));
   for (auto& c : creators)
     c = nullptr;
+  for (auto& t : types)
+    t = nullptr;
   count = 0;
 }
 

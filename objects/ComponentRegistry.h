@@ -5,6 +5,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 class Component;
@@ -23,17 +24,26 @@ public:
   static Component* Create(std::string name);
   // Every registered name, in registration order.
   static std::vector<std::string> GetNames();
+  // The name the component's own class is registered under, or empty when its
+  // class was registered without its type (or not at all). What a component
+  // is comes from the object itself, never from a name a file gave it.
+  static std::string ClassOf(const Component* component);
+  // False only when `name` is a registered class and the component is known
+  // to be of another: filing it under that name would lie to every lookup.
+  static bool MayFileUnder(const Component* component, const std::string& name);
   // Empties the table (tests only).
   static void ResetForTests();
 
   static char names[kMaxComponents][kNameSize];
   static ComponentCreator creators[kMaxComponents];
+  static const std::type_info* types[kMaxComponents];
   static int count;
 };
 
 // Stores `name` (at most 49 characters, else "NAME_TOO_LONG") and its creator;
-// a full table logs and drops the registration.
-void RegisterComponentType(std::string name, ComponentCreator creator);
+// a full table logs and drops the registration. `type` is the class the
+// creator makes, when known.
+void RegisterComponentType(std::string name, ComponentCreator creator, const std::type_info* type = nullptr);
 
 // Creator of a component class with a default constructor.
 template <class T>
@@ -47,7 +57,7 @@ Component* CreateComponentOf()
 template <class T>
 void RegisterComponentClass()
 {
-  RegisterComponentType(T::ClassName(), &CreateComponentOf<T>);
+  RegisterComponentType(T::ClassName(), &CreateComponentOf<T>, &typeid(T));
 }
 
 // One editable member of a component class.

@@ -7,6 +7,7 @@
 #include "core/Log.h"
 #include "objects/BaseState.h"
 #include "objects/CTransform.h"
+#include "objects/ComponentRegistry.h"
 #include "objects/GSM.h"
 #include "objects/ObjectFactory.h"
 #include "objects/QuarnException.h"
@@ -186,6 +187,13 @@ Component* GameObject::AddComponent(Component* component, bool initialise, const
     LogRejected(className);
     return nullptr;
   }
+  // A copy of a component whose stored type name was another class's must not
+  // be filed under that class: every lookup would take it for one.
+  if (!ComponentRegistry::MayFileUnder(component, className))
+  {
+    Log(3, "GameObject " + mName + " rejects a " + ComponentRegistry::ClassOf(component) + " filed as " + className);
+    return nullptr;
+  }
   RegisterComponent(component, className);
   if (initialise)
   {
@@ -296,9 +304,9 @@ void GameObject::CopyComponentsFrom(const GameObject* source)
   }
   transform = nullptr;
   for (Component* c : mComponents)
-    if (c->myType == GetTypeName<CTransform>())
+    if (auto* t = ComponentCast<CTransform>(c))
     {
-      transform = static_cast<CTransform*>(c);
+      transform = t;
       break;
     }
   if (!transform)
@@ -307,9 +315,10 @@ void GameObject::CopyComponentsFrom(const GameObject* source)
 
 void GameObject::ReceiveCopyOf(Component* c)
 {
-  if (transform && c->myType == GetTypeName<CTransform>())
+  auto* sourceTransform = ComponentCast<CTransform>(c);
+  if (transform && sourceTransform)
   {
-    transform->CopyFrom(*static_cast<CTransform*>(c));
+    transform->CopyFrom(*sourceTransform);
     transform->gameObject = this;
     return;
   }

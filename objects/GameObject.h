@@ -130,7 +130,8 @@ T* GameObject::GetComponent()
   std::string name = GetTypeName<T>();
   auto it = mComponentLookupTable.find(name);
   if (it != mComponentLookupTable.end())
-    return static_cast<T*>(it->second);
+    if (T* found = ComponentCast<T>(it->second))
+      return found;
   LogMissingComponent(name);
   return nullptr;
 }

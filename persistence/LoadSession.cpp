@@ -5,6 +5,7 @@
 #include "core/Log.h"
 #include "objects/CTransform.h"
 #include "objects/Component.h"
+#include "objects/ComponentRegistry.h"
 #include "objects/GameObject.h"
 
 namespace
@@ -63,6 +64,7 @@ void LoadSession::RepairRoot(GameObject* root, std::unordered_set<Component*>& c
     mDropped += foreign;
     return foreign;
   });
+  RepairClassNames(root);
   if (!own.count(root->transform))
   {
     root->transform = nullptr;
@@ -78,6 +80,39 @@ void LoadSession::RepairRoot(GameObject* root, std::unordered_set<Component*>& c
     root->mParent = nullptr;
     ++mDropped;
   }
+}
+
+void LoadSession::RepairClassNames(GameObject* root)
+{
+  // A type name that names another registered class would file the component
+  // under that class wherever it is entered or copied; it takes its own.
+  for (Component* c : root->mComponents)
+    if (!ComponentRegistry::MayFileUnder(c, c->myType))
+      c->myType = ComponentRegistry::ClassOf(c);
+  // An entry filed under another class's name would be cast to that class by
+  // whoever looks it up. It is dropped, and the component it held is filed
+  // under its own class when that place is free (so a swapped pair is put
+  // right).
+  std::string lies;
+  std::vector<Component*> displaced;
+  std::erase_if(root->mComponentLookupTable, [&](const auto& entry) {
+    if (ComponentRegistry::MayFileUnder(entry.second, entry.first))
+      return false;
+    lies +=
+        std::string(lies.empty() ? "" : ", ") + ComponentRegistry::ClassOf(entry.second) + " filed as " + entry.first;
+    displaced.push_back(entry.second);
+    ++mDropped;
+    return true;
+  });
+  if (lies.empty())
+    return;
+  for (Component* c : displaced)
+  {
+    const std::string own = ComponentRegistry::ClassOf(c);
+    if (!root->mComponentLookupTable.count(own))
+      root->mComponentLookupTable[own] = c;
+  }
+  Log(2, "Archive: object " + root->mName + ": component table entries of another class dropped (" + lies + ")");
 }
 
 void LoadSession::BreakParentCycles()

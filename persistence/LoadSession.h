@@ -6,7 +6,7 @@
 // reader is done (or gives up), Settle() keeps the objects it names as roots
 // and makes them consistent: component lists lose null, repeated and foreign
 // entries, look-up tables and transforms point only into the object's own
-// list, parents are roots and form no cycle. Every other object the archive
+// list and file each component under its own class, parents are roots and form no cycle. Every other object the archive
 // made (a parent outside the table, a component only a look-up table named)
 // is deleted. The library itself never deletes what it created, even after
 // an error, so every noted address stays valid until Settle(). Game objects
@@ -47,6 +47,7 @@ public:
 
 private:
   void RepairRoot(GameObject* root, std::unordered_set<Component*>& claimed);
+  void RepairClassNames(GameObject* root);
   void BreakParentCycles();
 
   std::unordered_set<GameObject*> mObjects;

@@ -85,11 +85,20 @@ char* CopyName(const std::string& name)
   return copy;
 }
 
-void LoadAndFree(void* nameCopy, bool unloadCurrent)
+std::string TakeName(void* nameCopy)
 {
   char* name = static_cast<char*>(nameCopy);
   std::string fileName = name ? std::string(name) : std::string();
   delete[] name;
+  return fileName;
+}
+
+// The records waiting when the action starts are dropped before it removes or
+// loads anything: a command that a level's OnEnd issues meanwhile was told to
+// wait for the next frame, and does.
+void LoadAndFree(void* nameCopy, bool unloadCurrent)
+{
+  std::string fileName = TakeName(nameCopy);
   DropWaitingRecords();
   StateSerializer().LoadState(unloadCurrent, fileName);
 }
@@ -171,17 +180,28 @@ void StateSerializer_Bindor::DeferredLoadMap(void* nameCopy)
 void StateSerializer_Bindor::DeferredLoadMapDontUnload(void* nameCopy)
 {
   const MapActionScope running;
+  const size_t stacked = GSM::GetInstance()->mStates.size();
+  if (stacked >= kMaxStackedMaps)
+  {
+    const std::string fileName = TakeName(nameCopy);
+    DropWaitingRecords();
+    Log(3, "LoadMapDontUnload " + fileName + " refused: " + std::to_string(stacked) +
+               " maps are stacked already, the most a game may stack");
+    return;
+  }
   LoadAndFree(nameCopy, false);
 }
 
 void StateSerializer_Bindor::DeferredLoadOnlyMap(void* nameCopy)
 {
   const MapActionScope running;
+  std::string fileName = TakeName(nameCopy);
+  DropWaitingRecords();
   GSM* gsm = GSM::GetInstance();
   while (!gsm->mStates.empty())
     gsm->RemoveState(gsm->mStates.back());
   // The loader pushes a blank state should this load not produce one.
-  DeferredLoadMap(nameCopy);
+  StateSerializer().LoadState(true, fileName);
 }
 
 void StateSerializer_Bindor::DeferredUnloadMap(void* state)
@@ -194,7 +214,14 @@ void StateSerializer_Bindor::DeferredUnloadMap(void* state)
   for (BaseState* s : gsm->mStates)
     if (s == target)
     {
+      // Levels removed since the call may have left it the only one.
+      if (gsm->mStates.size() <= 1)
+      {
+        Log(0, "Could not unload map - cannot remove only state");
+        return;
+      }
       gsm->RemoveState(target);
       return;
     }
+  Log(1, "UnloadMap: the level it was called in is already unloaded");
 }

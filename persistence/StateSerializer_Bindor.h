@@ -4,6 +4,7 @@
 // between frames, first drops every record still waiting (so of several map
 // commands in one frame only the first is carried out).
 
+#include <cstddef>
 #include <string>
 
 class BaseState;
@@ -23,6 +24,12 @@ public:
 
   // The number of barrier records behind each posted action.
   static constexpr int kBarrierRecords = 200;
+
+  // Levels a game may stack with LoadMapDontUnload. Every stacked level keeps
+  // all it holds (each camera its own full-screen render target), so a level
+  // that stacks itself as it starts would take the machine's memory a few
+  // megabytes a frame; past this the command is refused with a log line.
+  static constexpr size_t kMaxStackedMaps = 32;
 
   // The deferred actions (handlers of the posted records).
   static void DeferredLoadMap(void* nameCopy);

@@ -13,7 +13,8 @@ GenericShape::GenericShape(CPhysics* owner) : CollisionShape(IdGeneric)
   if (!owner || !owner->gameObject)
     return;
   Component* c = owner->gameObject->FindComponent(CMeshRenderer::ClassName(), false);
-  Mesh* mesh = c ? static_cast<CMeshRenderer*>(c)->mMesh.Get() : nullptr;
+  auto* renderer = ComponentCast<CMeshRenderer>(c);
+  Mesh* mesh = renderer ? renderer->mMesh.Get() : nullptr;
   // The copy swaps its third and fourth vertices (a quad's strip order into
   // a polygon's); a mesh of fewer than four vertices is no polygon here.
   if (!mesh || mesh->mVertices.size() < 4)

@@ -43,7 +43,8 @@ bool PhysicEngine::Update(float frameTime)
     return false;
   mBodies.reserve(mComponents.size());
   for (Component* c : mComponents)
-    mBodies.push_back(static_cast<CPhysics*>(c));
+    if (auto* body = ComponentCast<CPhysics>(c))
+      mBodies.push_back(body);
 
   if (mIsStepping)
   {

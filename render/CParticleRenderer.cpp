@@ -68,7 +68,7 @@ CParticleEmitter* CParticleRenderer::Emitter() const
 {
   if (!gameObject)
     return nullptr;
-  return static_cast<CParticleEmitter*>(gameObject->FindComponent(CParticleEmitter::ClassName(), false));
+  return ComponentCast<CParticleEmitter>(gameObject->FindComponent(CParticleEmitter::ClassName(), false));
 }
 
 void CParticleRenderer::FillParticleMesh(Mesh& mesh, const std::vector<Particle*>& particles, size_t first,
@@ -201,7 +201,7 @@ void CParticleRenderer::DrawAll(Shader* shader, CCamera* camera)
   visible.clear();
   for (Component* component : it->second)
   {
-    auto* renderer = static_cast<CParticleRenderer*>(component);
+    auto* renderer = ComponentCast<CParticleRenderer>(component);
     if (!renderer || !renderer->enabled)
       continue;
     CParticleEmitter* emitter = renderer->Emitter();

@@ -35,8 +35,9 @@ void CTextureAnimation::Initialize()
 {
   if (!gameObject)
     return;
-  auto* renderer = static_cast<CMeshRenderer*>(gameObject->FindComponent(CMeshRenderer::ClassName(), false));
-  if (!renderer)
+  Component* filed = gameObject->FindComponent(CMeshRenderer::ClassName(), false);
+  auto* renderer = ComponentCast<CMeshRenderer>(filed);
+  if (!filed)
     renderer = gameObject->AddComponent<CMeshRenderer>();
   if (!mAnimationSet)
     mAnimationSet = new SpriteAnimationSet();

@@ -329,7 +329,9 @@ void Renderer::OnResize()
         continue;
       for (Component* component : it->second)
       {
-        CCamera* camera = static_cast<CCamera*>(component);
+        CCamera* camera = ComponentCast<CCamera>(component);
+        if (!camera)
+          continue;
         camera->UpdateProjection(engine->mAspectRatio);
         if (camera->mCamRenderTargetView)
         {
@@ -949,7 +951,9 @@ void Renderer::UpdatePostProcessMatrix()
     auto it = top->mPropertyTable.find("CCamera");
     if (it == top->mPropertyTable.end() || it->second.empty())
       return;
-    CCamera* camera = static_cast<CCamera*>(it->second.front());
+    CCamera* camera = ComponentCast<CCamera>(it->second.front());
+    if (!camera)
+      return;
     CTransform* transform = TransformOf(camera);
     const float z = transform ? transform->position.z : 0.0f;
     XMMATRIX s = XMMatrixScaling(camera->mAspect * camera->mNearWindowHeight, camera->mNearWindowHeight, 1.0f);

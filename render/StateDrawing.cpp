@@ -29,13 +29,14 @@ void GatherRenderersAndLights(BaseState& state)
       if (it == state.mPropertyTable.end())
         continue;
       for (Component* c : it->second)
-        renderer->mMeshRenderers.push_back(static_cast<CMeshRenderer*>(c));
+        if (auto* mesh = ComponentCast<CMeshRenderer>(c))
+          renderer->mMeshRenderers.push_back(mesh);
     }
     auto lights = state.mPropertyTable.find("CLight");
     if (lights != state.mPropertyTable.end())
       for (Component* c : lights->second)
-        if (renderer->mLights.size() < kMaxLightsPerFrame)
-          renderer->mLights.push_back(static_cast<CLight*>(c));
+        if (auto* light = ComponentCast<CLight>(c); light && renderer->mLights.size() < kMaxLightsPerFrame)
+          renderer->mLights.push_back(light);
   }
   catch (const std::exception& e)
   {
@@ -56,8 +57,8 @@ void GatherRenderersAndLights(BaseState& state)
     auto it = obj->mComponentLookupTable.find(meshClass);
     if (it == obj->mComponentLookupTable.end())
       continue;
-    auto* mesh = static_cast<CMeshRenderer*>(it->second);
-    if (!std::binary_search(listed.begin(), listed.end(), mesh))
+    auto* mesh = ComponentCast<CMeshRenderer>(it->second);
+    if (mesh && !std::binary_search(listed.begin(), listed.end(), mesh))
       renderer->mMeshRenderers.push_back(mesh);
   }
 }
@@ -72,9 +73,12 @@ void GatherCameras(BaseState& state)
       return;
     for (Component* c : it->second)
     {
-      renderer->mCameras.push_back(static_cast<CCamera*>(c));
+      auto* camera = ComponentCast<CCamera>(c);
+      if (!camera)
+        continue;
+      renderer->mCameras.push_back(camera);
       if (!renderer->mActiveCamera)
-        renderer->mActiveCamera = static_cast<CCamera*>(c);
+        renderer->mActiveCamera = camera;
     }
     // One sort once all are in: the same order as sorting after every append.
     std::sort(renderer->mCameras.begin(), renderer->mCameras.end(), [](CCamera* a, CCamera* b) {

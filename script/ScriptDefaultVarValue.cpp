@@ -3,15 +3,116 @@
 #include <angelscript.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <limits>
+#include <map>
+#include <type_traits>
 
 #include "core/Log.h"
+#include "core/MathHelpers.h"
 #include "script/ScriptManager.h"
 
 using namespace AngelScript;
 
 namespace
 {
+std::string Trimmed(std::string text)
+{
+  TrimRight(text);
+  TrimLeft(text);
+  return text;
+}
+
+// The whole text, blanks around it aside, is one finite number that T holds.
+template <class T>
+bool WholeNumber(const std::string& text)
+{
+  const std::string t = Trimmed(text);
+  if (t.empty())
+    return false;
+  char* end = nullptr;
+  errno = 0;
+  if constexpr (std::is_floating_point_v<T>)
+  {
+    const long double v = std::strtold(t.c_str(), &end);
+    return errno == 0 && end == t.c_str() + t.size() && std::isfinite(v) &&
+           std::fabs(v) <= static_cast<long double>(std::numeric_limits<T>::max());
+  }
+  else if constexpr (std::is_signed_v<T>)
+  {
+    const long long v = std::strtoll(t.c_str(), &end, 10);
+    return errno == 0 && end == t.c_str() + t.size() && v >= std::numeric_limits<T>::min() &&
+           v <= std::numeric_limits<T>::max();
+  }
+  else
+  {
+    if (t[0] == '-')
+      return false;
+    const unsigned long long v = std::strtoull(t.c_str(), &end, 10);
+    return errno == 0 && end == t.c_str() + t.size() && v <= std::numeric_limits<T>::max();
+  }
+}
+
+// A list of n floats as the converters write it: "0" alone, or n parts.
+bool WholeList(const std::string& text, size_t n)
+{
+  if (text == "0")
+    return true;
+  size_t parts = 0, start = 0;
+  for (;;)
+  {
+    const size_t comma = text.find(',', start);
+    const std::string part = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+    if (comma == std::string::npos && part.empty() && parts > 0)
+      break;  // the converters allow one trailing comma
+    if (!WholeNumber<float>(part))
+      return false;
+    ++parts;
+    if (comma == std::string::npos)
+      break;
+    start = comma + 1;
+  }
+  return parts == n;
+}
+
+// One rule for every stored text: it is used only when the whole of it is a
+// value of the member's type, as the engine writes one. The converters read
+// what they can (a leading number, any text for a bool, 0 for a part that is
+// no number), which would turn a damaged text into a made-up value unseen.
+// Types whose converter reads any text (strings, asset ids) take it as read.
+bool IsStoredValueOf(const std::string& typeName, const std::string& text)
+{
+  static const std::map<std::string, size_t> lists = {{"XMFLOAT2", 2}, {"XMFLOAT3", 3}, {"XMFLOAT4", 4},
+                                                      {"XMVECTOR", 4}, {"Color", 4},    {"Point3", 3}};
+  if (typeName == "float")
+    return WholeNumber<float>(text);
+  if (typeName == "double")
+    return WholeNumber<double>(text);
+  if (typeName == "int")
+    return WholeNumber<int32_t>(text);
+  if (typeName == "unsigned")
+    return WholeNumber<uint32_t>(text);
+  if (typeName == "short")
+    return WholeNumber<int16_t>(text);
+  if (typeName == "char")
+    return text.size() == 1;
+  if (typeName == "bool")
+    return text == "0" || text == "1";
+  if (auto it = lists.find(typeName); it != lists.end())
+    return WholeList(text, it->second);
+  return true;
+}
+
+void LogUnreadable(const std::string& text, const std::string& member, const std::string& where,
+                   const std::string& typeName, const char* why, const char* outcome)
+{
+  Log(3, "Saved value \"" + text + "\" of " + member + " in " + where + " is not a " + typeName + why + "; " + outcome);
+}
+
 unsigned char* ZeroBlock(unsigned size)
 {
   auto* block = new unsigned char[size ? size : 1];
@@ -90,7 +191,7 @@ void ScriptDefaultVarValue::CreateValue(const std::string& where)
   const Kind kind = ValueKind();
   if (kind == Kind::Object)
   {
-    void* value = model->FromString(savedDefault);
+    void* value = IsStoredValueOf(ASvar.typeName, savedDefault) ? model->FromString(savedDefault) : nullptr;
     if (value && LastConversionSucceeded)
     {
       mValue = value;
@@ -99,8 +200,7 @@ void ScriptDefaultVarValue::CreateValue(const std::string& where)
     }
     if (value)
       model->Delete(value);
-    Log(3, "Saved value \"" + savedDefault + "\" of " + ASvar.name + " in " + where + " is not a " + ASvar.typeName +
-               "; the member keeps its own value");
+    LogUnreadable(savedDefault, ASvar.name, where, ASvar.typeName, "", "the member keeps its own value");
     return;
   }
   // Handles and unassignable objects get no block: zero bytes read back as
@@ -108,14 +208,21 @@ void ScriptDefaultVarValue::CreateValue(const std::string& where)
   if (kind == Kind::None)
     return;
   mValue = ZeroBlock(ASvar.dataSize);
-  if (savedDefault.empty() || !model)
+  if (savedDefault.empty())
     return;
-  void* parsed = model->FromString(savedDefault);
+  if (!model)
+  {
+    // Nothing writes a value of such a type; a text here was not written by
+    // the engine, and is not taken for zero without a word.
+    LogUnreadable(savedDefault, ASvar.name, where, ASvar.typeName, " (values of that type are not stored)",
+                  "zeros are used");
+    return;
+  }
+  void* parsed = IsStoredValueOf(ASvar.typeName, savedDefault) ? model->FromString(savedDefault) : nullptr;
   if (parsed && LastConversionSucceeded)
     std::memcpy(mValue, parsed, std::min<unsigned>(ASvar.dataSize, model->elementSize));
   else
-    Log(3, "Saved value \"" + savedDefault + "\" of " + ASvar.name + " in " + where + " is not a " + ASvar.typeName +
-               "; zeros are used");
+    LogUnreadable(savedDefault, ASvar.name, where, ASvar.typeName, "", "zeros are used");
   if (parsed)
     model->Delete(parsed);
 }

@@ -18,7 +18,9 @@ namespace
 // (through its pool), so it stays deliverable if the emitter goes first.
 void PostToScriptComponent(Component* script, Particle* particle)
 {
-  auto* component = static_cast<CScript*>(script);
+  auto* component = ComponentCast<CScript>(script);
+  if (!component)
+    return;
   static AngelScript::asIScriptEngine* sEngine = nullptr;
   static int sTypeId = -1;
   AngelScript::asIScriptEngine* engine = ScriptManager::GetInstance()->mEngine;

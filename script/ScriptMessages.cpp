@@ -29,13 +29,13 @@ void PostScriptMessage(ScriptMessageQueue& queue, GameObject* target, const std:
     Log(3, "GameObject not found to invoke [" + functionName + "]");
     return;
   }
-  Component* found = target->FindComponent("CScript", false);
+  auto* found = ComponentCast<CScript>(target->FindComponent("CScript", false));
   if (!found)
   {
     LogMissingComponent("CScript");
     throw std::runtime_error("Message broadcast from an object with no CScript");
   }
-  queue.Push({static_cast<CScript*>(found), {functionName, argument}});
+  queue.Push({found, {functionName, argument}});
 }
 
 void BroadcastToObject(GameObject* target, BroadcastArgPack* argument, const std::string& functionName)
@@ -46,7 +46,7 @@ void BroadcastToObject(GameObject* target, BroadcastArgPack* argument, const std
     delete argument;
     return;
   }
-  auto* script = static_cast<CScript*>(target->FindComponent("CScript", false));
+  auto* script = ComponentCast<CScript>(target->FindComponent("CScript", false));
   if (!script)
   {
     Log(0, "GameObject to broadcast: " + functionName + " has no CScript - cannot call script function");
@@ -85,8 +85,9 @@ void BroadcastToAll(const std::string& functionName)
   for (Component* component : scripts)
   {
     GameObject* owner = component->gameObject;
-    if (IsLiveObject(owner))
-      PostScriptMessage(static_cast<CScript*>(component)->mMessageQueue, owner, functionName, nullptr);
+    auto* script = ComponentCast<CScript>(component);
+    if (script && IsLiveObject(owner))
+      PostScriptMessage(script->mMessageQueue, owner, functionName, nullptr);
   }
 }
 
@@ -99,7 +100,7 @@ CScript* RequireScriptComponent(GameObject* object)
   LogMuted = false;
   if (!found)
     found = object->RequireComponentByName("CScript");
-  return static_cast<CScript*>(found);
+  return ComponentCast<CScript>(found);
 }
 
 void PostToScriptComponent(CScript* script, const std::string& functionName)

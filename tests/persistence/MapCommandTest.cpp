@@ -219,6 +219,115 @@ TEST_F(MapCommandTest, ACommandIssuedDuringAMapChangeWaitsForTheNextPump)
   }
 }
 
+// What the log announces happens, whichever map action is running when a
+// level's OnEnd issues the command, and whichever command it issues.
+TEST_F(MapCommandTest, ACommandAnnouncedDuringAMapChangeIsCarriedOut)
+{
+  static std::string loadA, target;
+  loadA = mapA;
+  target = mapB;
+  struct Action
+  {
+    const char* name;
+    void (*issue)();
+  };
+  // Each removes the ending level (on top, above "lower", or the lower one).
+  const Action actions[] = {
+      {"LoadMap", [] { Bindor::LoadMap(loadA); }},
+      {"LoadOnlyMap", [] { Bindor::LoadOnlyMap(loadA); }},
+      {"UnloadMap", [] { Bindor::UnloadMap(); }},
+      {"ReloadMap", [] { Bindor::ReloadMap(); }},
+      {"ReloadPreviousMap", [] { Bindor::ReloadPreviousMap(); }},
+  };
+  struct Issued
+  {
+    const char* name;
+    void (*issue)();
+    // The stack once it has run, bottom first ("B" for map B), given the
+    // stack the action left.
+    std::vector<std::string> (*expect)(std::vector<std::string> left);
+  };
+  const Issued issued[] = {
+      {"LoadMap", [] { Bindor::LoadMap(target); }, [](std::vector<std::string> v) { return v.back() = "B", v; }},
+      {"LoadMapDontUnload", [] { Bindor::LoadMapDontUnload(target); },
+       [](std::vector<std::string> v) { return v.push_back("B"), v; }},
+      {"LoadOnlyMap", [] { Bindor::LoadOnlyMap(target); },
+       [](std::vector<std::string>) { return std::vector<std::string>{"B"}; }},
+  };
+  for (const Action& action : actions)
+    for (const Issued& command : issued)
+    {
+      SCOPED_TRACE(std::string(action.name) + " running, " + command.name + " issued");
+      ClearStateStack();
+      ResetLogForTests();
+      StateSerializer().LoadState(false, mapA);  // a file to reload: ReloadPreviousMap's
+      BaseState* ending = PushNamed(mapA);       // a file to reload: ReloadMap's
+      static void (*issue)();
+      issue = command.issue;
+      auto* component = new CommandWhenFreed();
+      component->command = [] { issue(); };
+      ending->mManagedObjects.Create(ending, true, "Ender")->AddComponent(component, false, "CommandWhenFreed");
+      action.issue();
+      Pump();
+      std::vector<std::string> left;
+      for (BaseState* st : GSM::GetInstance()->mStates)
+        left.push_back(st->name == mapA ? "A" : st->name);
+      int announced = 0;
+      for (const LogRecord& r : GetLogHistory())
+        announced +=
+            r.line.find(std::string(command.name) + " " + mapB + " waits for the next frame") != std::string::npos;
+      EXPECT_EQ(announced, 1);
+      Pump();
+      std::vector<std::string> names;
+      for (BaseState* st : GSM::GetInstance()->mStates)
+        names.push_back(st->name == mapA ? "A" : st->name == mapB ? "B" : st->name);
+      EXPECT_EQ(names, command.expect(left));
+      EXPECT_EQ(Waiting(), 0u);
+    }
+}
+
+// An UnloadMap whose level went meanwhile says so and never empties the stack.
+TEST_F(MapCommandTest, AnUnloadWhoseLevelWentMeanwhileSaysSo)
+{
+  PushNamed("lower");
+  BaseState* ending = PushNamed("ending");
+  auto* component = new CommandWhenFreed();
+  component->command = [] { Bindor::UnloadMap(); };
+  ending->mManagedObjects.Create(ending, true, "Ender")->AddComponent(component, false, "CommandWhenFreed");
+  Bindor::LoadOnlyMap(mapA);
+  Pump();
+  Pump();
+  ASSERT_EQ(Depth(), 1u);
+  EXPECT_EQ(Top()->name, mapA);
+  EXPECT_EQ(CountLoggedLines("UnloadMap waits for the next frame: a map is being loaded or unloaded"), 1);
+  EXPECT_EQ(CountLoggedLines("UnloadMap: the level it was called in is already unloaded") +
+                CountLoggedLines("Could not unload map - cannot remove only state"),
+            1);
+}
+
+// A level that stacks itself as it starts stops at the limit, with a line
+// saying why; the stack below stays as it was.
+TEST_F(MapCommandTest, StackingPastTheLimitIsRefused)
+{
+  for (size_t i = 0; i + 1 < Bindor::kMaxStackedMaps; ++i)
+    PushNamed("level " + std::to_string(i));
+  Bindor::LoadMapDontUnload(mapA);
+  Pump();
+  ASSERT_EQ(Depth(), Bindor::kMaxStackedMaps);
+  EXPECT_EQ(Top()->name, mapA);
+  Bindor::LoadMapDontUnload(mapA);
+  Pump();
+  EXPECT_EQ(Depth(), Bindor::kMaxStackedMaps);
+  EXPECT_EQ(Waiting(), 0u);
+  EXPECT_EQ(CountLoggedLines("LoadMapDontUnload " + mapA + " refused: " + std::to_string(Bindor::kMaxStackedMaps) +
+                             " maps are stacked already, the most a game may stack"),
+            1);
+  Bindor::LoadMap(mapB);  // replacing the top is no stacking
+  Pump();
+  EXPECT_EQ(Depth(), Bindor::kMaxStackedMaps);
+  EXPECT_EQ(Top()->name, mapB);
+}
+
 // A NUL would cut the name short and load another file than the one named.
 TEST_F(MapCommandTest, AMapNameHoldingANulIsRefused)
 {

@@ -151,3 +151,53 @@ TEST_F(SavedValuesTest, ReloadAndCopiesKeepTheValueBlocks)
   EXPECT_EQ(CountContaining("speed 4 fast"), 3);
   delete copy;
 }
+
+// One rule for every kind: a stored text that is not wholly a value of the
+// member's type is logged in one line and the member gets zeros (a value type
+// that owns memory keeps its own value), whatever the converter would make of
+// it.
+TEST_F(SavedValuesTest, EveryKindOfUnreadableTextIsLoggedTheSameWay)
+{
+  WriteScript("Bad.as",
+              "int i = 3; float f = 3; double d = 3; bool b; uint8 u8 = 3; int64 i64 = 3; Color c; XMFLOAT3 x3;\n"
+              "Rect r; Point3 p; bool good;\n"
+              "void OnStart() { }\nvoid OnUpdate() { }\nvoid OnEnd() { }\n");
+  struct Case
+  {
+    const char* member;
+    const char* type;
+    unsigned size;
+    bool primitive;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"i", "int", 4, true, "12abc"},
+      {"i", "int", 4, true, "99999999999"},
+      {"f", "float", 4, true, "nan"},
+      {"f", "float", 4, true, "-1e39"},
+      {"d", "double", 8, true, "inf"},
+      {"b", "bool", 1, true, "2"},
+      {"b", "bool", 1, true, "false"},
+      {"u8", "uint8", 1, true, "300"},
+      {"i64", "int64", 8, true, "x"},
+      {"c", "Color", sizeof(Color), false, "nan, inf, -1e39, 5"},
+      {"x3", "XMFLOAT3", sizeof(XMFLOAT3), false, "1,,2"},
+      {"r", "Rect", sizeof(Rect), false, "1, 2, 3, 4"},
+      {"p", "Point3", sizeof(Point3), false, "a, 2, 3"},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(std::string(c.member) + " = " + c.text);
+    ResetLogForTests();
+    Script* script =
+        Start("Bad", {Loaded(c.member, c.type, c.size, c.primitive, c.text), Loaded("good", "bool", 1, true, "1")});
+    ASSERT_TRUE(script->IsActive());
+    std::vector<unsigned char> zeros(c.size, 0);
+    EXPECT_EQ(std::memcmp(Member(script, c.member), zeros.data(), c.size), 0);
+    EXPECT_TRUE(Value<bool>(script, "good"));
+    const std::string line =
+        std::string("Saved value \"") + c.text + "\" of " + c.member + " in Bad.as is not a " + c.type;
+    EXPECT_EQ(CountContaining(line), 1);
+    EXPECT_EQ(CountContaining("; zeros are used"), 1);
+  }
+}
