@@ -15,8 +15,6 @@
 
 #include <juce_gui_extra/juce_gui_extra.h>
 
-#include <malloc.h>
-
 #include <cstring>
 #include <memory>
 #include <string>
@@ -32,6 +30,7 @@
 #include "objects/GSM.h"
 #include "objects/GameObject.h"
 #include "objects/ObjectFactory.h"
+#include "tests/HeapInUse.h"
 
 namespace
 {
@@ -169,13 +168,6 @@ void BM_HierarchyRefreshSteady(benchmark::State& state)
   DropState(level);
 }
 BENCHMARK(BM_HierarchyRefreshSteady)->Arg(10000)->Unit(benchmark::kMillisecond);
-
-// The heap in use: what malloc handed out and has not had back.
-double HeapInUse()
-{
-  const struct mallinfo2 info = mallinfo2();
-  return static_cast<double>(info.uordblks + info.hblkhd);
-}
 
 // What a host's message loop does between two selections: deliver what the
 // last rebuild queued. Every text box, label and toggle a rebuild fills posts
