@@ -20,8 +20,6 @@
 
 #include <juce_gui_extra/juce_gui_extra.h>
 
-#include <malloc.h>
-
 #include <cstring>
 #include <memory>
 #include <string>
@@ -39,6 +37,7 @@
 #include "objects/GSM.h"
 #include "objects/GameObject.h"
 #include "objects/ObjectFactory.h"
+#include "tests/HeapInUse.h"
 
 namespace
 {
@@ -214,13 +213,6 @@ void BM_DuplicateSelectedPost(benchmark::State& state)
 }
 BENCHMARK(BM_DestroySelectedPost)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DuplicateSelectedPost)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
-
-// The heap in use: what malloc handed out and has not had back.
-double HeapInUse()
-{
-  const struct mallinfo2 info = mallinfo2();
-  return static_cast<double>(info.uordblks + info.hblkhd);
-}
 
 // What a host's message loop does between two selections: deliver what the
 // last rebuild queued. Every text box, label and toggle a rebuild fills posts

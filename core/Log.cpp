@@ -18,8 +18,11 @@ namespace
 {
 const char* const kOmittedMarker = "<< Omitted repeat messages >>";
 
-// What the repeat filter remembers of the last message: its start, length
-// and hash, so that a huge message is compared whole without being kept whole.
+// What the repeat filter remembers of the last message: its first
+// kLogHistoryLineBytes bytes, its length and a hash of the whole, so that a
+// huge message is never kept whole. Two messages of one start and length that
+// differ further on are told apart by the hash alone (a collision, however
+// unlikely, folds them as repeats).
 struct RepeatKey
 {
   std::string head;

@@ -1,7 +1,8 @@
 #pragma once
-// The engine's log: one function every subsystem reports through. Lines go to
-// standard output (the console) while the console is enabled, and into an
-// in-memory history. A message beginning with "!" runs a console command.
+// The engine's log: one function every subsystem reports through. While the
+// console is enabled (and the log is not muted), lines go to standard output
+// (the console) and into an in-memory history; otherwise nowhere. A message
+// beginning with "!" then runs a console command instead.
 
 #include <cstddef>
 #include <cstdint>

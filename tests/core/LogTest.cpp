@@ -315,7 +315,7 @@ TEST_F(LogTest, HistoryKeepsOnlyTheStartOfAHugeLine)
   EXPECT_EQ(kept.compare(cut - 2, 2, "\xC3\xA9"), 0);
 }
 
-TEST_F(LogTest, HugeRepeatsAreFoldedByTheirWholeText)
+TEST_F(LogTest, HugeRepeatsAreFoldedAndOneThatDiffersPastItsStartIsNot)
 {
   const std::string huge(3 * kLogHistoryLineBytes, 'x');
   const std::string endsOtherwise = huge.substr(1) + "y";

@@ -2,21 +2,9 @@
 // pixels), their buttons, the value editors and extension each gets, and
 // the heap a rebuild keeps.
 #include <gtest/gtest.h>
-#include <malloc.h>
-
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define BRIVEL_TEST_ASAN 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define BRIVEL_TEST_ASAN 1
-#endif
-#ifdef BRIVEL_TEST_ASAN
-#include <sanitizer/allocator_interface.h>
-#endif
 
 #include "EditorTestSupport.h"
+#include "HeapInUse.h"
 #include "editor/DataNodeComponent_Asset.h"
 #include "editor/DataNodeComponent_Color.h"
 #include "editor/DataNodeComponent_Generic.h"
@@ -214,17 +202,6 @@ TEST_F(InspectorPanelTest, PropertiesOfTypesWithoutAConverterTakeNoSpace)
   EXPECT_EQ(node->getHeight(), 30 + 2 * 25 + 10);
   EXPECT_EQ(log->Count("Type name lookup failed for [AssetHandleMaterial mMaterial]"), 1);
   EXPECT_EQ(log->Count("Mystery"), 0);
-}
-
-// The heap in use (the sanitizer's allocator replaces malloc's when it runs).
-double HeapInUse()
-{
-#ifdef BRIVEL_TEST_ASAN
-  return static_cast<double>(__sanitizer_get_current_allocated_bytes());
-#else
-  const struct mallinfo2 info = mallinfo2();
-  return static_cast<double>(info.uordblks + info.hblkhd);
-#endif
 }
 
 // An inspector rebuilds on every selection: with the message loop running

@@ -9,6 +9,7 @@
 
 #include <boost/archive/xml_oarchive.hpp>
 
+#include "TextCount.h"
 #include "core/Config.h"
 #include "core/Log.h"
 #include "persistence/XmlArchive.h"
@@ -40,14 +41,6 @@ inline std::string Edit(std::string text, const std::string& from, const std::st
   if (at != std::string::npos)
     text.replace(at, from.size(), to);
   return text;
-}
-
-inline int CountOccurrences(const std::string& text, const std::string& what)
-{
-  int n = 0;
-  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size()))
-    ++n;
-  return n;
 }
 
 // Log lines (time stamps stripped) that end with `text`.

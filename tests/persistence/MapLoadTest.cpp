@@ -327,7 +327,7 @@ TEST_F(MapLoadTest, CraftedClassAndObjectNumbersAreRefusedAsRead)
     return good.substr(0, at) + element + good.substr(at + null.size());
   };
   // The next object number, for a new object in the last object's parent.
-  const std::string next = "_" + std::to_string(CountOccurrences(good, " object_id=\"_"));
+  const std::string next = "_" + std::to_string(CountOf(good, " object_id=\"_"));
   struct Case
   {
     const char* name;
@@ -384,7 +384,7 @@ TEST_F(MapLoadTest, CraftedClassAndObjectNumbersAreRefusedAsRead)
 TEST_F(MapLoadTest, ComponentWhoseBodyFailsAtOnceIsFreed)
 {
   const std::string good = GoodMap();
-  const std::string next = "_" + std::to_string(CountOccurrences(good, " object_id=\"_"));
+  const std::string next = "_" + std::to_string(CountOf(good, " object_id=\"_"));
   size_t at = good.rfind("<second class_id_reference=\"11\"");
   size_t end = good.find("</second>", at);
   ASSERT_NE(at, std::string::npos);

@@ -64,7 +64,7 @@ TEST_F(PrefabTest, PrefabFileHoldsOneObjectElementAndReadsBack)
   std::string text = ReadWholeFile(prefab.mPath);
   EXPECT_EQ(text, prefab.mArchiveText);
   EXPECT_NE(text.find("<g class_id=\"0\" tracking_level=\"1\" version=\"3\" object_id=\"_0\">"), std::string::npos);
-  EXPECT_EQ(CountOccurrences(text, "<g "), 1);
+  EXPECT_EQ(CountOf(text, "<g "), 1);
   EXPECT_NE(text.find("</boost_serialization>"), std::string::npos);
   EXPECT_EQ(CountLoggedLines("Wrote gameObject prefab to Assets/Prefabs/Hero.prefab"), 1);
 

@@ -15,6 +15,7 @@
 #include <boost/archive/xml_oarchive.hpp>
 #include <boost/serialization/nvp.hpp>
 
+#include "TextCount.h"
 #include "WorkingFolder.h"
 #include "core/Config.h"
 #include "core/Log.h"
@@ -48,14 +49,6 @@ inline std::string ReplaceOnce(std::string text, const std::string& from, const 
   if (at != std::string::npos)
     text.replace(at, from.size(), to);
   return text;
-}
-
-inline size_t CountOf(const std::string& text, const std::string& what)
-{
-  size_t count = 0;
-  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-    ++count;
-  return count;
 }
 
 // The file as an older (or newer) build would have written it: the class

@@ -54,7 +54,7 @@ TEST_F(ValueArchiveTest, DirectXStructsUseDottedNamesAndVersionZero)
   std::string text = WriteXml("p", v);
   EXPECT_NE(text.find("<p class_id=\"0\" tracking_level=\"0\" version=\"0\">"), std::string::npos) << text;
   for (const char* tag : {"<t.x>", "<t.y>", "<t.z>"})
-    EXPECT_EQ(CountOccurrences(text, tag), 1) << tag;
+    EXPECT_EQ(CountOf(text, tag), 1) << tag;
   XMFLOAT3 back{9, 9, 9};
   ReadXml(text, "p", back);
   EXPECT_EQ(back.x, 0.5f);
@@ -70,7 +70,7 @@ TEST_F(ValueArchiveTest, DirectXStructsUseDottedNamesAndVersionZero)
   XMFLOAT4 v4{1e-7f, 3.0e30f, -0.0f, 1.0f / 3.0f};
   XMFLOAT4 back4{};
   std::string text4 = WriteXml("p", v4);
-  EXPECT_EQ(CountOccurrences(text4, "<t.w>"), 1);
+  EXPECT_EQ(CountOf(text4, "<t.w>"), 1);
   ReadXml(text4, "p", back4);
   EXPECT_EQ(back4.x, v4.x);  // the library's own float text reads back exactly
   EXPECT_EQ(back4.y, v4.y);
@@ -81,9 +81,9 @@ TEST_F(ValueArchiveTest, MatrixIsNestedArrayOfRows)
 {
   XMFLOAT4X4 identity(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1);
   std::string text = WriteXml("m", identity);
-  EXPECT_EQ(CountOccurrences(text, "<t.m>"), 1);
-  EXPECT_EQ(CountOccurrences(text, "<count>4</count>"), 5);  // the outer array, then each row
-  EXPECT_EQ(CountOccurrences(text, "<item>"), 20);
+  EXPECT_EQ(CountOf(text, "<t.m>"), 1);
+  EXPECT_EQ(CountOf(text, "<count>4</count>"), 5);  // the outer array, then each row
+  EXPECT_EQ(CountOf(text, "<item>"), 20);
 
   XMFLOAT4X4 m = Counting();
   XMFLOAT4X4 back{};
@@ -127,7 +127,7 @@ TEST_F(ValueArchiveTest, ColourRoundTripsAndAVersionZeroColourReadsNothing)
   std::string text = WriteXml("c", c);
   EXPECT_NE(text.find("version=\"1\""), std::string::npos);
   for (const char* tag : {"<r>", "<g>", "<b>", "<a>"})
-    EXPECT_EQ(CountOccurrences(text, tag), 1) << tag;
+    EXPECT_EQ(CountOf(text, tag), 1) << tag;
   Color back;
   ReadXml(text, "c", back);
   EXPECT_EQ(back.r, 0.1f);

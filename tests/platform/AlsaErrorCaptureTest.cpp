@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "TextCount.h"
 #include "platform/fmod/AlsaErrorCapture.h"
 #include "platform/fmod/AudioBackend.h"
 
@@ -21,14 +22,6 @@ namespace
 using brivel::fmod::AlsaErrorCapture;
 
 constexpr const char* kNoSuchDevice = "brivel_no_such_device";
-
-int CountOf(const std::string& text, const std::string& what)
-{
-  int n = 0;
-  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-    ++n;
-  return n;
-}
 
 // ALSA's library, loaded as SDL's ALSA driver loads it, and a call that makes
 // it report an error.

@@ -9,6 +9,11 @@
 // by frames, however slow the machine. Objects are looked up again after every
 // frame, since a frame may load the next level.
 //
+// The engine starts once per process; each test then plays from a freshly
+// loaded first level, with the log, the sounds heard and the saved settings
+// cleared, so the tests pass run one per process (as ctest runs them) and all
+// in one, in any order.
+//
 // Config.ini asks for 1280 x 720. SDL's offscreen driver reports a 1024 x 768
 // screen, so headless the window is 1023 x 720 and the game draws its 16:9
 // view at 1023 x 575 between black bars. The boxes of the title and the
@@ -33,11 +38,13 @@
 #include "core/Config.h"
 #include "core/Engine.h"
 #include "core/FrameController.h"
+#include "core/ISerializeable.h"
 #include "core/Log.h"
 #include "objects/BaseState.h"
 #include "objects/CTransform.h"
 #include "objects/GSM.h"
 #include "objects/GameObject.h"
+#include "persistence/StateSerializer.h"
 #include "physics/CPhysics.h"
 #include "platform/d3d11/D3D11.h"
 #include "platform/fmod/RecordingBackend.h"
@@ -133,6 +140,12 @@ class SampleGame : public ::testing::Test
 protected:
   static void SetUpTestSuite()
   {
+    // A repeated run (--gtest_repeat) goes on with the engine already started.
+    if (!sOldDirectory.empty())
+    {
+      ASSERT_EQ(chdir(sGame.c_str()), 0);
+      return;
+    }
     win32::SetMessageBoxesSuppressed(true);
     sGame = fs::path(TestScratchDir()) / "game";
     fs::remove_all(sGame);
@@ -153,6 +166,8 @@ protected:
     *clock = FrameController(&GameClock, nullptr);
     clock->mFrameCap = true;
     clock->mTargetFps = 60;
+    // A close saves the objects on this list and empties it.
+    sSettings = ISerializeable::GetList();
   }
   static void TearDownTestSuite()
   {
@@ -165,6 +180,23 @@ protected:
   {
     if (!Renderer::getInstance()->HasDevice())
       GTEST_SKIP() << "no device to draw with";
+    StartOver();
+  }
+
+  // The game as it stands after start-up, whatever an earlier test did to it:
+  // the first level loaded afresh (its countdown, the player and the crates
+  // where the map puts them), the game running (Escape closes it), and no
+  // log lines, sounds or saved settings from before.
+  static void StartOver()
+  {
+    GSM::GetInstance()->RemoveAllStates();
+    Engine::GetInstance()->mIsRunning = true;
+    ISerializeable::GetList() = sSettings;
+    fs::remove(sGame / "InputManager_ISerializable.xml");
+    ResetLogForTests();
+    sSounds->Clear();
+    ASSERT_TRUE(StateSerializer().LoadState(false, gStartMap));
+    Level()->active = true;
   }
 
   // Whole milliseconds, as the engine's clock reads, and a little over the
@@ -288,6 +320,7 @@ protected:
   static inline std::shared_ptr<brivel::fmod::Recording> sSounds;
   static inline fs::path sGame;
   static inline std::string sOldDirectory;
+  static inline std::vector<ISerializeable*> sSettings;
 };
 
 TEST_F(SampleGame, FrameShowsTheTitleAndCountersWholeAndSpritesWithoutMagenta)

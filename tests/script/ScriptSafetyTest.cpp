@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "ScriptTestSupport.h"
+#include "TextCount.h"
 #include "objects/ObjectFactory.h"
 #include "objects/ObjectHelper.h"
 #include "objects/ScriptHandles.h"
@@ -139,7 +140,7 @@ TEST_F(ScriptSafetyTest, EndlessRecursionRaisesAScriptException)
               "}\n"
               "void OnUpdate() { Log('before'); Down(0); Log('after'); }\n");
   WithScript("Recurse", "Recurse");
-  ::testing::internal::CaptureStdout();  // the call stack: thousands of lines
+  ::testing::internal::CaptureStdout();  // each error's call stack, its two ends
   state->Update();
   state->Update();
   ::testing::internal::GetCapturedStdout();
@@ -417,14 +418,6 @@ TEST_F(ScriptSafetyTest, MembersWithoutASavedValueKeepTheirInitialisersSilently)
 
 namespace
 {
-int CountOf(const std::string& text, const std::string& what)
-{
-  int n = 0;
-  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size()))
-    ++n;
-  return n;
-}
-
 // A deep call stack (a stack overflow's is ten thousand levels deep) is
 // printed with its line as its two ends and how many levels were left out,
 // and a repeat of the same exception at the same line is folded with its line,
