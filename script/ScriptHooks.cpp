@@ -9,6 +9,7 @@
 #include "script/ScriptExtensions.h"
 #include "script/ScriptManager.h"
 #include "script/ScriptMessages.h"
+#include "script/ScriptWatchdog.h"
 
 namespace
 {
@@ -35,5 +36,7 @@ void InstallScriptHooks()
   CParticleEmitter::SetParticleUpdatePoster(&PostToScriptComponent);
   Engine::WindowHooks window = Engine::GetWindowHooks();
   window.minimized = [] { ScriptExtensions::BroadcastMessageToAll("OnWindowMinimized"); };
+  // Scripts that loop must not hold up the end of the game.
+  window.closing = &ScriptWatchdog::BeginClosing;
   Engine::SetWindowHooks(window);
 }
