@@ -44,6 +44,8 @@ struct Engine
     void (*mouseMessage)(UINT message, WPARAM wParam, LPARAM lParam) = nullptr;
     // True while player 0 holds the inputs "Ctrl", "Alt" and "Del".
     bool (*ctrlAltDelHeld)() = nullptr;
+    // The window was closed (or destroyed): the game is ending.
+    void (*closing)() = nullptr;
   };
   static void SetWindowHooks(const WindowHooks& hooks);
   static const WindowHooks& GetWindowHooks();

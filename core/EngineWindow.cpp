@@ -310,11 +310,13 @@ LRESULT WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
   switch (message)
   {
     case WM_DESTROY:
+      Call(gHooks.closing);
       RestoreDesktopMode();
       PostQuitMessage(0);
       return 0;
     case WM_CLOSE:
       // The window stays; the loop ends on the quit message.
+      Call(gHooks.closing);
       RestoreDesktopMode();
       ISerializeable::SaveAll();
       PostQuitMessage(0);

@@ -95,8 +95,11 @@ inline bool PrepareOnInstance(asIScriptContext* context, asIScriptFunction* func
   const auto limitMs = ScriptWatchdog::Limit().count();
   const std::string limit =
       limitMs % 1000 == 0 ? std::to_string(limitMs / 1000) + " s" : std::to_string(limitMs) + " ms";
+  const std::string why = ScriptWatchdog::CloseTimeSpent()
+                              ? " ran past the " + limit + " scripts get after the game's close and was stopped"
+                              : " ran longer than " + limit + " and was stopped";
   Log(3, "ERROR - " + std::string(function ? function->GetDeclaration(true, false) : "a script function") + " in " +
-             scriptName + " ran longer than " + limit + " and was stopped at line " + std::to_string(where.line));
+             scriptName + why + " at line " + std::to_string(where.line));
   context->Abort();
   return asEXECUTION_ABORTED;
 }

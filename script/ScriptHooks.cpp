@@ -10,6 +10,7 @@
 #include "script/ScriptHeader.h"
 #include "script/ScriptManager.h"
 #include "script/ScriptMessages.h"
+#include "script/ScriptWatchdog.h"
 
 namespace
 {
@@ -44,5 +45,7 @@ void InstallScriptHooks()
   CParticleEmitter::SetParticleUpdatePoster(&PostToScriptComponent);
   Engine::WindowHooks window = Engine::GetWindowHooks();
   window.minimized = [] { ScriptExtensions::BroadcastMessageToAll("OnWindowMinimized"); };
+  // Scripts that loop must not hold up the end of the game.
+  window.closing = &ScriptWatchdog::BeginClosing;
   Engine::SetWindowHooks(window);
 }

@@ -51,10 +51,28 @@ bool StaysInScriptFolder(const std::string& fileName)
   return true;
 }
 
+// Included files being read, one inside the other. The builder reads each
+// included file from inside the reading of the file that includes it.
+unsigned gIncludeDepth = 0;
+
 // Includes are read relative to the working directory, as the builder does,
 // but only from regular files: a device or a pipe could block the build.
+// A chain of includes past kMaxIncludeDepth is refused: each link costs the
+// builder's recursion stack.
 int IncludeRegularFile(const char* include, const char* from, CScriptBuilder* builder, void*)
 {
+  if (gIncludeDepth >= kMaxIncludeDepth)
+  {
+    const std::string text = std::string("Includes chained more than ") + std::to_string(kMaxIncludeDepth) +
+                             " files deep: '" + include + "' is not read";
+    builder->GetEngine()->WriteMessage(from, 0, 0, asMSGTYPE_ERROR, text.c_str());
+    return -1;
+  }
+  struct Depth
+  {
+    Depth() { ++gIncludeDepth; }
+    ~Depth() { --gIncludeDepth; }
+  } depth;
   std::error_code error;
   std::string content;
   if (!ReadWholeFile(include, content))
@@ -109,7 +127,14 @@ std::string ComposeClassText(const std::string& className, const std::string& sc
   if (ReadWholeFile(std::string(kScriptFolder) + kScriptPrologue, prologue))
     text += prologue;
   else
-    Log(3, "_ASRegistrations.as not found");
+  {
+    // Named as it always was, then the file and the folder it was looked for in.
+    std::error_code error;
+    const std::string folder = (std::filesystem::current_path(error) / kScriptFolder).lexically_normal().string();
+    const std::string path = std::string(kScriptFolder) + kScriptPrologue;
+    Log(3, "_ASRegistrations.as not found: no file " + std::string(kScriptPrologue) + " in " + folder +
+               LetterCaseHint(path));
+  }
   prologueLines = static_cast<int>(std::count(prologue.begin(), prologue.end(), '\n'));
   text += scriptText;
   // A last line without its line break (a // comment) would swallow the brace.

@@ -102,6 +102,9 @@ private:
 // working directory).
 inline constexpr const char* kScriptFolder = "Assets/Scripts/";
 inline constexpr const char* kScriptPrologue = "_ASRegistrations_.as";
+// Files an include chain may hold, one including the next; the builder
+// recurses once per link, and a longer chain is refused.
+inline constexpr unsigned kMaxIncludeDepth = 64;
 
 // The names derived from a request name: the file (with ".as") and the class.
 std::string ScriptFileName(const std::string& requestName);

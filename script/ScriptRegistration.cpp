@@ -1,12 +1,11 @@
 #include "script/ScriptRegistration.h"
 
 #include <scriptany.h>
-#include <scriptarray.h>
 #include <scripthandle.h>
 #include <scriptmath.h>
-#include <scriptstdstring.h>
 
 #include "core/Log.h"
+#include "script/ScriptCheckedHelpers.h"
 #include "script/ScriptDeclarationSink.h"
 #include "script/ScriptEngineAPI.h"
 
@@ -32,14 +31,17 @@ void RegisterScriptMethod(asIScriptEngine* engine, const char* typeName, const c
 void RegisterScriptAPI(asIScriptEngine* engine)
 {
   // Each add-on picks its generic form itself when the library was built
-  // with AS_MAX_PORTABILITY, and its native form otherwise.
-  RegisterStdString(engine);
+  // with AS_MAX_PORTABILITY, and its native form otherwise. String and array
+  // come with their size and index arguments checked.
+  RegisterCheckedStdString(engine);
   engine->RegisterGlobalFunction("void Log(string dataToLog)", asFUNCTION(ScriptLog), asCALL_CDECL);
   RegisterScriptMath(engine);
   RegisterScriptHandle(engine);
   RegisterScriptAny(engine);
-  RegisterScriptArray(engine, false);
+  RegisterCheckedScriptArray(engine);
   engine->RegisterDefaultArrayType("array<T>");
+  for (const std::string& helper : UninstalledCheckedHelpers())
+    Log(3, "ERROR - the script helper " + helper + " runs unchecked: it was not registered as expected");
 
   RegisterEngineRefType<IRegisterable>(engine, "IRegisterable");
   AddScriptTypeName("IRegisterable");

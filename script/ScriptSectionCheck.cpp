@@ -2,7 +2,10 @@
 
 #include <angelscript.h>
 
+#include <algorithm>
+#include <cctype>
 #include <string_view>
+#include <vector>
 
 using namespace AngelScript;
 
@@ -150,11 +153,159 @@ void BlankMetadata(asIScriptEngine* engine, std::string& text)
     pos += length;
   }
 }
+// ------------------------------------------------------------- nesting
+// The script compiler parses and compiles nested code by recursion, one set
+// of calls per level, on the stack of the thread that builds. Each kind of
+// nesting is weighed by the stack one level of it takes (measured on the
+// library; a level of a call's parentheses takes the most, about 4.4 KB),
+// in sixteenths of that; a section whose weight ever passes the budget is
+// refused before the compiler sees it. Kinds the compiler handles without
+// recursion (member chains, prefix operators, postfix indexes, binary
+// operators) weigh nothing.
+//
+// Template types nested in one another cost time instead: each level
+// doubles the build (array<...> 20 deep takes seconds), so they have a
+// limit of their own.
+constexpr int kBracketWeight = 16;    // ( and [: calls, casts, indexes, parentheses
+constexpr int kBraceWeight = 2;       // {: blocks, bodies, namespaces, initialiser lists
+constexpr int kStatementWeight = 4;   // a statement inside if, else if, for, while, do, switch
+constexpr int kConditionWeight = 8;   // each ? of a chain of conditions
+constexpr int kAssignmentWeight = 4;  // each = (or +=...) of a chain of assignments
+
+bool IsStatementKeyword(std::string_view token)
+{
+  return token == "if" || token == "for" || token == "while" || token == "do" || token == "switch";
+}
+
+bool IsAssignment(std::string_view token)
+{
+  return token.size() >= 1 && token.back() == '=' && token != "==" && token != "!=" && token != "<=" && token != ">=" &&
+         (token.size() == 1 || token.find_first_not_of("+-*/%&|^<>=") == std::string_view::npos);
+}
+
+struct NestingLevel
+{
+  char closer;     // the bracket that ends it
+  int weight;      // the weight of everything around it, its own bracket included
+  int statements;  // statement keywords since the statement at this level began
+  int chain;       // weight of the conditions and assignments since the expression began
+
+  int Total() const { return weight + statements * kStatementWeight + chain; }
+};
+
+// The first token at which the weight passes kMaxScriptNesting levels, and
+// what was nested there; false when there is none.
+bool FindDeepNesting(asIScriptEngine* engine, const std::string& text, size_t& at, const char*& what)
+{
+  constexpr int budget = static_cast<int>(kMaxScriptNesting) * kBracketWeight;
+  std::vector<NestingLevel> levels{{'\0', 0, 0, 0}};
+  unsigned templates = 0;   // template types opened one inside the other here
+  bool inTemplate = false;  // nothing but a type name since the last <
+  std::string_view previous;
+  bool statementEnded = false;
+  size_t pos = 0;
+  while (pos < text.size())
+  {
+    asUINT length = 0;
+    const asETokenClass kind = engine->ParseToken(text.data() + pos, text.size() - pos, &length);
+    if (length == 0)
+      break;
+    const std::string_view token(text.data() + pos, length);
+    pos += length;
+    if (kind == asTC_WHITESPACE || kind == asTC_COMMENT)
+      continue;
+    NestingLevel& level = levels.back();
+    // An else goes on the chain of the statement before it; anything else
+    // begins a new one.
+    if (statementEnded && token != "else")
+      level.statements = 0;
+    statementEnded = false;
+    const char* nested = nullptr;
+    if (token == "(" || token == "[" || token == "{")
+    {
+      const bool brace = token == "{";
+      const char closer = token == "(" ? ')' : token == "[" ? ']' : '}';
+      levels.push_back({closer, level.Total() + (brace ? kBraceWeight : kBracketWeight), 0, 0});
+      nested = brace ? "blocks or braces" : "parentheses, brackets or calls";
+    }
+    else if ((token == ")" || token == "]" || token == "}") && levels.size() > 1 && token[0] == levels.back().closer)
+    {
+      levels.pop_back();
+      levels.back().chain = 0;
+      statementEnded = token == "}";
+    }
+    else if (token == ";" || token == ",")
+    {
+      level.chain = 0;
+      statementEnded = token == ";";
+    }
+    else if (IsStatementKeyword(token))
+    {
+      ++level.statements;
+      nested = "statements (if, else if, for, while, do, switch)";
+    }
+    else if (token == "?")
+    {
+      level.chain += kConditionWeight;
+      nested = "conditions (?:)";
+    }
+    else if (kind == asTC_KEYWORD && IsAssignment(token))
+    {
+      level.chain += kAssignmentWeight;
+      nested = "assignments";
+    }
+    // A < right after a name opens a template type (or compares); it opens
+    // one inside another when only a type name stands since the last.
+    if (token == "<" && kind == asTC_KEYWORD && !previous.empty() &&
+        (std::isalpha(static_cast<unsigned char>(previous[0])) || previous[0] == '_'))
+    {
+      templates = inTemplate ? templates + 1 : 1;
+      inTemplate = true;
+      if (templates > kMaxTemplateNesting)
+      {
+        at = pos - length;
+        what = "template types";
+        return true;
+      }
+    }
+    else if (kind != asTC_IDENTIFIER && token != "::" && token != "const")
+      inTemplate = false;
+    previous = token;
+    if (nested && levels.back().Total() > budget)
+    {
+      at = pos - length;
+      what = nested;
+      return true;
+    }
+  }
+  return false;
+}
+
+// Reports a section nested past the limit; true when it is not.
+bool NestingWithinLimit(asIScriptEngine* engine, const std::string& section, const std::string& text, int lineOffset)
+{
+  size_t at = 0;
+  const char* what = nullptr;
+  if (!FindDeepNesting(engine, text, at, what))
+    return true;
+  int row = 0;
+  int column = 0;
+  RowAndColumn(text, at, row, column);
+  const std::string message =
+      std::string_view(what) == "template types"
+          ? "Script nested too deeply to build: template types inside template types pass " +
+                std::to_string(kMaxTemplateNesting) + " levels"
+          : "Script nested too deeply to build: past " + std::to_string(kMaxScriptNesting) +
+                " levels of parentheses, or as deep in blocks, statements, conditions or assignments (" + what +
+                " reach it here)";
+  engine->WriteMessage(section.c_str(), row + lineOffset, column, asMSGTYPE_ERROR, message.c_str());
+  return false;
+}
 }  // namespace
 
 bool PrepareScriptSection(asIScriptEngine* engine, const std::string& section, std::string& text, int lineOffset)
 {
-  if (!TokensEndInside(engine, section, text, lineOffset))
+  if (!TokensEndInside(engine, section, text, lineOffset) || !NestingWithinLimit(engine, section, text, lineOffset))
     return false;
   BlankMetadata(engine, text);
   return true;

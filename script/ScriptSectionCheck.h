@@ -20,12 +20,25 @@
 // The engine reads no metadata, so such blocks are blanked here, line breaks
 // kept, as the add-on itself blanks them for the compiler.
 //
+// A section nested past kMaxScriptNesting would overflow the stack of the
+// compiler: refused.
+//
 // The script engine aborts on a type name of 100 characters or more (a class
 // named in the text or after its file): a name that long is refused too.
 
 #include <string>
 
 #include "script/AngelScriptFwd.h"
+
+// The compiler recurses once per level of nesting; a section nested deeper
+// than this many levels of a call's parentheses (the kind that takes the
+// most stack), or as much stack in cheaper kinds (blocks, else-if chains,
+// statements inside statements, conditions, assignments), is refused before
+// it reaches the compiler. About 1.1 MB of stack.
+inline constexpr unsigned kMaxScriptNesting = 256;
+// Template types inside template types (array<array<...>>): each level
+// doubles the compiler's work, so past this the section is refused.
+inline constexpr unsigned kMaxTemplateNesting = 16;
 
 // True when `text` is ready for the add-on, with its metadata blocks blanked.
 // Otherwise the first fault is reported through the engine's message

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <thread>
 
+#include "core/Log.h"
+
 using namespace AngelScript;
 
 namespace
@@ -47,14 +49,59 @@ int ScriptWatchdog::ResumeUnlessStopped(asIScriptContext* context)
   return result;
 }
 
+void ScriptWatchdog::BeginClosing()
+{
+  if (sClosing.load(std::memory_order_relaxed))
+    return;
+  sClosedAtNs.store(std::chrono::duration_cast<std::chrono::nanoseconds>(sNow.load()().time_since_epoch()).count(),
+                    std::memory_order_relaxed);
+  sClosing.store(true, std::memory_order_release);
+}
+
+void ScriptWatchdog::CancelClosing()
+{
+  sClosing.store(false, std::memory_order_release);
+  sCloseTimeSpent.store(false, std::memory_order_relaxed);
+  sSkipped.store(0, std::memory_order_relaxed);
+}
+
+int ScriptWatchdog::SkipAfterClose()
+{
+  if (sSkipped.fetch_add(1, std::memory_order_relaxed) == 0)
+  {
+    const auto limitMs = Limit().count();
+    const std::string limit =
+        limitMs % 1000 == 0 ? std::to_string(limitMs / 1000) + " s" : std::to_string(limitMs) + " ms";
+    Log(3, "ERROR - the game is closing and its scripts have used the " + limit +
+               " they get after the close: the script calls left are skipped");
+  }
+  return asEXECUTION_ABORTED;
+}
+
 void ScriptWatchdog::Watch()
 {
   std::uint64_t watched = 0;
   Clock::time_point since{};
   for (;;)
   {
-    std::this_thread::sleep_for(LookInterval(Limit()));
+    const std::chrono::milliseconds interval = LookInterval(Limit());
+    std::this_thread::sleep_for(interval);
     asIScriptContext* const running = sRunning.load(std::memory_order_acquire);
+    // After the close every call shares one limit, less a look, so the last
+    // stop comes within the limit. Once it is used up, whatever runs stops.
+    if (sClosing.load(std::memory_order_acquire) && !sCloseTimeSpent.load(std::memory_order_relaxed))
+    {
+      const Clock::time_point closedAt{std::chrono::duration_cast<Clock::duration>(
+          std::chrono::nanoseconds(sClosedAtNs.load(std::memory_order_relaxed)))};
+      if (sNow.load(std::memory_order_relaxed)() - closedAt >= Limit() - interval)
+        sCloseTimeSpent.store(true, std::memory_order_relaxed);
+    }
+    if (running && sCloseTimeSpent.load(std::memory_order_relaxed))
+    {
+      sStopped.store(sCall.load(std::memory_order_relaxed), std::memory_order_release);
+      running->Suspend();
+      continue;
+    }
     if (!running)
     {
       watched = 0;

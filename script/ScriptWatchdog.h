@@ -10,6 +10,12 @@
 // and line and aborts it; the frame goes on. A suspend that reaches a call it
 // was not meant for (the call it was aimed at ended meanwhile) is resumed at
 // once.
+//
+// Once the game window is closed, the scripts together get one limit of time
+// for everything left (the rest of the frame, the frame that ends the loop,
+// every level's OnEnd): when it is used up, the call running is stopped and
+// every later call is skipped, so a game whose scripts loop ends within one
+// limit of its close instead of one limit per call.
 
 #include <atomic>
 #include <chrono>
@@ -37,11 +43,25 @@ public:
   using NowFn = Clock::time_point (*)();
   static void SetClock(NowFn now);
 
+  // The game window was closed: from now on all script calls share one
+  // limit. Later calls do nothing.
+  static void BeginClosing();
+  // Back to before the close (tests that close more than once).
+  static void CancelClosing();
+  // True once the time scripts get after the close is used up.
+  static bool CloseTimeSpent() { return sCloseTimeSpent.load(std::memory_order_relaxed); }
+  // Calls skipped because the time after the close was used up.
+  static std::uint64_t CallsSkippedAfterClose() { return sSkipped.load(std::memory_order_relaxed); }
+
   // Executes a prepared (or suspended) context, as asIScriptContext::Execute.
   // asEXECUTION_SUSPENDED comes back only for a call that ran longer than the
-  // limit: the caller reports it and aborts the context.
+  // limit, or past the time scripts get after the close: the caller reports
+  // it and aborts the context. A call made after that time is not run:
+  // asEXECUTION_ABORTED, the context left as prepared.
   static int Run(AngelScript::asIScriptContext* context)
   {
+    if (sCloseTimeSpent.load(std::memory_order_relaxed)) [[unlikely]]
+      return SkipAfterClose();
     AngelScript::asIScriptContext* const outer = sRunning.load(std::memory_order_relaxed);
     if (!outer)
       sCall.store(sCall.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
@@ -62,6 +82,7 @@ private:
   };
 
   static int ResumeUnlessStopped(AngelScript::asIScriptContext* context);
+  static int SkipAfterClose();
   static void Watch();
 
   // Written by the main thread, read by the watching thread.
@@ -72,4 +93,9 @@ private:
   static inline std::atomic<std::int64_t> sLimitMs{kDefaultLimit.count()};
   static inline std::atomic<bool> sStarted{false};
   static inline std::atomic<NowFn> sNow{&Clock::now};
+  // The close, on the watchdog's clock, once the window is closed.
+  static inline std::atomic<bool> sClosing{false};
+  static inline std::atomic<std::int64_t> sClosedAtNs{0};
+  static inline std::atomic<bool> sCloseTimeSpent{false};
+  static inline std::atomic<std::uint64_t> sSkipped{0};
 };

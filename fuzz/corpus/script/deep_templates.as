@@ -1,0 +1,4 @@
+void f() { array<array<array<array<array<array<array<array<array<array<array<array<array<array<array<array<array<int>>>>>>>>>>>>>>>>> x; }
+void OnStart() { }
+void OnUpdate() { }
+void OnEnd() { }

@@ -1,0 +1,92 @@
+// Closing the game while its scripts loop for ever: all the script time left
+// after the close is one watchdog limit, not one limit per call, so the game
+// ends within one limit of its close. Scripts that return are run as before.
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+
+#include "ScriptTestSupport.h"
+#include "script/ScriptWatchdog.h"
+
+namespace
+{
+// The watchdog's clock here moves only as the scripts' loops move it, a
+// millisecond a pass: a stop depends on the work done, not the machine.
+std::atomic<std::int64_t> gCloseClockMs{0};
+ScriptWatchdog::Clock::time_point CloseClockNow()
+{
+  return ScriptWatchdog::Clock::time_point(std::chrono::milliseconds(gCloseClockMs.load()));
+}
+void CloseClockTick() { gCloseClockMs.fetch_add(1); }
+
+class ScriptCloseTest : public ScriptLevelTest
+{
+protected:
+  void SetUp() override
+  {
+    ScriptLevelTest::SetUp();
+    static const bool registered = [] {
+      ScriptManager::GetInstance()->mEngine->RegisterGlobalFunction("void CloseClockTick()", asFUNCTION(CloseClockTick),
+                                                                    asCALL_CDECL);
+      return true;
+    }();
+    (void)registered;
+    ScriptWatchdog::SetClock(&CloseClockNow);
+    ScriptWatchdog::SetLimit(std::chrono::milliseconds(200));
+  }
+  void TearDown() override
+  {
+    ScriptLevelTest::TearDown();
+    ScriptWatchdog::CancelClosing();
+    ScriptWatchdog::SetClock(nullptr);
+    ScriptWatchdog::SetLimit(ScriptWatchdog::kDefaultLimit);
+  }
+};
+
+TEST_F(ScriptCloseTest, SixLoopingScriptsShareOneLimitAfterTheClose)
+{
+  // Each logs as it begins a call, then loops; OnEnd loops as well.
+  for (int i = 0; i < 6; ++i)
+  {
+    const std::string name = "CloseLooper" + std::to_string(i);
+    WriteScript(name + ".as",
+                "void OnStart() { }\n"
+                "void OnUpdate() { Log('update " +
+                    name +
+                    "'); while (true) { CloseClockTick(); } }\n"
+                    "void OnEnd() { Log('end " +
+                    name + "'); while (true) { CloseClockTick(); } }\n");
+    MakeWithScript(state, name, name);
+  }
+  ScriptWatchdog::BeginClosing();
+  // The frame of the close and the frame that ends the loop, then the
+  // levels end.
+  state->Update();
+  state->Update();
+  ClearStack();
+  EXPECT_EQ(CountContaining("update CloseLooper") + CountContaining("end CloseLooper"), 1)
+      << ::testing::PrintToString(Messages());
+  EXPECT_EQ(CountContaining("ran past the 200 ms scripts get after the game's close and was stopped at line 2"), 1);
+  EXPECT_EQ(CountContaining("ran longer than"), 0);
+  EXPECT_EQ(CountContaining("ERROR - the game is closing and its scripts have used the 200 ms they get after the "
+                            "close: the script calls left are skipped"),
+            1);
+  EXPECT_GE(ScriptWatchdog::CallsSkippedAfterClose(), 11u);
+}
+
+TEST_F(ScriptCloseTest, ScriptsThatReturnRunAsBeforeAfterTheClose)
+{
+  WriteScript("CloseReturner.as",
+              "int frames;\nvoid OnStart() { }\nvoid OnUpdate() { Log('frame ' + ++frames); }\n"
+              "void OnEnd() { Log('ended'); }\n");
+  MakeWithScript(state, "Returner", "CloseReturner");
+  state->Update();
+  ScriptWatchdog::BeginClosing();
+  state->Update();
+  state->Update();
+  ClearStack();
+  EXPECT_EQ(CountContaining("frame 3"), 1);
+  EXPECT_EQ(CountContaining("ended"), 1);
+  EXPECT_EQ(ScriptWatchdog::CallsSkippedAfterClose(), 0u);
+}
+}  // namespace
