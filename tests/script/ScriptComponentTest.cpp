@@ -59,7 +59,9 @@ TEST_F(ScriptTest, ContextGoesBackPreparedOnlyAfterAFinishedCallReturningNothing
     asIScriptContext* returned = pool->mFreeContexts.back();
     EXPECT_EQ(returned->GetState(), c.keptPrepared ? asEXECUTION_FINISHED : asEXECUTION_UNINITIALIZED);
     if (c.keptPrepared)
+    {
       EXPECT_STREQ(returned->GetFunction()->GetName(), c.call ? c.call : "OnUpdate");
+    }
   }
   EXPECT_EQ(CountContaining("probe update"), 4);
   EXPECT_EQ(CountContaining("ERROR - exception Null pointer access inPoolProbe.as"), 1);

@@ -92,10 +92,14 @@ TEST_F(SavedValuesTest, EveryConverterTypeReachesTheLiveInstance)
   for (const ScriptDefaultVarValue& e : script->globalVarDefaults)
   {
     if (e.ASvar.name == "q")
+    {
       EXPECT_NE(static_cast<QuarnString*>(e.mValue)->buffer, q->buffer);
+    }
     // No block a converter would misread: handles and unassignable objects.
     if (e.ASvar.name == "s" || e.ASvar.name == "mesh")
+    {
       EXPECT_EQ(e.mValue, nullptr) << e.ASvar.name;
+    }
   }
   // A member no converter can assign keeps its own value and is reported.
   EXPECT_EQ(*static_cast<std::string*>(Member(script, "s")), "own");

@@ -173,7 +173,9 @@ TEST_F(EndToEndTest, WithoutConsoleOrConfigNothingIsLogged)
     EXPECT_FALSE(std::regex_search(run.output, kLogLine)) << run.output;
     EXPECT_EQ(run.output.find("Config.ini: "), c.told ? run.output.find(c.told) : std::string::npos) << run.output;
     if (c.told != nullptr)
+    {
       EXPECT_NE(run.output.find(c.told), std::string::npos) << run.output;
+    }
   }
 }
 }  // namespace
