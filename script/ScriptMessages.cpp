@@ -27,12 +27,14 @@ void PostScriptMessage(ScriptMessageQueue& queue, GameObject* target, const std:
   if (!target)
   {
     Log(3, "GameObject not found to invoke [" + functionName + "]");
+    delete argument;
     return;
   }
   Component* found = target->FindComponent("CScript", false);
   if (!found)
   {
     LogMissingComponent("CScript");
+    delete argument;
     throw std::runtime_error("Message broadcast from an object with no CScript");
   }
   queue.Push({static_cast<CScript*>(found), {functionName, argument}});
