@@ -82,6 +82,9 @@ void Read() {
   CTransform@ tr = t.transform;
   Log('read gameObject ' + (owner is t) + ' ' + c.gameObject.GetName());
   Log('read transform ' + (tr is t.transform) + ' ' + t.transform.GetForwardVector().z);
+  any carried(@c.gameObject);
+  GameObject@ back;
+  Log('read into any ' + (carried.retrieve(@back) && back is t));
 }
 void OnCollisionEnter(CollisionData@+ d) {
   GameObject@ other = d.collidedObj;
@@ -106,6 +109,7 @@ void OnCollisionEnter(CollisionData@+ d) {
 
   EXPECT_EQ(CountContaining("read gameObject true Target"), 1) << ::testing::PrintToString(Messages());
   EXPECT_EQ(CountContaining("read transform true"), 1);
+  EXPECT_EQ(CountContaining("read into any true"), 1);
   EXPECT_EQ(CountContaining("read collidedObj Target " + std::to_string(target->GetID())), 1);
   EXPECT_EQ(CountContaining("read collidedObjCPhy true"), 1);
   EXPECT_EQ(CountContaining("read selfCPhy true"), 1);
