@@ -27,12 +27,14 @@ void PostScriptMessage(ScriptMessageQueue& queue, GameObject* target, const std:
   if (!target)
   {
     Log(3, "GameObject not found to invoke [" + functionName + "]");
+    delete argument;
     return;
   }
   auto* found = ComponentCast<CScript>(target->FindComponent("CScript", false));
   if (!found)
   {
     LogMissingComponent("CScript");
+    delete argument;
     throw std::runtime_error("Message broadcast from an object with no CScript");
   }
   queue.Push({found, {functionName, argument}});

@@ -21,7 +21,7 @@ using ScriptMessageQueue = pvx::iMsgQueue<ScriptFuncCallDataPack>;
 // Queues one call for the target's script component on `queue` (callers pass
 // that component's own queue). A null target is logged and nothing queued; a
 // target without script component throws std::runtime_error. The argument
-// belongs to the message once queued; on failure the caller keeps it.
+// belongs to the message: a post that queues nothing frees it.
 void PostScriptMessage(ScriptMessageQueue& queue, GameObject* target, const std::string& functionName,
                        BroadcastArgPack* argument);
 

@@ -4,6 +4,8 @@
 #include <scripthandle.h>
 #include <scriptmath.h>
 
+#include <string>
+
 #include "core/Log.h"
 #include "script/ScriptCheckedHelpers.h"
 #include "script/ScriptDeclarationSink.h"
@@ -15,9 +17,27 @@ std::list<std::string> ScriptTypeNameList;
 
 void AddScriptTypeName(std::string typeName) { ScriptTypeNameList.push_back(std::move(typeName)); }
 
+namespace
+{
+// A handle member ("T@ name") is the engine's own, uncounted pointer. A script
+// that reassigned it would make the script engine release a count the engine
+// never took (freeing storage other handles still use) and take one it never
+// gives back, so scripts get it as a read-only handle ("T@ const name"); the
+// object it names stays as writable as before.
+std::string ScriptSideDeclaration(const char* declaration)
+{
+  std::string text = declaration;
+  const std::size_t at = text.rfind('@');
+  if (at != std::string::npos && text.find("const", at) == std::string::npos)
+    text.insert(at + 1, " const");
+  return text;
+}
+}  // namespace
+
 void RegisterScriptProperty(asIScriptEngine* engine, const char* typeName, const char* declaration, int offset)
 {
-  engine->RegisterObjectProperty(typeName, declaration, offset);
+  engine->RegisterObjectProperty(typeName, ScriptSideDeclaration(declaration).c_str(), offset);
+  // The look-up lists the declaration as written.
   DeclareScriptMember(typeName, declaration, 0);
 }
 

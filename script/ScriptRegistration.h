@@ -1,9 +1,9 @@
 #pragma once
 // The frame of the script interface registration and the helpers every part
 // of it uses. Each property and method registered through these helpers is
-// also handed to the declaration sink (ScriptDeclarationSink.h) with the very
-// text given to the engine. Registration results are not checked here: a refused
-// declaration reaches the log through the engine's message callback.
+// also handed to the declaration sink (ScriptDeclarationSink.h) with the text
+// it was registered with (a handle property is read-only for scripts). Registration results are not checked here: a
+// refused declaration reaches the log through the engine's message callback.
 
 #include <angelscript.h>
 
@@ -62,7 +62,9 @@ void RegisterEngineRefType(asIScriptEngine* engine, const char* name)
                                   asCALL_CDECL_OBJLAST);
 }
 
-// RegisterObjectProperty, then the declaration sink (kind 0).
+// RegisterObjectProperty, then the declaration sink (kind 0). A handle
+// property ("T@ name") is registered read-only for scripts ("T@ const name");
+// the sink gets the declaration as given.
 void RegisterScriptProperty(asIScriptEngine* engine, const char* typeName, const char* declaration, int offset);
 // RegisterObjectMethod, then the declaration sink (kind 1).
 void RegisterScriptMethod(asIScriptEngine* engine, const char* typeName, const char* declaration,
