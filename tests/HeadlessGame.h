@@ -126,3 +126,23 @@ public:
 
   std::filesystem::path dir;
 };
+
+// The sample's start map with the console on.
+class SampleMapGame : public HeadlessGame
+{
+public:
+  std::vector<const char*> SampleFiles() const override { return {"ConfigInput.ini", "StartMap.xml"}; }
+  void SetUp() override
+  {
+    HeadlessGame::SetUp();
+    if (!IsSkipped())
+      WriteConfig("StartMap.xml", false);
+  }
+  // The game's output after `frames` frames, having checked that it ended with 0.
+  std::string RunChecked(int frames)
+  {
+    const HeadlessRun run = Run(frames);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    return run.output;
+  }
+};

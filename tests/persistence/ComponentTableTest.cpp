@@ -28,14 +28,6 @@
 
 namespace
 {
-template <class T>
-T* Add(GameObject* g)
-{
-  T* c = new T();
-  g->AddComponent(c, false, T::ClassName());
-  c->SetDefaults();
-  return c;
-}
 
 // Two classes whose entries are swapped in the table.
 struct Swap
@@ -55,12 +47,12 @@ const Swap kSwaps[] = {
 GameObject* AddLiar(BaseState* state)
 {
   GameObject* g = state->mManagedObjects.Create(state, true, "Liar");
-  Add<CMeshRenderer>(g);
-  Add<CPhysics>(g);
-  Add<CScript>(g);
-  Add<CParticleEmitter>(g);
-  Add<CParticleRenderer>(g);
-  Add<CCamera>(g);
+  AddWithDefaults<CMeshRenderer>(g);
+  AddWithDefaults<CPhysics>(g);
+  AddWithDefaults<CScript>(g);
+  AddWithDefaults<CParticleEmitter>(g);
+  AddWithDefaults<CParticleRenderer>(g);
+  AddWithDefaults<CCamera>(g);
   return g;
 }
 
@@ -140,7 +132,7 @@ TEST_F(ComponentTableTest, AStoredTypeNameOfAnotherClassIsPutRight)
   {
     MapSource source;
     GameObject* g = source.state->mManagedObjects.Create(source.state, true, "Backdrop");
-    Add<CBackground>(g);
+    AddWithDefaults<CBackground>(g);
     text = source.Text();
   }
   // The background keeps the type name its file gives, unless it names

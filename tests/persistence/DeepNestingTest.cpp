@@ -80,18 +80,8 @@ int PrefabFits()
   return fits;
 }
 
-class DeepNestingTest : public MapTest
-{
-protected:
-  void SetUp() override
-  {
-    MapTest::SetUp();
-    folder = fs::path(TestScratchDir()) / ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    fs::remove_all(folder);
-    fs::create_directories(folder / "Assets" / "Prefabs");
-  }
-  fs::path folder;
-};
+class DeepNestingTest : public MapTestWithFolder
+{};
 
 TEST_F(DeepNestingTest, ChainAsDeepAsTheReaderTakesIsWrittenAndLoadsWhole)
 {

@@ -29,15 +29,6 @@ namespace
 {
 
 template <class T>
-T* Add(GameObject* g)
-{
-  T* c = new T();
-  g->AddComponent(c, false, T::ClassName());
-  c->SetDefaults();
-  return c;
-}
-
-template <class T>
 T* Find(BaseState* s, const std::string& object)
 {
   for (GameObject* g : s->mManagedObjects.Objects())
@@ -63,51 +54,51 @@ TEST_F(MapEveryComponentTest, EveryComponentClassRoundTripsThroughAMap)
     hero->transform->position = {1.0f, 2.0f, 3.0f};
     hero->transform->scale = {2.0f, 2.0f, 1.0f};
     // The animation first: the writer puts the mesh renderer ahead of it.
-    auto* animation = Add<CTextureAnimation>(hero);
-    auto* renderer = Add<CMeshRenderer>(hero);
+    auto* animation = AddWithDefaults<CTextureAnimation>(hero);
+    auto* renderer = AddWithDefaults<CMeshRenderer>(hero);
     animation->mMaterial = &renderer->mMaterial;
     animation->mAnimationTimeScale = 0.5f;
     renderer->blendState = 1;
     renderer->mMaterial.SetColorAlpha(0.25f);
-    auto* physics = Add<CPhysics>(hero);
+    auto* physics = AddWithDefaults<CPhysics>(hero);
     physics->mMass = 5.0f;
     physics->mFriction = 0.75f;
     physics->mCollisionShapeInt = 2;
     physics->mCollisionID = 4;
-    auto* sound = Add<CSound>(hero);
+    auto* sound = AddWithDefaults<CSound>(hero);
     sound->SetSound("Jump.ogg");
     sound->Volume = 0.5f;
     sound->LoopCount = 3;
     sound->isMusic = true;
-    auto* light = Add<CLight>(hero);
+    auto* light = AddWithDefaults<CLight>(hero);
     light->mRange = 42.0f;
     light->mDiffuse = Color(0.5f, 0.25f, 0.125f, 1.0f);
     light->mLightType = 2;
 
     GameObject* view = source.state->mManagedObjects.Create(source.state, true, "View");
-    auto* camera = Add<CCamera>(view);
+    auto* camera = AddWithDefaults<CCamera>(view);
     camera->mFoVmodifier = 7.5f;
     camera->mCamIndex = 3;
     camera->mClearColor = Color(0.1f, 0.2f, 0.3f, 1.0f);
     camera->DispatchClickMessages = false;
-    Add<CBackground>(view);
-    auto* font = Add<CFontRenderer>(view);
+    AddWithDefaults<CBackground>(view);
+    auto* font = AddWithDefaults<CFontRenderer>(view);
     font->text.FromStr("Score: 10");
     font->font_Size = 2.0f;
     font->tab_Space = 4;
-    auto* script = Add<CScript>(view);
+    auto* script = AddWithDefaults<CScript>(view);
     Script* spinner = new Script();
     spinner->scriptName = "Spinner.as";
     spinner->myCScript = script;
     script->scripts.push_back(spinner);
-    Add<CStateMachineController>(view);
+    AddWithDefaults<CStateMachineController>(view);
 
     GameObject* sparks = source.state->mManagedObjects.Create(source.state, true, "Sparks");
-    auto* emitter = Add<CParticleEmitter>(sparks);
+    auto* emitter = AddWithDefaults<CParticleEmitter>(sparks);
     emitter->mMaxParticles = 64;
     emitter->mEmissionAngle = 30.0f;
     emitter->mStartColor = Color(1.0f, 0.5f, 0.0f, 1.0f);
-    auto* particles = Add<CParticleRenderer>(sparks);
+    auto* particles = AddWithDefaults<CParticleRenderer>(sparks);
     particles->blendState = 1;
 
     std::set<std::string> classes;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -93,3 +94,28 @@ protected:
     return {s->mManagedObjects.Objects().begin(), s->mManagedObjects.Objects().end()};
   }
 };
+
+// A map test with a game folder of its own in the scratch folder, named after
+// the test, holding an empty Assets/Prefabs.
+class MapTestWithFolder : public MapTest
+{
+protected:
+  void SetUp() override
+  {
+    MapTest::SetUp();
+    folder = std::filesystem::path(TestScratchDir()) / ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder / "Assets" / "Prefabs");
+  }
+  std::filesystem::path folder;
+};
+
+// A component of class T with its defaults, added to `g` under its class name.
+template <class T>
+T* AddWithDefaults(GameObject* g)
+{
+  T* c = new T();
+  g->AddComponent(c, false, T::ClassName());
+  c->SetDefaults();
+  return c;
+}

@@ -20,18 +20,8 @@ namespace fs = std::filesystem;
 
 namespace
 {
-class MissingPrefabTest : public MapTest
-{
-protected:
-  void SetUp() override
-  {
-    MapTest::SetUp();
-    folder = fs::path(TestScratchDir()) / ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    fs::remove_all(folder);
-    fs::create_directories(folder / "Assets" / "Prefabs");
-  }
-  fs::path folder;
-};
+class MissingPrefabTest : public MapTestWithFolder
+{};
 
 TEST_F(MissingPrefabTest, TheLineNamesThePrefabAndWhereItWasLookedFor)
 {

@@ -14,22 +14,10 @@ namespace
 {
 namespace fs = std::filesystem;
 
-class HostileAssetsTest : public HeadlessGame
+class HostileAssetsTest : public SampleMapGame
 {
 public:
-  std::vector<const char*> SampleFiles() const override { return {"ConfigInput.ini", "StartMap.xml"}; }
-  void SetUp() override
-  {
-    HeadlessGame::SetUp();
-    if (!IsSkipped())
-      WriteConfig("StartMap.xml", false);
-  }
-  std::string RunChecked()
-  {
-    const HeadlessRun run = Run(10);
-    EXPECT_EQ(run.exitCode, 0) << run.output;
-    return run.output;
-  }
+  std::string RunChecked() { return SampleMapGame::RunChecked(10); }
   // Puts the sample's file back after a case replaced or removed it.
   void Restore(const std::string& file)
   {

@@ -26,23 +26,9 @@ constexpr int kDeepChain = static_cast<int>(CheckedXmlIArchive::kMaxDepth) + 50;
 const std::string kDeepRefused =
     ": elements nested deeper than " + std::to_string(CheckedXmlIArchive::kMaxDepth) + " levels, file refused";
 
-class HostileFilesTest : public HeadlessGame
+class HostileFilesTest : public SampleMapGame
 {
 public:
-  std::vector<const char*> SampleFiles() const override { return {"ConfigInput.ini", "StartMap.xml"}; }
-  void SetUp() override
-  {
-    HeadlessGame::SetUp();
-    if (!IsSkipped())
-      WriteConfig("StartMap.xml", false);
-  }
-  // The game's output, after checking that it ended with 0.
-  std::string Run()
-  {
-    HeadlessRun run = HeadlessGame::Run(5);
-    EXPECT_EQ(run.exitCode, 0) << run.output;
-    return run.output;
-  }
   // A start map of one object running the script `name`, whose text is `text`.
   void WriteScriptedStartMap(const std::string& name, const std::string& text)
   {
@@ -136,7 +122,7 @@ TEST_F(HostileFilesTest, EachIsRefusedWithItsCauseAndTheGameExitsCleanly)
   {
     SCOPED_TRACE(c.name);
     c.make(*this);
-    const std::string output = Run();
+    const std::string output = RunChecked(5);
     EXPECT_EQ(CountOf(output, c.told), 1) << output;
     // Put back what the case replaced.
     for (const char* file : {"Config.ini", "ConfigInput.ini", "Pipe.xml", "Zero.xml"})
