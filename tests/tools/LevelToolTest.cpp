@@ -159,7 +159,7 @@ TEST_F(LevelToolTest, WritesEveryLevelCleanlyTheSameEachRunAsTheRepositoryHasThe
     ASSERT_FALSE(first.empty());
     EXPECT_EQ(first, ReadFile(kSource / (level + ".xml")))
         << level << ".xml in the repository is not what tools/levels/" << level
-        << ".cpp writes: run the level tool again (see README)";
+        << ".cpp writes: run the level tool again (see docs/making-a-game.md)";
     fs::rename(out / (level + ".xml"), out / (level + ".first"));
   }
   run = RunTool("--out '" + out.string() + "' " + levels.front());
@@ -744,7 +744,7 @@ TEST_F(LevelBuilderTest, MakesPrefabsTheEngineReads)
   EXPECT_FALSE(fs::exists("Refused.xml"));
 }
 
-// What the README tells a level to set on a body reaches the game: gravity
+// What the guide (docs/making-a-game.md) tells a level to set on a body reaches the game: gravity
 // off, a collision id and the state's table that lets it meet id 0, a trigger.
 TEST_F(LevelBuilderTest, BodyFieldsALevelSetsReachTheGame)
 {

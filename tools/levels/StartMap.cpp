@@ -5,7 +5,7 @@
 //
 // A level file is a function that makes objects and saves them. A game of its
 // own keeps its level files in its levels/ folder and builds them with
-// tools/levels.sh from its folder (see README, "Making a level"); the
+// tools/levels.sh from its folder (see docs/making-a-game.md, "Making a level"); the
 // sample's are built with the engine into build/make_start_map.
 
 #include "objects/GameObject.h"

@@ -1,5 +1,5 @@
-// A game of its own, in a folder outside the engine's checkout, as the README
-// makes one: its level file in its own levels/ folder, built with the one
+// A game of its own, in a folder outside the engine's checkout, as the guide
+// (docs/making-a-game.md) makes one: its level file in its own levels/ folder, built with the one
 // command tools/levels.sh run from the game's folder, writes its start map
 // and a prefab; the game runs headless and a script instantiates the prefab,
 // whose stored value reaches each copy's script.
