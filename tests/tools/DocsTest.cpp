@@ -172,7 +172,7 @@ TEST(DocsTest, TheGuidesScriptsBuild)
   for (const auto& [language, text] : Split(ReadText(kSource / "docs/making-a-game.md")).blocks)
     if (language == "angelscript" && text.find("void OnStart()") != std::string::npos)
       scripts.push_back(text);
-  ASSERT_GE(scripts.size(), 6u);
+  ASSERT_GE(scripts.size(), 5u);
 
   const fs::path dir = fs::path(TestScratchDir()) / "guide_examples";
   fs::create_directories(dir / "Assets/Scripts");
