@@ -246,8 +246,18 @@ void RunObjectMenuByIndex(juce::TreeView& tree, int choice)
 {
   const InputDisableGuard inputOff;
   const ScopedEngineLock menuLock(3);
+  // The same menu as the hierarchy's, built and then unused.
   juce::PopupMenu menu;
-  menu.addItem(HierarchyTreeItem::kRefresh, "Refresh", tree.getNumSelectedItems() == 1);
+  menu.addItem(HierarchyTreeItem::kCreatePrefab, "Create Prefab From Object(s)");
+  menu.addItem(HierarchyTreeItem::kDuplicate, "Duplicate Object(s)");
+  if (tree.getNumSelectedItems() == 1)
+    menu.addItem(HierarchyTreeItem::kRename, "Rename Object");
+  menu.addSeparator();
+  menu.addItem(HierarchyTreeItem::kDelete, "Delete Object");
+  menu.addSeparator();
+  menu.addItem(HierarchyTreeItem::kRefresh, "Refresh");
+  menu.addItem(HierarchyTreeItem::kSortByName, "Sort by Name");
+  benchmark::DoNotOptimize(menu.getNumItems());
   const int selected = tree.getNumSelectedItems();
   for (int i = 0; i < selected; ++i)
   {

@@ -95,10 +95,10 @@ void RunChecked(void* argument)
   // A load on another thread waits until the handler is done with what the
   // check found.
   const StateReadGuard guard;
-  void* argument = call->resolve();
+  void* resolved = call->resolve();
   // The handler frees the request from here on.
   call->owned.release();
-  call->handler(argument);
+  call->handler(resolved);
 }
 }  // namespace
 

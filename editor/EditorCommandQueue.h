@@ -27,6 +27,8 @@ class EditorCommandQueue
 {
 public:
   using Handler = void (*)(void*);
+  // What a waiting call owns (a request) and how it is freed.
+  using Owned = std::unique_ptr<void, void (*)(void*)>;
 
   // A call record: handler(argument) at the next pump.
   static void Post(Handler handler, void* argument);
@@ -59,6 +61,5 @@ public:
 private:
   // handler(resolve()) when the record runs; `owned` (a request, may be
   // empty) is the call's until then.
-  using Owned = std::unique_ptr<void, void (*)(void*)>;
   static void PostChecked(Handler handler, std::function<void*()> resolve, Owned owned = Owned(nullptr, nullptr));
 };
