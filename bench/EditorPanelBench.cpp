@@ -14,8 +14,14 @@
 // "Destroy Selected Game Objects" and "Duplicate Selected Game Objects" with
 // all N rows of a level selected: each posts a record per object, and the
 // time per posted command (items) stays flat as N grows. The records are
-// discarded unrun between iterations, as a map load does. The panels are
-// never on the desktop.
+// discarded unrun between iterations, as a map load does.
+// BM_ObjectMenuSelected/N right-clicks a row with all N rows of a level
+// selected and picks "Refresh", whose action runs once per selected row (a
+// list refresh posted for each); BM_ObjectMenuSelectedByIndex/N is the peer,
+// the same menu loop fetching the i-th selected row with
+// TreeView::getSelectedItem(i), which walks the tree from its root each time.
+// The time per selected row (items) shows which of the two stays flat as N
+// grows. The panels are never on the desktop.
 #include <benchmark/benchmark.h>
 
 #include <juce_gui_extra/juce_gui_extra.h>
@@ -26,9 +32,14 @@
 #include <vector>
 
 #include "core/DeferredCallQueue.h"
+#include "core/EngineLock.h"
+#include "core/Log.h"
+#include "editor/EditorCommandQueue.h"
 #include "editor/EditorCommands.h"
+#include "editor/EditorDialogs.h"
 #include "editor/EditorPanels.h"
 #include "editor/HierarchyPanel.h"
+#include "editor/HierarchyTreeItem.h"
 #include "editor/InspectorPanel.h"
 #include "objects/BlankState.h"
 #include "objects/ComponentRegistry.h"
@@ -37,6 +48,7 @@
 #include "objects/GSM.h"
 #include "objects/GameObject.h"
 #include "objects/ObjectFactory.h"
+#include "services/InputManager.h"
 #include "tests/HeapInUse.h"
 
 namespace
@@ -213,6 +225,98 @@ void BM_DuplicateSelectedPost(benchmark::State& state)
 }
 BENCHMARK(BM_DestroySelectedPost)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DuplicateSelectedPost)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// A person who picks `choice` from every menu at once.
+struct ChoosingDialogs : EditorDialogs
+{
+  explicit ChoosingDialogs(int choice) : mChoice(choice), mPrevious(Install(this)) {}
+  ~ChoosingDialogs() override { Install(mPrevious); }
+  int ShowMenu(juce::PopupMenu&, juce::Component*) override { return mChoice; }
+  juce::String Prompt(const juce::String&, const juce::String&, const juce::String& initialText) override
+  {
+    return initialText;
+  }
+  void Warn(const juce::String&, const juce::String&) override {}
+  int mChoice;
+  EditorDialogs* mPrevious;
+};
+
+// The object menu's loop as it was: the i-th selected row fetched by index.
+void RunObjectMenuByIndex(juce::TreeView& tree, int choice)
+{
+  const InputDisableGuard inputOff;
+  const ScopedEngineLock menuLock(3);
+  // The same menu as the hierarchy's, built and then unused.
+  juce::PopupMenu menu;
+  menu.addItem(HierarchyTreeItem::kCreatePrefab, "Create Prefab From Object(s)");
+  menu.addItem(HierarchyTreeItem::kDuplicate, "Duplicate Object(s)");
+  if (tree.getNumSelectedItems() == 1)
+    menu.addItem(HierarchyTreeItem::kRename, "Rename Object");
+  menu.addSeparator();
+  menu.addItem(HierarchyTreeItem::kDelete, "Delete Object");
+  menu.addSeparator();
+  menu.addItem(HierarchyTreeItem::kRefresh, "Refresh");
+  menu.addItem(HierarchyTreeItem::kSortByName, "Sort by Name");
+  benchmark::DoNotOptimize(menu.getNumItems());
+  const int selected = tree.getNumSelectedItems();
+  for (int i = 0; i < selected; ++i)
+  {
+    auto* row = dynamic_cast<HierarchyTreeItem*>(tree.getSelectedItem(i));
+    if (row == nullptr || row->LiveObject() == nullptr)
+    {
+      Log(3, "ERROR: Selected game object invalid, operation did not complete");
+      continue;
+    }
+    if (choice == HierarchyTreeItem::kRefresh)
+      EditorCommandQueue::PostListRefresh();
+  }
+}
+
+// "Refresh" from the object menu of a level of N objects, all selected.
+void ObjectMenuForAllSelected(benchmark::State& state, bool byIndex)
+{
+  StartJuce();
+  DeferredCallQueue::Clear();
+  BlankState* level = StateOf(static_cast<int>(state.range(0)));
+  HierarchyPanel panel;
+  panel.setBounds(0, 0, 300, 600);
+  panel.setMultiSelectEnabled(true);
+  Root root;
+  panel.setRootItem(&root);
+  panel.RefreshGameObjectList();
+  for (HierarchyTreeItem* row : panel.mRows)
+    row->setSelected(true, false);
+  EditorPanels::SetHierarchy(&panel);
+  ChoosingDialogs dialogs(HierarchyTreeItem::kRefresh);
+  HierarchyTreeItem* clicked = panel.mRows.front();
+  const juce::ModifierKeys rightButton(juce::ModifierKeys::rightButtonModifier);
+  const juce::Time now = juce::Time::getCurrentTime();
+  const juce::MouseEvent click(juce::Desktop::getInstance().getMainMouseSource(), {5.0f, 5.0f}, rightButton,
+                               juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &panel, &panel, now,
+                               {5.0f, 5.0f}, now, 1, false);
+  size_t posted = 0;
+  for (auto _ : state)
+  {
+    if (byIndex)
+      RunObjectMenuByIndex(panel, HierarchyTreeItem::kRefresh);
+    else
+      clicked->itemClicked(click);
+    state.PauseTiming();
+    posted = DeferredCallQueue::GetQueue().size();
+    DeferredCallQueue::Clear();
+    state.ResumeTiming();
+  }
+  state.counters["records"] = static_cast<double>(posted);
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+  EditorPanels::SetHierarchy(nullptr);
+  panel.setRootItem(nullptr);
+  DropState(level);
+}
+
+void BM_ObjectMenuSelected(benchmark::State& state) { ObjectMenuForAllSelected(state, false); }
+void BM_ObjectMenuSelectedByIndex(benchmark::State& state) { ObjectMenuForAllSelected(state, true); }
+BENCHMARK(BM_ObjectMenuSelected)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ObjectMenuSelectedByIndex)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 // What a host's message loop does between two selections: deliver what the
 // last rebuild queued. Every text box, label and toggle a rebuild fills posts

@@ -1,6 +1,7 @@
 #pragma once
-// What "INTERNAL Add Scripts" attaches: allocated with new by the poster,
-// deleted by the handler.
+// What "INTERNAL Add Scripts" attaches. Posted with EditorCommandQueue, whose
+// waiting record owns it; the handler deletes it when the record runs, and a
+// record discarded unrun deletes it with the record's call.
 
 #include <string>
 

@@ -11,7 +11,7 @@
 #include "editor/EditorCommands.h"
 #include "editor/EditorStyle.h"
 #include "editor/ExtensionPanels.h"
-#include "editor/LiveObjects.h"
+#include "editor/StateReadGuard.h"
 #include "objects/Component.h"
 #include "objects/ComponentRegistry.h"
 #include "objects/IdentitySerial.h"
@@ -147,7 +147,9 @@ void ComponentNode::buttonClicked(juce::Button* button)
   // A component that left its object since the node was built (it was
   // removed, its object destroyed, its state unloaded) is not touched, even
   // when another now lives at its address.
-  ::Component* component = MapLoadRunsElsewhere() ? nullptr : mRef.Get();
+  // Held until the component is no longer read, so no load starts meanwhile.
+  const StateReadGuard guard;
+  ::Component* component = guard.Held() ? mRef.Get() : nullptr;
   if (component == nullptr)
     return;
   if (button == &mRemoveButton)

@@ -3,12 +3,14 @@
 #include <algorithm>
 
 #include "editor/LiveObjects.h"
+#include "editor/StateReadGuard.h"
 #include "objects/Component.h"
 #include "objects/GameObject.h"
 
 ComponentRef ComponentRef::Of(Component* component)
 {
-  return !MapLoadRunsElsewhere() && FindComponentOwner(component) ? OfLive(component) : ComponentRef();
+  const StateReadGuard guard;
+  return guard.Held() && FindComponentOwner(component) ? OfLive(component) : ComponentRef();
 }
 
 ComponentRef ComponentRef::OfLive(Component* component)
@@ -30,12 +32,18 @@ bool ComponentRef::HeldBy(const GameObject* owner) const
   return std::find(list.begin(), list.end(), mComponent) != list.end() && mComponent->Serial() == mSerial;
 }
 
-Component* ComponentRef::Get() const { return HeldBy(mOwner.Get()) ? mComponent : nullptr; }
+// The owner's component list is read under the same guard as the owner.
+Component* ComponentRef::Get() const
+{
+  const StateReadGuard guard;
+  return guard.Held() && HeldBy(mOwner.Get()) ? mComponent : nullptr;
+}
 
 Component* ComponentRef::GetInAnyState(GameObject** owner, BaseState** state) const
 {
+  const StateReadGuard guard;
   BaseState* holder = nullptr;
-  GameObject* object = mOwner.GetInAnyState(&holder);
+  GameObject* object = guard.Held() ? mOwner.GetInAnyState(&holder) : nullptr;
   if (!HeldBy(object))
     return nullptr;
   if (owner)

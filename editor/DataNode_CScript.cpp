@@ -1,12 +1,13 @@
 #include "editor/DataNode_CScript.h"
 
+#include <memory>
+
 #include "editor/AddScriptRequest.h"
 #include "editor/EditorCommandQueue.h"
 #include "editor/EditorCommands.h"
 #include "editor/EditorDialogs.h"
 #include "editor/EditorHooks.h"
 #include "editor/EditorStyle.h"
-#include "editor/LiveObjects.h"
 #include "editor/ScriptFolder.h"
 #include "script/CScript.h"
 #include "services/InputManager.h"
@@ -71,7 +72,9 @@ void DataNode_CScript::buttonClicked(juce::Button* button)
 {
   if (button != mAddScriptButton.get() || mScriptsComboBox->getSelectedId() == 0)
     return;
-  if (MapLoadRunsElsewhere() || mRef.Get() == nullptr)
+  // Nothing while a map loads elsewhere (the reference then answers null);
+  // the request checks its component again when it runs.
+  if (mRef.Get() == nullptr)
     return;
   const juce::String text = mScriptsComboBox->getItemText(mScriptsComboBox->getSelectedItemIndex());
   if (text == kNewScriptItem)
@@ -105,6 +108,6 @@ void DataNode_CScript::AddNewScript()
 
 void DataNode_CScript::PostAttach(const std::string& fileName)
 {
-  EditorCommandQueue::PostAddScript(new AddScriptRequest{fileName, mScriptComponent});
+  EditorCommandQueue::PostAddScript(std::make_unique<AddScriptRequest>(AddScriptRequest{fileName, mScriptComponent}));
   EditorCommandQueue::PostForObject(&Command_RefreshGameObjectComponents, GetEditorSelectedGameObject());
 }

@@ -15,6 +15,7 @@
 #include "editor/InspectorPanel.h"
 #include "editor/ObjectRef.h"
 #include "editor/RenameRequest.h"
+#include "editor/StateReadGuard.h"
 #include "script/CScript.h"
 
 namespace
@@ -23,13 +24,16 @@ struct CheckedCall
 {
   EditorCommandQueue::Handler handler;
   std::function<void*()> resolve;
+  // The request the call carries, freed with the call unless the handler
+  // has taken it.
+  EditorCommandQueue::Owned owned;
 };
 
 // The checked calls waiting on the queue. They are owned here, not by their
 // records: a map load discards the waiting records without running them, and
-// what they pointed to is then dropped at the next post. Found by address in
-// one step, so a large selection's records post and run in time linear in
-// their number.
+// the calls (their requests with them) are then dropped at the next post, or
+// at the process end. Found by address in one step, so a large selection's
+// records post and run in time linear in their number.
 struct PendingCalls
 {
   std::unordered_map<const void*, std::unique_ptr<CheckedCall>> calls;
@@ -37,10 +41,12 @@ struct PendingCalls
   CheckedCall* newest = nullptr;
 };
 
+// Destroyed at the process end, so the requests of records still waiting
+// then are freed too; no record runs after main returns.
 PendingCalls& Pending()
 {
-  static auto* pending = new PendingCalls();
-  return *pending;
+  static PendingCalls pending;
+  return pending;
 }
 
 void RunChecked(void* argument);
@@ -86,7 +92,13 @@ void RunChecked(void* argument)
   pending.calls.erase(found);
   if (pending.newest == call.get())
     pending.newest = nullptr;
-  call->handler(call->resolve());
+  // A load on another thread waits until the handler is done with what the
+  // check found.
+  const StateReadGuard guard;
+  void* resolved = call->resolve();
+  // The handler frees the request from here on.
+  call->owned.release();
+  call->handler(resolved);
 }
 }  // namespace
 
@@ -104,11 +116,11 @@ void EditorCommandQueue::PostSelectNotice(GameObject* object) { Post(&Command_Do
 
 void EditorCommandQueue::PostListRefresh(HierarchyPanel* panel) { Post(&Command_RefreshGameObjectList, panel); }
 
-void EditorCommandQueue::PostChecked(Handler handler, std::function<void*()> resolve)
+void EditorCommandQueue::PostChecked(Handler handler, std::function<void*()> resolve, Owned owned)
 {
   Prune();
   PendingCalls& pending = Pending();
-  auto call = std::make_unique<CheckedCall>(CheckedCall{handler, std::move(resolve)});
+  auto call = std::make_unique<CheckedCall>(CheckedCall{handler, std::move(resolve), std::move(owned)});
   pending.newest = call.get();
   pending.calls.emplace(pending.newest, std::move(call));
   Post(&RunChecked, pending.newest);
@@ -138,24 +150,32 @@ void EditorCommandQueue::PostForNode(Handler handler, ComponentNode* node)
   });
 }
 
-void EditorCommandQueue::PostRename(RenameRequest* request)
+void EditorCommandQueue::PostRename(std::unique_ptr<RenameRequest> request)
 {
   if (request == nullptr)
     return Post(&Command_RenameSelectedGameObject, nullptr);
-  PostChecked(&Command_RenameSelectedGameObject, [request, ref = ObjectRef::Of(request->mTarget)]() -> void* {
-    request->mTarget = ref.Get();
-    return request;
-  });
+  RenameRequest* target = request.get();
+  PostChecked(
+      &Command_RenameSelectedGameObject,
+      [target, ref = ObjectRef::Of(target->mTarget)]() -> void* {
+        target->mTarget = ref.Get();
+        return target;
+      },
+      Owned(request.release(), [](void* owned) { delete static_cast<RenameRequest*>(owned); }));
 }
 
-void EditorCommandQueue::PostAddScript(AddScriptRequest* request)
+void EditorCommandQueue::PostAddScript(std::unique_ptr<AddScriptRequest> request)
 {
   if (request == nullptr)
     return Post(&Command_AddScripts, nullptr);
-  PostChecked(&Command_AddScripts, [request, ref = ComponentRef::Of(request->mComponent)]() -> void* {
-    request->mComponent = static_cast<CScript*>(ref.GetInAnyState());
-    return request;
-  });
+  AddScriptRequest* target = request.get();
+  PostChecked(
+      &Command_AddScripts,
+      [target, ref = ComponentRef::Of(target->mComponent)]() -> void* {
+        target->mComponent = static_cast<CScript*>(ref.GetInAnyState());
+        return target;
+      },
+      Owned(request.release(), [](void* owned) { delete static_cast<AddScriptRequest*>(owned); }));
 }
 
 EditorCommandQueue::Handler EditorCommandQueue::CommandOf(const DeferredCallRecord& record)

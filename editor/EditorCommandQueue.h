@@ -13,6 +13,7 @@
 // treats as "gone".
 
 #include <functional>
+#include <memory>
 
 class Component;
 class ComponentNode;
@@ -26,6 +27,8 @@ class EditorCommandQueue
 {
 public:
   using Handler = void (*)(void*);
+  // What a waiting call owns (a request) and how it is freed.
+  using Owned = std::unique_ptr<void, void (*)(void*)>;
 
   // A call record: handler(argument) at the next pump.
   static void Post(Handler handler, void* argument);
@@ -46,14 +49,17 @@ public:
   // handler(node) while the editor's inspector still shows that node, else
   // handler(null).
   static void PostForNode(Handler handler, ComponentNode* node);
-  // The requests, with their target emptied once it is gone.
-  static void PostRename(RenameRequest* request);
-  static void PostAddScript(AddScriptRequest* request);
+  // The requests, with their target emptied once it is gone. The waiting
+  // record owns its request: the handler takes it when the record runs, and
+  // a record discarded unrun (a map load clears the queue) frees it.
+  static void PostRename(std::unique_ptr<RenameRequest> request);
+  static void PostAddScript(std::unique_ptr<AddScriptRequest> request);
 
   // The command a record runs, seen through the identity check above.
   static Handler CommandOf(const DeferredCallRecord& record);
 
 private:
-  // handler(resolve()) when the record runs.
-  static void PostChecked(Handler handler, std::function<void*()> resolve);
+  // handler(resolve()) when the record runs; `owned` (a request, may be
+  // empty) is the call's until then.
+  static void PostChecked(Handler handler, std::function<void*()> resolve, Owned owned = Owned(nullptr, nullptr));
 };

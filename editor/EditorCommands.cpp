@@ -1,6 +1,7 @@
 #include "editor/EditorCommands.h"
 
 #include <list>
+#include <memory>
 #include <string>
 
 #include "core/Engine.h"
@@ -65,12 +66,11 @@ void Command_DestroyGameObject(void* object)
 
 void Command_RenameSelectedGameObject(void* argument)
 {
-  auto* request = static_cast<RenameRequest*>(argument);
+  const std::unique_ptr<RenameRequest> request(static_cast<RenameRequest*>(argument));
   if (request == nullptr || !IsLiveInActiveState(request->mTarget))
     Log(0, "GameObject to rename not found");
   else
     request->mTarget->SetName(request->mNewName);
-  delete request;
 }
 
 void Command_RefreshGameObjectList(void* argument)
@@ -179,12 +179,11 @@ void Command_RebuildStateLists(void*)
 
 void Command_AddScripts(void* argument)
 {
-  auto* request = static_cast<AddScriptRequest*>(argument);
+  const std::unique_ptr<AddScriptRequest> request(static_cast<AddScriptRequest*>(argument));
   if (request == nullptr || FindComponentOwner(request->mComponent) == nullptr)
     Log(3, "ERROR: Script Component not found");
   else
     request->mComponent->AddScript(request->mScriptName);
-  delete request;
 }
 
 void Command_ShowMessageBox(void* argument)

@@ -6,7 +6,7 @@
 
 #include "editor/EditorPanels.h"
 #include "editor/InspectorPanel.h"
-#include "editor/LiveObjects.h"
+#include "editor/StateReadGuard.h"
 #include "objects/BaseState.h"
 #include "objects/GSM.h"
 #include "objects/GameObject.h"
@@ -104,7 +104,9 @@ void HierarchyPanel::RefreshGameObjectList()
 template <class Visit>
 void HierarchyPanel::VisitSelectedLiveObjects(Visit visit)
 {
-  if (getRootItem() == nullptr || getRootItem() != mRowsRoot || MapLoadRunsElsewhere())
+  // One guard for the whole walk: no load starts between two rows.
+  const StateReadGuard guard;
+  if (getRootItem() == nullptr || getRootItem() != mRowsRoot || !guard.Held())
     return;
   for (HierarchyTreeItem* row : mRows)
     if (GameObject* object = row->isSelected() ? row->LiveObject() : nullptr)

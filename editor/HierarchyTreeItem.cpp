@@ -1,6 +1,8 @@
 #include "editor/HierarchyTreeItem.h"
 
 #include <cstring>
+#include <memory>
+#include <vector>
 
 #include "core/EngineLock.h"
 #include "core/FileStem.h"
@@ -11,9 +13,9 @@
 #include "editor/EditorPanels.h"
 #include "editor/EditorStyle.h"
 #include "editor/InspectorPanel.h"
-#include "editor/LiveObjects.h"
 #include "editor/PrefabPanel.h"
 #include "editor/RenameRequest.h"
+#include "editor/StateReadGuard.h"
 #include "objects/GameObject.h"
 #include "persistence/Prefab.h"
 #include "persistence/PrefabRegistry.h"
@@ -45,6 +47,25 @@ juce::PopupMenu ObjectMenu(bool oneRowSelected)
   return menu;
 }
 
+// The selected items of `item` and below, in the tree's order (the item, then
+// each child's, depth first), as TreeView::getSelectedItem counts them; one
+// walk, where fetching them by index walks the tree once per item.
+void CollectSelected(juce::TreeViewItem& item, std::vector<juce::TreeViewItem*>& selected)
+{
+  if (item.isSelected())
+    selected.push_back(&item);
+  for (int i = 0; i < item.getNumSubItems(); ++i)
+    CollectSelected(*item.getSubItem(i), selected);
+}
+
+std::vector<juce::TreeViewItem*> SelectedItems(const juce::TreeView& tree)
+{
+  std::vector<juce::TreeViewItem*> selected;
+  if (juce::TreeViewItem* root = tree.getRootItem())
+    CollectSelected(*root, selected);
+  return selected;
+}
+
 // The prefab is named after its object, and that name becomes its file.
 void CreatePrefabFrom(GameObject* object)
 {
@@ -64,7 +85,7 @@ void RenameObject(GameObject* object)
   const juce::MessageManagerLock messageLock(juce::Thread::getCurrentThread());
   if (!messageLock.lockWasGained())
     return;
-  EditorCommandQueue::PostRename(new RenameRequest{answer.toStdString(), object});
+  EditorCommandQueue::PostRename(std::make_unique<RenameRequest>(RenameRequest{answer.toStdString(), object}));
   EditorCommandQueue::PostListRefresh();
 }
 
@@ -121,16 +142,18 @@ void HierarchyTreeItem::SetObject(GameObject* object)
 
 void HierarchyTreeItem::itemClicked(const juce::MouseEvent& e)
 {
-  if (MapLoadRunsElsewhere())
-    return;
-  GameObject* object = LiveObject();
-  if (object == nullptr)
-    return;
-  if (e.mods.isLeftButtonDown())
   {
-    GameObject* shown = mKind == kObjectRow ? object : nullptr;
-    EditorCommandQueue::PostForObject(&Command_RefreshGameObjectComponents, shown);
-    EditorCommandQueue::PostSelectNotice(shown);
+    // Held while the object is read, not while the menu is open.
+    const StateReadGuard guard;
+    GameObject* object = guard.Held() ? LiveObject() : nullptr;
+    if (object == nullptr)
+      return;
+    if (e.mods.isLeftButtonDown())
+    {
+      GameObject* shown = mKind == kObjectRow ? object : nullptr;
+      EditorCommandQueue::PostForObject(&Command_RefreshGameObjectComponents, shown);
+      EditorCommandQueue::PostSelectNotice(shown);
+    }
   }
   if (e.mods.isRightButtonDown())
     RunObjectMenu();
@@ -147,10 +170,9 @@ void HierarchyTreeItem::RunObjectMenu()
   const int choice = EditorDialogs::Get().ShowMenu(menu, tree);
   if (choice == 0)
     return;
-  const int selected = tree->getNumSelectedItems();
-  for (int i = 0; i < selected; ++i)
+  for (juce::TreeViewItem* item : SelectedItems(*tree))
   {
-    auto* row = dynamic_cast<HierarchyTreeItem*>(tree->getSelectedItem(i));
+    auto* row = dynamic_cast<HierarchyTreeItem*>(item);
     GameObject* object = row ? row->LiveObject() : nullptr;
     if (object == nullptr)
     {

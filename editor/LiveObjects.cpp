@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "core/EngineLock.h"
 #include "objects/BaseState.h"
 #include "objects/GSM.h"
 #include "objects/GameObject.h"
@@ -78,12 +77,4 @@ GameObject* FindComponentOwner(const Component* component, BaseState** ownerStat
     }
   }
   return nullptr;
-}
-
-bool MapLoadRunsElsewhere()
-{
-  if (!EngineLock::TryEnter(2))
-    return true;
-  EngineLock::Leave(2);
-  return false;
 }

@@ -4,6 +4,9 @@
 // is (freed storage is soon built on again), so what the editor keeps across
 // frames is an ObjectRef or a ComponentRef, which are checked with these and
 // then compare the object's identity.
+//
+// They read the state stack: call them on the main thread holding a
+// StateReadGuard, so that a map load on another thread cannot start midway.
 
 class BaseState;
 class Component;
@@ -20,7 +23,3 @@ bool IsComponentLiveInActiveState(const GameObject* owner, const Component* comp
 // The live object of any state on the stack whose component list holds
 // `component`, and that state; null (and the state untouched) when none does.
 GameObject* FindComponentOwner(const Component* component, BaseState** ownerState = nullptr);
-// True while another thread loads a map (it holds engine lock 2 for its whole
-// run): until it ends no object is handed out or changed. The lock is only
-// tested, never held; the loading thread itself gets false.
-bool MapLoadRunsElsewhere();

@@ -1,11 +1,13 @@
 #include "editor/ObjectRef.h"
 
 #include "editor/LiveObjects.h"
+#include "editor/StateReadGuard.h"
 #include "objects/GameObject.h"
 
 ObjectRef ObjectRef::Of(GameObject* object)
 {
-  return !MapLoadRunsElsewhere() && FindStateHolding(object) ? OfLive(object) : ObjectRef();
+  const StateReadGuard guard;
+  return guard.Held() && FindStateHolding(object) ? OfLive(object) : ObjectRef();
 }
 
 ObjectRef ObjectRef::OfLive(GameObject* object)
@@ -26,14 +28,20 @@ bool ObjectRef::Refers(const GameObject* live) const
 
 GameObject* ObjectRef::Get() const
 {
-  if (mObject == nullptr || MapLoadRunsElsewhere())
+  if (mObject == nullptr)
+    return nullptr;
+  const StateReadGuard guard;
+  if (!guard.Held())
     return nullptr;
   return IsLiveInActiveState(mObject) && Refers(mObject) ? mObject : nullptr;
 }
 
 GameObject* ObjectRef::GetInAnyState(BaseState** state) const
 {
-  if (mObject == nullptr || MapLoadRunsElsewhere())
+  if (mObject == nullptr)
+    return nullptr;
+  const StateReadGuard guard;
+  if (!guard.Held())
     return nullptr;
   BaseState* holder = FindStateHolding(mObject);
   if (holder == nullptr || !Refers(mObject))

@@ -11,8 +11,10 @@
 // built on any thread (a map load may run on a loading thread, holding
 // engine lock 2 for its whole run, and the serial is taken without a lock),
 // so while another thread holds that lock a reference answers nothing:
-// Of gives an empty reference and Get null. The load's end orders what it
-// built before the main thread reads it.
+// Of gives an empty reference and Get null. Otherwise the reference holds the
+// lock for its whole read (StateReadGuard), so a load that starts meanwhile
+// waits for the read to end. The load's end orders what it built before the
+// main thread reads it.
 
 #include <cstdint>
 

@@ -1,6 +1,8 @@
 #pragma once
-// What "INTERNAL Rename Selected GameObject" renames: allocated with new by
-// the poster, deleted by the handler.
+// What "INTERNAL Rename Selected GameObject" renames. Posted with
+// EditorCommandQueue, whose waiting record owns it; the handler deletes it
+// when the record runs, and a record discarded unrun deletes it with the
+// record's call.
 
 #include <string>
 

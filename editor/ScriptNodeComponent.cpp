@@ -8,7 +8,7 @@
 #include "editor/EditorHooks.h"
 #include "editor/EditorSettings.h"
 #include "editor/InspectorPanel.h"
-#include "editor/LiveObjects.h"
+#include "editor/StateReadGuard.h"
 #include "editor/ModuleIDE.h"
 #include "editor/ScriptFolder.h"
 #include "platform/win32/Win32.h"
@@ -95,7 +95,7 @@ void ScriptNodeComponent::resized()
 
 bool ScriptNodeComponent::ScriptIsLive() const
 {
-  if (MapLoadRunsElsewhere() || mRef.Get() == nullptr)
+  if (mRef.Get() == nullptr)
     return false;
   const ScriptList& scripts = mComponent->scripts;
   return std::find(scripts.begin(), scripts.end(), myScript) != scripts.end();
@@ -105,7 +105,9 @@ void ScriptNodeComponent::buttonClicked(juce::Button* button)
 {
   if (button != mRemoveButton.get() && button != mReloadButton.get() && button != mOpenButton.get())
     return;
-  if (!ScriptIsLive())
+  // Held for the whole action: the script and its component are read.
+  const StateReadGuard guard;
+  if (!guard.Held() || !ScriptIsLive())
     return;
   if (button == mRemoveButton.get())
     Remove();

@@ -6,11 +6,13 @@
 #include <string>
 #include <condition_variable>
 #include <list>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 #include "EditorTestSupport.h"
+#include "HeapInUse.h"
 #include "ScriptedDialogs.h"
 #include "core/EngineLock.h"
 #include "editor/AddScriptRequest.h"
@@ -318,6 +320,61 @@ TEST_F(EditorCommandsTest, AddScriptsAttachesToALiveComponentAndLogsOtherwise)
   EXPECT_EQ(script->scripts.front()->scriptName, "NoSuchScript.as");
   EXPECT_TRUE(detached.scripts.empty());
   EXPECT_EQ(LinesAt("ERROR: Script Component not found", 3), 2) << log->All();
+}
+
+// How a waiting request's record ends.
+enum class RecordEnd
+{
+  kRun,                   // its objects went meanwhile: the handlers only log
+  kDiscardedByMapLoad,    // the map-load handler clears the queue
+  kDiscardedDuringAPump,  // a map load run by the same pump clears it
+};
+
+void ClearQueueAsAMapLoad(void*) { DeferredCallQueue::Clear(); }
+
+// A rename and an add-script request, each carrying a name far larger than
+// anything else the test allocates, must be freed once their records have
+// ended, however they ended. A double free would stop the test at once.
+TEST_F(EditorCommandsTest, ARequestIsFreedHoweverItsRecordEnds)
+{
+  constexpr size_t kBig = size_t{4} << 20;
+  GameObject* bystander = Make("Bystander");
+  for (const RecordEnd end : {RecordEnd::kRun, RecordEnd::kDiscardedByMapLoad, RecordEnd::kDiscardedDuringAPump})
+  {
+    SCOPED_TRACE(static_cast<int>(end));
+    GameObject* object = Make("Scripted");
+    CScript* script = object->AddComponent<CScript>();
+    RunStateFrame();
+    const double before = HeapInUse();
+    if (end == RecordEnd::kDiscardedDuringAPump)
+      EditorCommandQueue::Post(&ClearQueueAsAMapLoad, nullptr);
+    EditorCommandQueue::PostRename(std::make_unique<RenameRequest>(RenameRequest{std::string(kBig, 'n'), object}));
+    EditorCommandQueue::PostAddScript(
+        std::make_unique<AddScriptRequest>(AddScriptRequest{std::string(kBig, 's'), script}));
+    EXPECT_GT(HeapInUse() - before, 1.5 * kBig);
+    switch (end)
+    {
+      case RecordEnd::kRun:
+        Destroy(object);
+        RunStateFrame();
+        break;
+      case RecordEnd::kDiscardedByMapLoad:
+        DeferredCallQueue::Clear();
+        break;
+      case RecordEnd::kDiscardedDuringAPump:
+        PumpOnly();
+        break;
+    }
+    // The editor's next command, as after any map load.
+    EditorCommandQueue::PostForObject(&Command_DoNothing, bystander);
+    PumpOnly();
+    EXPECT_LT(HeapInUse() - before, 0.5 * kBig);
+  }
+  EXPECT_EQ(LinesAt("GameObject to rename not found", 0), 1) << log->All();
+  EXPECT_EQ(LinesAt("ERROR: Script Component not found", 3), 1) << log->All();
+  // One left waiting at the process end is freed with the editor's queue
+  // then (the leak checker of the sanitizer build looks).
+  EditorCommandQueue::PostRename(std::make_unique<RenameRequest>(RenameRequest{"Last", bystander}));
 }
 
 TEST_F(EditorCommandsTest, RebuildStateListsSetsBothFlagsAndRebuildsTheTable)
