@@ -15,7 +15,6 @@
 #include "editor/InspectorPanel.h"
 #include "editor/ObjectRef.h"
 #include "editor/RenameRequest.h"
-#include "editor/StateReadGuard.h"
 #include "script/CScript.h"
 
 namespace
@@ -92,9 +91,6 @@ void RunChecked(void* argument)
   pending.calls.erase(found);
   if (pending.newest == call.get())
     pending.newest = nullptr;
-  // A load on another thread waits until the handler is done with what the
-  // check found.
-  const StateReadGuard guard;
   void* resolved = call->resolve();
   // The handler frees the request from here on.
   call->owned.release();
