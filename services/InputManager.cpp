@@ -271,8 +271,8 @@ void InputManager::CheckEngineNames()
       zero->mToldMissing.insert(name);
     }
     if (!missing.empty())
-      Log(2, std::string(kSettingsFile) + " binds no " + missing + " for player 0, so this stays silent: " +
-                 feature.what);
+      Log(2,
+          std::string(kSettingsFile) + " binds no " + missing + " for player 0, so this stays silent: " + feature.what);
   }
 }
 

@@ -155,6 +155,9 @@ int WriteLevels(const LevelToolGame& game, const fs::path& out, std::set<std::st
     LevelBuilder level(name, (out / (name + ".xml")).lexically_normal().string());
     try
     {
+      // The engine's message boxes repeat on standard error what its log
+      // lines say (by name) on standard output.
+      QuietStandardError quiet;
       build(level);
     }
     catch (const std::exception& e)

@@ -278,12 +278,14 @@ TEST_F(SettingsFileTest, EngineNamesTheFileLacksAreToldOnceAtStart)
     std::vector<std::string> told;
   } cases[] = {
       {"all four", "Player: 0\n" + all, {}},
-      {"none", "Player: 0\n" + NameLine("Jump", 32, 0),
+      {"none",
+       "Player: 0\n" + NameLine("Jump", 32, 0),
        {"ConfigInput.ini binds no Ctrl, Alt, Del for player 0, so this stays silent: Ctrl+Alt+Del held together "
         "minimises the window",
         "ConfigInput.ini binds no MouseLClick for player 0, so this stays silent: a left click reaches the object "
         "under the mouse"}},
-      {"no Del", "Player: 0\n" + NameLine("Ctrl", 17, 0) + NameLine("Alt", 18, 0) + NameLine("MouseLClick", 1, 0),
+      {"no Del",
+       "Player: 0\n" + NameLine("Ctrl", 17, 0) + NameLine("Alt", 18, 0) + NameLine("MouseLClick", 1, 0),
        {"ConfigInput.ini binds no Del for player 0, so this stays silent: Ctrl+Alt+Del"}},
       {"only player 1", "Player: 1\n" + all, {"ConfigInput.ini declares no player 0, so the engine's own inputs"}},
       {"no file", "", {"ConfigInput.ini declares no player 0, so the engine's own inputs"}},

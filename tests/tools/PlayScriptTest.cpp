@@ -21,7 +21,7 @@ echo "cmake $*" >> "$RECORD"
 if [ "$1" = --build ]; then
   mkdir -p "$2"
   printf '#!/bin/sh\necho "game in $(pwd) frames=$BRIVEL_FRAMES" >> "$RECORD"\n' > "$2/brivel"
-  printf '#!/bin/sh\necho "levels in $(pwd)" >> "$RECORD"\n' > "$2/make_start_map"
+  printf '#!/bin/sh\necho "levels in $PWD" >> "$RECORD"\n' > "$2/make_start_map"
   chmod +x "$2/brivel" "$2/make_start_map"
 fi
 )";
@@ -59,10 +59,10 @@ protected:
                   const std::string& variables = "", const std::string& args = "")
   {
     const fs::path record = root / "calls.txt";
-    const std::string command = "cd '" + from + "' && env -u DISPLAY -u WAYLAND_DISPLAY -u BRIVEL_FRAMES " +
-                                variables + " BRIVEL_JOBS=2 RECORD='" + record.string() + "' PATH='" +
-                                (root / "bin").string() + ":/usr/bin:/bin' bash '" +
-                                (root / "tools" / script).string() + "' " + args + " > /dev/null 2>&1";
+    const std::string command = "cd '" + from + "' && env -u DISPLAY -u WAYLAND_DISPLAY -u BRIVEL_FRAMES " + variables +
+                                " BRIVEL_JOBS=2 RECORD='" + record.string() + "' PATH='" + (root / "bin").string() +
+                                ":/usr/bin:/bin' bash '" + (root / "tools" / script).string() + "' " + args +
+                                " > /dev/null 2>&1";
     const int status = std::system(command.c_str());
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     std::ifstream in(record);
@@ -113,14 +113,14 @@ TEST_F(PlayScriptTest, NewGameBuildsTheEngineWithTheJobsAsked)
   std::ofstream(root / "build" / "GameLevelTool.cmake") << "";
   const std::string calls = Run("new-game.sh", "/", "", "'" + game.string() + "'");
   const std::string build = (root / "build").string();
-  EXPECT_EQ(calls, "setup\n"
-                   "cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo\n"
-                   "cmake --build build --parallel 2 --target brivel brivel_level_tool\n"
-                   "cmake -C " +
-                       build + "/GameLevelTool.cmake -S " + root.string() + " -B " + game.string() +
-                       "/build-levels -G Ninja -DBRIVEL_GAME_DIR=" + game.string() + "\n" + "cmake --build " +
-                       game.string() + "/build-levels --parallel 2 --target make_start_map\n" + "levels in " +
-                       game.string() + "\n");
+  EXPECT_EQ(calls,
+            "setup\n"
+            "cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo\n"
+            "cmake --build build --parallel 2 --target brivel brivel_level_tool\n"
+            "cmake -C " +
+                build + "/GameLevelTool.cmake -S " + root.string() + " -B " + game.string() +
+                "/build-levels -G Ninja -DBRIVEL_GAME_DIR=" + game.string() + "\n" + "cmake --build " + game.string() +
+                "/build-levels --parallel 2 --target make_start_map\n" + "levels in " + game.string() + "\n");
   fs::remove_all(game);
 }
 }  // namespace
