@@ -89,10 +89,12 @@ int IncludeRegularFile(const char* include, const char* from, CScriptBuilder* bu
   return builder->AddSectionFromMemory(section.c_str(), content.c_str(), static_cast<unsigned>(content.size()), 0);
 }
 
-// The script file's text; false when there is no such file in the folder.
+// The script file's text; false when there is no such file in the folder or
+// it cannot be read. Quiet: a failed build is told once, by ReportMissingScript.
 bool ReadScriptFile(const std::string& fileName, std::string& content)
 {
-  return StaysInScriptFolder(fileName) && ReadWholeFile(std::string(kScriptFolder) + fileName, content);
+  std::string why;
+  return StaysInScriptFolder(fileName) && GameFile::Read(std::string(kScriptFolder) + fileName, content, why);
 }
 
 // A missing script is reported as missing, with the file that was probably
@@ -101,6 +103,14 @@ bool ReadScriptFile(const std::string& fileName, std::string& content)
 void ReportMissingScript(const std::string& fileName)
 {
   const std::string path = std::string(kScriptFolder) + fileName;
+  // A file that is there but cannot be read (a pipe, a folder): its reason.
+  std::error_code error;
+  if (StaysInScriptFolder(fileName) && std::filesystem::exists(path, error))
+  {
+    std::string text;
+    ReadWholeFile(path, text);
+    return;
+  }
   Log(3, path + " not found" + (StaysInScriptFolder(fileName) ? LetterCaseHint(path) : std::string()));
 }
 
@@ -109,8 +119,9 @@ void ReportMissingScript(const std::string& fileName)
 // changes.
 std::string BuildInputs(bool found, const std::string& scriptText)
 {
-  std::string prologue;
-  ReadWholeFile(std::string(kScriptFolder) + kScriptPrologue, prologue);
+  // Read quietly: the build itself tells what is wrong with the prologue.
+  std::string prologue, why;
+  GameFile::Read(std::string(kScriptFolder) + kScriptPrologue, prologue, why);
   return (found ? "found:" : "missing:") + std::to_string(scriptText.size()) + ":" + scriptText + prologue;
 }
 
@@ -124,12 +135,12 @@ std::string ComposeClassText(const std::string& className, const std::string& sc
 {
   std::string text = "class " + className + " {\n" + className + "() { }\n";
   std::string prologue;
+  std::error_code error;
   if (ReadWholeFile(std::string(kScriptFolder) + kScriptPrologue, prologue))
     text += prologue;
-  else
+  else if (!std::filesystem::exists(std::string(kScriptFolder) + kScriptPrologue, error))
   {
     // Named as it always was, then the file and the folder it was looked for in.
-    std::error_code error;
     const std::string folder = (std::filesystem::current_path(error) / kScriptFolder).lexically_normal().string();
     const std::string path = std::string(kScriptFolder) + kScriptPrologue;
     Log(3, "_ASRegistrations.as not found: no file " + std::string(kScriptPrologue) + " in " + folder +

@@ -109,10 +109,12 @@ std::string WorkingFolder()
 void LoadFallbackImage(Texture2D& texture, ID3D11Device* device)
 {
   std::string bytes, why;
-  if (!GameFile::Read(kFallbackTexture, bytes, why))
+  const bool read = GameFile::Read(kFallbackTexture, bytes, why);
+  if (!read)
     Log(3, std::string("The fallback image ") + kFallbackTexture + " cannot be read in " + WorkingFolder() + " (" +
                why + "); the texture stays blank");
-  if (device)
+  // Nothing read is nothing to make: the line above said why, by name.
+  if (device && read)
   {
     const HRESULT result = D3DX11CreateShaderResourceViewFromMemory(
         device, bytes.data(), bytes.size(), nullptr, nullptr, &texture.mTextureSRV, nullptr, kFallbackTexture);
@@ -131,7 +133,8 @@ void LoadFallbackImage(Texture2D& texture, ID3D11Device* device)
     return;
   }
   D3DX11_IMAGE_INFO info{};
-  if (SUCCEEDED(D3DX11GetImageInfoFromMemory(bytes.data(), bytes.size(), nullptr, &info, nullptr, kFallbackTexture)))
+  if (read &&
+      SUCCEEDED(D3DX11GetImageInfoFromMemory(bytes.data(), bytes.size(), nullptr, &info, nullptr, kFallbackTexture)))
   {
     texture.mWidth = info.Width;
     texture.mHeight = info.Height;

@@ -216,6 +216,7 @@ void InputManager::Load()
   if (!std::filesystem::exists(kSettingsFile, error))
   {
     Log(3, std::string("ERROR: ") + kSettingsFile + " not found, not loading any input settings");
+    CheckEngineNames();
     return;
   }
   // Only a regular file is read, and only up to a size no settings file has.
@@ -223,12 +224,56 @@ void InputManager::Load()
   if (!GameFile::Read(kSettingsFile, text, why))
   {
     Log(3, std::string("ERROR: ") + kSettingsFile + " cannot be read (" + why + "), not loading any input settings");
+    CheckEngineNames();
     return;
   }
   std::istringstream file(std::move(text));
   LoadFrom(file);
   LogPlayers();
   LogPads();
+  CheckEngineNames();
+}
+
+namespace
+{
+// What the engine itself does with player 0's names.
+struct EngineFeature
+{
+  std::vector<const char*> names;
+  const char* what;
+};
+const EngineFeature kEngineFeatures[] = {
+    {{"Ctrl", "Alt", "Del"}, "Ctrl+Alt+Del held together minimises the window"},
+    {{"MouseLClick"}, "a left click reaches the object under the mouse (OnMouseClick)"},
+};
+}  // namespace
+
+void InputManager::CheckEngineNames()
+{
+  Player* zero = players[0];
+  if (!zero)
+  {
+    // Told here; the engine's look-ups each frame then say nothing.
+    mToldNoPlayer.set(0);
+    Log(2, std::string(kSettingsFile) +
+               " declares no player 0, so the engine's own inputs stay silent: Ctrl, Alt and Del (" +
+               kEngineFeatures[0].what + ") and MouseLClick (" + kEngineFeatures[1].what + ")");
+    return;
+  }
+  for (const EngineFeature& feature : kEngineFeatures)
+  {
+    std::string missing;
+    for (const char* name : feature.names)
+    {
+      if (zero->nameMap.count(name))
+        continue;
+      missing += std::string(missing.empty() ? "" : ", ") + name;
+      zero->mToldMissing.insert(name);
+    }
+    if (!missing.empty())
+      Log(2,
+          std::string(kSettingsFile) + " binds no " + missing + " for player 0, so this stays silent: " + feature.what);
+  }
 }
 
 void InputManager::LogPads()
@@ -367,16 +412,14 @@ void InputManager::Update()
 
 InputManager::Player* InputManager::FindPlayer(std::uint8_t playerIndex)
 {
+  Player* player = playerIndex < kMaxPlayers ? players[playerIndex] : nullptr;
+  if (player || mToldNoPlayer.test(playerIndex))
+    return player;
+  mToldNoPlayer.set(playerIndex);
   if (playerIndex >= kMaxPlayers)
-  {
     Log(3, "Failed to get player - index out of bounds");
-    Log(3, "Player does not exist");
-    return nullptr;
-  }
-  Player* player = players[playerIndex];
-  if (!player)
-    Log(3, "Player does not exist");
-  return player;
+  Log(3, "Player does not exist: " + std::to_string(playerIndex) + " (told once)");
+  return nullptr;
 }
 
 float InputManager::GetTriggered(std::uint8_t playerIndex, const std::string& inputName)

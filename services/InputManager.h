@@ -5,6 +5,7 @@
 #include "core/ISingleton.h"
 #include "core/ISerializeable.h"
 
+#include <bitset>
 #include <cstdint>
 #include <istream>
 #include <string>
@@ -67,6 +68,10 @@ public:
   void LoadFrom(std::istream& in);
   // One notice line per declared player.
   void LogPlayers() const;
+  // The names the engine itself asks player 0 for (Ctrl+Alt+Del, the mouse
+  // click to objects): what the settings lack is told here, once, and the
+  // engine's per-frame look-ups of it then stay quiet.
+  void CheckEngineNames();
   // One notice line telling which players' pads are connected now (none when
   // no player has a pad); the pads' later connects and disconnects are told
   // by their own updates.
@@ -86,13 +91,16 @@ public:
   int GetMouseWheelDeltaY() const;
   bool IsPlayerUsingKeyboard(std::uint8_t playerIndex);
 
-  // Null (after logging) when the index is out of range or the slot empty.
+  // Null when the index is out of range or the slot empty, told once per
+  // index: scripts ask every frame.
   Player* FindPlayer(std::uint8_t playerIndex);
   static bool HasConnectedPad(const Player& player);
 
   MouseState mMouse;
   std::vector<Player*> players;  // exactly kMaxPlayers slots
   bool mIsActive = false;
+  // Player numbers whose absence was told already.
+  std::bitset<256> mToldNoPlayer;
 };
 
 // Clears mIsActive for a scope; restores it only if input was active before.

@@ -53,7 +53,9 @@ InputManager::Input_value InputManager::Player::GetInputValue(const std::string&
   auto named = nameMap.find(name);
   if (named == nameMap.end())
   {
-    Log(3, "Could not find input name: " + name);
+    if (mToldMissing.insert(name).second)
+      Log(3, "Could not find input name: " + name + " for player " + std::to_string(mIndex) + " (" +
+                 InputManager::kSettingsFile + " does not bind it; told once)");
     return {};
   }
   // Built only when needed: scripts ask every frame.

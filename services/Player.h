@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <list>
 #include <map>
+#include <set>
 #include <string>
 
 class InputManager::Player
@@ -24,6 +25,8 @@ public:
   void AddInputSource(std::size_t n);
   void AddInputName(const std::string& name, const InputNameMap_value& value);
   // The pair a name reads: the keyboard's, unless it is idle and a pad exists.
+  // A name the player lacks answers {0, 0}, told once per name: scripts ask
+  // every frame.
   Input_value GetInputValue(const std::string& name);
 
   static constexpr std::size_t kKeyboardSource = 0;
@@ -34,4 +37,6 @@ public:
   std::list<RawInput*> input;  // owned, polled in order
   std::bitset<4> currentInputSourceNum;
   std::uint8_t mIndex = 0;
+  // Names asked for that the player lacks, already told (not saved).
+  std::set<std::string> mToldMissing;
 };

@@ -225,8 +225,13 @@ void LevelBuilder::StoreValue(Script* script, const std::string& member, const s
 {
   const std::string object = script->myCScript && script->myCScript->gameObject ? script->myCScript->gameObject->mName
                                                                                 : std::string("(no object)");
+  // A missing script is told with the rest at Save, so one run names all the
+  // level lacks; the value waits for the script.
   if (const std::string problem = LevelNameCheck().ScriptProblem(object, script->scriptName); !problem.empty())
-    Fail(problem);
+  {
+    Note(problem);
+    return;
+  }
   ScriptClassInfo* info = ScriptObjectsPool::GetInstance()->GetScriptClass(script->scriptName);
   if (!info)
     Fail("the script " + script->scriptName + " on the object \"" + object + "\" does not build (the lines above say " +
@@ -287,17 +292,7 @@ void LevelBuilder::MakePrefab(GameObject* g)
   for (GameObject* made : mPrefabs)
     if (made == g || made->mName == name)
       Fail("the level makes two prefabs named \"" + name + "\"");
-  std::vector<std::string> problems;
-  LevelNameCheck().ObjectProblems(*g, problems);
-  if (!problems.empty())
-  {
-    std::error_code error;
-    std::string text = "the prefab \"" + name + "\" names what the game folder " +
-                       std::filesystem::current_path(error).generic_string() + " lacks:";
-    for (const std::string& problem : problems)
-      text += "\n  " + problem;
-    Fail(text);
-  }
+  // What it names is checked with the level's objects at Save.
   mPrefabs.push_back(g);
 }
 
@@ -359,9 +354,24 @@ void LevelBuilder::WritePrefabs()
   mPrefabs.clear();
 }
 
+void LevelBuilder::Note(const std::string& problem)
+{
+  if (std::find(mProblems.begin(), mProblems.end(), problem) == mProblems.end())
+    mProblems.push_back(problem);
+}
+
+std::vector<std::string> LevelBuilder::Lacks() const
+{
+  std::vector<std::string> problems = mProblems;
+  for (const std::string& problem : LevelNameCheck().Problems(*mState))
+    if (std::find(problems.begin(), problems.end(), problem) == problems.end())
+      problems.push_back(problem);
+  return problems;
+}
+
 void LevelBuilder::Save()
 {
-  const std::vector<std::string> problems = LevelNameCheck().Problems(*mState);
+  const std::vector<std::string> problems = Lacks();
   if (!problems.empty())
   {
     std::error_code error;

@@ -24,7 +24,7 @@
 // the map holds what the game would hold after adding them itself. Names are
 // looked up in the working folder (its Assets/), the game folder the map is
 // for: Save refuses a level that names a script, texture, sound, mesh or
-// prefab that folder lacks.
+// prefab that folder lacks, naming every one of them.
 
 #include <string>
 #include <vector>
@@ -103,13 +103,16 @@ public:
   // Makes the object, built like any of the level's objects, the prefab of
   // its name: Save writes it to Assets/Prefabs/<name>.prefab through the
   // engine's prefab writer, and it is not in the map. Scripts make copies of
-  // it with Instantiate("<name>"). Its names are checked at once.
+  // it with Instantiate("<name>"). Its names are checked with the level's.
   void MakePrefab(GameObject* g);
 
-  // Checks every name the level holds against the game folder, then writes
-  // the level's prefabs and the level to its file through the engine's map
-  // writer.
+  // Checks every name the level holds against the game folder (its objects',
+  // its prefabs' and the scripts StoreValue was given), all at once, then
+  // writes the level's prefabs and the level to its file through the
+  // engine's map writer.
   void Save();
+  // What the level names that the game folder lacks, so far: one line each.
+  std::vector<std::string> Lacks() const;
 
   const std::string& Name() const { return mName; }
   const std::string& File() const { return mFile; }
@@ -122,6 +125,8 @@ private:
   void ReserveStorageInOrder();
   void WritePrefabs();
   static void CheckArchivable(const char* className);
+  // A missing file found before Save, told by Save with the rest.
+  void Note(const std::string& problem);
   [[noreturn]] static void Fail(const std::string& problem);
 
   std::string mName;
@@ -129,5 +134,6 @@ private:
   BlankState* mState = nullptr;
   std::vector<GameObject*> mPrefabs;
   std::vector<std::string> mPrefabFiles;
+  std::vector<std::string> mProblems;
   bool mSaved = false;
 };

@@ -3,6 +3,9 @@
 
 #include "tools/LevelTool.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -10,6 +13,8 @@
 #include <exception>
 #include <filesystem>
 #include <iostream>
+#include <optional>
+#include <regex>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -45,15 +50,62 @@ LRESULT ToolWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 }
 
 // Error lines the engine logged since the line count was `first`.
-int ErrorsLoggedSince(std::uint32_t first)
+std::vector<std::string> ErrorLinesSince(std::uint32_t first)
 {
   const std::vector<LogRecord> history = GetLogHistory();
   const size_t logged = std::min<size_t>(GetLogLineCount() - first, history.size());
-  int errors = 0;
+  std::vector<std::string> errors;
   for (size_t i = history.size() - logged; i < history.size(); ++i)
-    errors += history[i].level >= 3 ? 1 : 0;
+    if (history[i].level >= 3)
+      errors.push_back(history[i].line);
   return errors;
 }
+
+int ErrorsLoggedSince(std::uint32_t first) { return static_cast<int>(ErrorLinesSince(first).size()); }
+
+// A graphics call's trace ("Shader(91): ... failed: CODE (0x...)") names no
+// file; the line beside it does.
+bool IsCallTrace(const std::string& line)
+{
+  static const std::regex trace(R"(\w+\(\d+\): .* failed: \S+ \(0x[0-9A-Fa-f]{8}\)$)");
+  return std::regex_search(line, trace);
+}
+
+// What the engine's start-up told of the game folder: the engine files a game
+// needs (its effects, the fallback image) that it lacks, each named.
+std::vector<std::string> gStartProblems;
+
+// Standard error set aside: a run without a display writes the engine's
+// message boxes there, each repeating a line the log keeps.
+class QuietStandardError
+{
+public:
+  QuietStandardError()
+  {
+    std::fflush(stderr);
+    mSaved = ::dup(STDERR_FILENO);
+    const int nothing = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (nothing >= 0)
+    {
+      ::dup2(nothing, STDERR_FILENO);
+      ::close(nothing);
+    }
+  }
+  ~QuietStandardError()
+  {
+    std::fflush(stderr);
+    if (mSaved >= 0)
+    {
+      ::dup2(mSaved, STDERR_FILENO);
+      ::close(mSaved);
+    }
+  }
+  QuietStandardError(const QuietStandardError&) = delete;
+  QuietStandardError& operator=(const QuietStandardError&) = delete;
+
+private:
+  int mSaved = -1;
+};
 
 int WriteLevels(const LevelToolGame& game, const fs::path& out, std::set<std::string> wanted)
 {
@@ -84,6 +136,18 @@ int WriteLevels(const LevelToolGame& game, const fs::path& out, std::set<std::st
   StartLevelToolEngine();
   const size_t logStart = GetLogLineCount();
   int failed = 0;
+  // Told before the levels, which are still built: one run names all a
+  // game folder lacks.
+  if (!gStartProblems.empty())
+  {
+    std::fprintf(stderr,
+                 "make_start_map: the game folder %s lacks files the engine needs (copy them from the engine's "
+                 "Assets/ folder, or start a game with tools/new-game.sh):\n",
+                 fs::current_path(error).generic_string().c_str());
+    for (const std::string& problem : gStartProblems)
+      std::fprintf(stderr, "  %s\n", problem.c_str());
+    ++failed;
+  }
   for (const auto& [name, build] : levels)
   {
     if (!wanted.empty() && !wanted.count(name))
@@ -91,11 +155,22 @@ int WriteLevels(const LevelToolGame& game, const fs::path& out, std::set<std::st
     LevelBuilder level(name, (out / (name + ".xml")).lexically_normal().string());
     try
     {
+      // The engine's message boxes repeat on standard error what its log
+      // lines say (by name) on standard output.
+      QuietStandardError quiet;
       build(level);
     }
     catch (const std::exception& e)
     {
-      throw std::runtime_error("level " + name + ": " + e.what());
+      // With what else the level names that the folder lacks: one run tells all.
+      std::string text = "level " + name + ": " + e.what();
+      std::string lacks;
+      for (const std::string& problem : level.Lacks())
+        if (text.find(problem) == std::string::npos)
+          lacks += "\n  " + problem;
+      if (!lacks.empty())
+        text += "\nand it names what the game folder lacks:" + lacks;
+      throw std::runtime_error(text);
     }
     if (!level.Saved())
     {
@@ -187,8 +262,11 @@ void StartLevelToolEngine()
   engine->WindowHeight = engine->mHeight = engine->ResolutionHeight = kHeight;
   engine->mAspectRatio = 16.0f / 9.0f;
 
-  LogMuted = true;
+  // Kept out of the output but in the log's history: what start-up lacked
+  // is told by the tool, file by file.
+  const std::uint32_t first = GetLogLineCount();
   std::streambuf* console = std::cout.rdbuf(nullptr);
+  std::optional<QuietStandardError> quiet(std::in_place);
   win32::EnsureVideo();
   WNDCLASSEXW windowClass{};
   windowClass.cbSize = sizeof(WNDCLASSEXW);
@@ -204,8 +282,11 @@ void StartLevelToolEngine()
   engine->mRenderer = renderer;
   AssetManager::GetInstance()->Init();
   AudioManager::GetInstance()->Init();
+  quiet.reset();
   std::cout.rdbuf(console);
-  LogMuted = false;
+  for (const std::string& line : ErrorLinesSince(first))
+    if (!IsCallTrace(line))
+      gStartProblems.push_back(line);
   if (!renderer->HasDevice())
     throw std::runtime_error("no graphics device to load the effects and textures with");
 

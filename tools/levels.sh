@@ -7,12 +7,14 @@
 #   cd ~/MyGame && ~/brivel/tools/levels.sh Cave       only Cave.xml
 # The engine's libraries come from its build folder (build/ beside tools/, or
 # BRIVEL_BUILD), which is brought up to date first unless
-# BRIVEL_ENGINE_BUILT=1 says it is.
+# BRIVEL_ENGINE_BUILT=1 says it is. Both builds run BRIVEL_JOBS compile jobs
+# at a time (default: the core count), as tools/build.sh does.
 set -euo pipefail
 engine=$(cd "$(dirname "$0")/.." && pwd)
 game=$(pwd -P)
 engine_build=${BRIVEL_BUILD:-$engine/build}
 tool_build=$game/build-levels
+jobs=${BRIVEL_JOBS:-$(nproc)}
 
 fail() {
   echo "levels.sh: $*" >&2
@@ -26,7 +28,7 @@ sources=("$game"/levels/*.cpp)
 [ -f "$engine_build/CMakeCache.txt" ] || fail "no engine build in $engine_build: build the engine first (bash $engine/tools/build.sh brivel)"
 
 if [ "${BRIVEL_ENGINE_BUILT:-0}" != 1 ]; then
-  cmake --build "$engine_build" --target brivel_level_tool brivel >/dev/null || fail "the engine in $engine_build does not build (run cmake --build $engine_build to see why)"
+  cmake --build "$engine_build" --parallel "$jobs" --target brivel_level_tool brivel >/dev/null || fail "the engine in $engine_build does not build (run cmake --build $engine_build to see why)"
 fi
 settings=$engine_build/GameLevelTool.cmake
 [ -f "$settings" ] || fail "$engine_build has no GameLevelTool.cmake: configure it again (cmake -S $engine -B $engine_build)"
@@ -43,7 +45,7 @@ if [ ! -f "$tool_build/CMakeCache.txt" ] || ! cmp -s "$settings" "$tool_build/Ga
   cp "$settings" "$tool_build/GameLevelTool.cmake"
 fi
 # The build looks for new level files each time it runs.
-cmake --build "$tool_build" --target make_start_map >"$log" 2>&1 ||
+cmake --build "$tool_build" --parallel "$jobs" --target make_start_map >"$log" 2>&1 ||
   { cat "$log" >&2; fail "the levels do not build (the lines above say why)"; }
 # What the compiler warned of in the game's level files.
 grep -A2 "warning:" "$log" >&2 || true

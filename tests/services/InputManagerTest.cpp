@@ -147,11 +147,27 @@ TEST_F(InputFixture, TwoNamesOnOneKeyShareOneRawEntry)
   EXPECT_EQ(input->GetTriggered(0, "Confirm"), 1.0f);
 }
 
-TEST_F(InputFixture, UnknownNameLogsAndAnswersZero)
+// A script asks every frame; each name a player lacks is told once, naming
+// the player.
+TEST_F(InputFixture, UnknownNameIsToldOncePerNameAndPlayer)
 {
-  Load("Player: 0\n" + NameLine("Jump", 32, 0));
-  EXPECT_EQ(input->GetValue(0, "Dash"), 0.0f);
-  EXPECT_EQ(CountLogLines("Could not find input name: Dash"), 1);
+  Load("Player: 0\n" + NameLine("Jump", 32, 0) + "Player: 1\n" + NameLine("Jump", 0, 4096));
+  for (int frame = 0; frame < 600; ++frame)
+  {
+    input->Update();
+    for (std::uint8_t player : {0, 1})
+    {
+      EXPECT_EQ(input->GetValue(player, "Dash"), 0.0f);
+      EXPECT_EQ(input->GetTriggered(player, "Dash"), 0.0f);
+      EXPECT_EQ(input->GetHeld(player, "jump"), 0.0f);
+    }
+  }
+  EXPECT_EQ(CountLogLines("Could not find input name: "), 4);
+  for (const char* told : {"Could not find input name: Dash for player 0 (ConfigInput.ini does not bind it",
+                           "Could not find input name: Dash for player 1 (", "input name: jump for player 0 (",
+                           "input name: jump for player 1 ("})
+    EXPECT_EQ(CountLogLines(told), 1) << told;
+  EXPECT_EQ(LogLevelOf("Could not find input name: "), 3);
 }
 
 // A name whose keyboard or pad entry is gone from the raw map answers {0, 0}.
@@ -179,22 +195,27 @@ TEST_F(InputFixture, PlayerIndexOutsideTheTenSlots)
   Load("Player: 0\n" + NameLine("Fire", 65, 0));
   keys.Press(65);
   input->Update();
+  // Each number is told once however often it is asked for (every frame).
   for (std::uint8_t index :
        {std::uint8_t(10), std::uint8_t(127), std::uint8_t(128), std::uint8_t(200), std::uint8_t(255)})
   {
     ResetLogForTests();
-    EXPECT_EQ(input->GetTriggered(index, "Fire"), 0.0f);
-    EXPECT_EQ(input->GetHeld(index, "Fire"), 0.0f);
-    EXPECT_EQ(input->GetValue(index, "Fire"), 0.0f);
-    EXPECT_EQ(CountLogLines("Failed to get player - index out of bounds"), 3) << int(index);
-    EXPECT_EQ(CountLogLines("Player does not exist"), 3) << int(index);
+    for (int frame = 0; frame < 100; ++frame)
+    {
+      EXPECT_EQ(input->GetTriggered(index, "Fire"), 0.0f);
+      EXPECT_EQ(input->GetHeld(index, "Fire"), 0.0f);
+      EXPECT_EQ(input->GetValue(index, "Fire"), 0.0f);
+    }
+    EXPECT_EQ(CountLogLines("Failed to get player - index out of bounds"), 1) << int(index);
+    EXPECT_EQ(CountLogLines("Player does not exist: " + std::to_string(index) + " "), 1) << int(index);
     EXPECT_EQ(LogLevelOf("Failed to get player - index out of bounds"), 3);
     EXPECT_EQ(LogLevelOf("Player does not exist"), 3);
   }
   ResetLogForTests();
-  EXPECT_EQ(input->GetValue(5, "Fire"), 0.0f);  // empty slot
+  for (int frame = 0; frame < 100; ++frame)
+    EXPECT_EQ(input->GetValue(5, "Fire"), 0.0f);  // empty slot
   EXPECT_EQ(CountLogLines("Failed to get player"), 0);
-  EXPECT_EQ(CountLogLines("Player does not exist"), 1);
+  EXPECT_EQ(CountLogLines("Player does not exist: 5 "), 1);
 }
 
 TEST_F(InputFixture, TenPlayersEachAnswerTheirOwnBinding)

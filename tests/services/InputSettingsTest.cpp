@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -256,7 +257,67 @@ TEST_F(SettingsFileTest, MissingFileLeavesNoPlayers)
   for (auto* p : input->players)
     EXPECT_EQ(p, nullptr);
   EXPECT_EQ(input->GetValue(0, "Ctrl"), 0.0f);
-  EXPECT_EQ(CountLogLines("Player does not exist"), 1);
+  EXPECT_EQ(CountLogLines("ConfigInput.ini declares no player 0"), 1);
+  EXPECT_EQ(CountLogLines("Player does not exist"), 0) << "player 0 was told at start";
+  EXPECT_EQ(input->GetValue(1, "Jump"), 0.0f);
+  EXPECT_EQ(CountLogLines("Player does not exist: 1 "), 1);
+}
+
+// The names the engine asks player 0 for each frame (Ctrl, Alt and Del for
+// the minimise rule, MouseLClick for the click to objects): what the file
+// lacks is told once at start, naming the file, the player and what the name
+// does, and the engine's look-ups over many frames add nothing.
+TEST_F(SettingsFileTest, EngineNamesTheFileLacksAreToldOnceAtStart)
+{
+  const std::string all =
+      NameLine("Ctrl", 17, 0) + NameLine("Alt", 18, 0) + NameLine("Del", 46, 0) + NameLine("MouseLClick", 1, 0);
+  struct
+  {
+    const char* name;
+    std::string file;  // empty: no file at all
+    std::vector<std::string> told;
+  } cases[] = {
+      {"all four", "Player: 0\n" + all, {}},
+      {"none",
+       "Player: 0\n" + NameLine("Jump", 32, 0),
+       {"ConfigInput.ini binds no Ctrl, Alt, Del for player 0, so this stays silent: Ctrl+Alt+Del held together "
+        "minimises the window",
+        "ConfigInput.ini binds no MouseLClick for player 0, so this stays silent: a left click reaches the object "
+        "under the mouse"}},
+      {"no Del",
+       "Player: 0\n" + NameLine("Ctrl", 17, 0) + NameLine("Alt", 18, 0) + NameLine("MouseLClick", 1, 0),
+       {"ConfigInput.ini binds no Del for player 0, so this stays silent: Ctrl+Alt+Del"}},
+      {"only player 1", "Player: 1\n" + all, {"ConfigInput.ini declares no player 0, so the engine's own inputs"}},
+      {"no file", "", {"ConfigInput.ini declares no player 0, so the engine's own inputs"}},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    input = std::make_unique<InputManager>();
+    input->mIsActive = true;
+    ResetLogForTests();
+    std::filesystem::remove(dir / "ConfigInput.ini");
+    if (!c.file.empty())
+      std::ofstream(dir / "ConfigInput.ini") << c.file;
+    input->Load();
+    for (int frame = 0; frame < 600; ++frame)
+    {
+      input->Update();
+      // As the frame loop and the camera ask.
+      for (const char* name : {"Ctrl", "Alt", "Del"})
+        EXPECT_EQ(input->GetHeld(0, name), 0.0f);
+      EXPECT_EQ(input->GetTriggered(0, "MouseLClick"), 0.0f);
+    }
+    for (const std::string& line : c.told)
+    {
+      EXPECT_EQ(CountLogLines(line), 1) << line;
+      EXPECT_EQ(LogLevelOf(line), 2) << line;
+    }
+    EXPECT_EQ(CountLogLines("for player 0, so this stays silent") + CountLogLines("declares no player 0"),
+              static_cast<int>(c.told.size()));
+    EXPECT_EQ(CountLogLines("Could not find input name"), 0);
+    EXPECT_EQ(CountLogLines("Player does not exist"), 0);
+  }
 }
 
 // A settings file that is no regular file is refused at once with its reason:

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "TestScratch.h"
+#include "TextCount.h"
 #include "WorkingFolder.h"
 #include "core/Config.h"
 #include "core/Log.h"
@@ -718,8 +719,9 @@ TEST_F(LevelBuilderTest, MakesPrefabsTheEngineReads)
          GameObject* gem = level.Object("Gem", 0, 0);
          level.Sprite(gem, "Gem.png");
          level.MakePrefab(gem);
+         level.Save();
        },
-       "the prefab \"Gem\" names what the game folder", "Assets/Prefabs/Gem.prefab"},
+       "the object \"Gem\" names the texture \"Gem.png\", which is not in", "Assets/Prefabs/Gem.prefab"},
       {"two of one name",
        [](LevelBuilder& level) {
          level.MakePrefab(level.Object("Twin", 0, 0));
@@ -742,6 +744,32 @@ TEST_F(LevelBuilderTest, MakesPrefabsTheEngineReads)
     EXPECT_FALSE(fs::exists(c.file));
   }
   EXPECT_FALSE(fs::exists("Refused.xml"));
+}
+
+// Everything a level names that the folder lacks is told in one refusal,
+// each once: the script a value was stored for, the prefab's files, the
+// map's own. Nothing is written.
+TEST_F(LevelBuilderTest, EveryMissingFileOfALevelIsToldAtOnce)
+{
+  LevelBuilder level("Lacking", "Lacking.xml");
+  GameObject* hero = level.Object("Hero", 0, 0);
+  level.StoreValue(level.AttachScript(hero, "Hero.as"), "speed", "2");
+  GameObject* coin = level.Object("Coin", 1, 0);
+  level.Sprite(coin, "Coin.png");
+  level.Sound(coin, "Ding.wav");
+  level.MakePrefab(coin);
+  level.Sprite(level.Object("Wall", 2, 0), "Brick.png");
+  level.AttachScript(level.Object("Door", 3, 0), "Door.as");
+  const std::string refusal = Refusal([&] { level.Save(); });
+  const std::string said[] = {
+      "names the script \"Hero.as\", which is not in", "names the texture \"Coin.png\", which is not in",
+      "names the sound \"Assets/Sounds/Ding.wav\", which is not in", "names the texture \"Brick.png\", which is not in",
+      "names the script \"Door.as\", which is not in"};
+  for (const std::string& line : said)
+    EXPECT_EQ(CountOf(refusal, line), 1) << line << "\n" << refusal;
+  EXPECT_EQ(level.Lacks().size(), 5u) << refusal;
+  EXPECT_FALSE(fs::exists("Lacking.xml"));
+  EXPECT_FALSE(fs::exists("Assets/Prefabs/Coin.prefab"));
 }
 
 // What the guide (docs/making-a-game.md) tells a level to set on a body reaches the game: gravity

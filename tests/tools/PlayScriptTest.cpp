@@ -21,7 +21,8 @@ echo "cmake $*" >> "$RECORD"
 if [ "$1" = --build ]; then
   mkdir -p "$2"
   printf '#!/bin/sh\necho "game in $(pwd) frames=$BRIVEL_FRAMES" >> "$RECORD"\n' > "$2/brivel"
-  chmod +x "$2/brivel"
+  printf '#!/bin/sh\necho "levels in $PWD" >> "$RECORD"\n' > "$2/make_start_map"
+  chmod +x "$2/brivel" "$2/make_start_map"
 fi
 )";
 
@@ -42,21 +43,26 @@ protected:
     fs::create_directories(root / "tools");
     fs::create_directories(root / "bin");
     const fs::path source = fs::path(BRIVEL_SOURCE_DIR) / "tools";
-    for (const char* script : {"play.sh", "build.sh"})
+    for (const char* script : {"play.sh", "build.sh", "levels.sh", "new-game.sh"})
       fs::copy_file(source / script, root / "tools" / script);
+    fs::copy(source / "new-game", root / "tools" / "new-game", fs::copy_options::recursive);
+    fs::copy(source / ".." / "Assets", root / "Assets", fs::copy_options::recursive);
     WriteScript(root / "tools" / "setup.sh", kFakeSetup);
     WriteScript(root / "bin" / "cmake", kFakeCmake);
     root = fs::canonical(root);
   }
   void TearDown() override { fs::remove_all(root); }
 
-  // Runs play.sh headless from another directory; what was called, in order.
-  std::string Run()
+  // Runs a script of tools/ headless from `from`, its variables before it;
+  // what was called, in order.
+  std::string Run(const std::string& script = "play.sh", const std::string& from = "/",
+                  const std::string& variables = "", const std::string& args = "")
   {
     const fs::path record = root / "calls.txt";
-    const std::string command = "cd / && env -u DISPLAY -u WAYLAND_DISPLAY -u BRIVEL_FRAMES BRIVEL_JOBS=2 RECORD='" +
-                                record.string() + "' PATH='" + (root / "bin").string() + ":/usr/bin:/bin' bash '" +
-                                (root / "tools" / "play.sh").string() + "' > /dev/null 2>&1";
+    const std::string command = "cd '" + from + "' && env -u DISPLAY -u WAYLAND_DISPLAY -u BRIVEL_FRAMES " + variables +
+                                " BRIVEL_JOBS=2 RECORD='" + record.string() + "' PATH='" + (root / "bin").string() +
+                                ":/usr/bin:/bin' bash '" + (root / "tools" / script).string() + "' " + args +
+                                " > /dev/null 2>&1";
     const int status = std::system(command.c_str());
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     std::ifstream in(record);
@@ -76,5 +82,45 @@ TEST_F(PlayScriptTest, SetsUpBuildsOnlyTheGameAndRunsItFromTheRoot)
             "cmake --build build --parallel 2 --target brivel\n"
             "game in " +
                 root.string() + " frames=600\n");
+}
+
+// levels.sh builds the engine and then the game's own level tool, each with
+// BRIVEL_JOBS jobs, and runs the tool in the game's folder.
+TEST_F(PlayScriptTest, LevelsBuildsWithTheJobsAsked)
+{
+  const fs::path engineBuild = root / "build";
+  const fs::path game = root / "game";
+  fs::create_directories(engineBuild);
+  fs::create_directories(game / "levels");
+  std::ofstream(engineBuild / "CMakeCache.txt") << "";
+  std::ofstream(engineBuild / "GameLevelTool.cmake") << "";
+  std::ofstream(game / "levels" / "Start.cpp") << "";
+  const std::string tool = (game / "build-levels").string();
+  EXPECT_EQ(Run("levels.sh", game.string()),
+            "cmake --build " + engineBuild.string() + " --parallel 2 --target brivel_level_tool brivel\n" +
+                "cmake -C " + engineBuild.string() + "/GameLevelTool.cmake -S " + root.string() + " -B " + tool +
+                " -G Ninja -DBRIVEL_GAME_DIR=" + game.string() + "\n" + "cmake --build " + tool +
+                " --parallel 2 --target make_start_map\n" + "levels in " + game.string() + "\n");
+}
+// new-game.sh builds the engine (setup, configure, the game and its level
+// library) with BRIVEL_JOBS jobs before it builds the new game's first level.
+TEST_F(PlayScriptTest, NewGameBuildsTheEngineWithTheJobsAsked)
+{
+  const fs::path game = fs::temp_directory_path() / ("brivel_new_game_" + std::to_string(::getpid()));
+  fs::remove_all(game);
+  fs::create_directories(root / "build");
+  std::ofstream(root / "build" / "CMakeCache.txt") << "";
+  std::ofstream(root / "build" / "GameLevelTool.cmake") << "";
+  const std::string calls = Run("new-game.sh", "/", "", "'" + game.string() + "'");
+  const std::string build = (root / "build").string();
+  EXPECT_EQ(calls,
+            "setup\n"
+            "cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo\n"
+            "cmake --build build --parallel 2 --target brivel brivel_level_tool\n"
+            "cmake -C " +
+                build + "/GameLevelTool.cmake -S " + root.string() + " -B " + game.string() +
+                "/build-levels -G Ninja -DBRIVEL_GAME_DIR=" + game.string() + "\n" + "cmake --build " + game.string() +
+                "/build-levels --parallel 2 --target make_start_map\n" + "levels in " + game.string() + "\n");
+  fs::remove_all(game);
 }
 }  // namespace

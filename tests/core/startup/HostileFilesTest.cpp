@@ -77,6 +77,7 @@ TEST_F(HostileFilesTest, EachIsRefusedWithItsCauseAndTheGameExitsCleanly)
     const char* name;
     std::function<void(Self&)> make;
     std::string told;
+    std::string notTold = "";  // a second line about the same file
   } cases[] = {
       {"a pipe as the start map",
        [](Self& t) {
@@ -108,10 +109,10 @@ TEST_F(HostileFilesTest, EachIsRefusedWithItsCauseAndTheGameExitsCleanly)
       {"a link to /dev/zero as Config.ini", [](Self& t) { t.LinkToZero(t.dir / "Config.ini"); },
        "Config.ini: cannot be opened; every setting keeps its default"},
       {"a pipe as a script of the start map", [](Self& t) { t.MakeFifo(t.dir / "Assets/Scripts/Greeter.as"); },
-       "] Assets/Scripts/Greeter.as" + notRegular + "\n"},
+       "] Assets/Scripts/Greeter.as" + notRegular + "\n", "Greeter.as not found"},
       {"a link to /dev/zero as a script of the start map",
        [](Self& t) { t.LinkToZero(t.dir / "Assets/Scripts/Greeter.as"); },
-       "] Assets/Scripts/Greeter.as" + notRegular + "\n"},
+       "] Assets/Scripts/Greeter.as" + notRegular + "\n", "Greeter.as not found"},
       {"a start map nested too deeply", [](Self& t) { t.WriteDeepStartMap(); },
        "] ERROR occurred during loading: Deep.xml" + kDeepRefused + "\n"},
       {"a prefab nested too deeply, prefabs loaded at start", [](Self& t) { t.WriteDeepPrefabAtStart(); },
@@ -124,6 +125,8 @@ TEST_F(HostileFilesTest, EachIsRefusedWithItsCauseAndTheGameExitsCleanly)
     c.make(*this);
     const std::string output = RunChecked(5);
     EXPECT_EQ(CountOf(output, c.told), 1) << output;
+    if (!c.notTold.empty())
+      EXPECT_EQ(CountOf(output, c.notTold), 0) << output;
     // Put back what the case replaced.
     for (const char* file : {"Config.ini", "ConfigInput.ini", "Pipe.xml", "Zero.xml"})
       fs::remove(dir / file);
