@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "BenchTemp.h"
+#include "bench/BenchTemp.h"
 #include "core/GameFile.h"
 #include "platform/fmod/AudioBackend.h"
 
