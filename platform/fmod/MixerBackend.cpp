@@ -133,6 +133,12 @@ public:
     // The music reads its file as it plays, so the source lives as long as
     // the sound; closed by us, never by the mixer.
     SDL_RWops* source = SoundSource::FromDescriptor(fd, size);
+    if (source && !SoundSource::WaveFormatFits(source))
+    {
+      SDL_RWclose(source);
+      SDL_SetError("its format gives a channel count or sample rate no sound device plays");
+      return Failed(name);
+    }
     Mix_Music* music = source ? Mix_LoadMUS_RW(source, 0) : nullptr;
     if (!music)
     {

@@ -30,6 +30,9 @@ struct Source
   // chunk is cut to the end nothing follows it.
   Mend mends[2];
   int mendCount = 0;
+  bool hasFormat = false;  // of a WAV: its format chunk's channels and rate
+  std::uint32_t channels = 0;
+  std::uint32_t sampleRate = 0;
 };
 
 std::uint32_t ReadLE32(const unsigned char* p)
@@ -115,6 +118,14 @@ void FindMends(Source& s)
   {
     const std::uint64_t room = s.size - at - 8;
     std::uint64_t length = ReadLE32(chunk + 4);
+    unsigned char format[8];
+    if (std::memcmp(chunk, "fmt ", 4) == 0 && !s.hasFormat && std::min(length, room) >= 8 &&
+        ReadRaw(s, at + 8, format, sizeof format) == sizeof format)
+    {
+      s.hasFormat = true;
+      s.channels = std::uint32_t(format[2]) | std::uint32_t(format[3]) << 8;
+      s.sampleRate = ReadLE32(format + 4);
+    }
     if (length > room)
     {
       length = room;
@@ -209,6 +220,16 @@ SDL_RWops* Make(Source* source)
 }
 
 }  // namespace
+
+bool SoundSource::WaveFormatFits(SDL_RWops* source)
+{
+  constexpr std::uint32_t kMostChannels = 8;
+  constexpr std::uint32_t kHighestRate = 384000;
+  if (!source || source->close != Close || !Of(source).hasFormat)
+    return true;
+  const Source& s = Of(source);
+  return s.channels >= 1 && s.channels <= kMostChannels && s.sampleRate >= 1 && s.sampleRate <= kHighestRate;
+}
 
 SDL_RWops* SoundSource::FromMemory(const void* data, std::size_t size)
 {

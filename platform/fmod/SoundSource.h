@@ -22,6 +22,12 @@ public:
   // pread, so any thread may read it); the reader owns the descriptor and
   // closes it with itself. Null (the descriptor closed) when none can be made.
   static SDL_RWops* FromDescriptor(int fd, std::uint64_t size);
+  // False for a WAV source whose format chunk gives no channels, more than
+  // SDL converts (8), no sample rate or one above the highest studio rate
+  // (384 kHz): SDL's stream reader passes them on to a converter that takes
+  // the channels as a byte and works out its buffers in int, and divides by
+  // zero or overflows. True for any other source.
+  static bool WaveFormatFits(SDL_RWops* source);
 };
 
 }  // namespace brivel::fmod

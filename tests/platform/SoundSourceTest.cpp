@@ -108,5 +108,35 @@ TEST(SoundSourceTest, SeeksStayWithinTheFile)
   EXPECT_EQ(SDL_RWtell(source), size);
   EXPECT_EQ(SDL_RWwrite(source, word, 1, 4), 0u);
   SDL_RWclose(source);
+}
+
+// Formats SDL's stream reader would hand on to a converter that divides by
+// the channels taken as a byte or overflows on the rate are told apart.
+TEST(SoundSourceTest, WaveFormatsBeyondWhatIsPlayedAreTold)
+{
+  const std::string file = WaveHeader(kSamples.size()) + kSamples;
+  auto with = [&](size_t at, std::uint32_t value, int bytes) {
+    std::string changed = file;
+    changed.replace(at, bytes, LE32(value).substr(0, bytes));
+    return changed;
+  };
+  struct
+  {
+    const char* label;
+    std::string file;
+    bool fits;
+  } cases[] = {
+      {"stereo at 44.1 kHz", file, true},         {"eight channels", with(22, 8, 2), true},
+      {"studio rate", with(24, 384000, 4), true}, {"no channels", with(22, 0, 2), false},
+      {"256 channels", with(22, 256, 2), false},  {"no rate", with(24, 0, 4), false},
+      {"7 MHz", with(24, 7340096, 4), false},     {"not a WAV", "OggS" + with(22, 0, 2).substr(4), true},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.label);
+    SDL_RWops* source = SoundSource::FromMemory(c.file.data(), c.file.size());
+    EXPECT_EQ(SoundSource::WaveFormatFits(source), c.fits);
+    SDL_RWclose(source);
+  }
   EXPECT_EQ(SoundSource::FromDescriptor(-1, 10), nullptr);
 }
