@@ -37,24 +37,6 @@ private:
   int mFd;
 };
 
-// Size of the opened file, or false with the reason.
-bool SizeWithin(int fd, std::uintmax_t limit, std::uintmax_t& size, std::string& problem)
-{
-  struct stat st
-  {};
-  if (::fstat(fd, &st) != 0)
-  {
-    problem = std::strerror(errno);
-    return false;
-  }
-  size = static_cast<std::uintmax_t>(st.st_size);
-  if (size > limit)
-  {
-    problem = TooLarge(limit);
-    return false;
-  }
-  return true;
-}
 }  // namespace
 
 int GameFile::OpenRegular(const std::string& path, std::string& problem)
@@ -90,6 +72,24 @@ int GameFile::OpenRegular(const std::string& path, std::string& problem)
   return fd;
 }
 
+bool GameFile::SizeWithin(int fd, std::uintmax_t limit, std::uintmax_t& size, std::string& problem)
+{
+  struct stat st
+  {};
+  if (::fstat(fd, &st) != 0)
+  {
+    problem = std::strerror(errno);
+    return false;
+  }
+  size = static_cast<std::uintmax_t>(st.st_size);
+  if (size > limit)
+  {
+    problem = TooLarge(limit);
+    return false;
+  }
+  return true;
+}
+
 bool GameFile::Check(const std::string& path, std::string& problem, std::uintmax_t limit)
 {
   Descriptor fd(OpenRegular(path, problem));
@@ -101,8 +101,14 @@ bool GameFile::Read(const std::string& path, std::string& text, std::string& pro
 {
   text.clear();
   Descriptor fd(OpenRegular(path, problem));
+  return fd.Get() >= 0 && ReadOpened(fd.Get(), text, problem, limit);
+}
+
+bool GameFile::ReadOpened(int fd, std::string& text, std::string& problem, std::uintmax_t limit)
+{
+  text.clear();
   std::uintmax_t size = 0;
-  if (fd.Get() < 0 || !SizeWithin(fd.Get(), limit, size, problem))
+  if (!SizeWithin(fd, limit, size, problem))
     return false;
   text.reserve(static_cast<size_t>(size));
   // The size is only a hint: the file may grow while it is read, so the
@@ -110,7 +116,7 @@ bool GameFile::Read(const std::string& path, std::string& text, std::string& pro
   char chunk[1 << 16];
   for (;;)
   {
-    const ssize_t n = ::read(fd.Get(), chunk, sizeof chunk);
+    const ssize_t n = ::read(fd, chunk, sizeof chunk);
     if (n < 0 && errno == EINTR)
       continue;
     if (n < 0)

@@ -1,5 +1,6 @@
 // Sound files: as the engine loads one (read through the game-file check,
-// decoded by the mixer from the bytes read) and released again.
+// decoded by the mixer from the bytes read, or streamed from the checked
+// descriptor as a large one is) and released again.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -35,6 +36,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FMOD_SOUND* sound = nullptr;
     if (FMOD_System_CreateSound(System(), bytes.data(), FMOD_LOOP_NORMAL | FMOD_2D | FMOD_OPENMEMORY, &info, &sound) ==
         FMOD_OK)
+      FMOD_Sound_Release(sound);
+  }
+  // The stream reads the file itself; it is opened and its header read here.
+  std::string problem;
+  const int fd = System() ? GameFile::OpenRegular(path, problem) : -1;
+  if (fd >= 0)
+  {
+    FMOD_CREATESOUNDEXINFO info;
+    info.name = path.c_str();
+    info.fileDescriptor = fd;  // taken by the call
+    FMOD_SOUND* sound = nullptr;
+    if (FMOD_System_CreateSound(System(), path.c_str(), FMOD_LOOP_NORMAL | FMOD_2D | FMOD_CREATESTREAM, &info,
+                                &sound) == FMOD_OK)
       FMOD_Sound_Release(sound);
   }
   std::remove(path.c_str());

@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   std::string path = fuzz::WriteScratch(data, size, suffix);
   std::string bytes, why;
   D3DX11_IMAGE_INFO info{};
-  if (GameFile::Read(path, bytes, why) &&
+  if (GameFile::Read(path, bytes, why, GameFile::kTextureSizeLimit) &&
       SUCCEEDED(D3DX11GetImageInfoFromMemory(bytes.data(), bytes.size(), nullptr, &info, nullptr, path.c_str())) &&
       Device())
   {

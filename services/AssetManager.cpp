@@ -29,6 +29,9 @@ bool IsReadableFile(const std::string& path)
 
 const char* const kFallbackTexture = "Assets/Textures/Monster.png";
 
+// An image file may be as large as the largest texture the renderer takes.
+static_assert(GameFile::kLargestTextureSide == d3d11::kMaxImageSide);
+
 // Byte by byte, each byte as a signed character; the platform layer narrows it back.
 std::wstring Widen(const std::string& text)
 {
@@ -109,7 +112,7 @@ std::string WorkingFolder()
 void LoadFallbackImage(Texture2D& texture, ID3D11Device* device)
 {
   std::string bytes, why;
-  const bool read = GameFile::Read(kFallbackTexture, bytes, why);
+  const bool read = GameFile::Read(kFallbackTexture, bytes, why, GameFile::kTextureSizeLimit);
   if (!read)
     Log(3, std::string("The fallback image ") + kFallbackTexture + " cannot be read in " + WorkingFolder() + " (" +
                why + "); the texture stays blank");
@@ -161,7 +164,7 @@ void LoadTextureImage(Texture2D& texture, const std::string& name, const std::st
   else if (path != kFallbackTexture)
   {
     std::string bytes, why;
-    if (!GameFile::Read(path, bytes, why))
+    if (!GameFile::Read(path, bytes, why, GameFile::kTextureSizeLimit))
     {
       Log(3, "Texture " + path + " could not be loaded (" + why + ")" + instead);
     }

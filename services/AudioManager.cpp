@@ -4,10 +4,13 @@
 #include "core/Log.h"
 #include "services/Sound.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace
 {
@@ -86,28 +89,72 @@ void AudioManager::Init()
   mMusicMuted = mSoundMuted = false;
 }
 
+namespace
+{
+// Sounds up to this size are read whole and decoded, as they always were;
+// larger ones play as streams from their file, which holds only what the
+// mixer reads ahead instead of the samples of hours of music.
+constexpr std::uintmax_t kWholeSoundLimit = GameFile::kSizeLimit;
+
+// Closes the descriptor unless it was handed on.
+class OpenedSound
+{
+public:
+  explicit OpenedSound(int fd) : mFd(fd) {}
+  ~OpenedSound()
+  {
+    if (mFd >= 0)
+      ::close(mFd);
+  }
+  OpenedSound(const OpenedSound&) = delete;
+  OpenedSound& operator=(const OpenedSound&) = delete;
+  int Get() const { return mFd; }
+  int Release() { return std::exchange(mFd, -1); }
+
+private:
+  int mFd;
+};
+
+// The sound of the checked file: a stream when it is large, else decoded
+// from the bytes read; the reason when there is none.
+FMOD_RESULT CreateChecked(FMOD_SYSTEM* system, OpenedSound& file, const std::string& path, FMOD_SOUND** made,
+                          std::string& why)
+{
+  std::uintmax_t size = 0;
+  if (!GameFile::SizeWithin(file.Get(), GameFile::kSoundSizeLimit, size, why))
+    return FMOD_ERR_FILE_NOTFOUND;
+  FMOD_CREATESOUNDEXINFO info;
+  info.name = path.c_str();
+  if (size > kWholeSoundLimit)
+  {
+    info.fileDescriptor = file.Release();  // the stream reads the file that was checked
+    return FMOD_System_CreateSound(system, path.c_str(), kSoundMode | FMOD_CREATESTREAM, &info, made);
+  }
+  std::string bytes;
+  if (!GameFile::ReadOpened(file.Get(), bytes, why, kWholeSoundLimit))
+    return FMOD_ERR_FILE_NOTFOUND;
+  info.length = static_cast<unsigned int>(bytes.size());  // within the whole-read limit
+  return FMOD_System_CreateSound(system, bytes.data(), kSoundMode | FMOD_OPENMEMORY, &info, made);
+}
+}  // namespace
+
 Sound* AudioManager::CreateSound(std::string path, float volume)
 {
   auto* sound = new Sound();
   // A missing, unreadable or undecodable file leaves mFmodSound null; playing
-  // it is silent. The file is read through the game-file check, so a pipe or
-  // a device is refused rather than waited on, and the decoder sees only the
-  // bytes that were read.
-  std::string bytes, why;
-  if (!GameFile::Read(path, bytes, why))
+  // it is silent. The file is opened through the game-file check, so a pipe
+  // or a device is refused rather than waited on, and the decoder sees only
+  // the file that was checked.
+  std::string why;
+  OpenedSound file(GameFile::OpenRegular(path, why));
+  if (file.Get() >= 0)
   {
+    const FMOD_RESULT result = CreateChecked(mSystem, file, path, &sound->mFmodSound, why);
+    if (result != FMOD_OK && why.empty())
+      why = FMOD_ErrorString(result);
+  }
+  if (!sound->mFmodSound)
     Log(3, "Could not load sound \"" + path + "\": " + why + "; it stays silent");
-  }
-  else
-  {
-    FMOD_CREATESOUNDEXINFO info;
-    info.length = static_cast<unsigned int>(bytes.size());  // within the size limit
-    info.name = path.c_str();
-    FMOD_RESULT result =
-        FMOD_System_CreateSound(mSystem, bytes.data(), kSoundMode | FMOD_OPENMEMORY, &info, &sound->mFmodSound);
-    if (result != FMOD_OK)
-      Log(3, "Could not load sound \"" + path + "\": " + FMOD_ErrorString(result) + "; it stays silent");
-  }
   sound->mDefaultVolume = volume;
   sound->mName = path;
   mSounds.push_back(sound);

@@ -117,6 +117,9 @@ HRESULT D3DX11CompileFromMemory(LPCSTR srcData, SIZE_T srcDataLen, LPCSTR fileNa
 
 namespace d3d11
 {
+// Direct3D 11's largest 2D texture side; images beyond it are refused before
+// they are decoded (the device may allow less).
+constexpr UINT kMaxImageSide = 16384;
 // The narrow form of a path widened byte by byte.
 std::string NarrowPath(LPCWSTR path);
 // False for a JPEG whose Huffman tables declare more than the 256 codes a

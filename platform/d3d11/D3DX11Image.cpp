@@ -13,8 +13,7 @@
 
 namespace
 {
-// Direct3D 11's largest 2D texture; the device may allow less.
-constexpr UINT kMaxImageSide = 16384;
+using d3d11::kMaxImageSide;
 
 struct Image
 {

@@ -24,6 +24,11 @@ public:
   // The sound in `size` bytes of a file, decoded; null when it cannot be.
   // `name`, when given, is the file the bytes came from, for the log.
   virtual void* LoadSound(const void* data, std::size_t size, const char* name) = 0;
+  // A sound read from the file open on `fd` while it plays (the first `size`
+  // bytes of it), never held whole; the backend owns the descriptor from the
+  // call on and closes it, also when it returns null.
+  virtual void* OpenStream(int fd, std::size_t size, const char* name) = 0;
+  // Frees a sound of LoadSound or OpenStream.
   virtual void FreeSound(void* sound) = 0;
   // A new play on the voice, replacing what it played. loops: -1 forever,
   // n plays n + 1 times. A paused start makes no sound until resumed.

@@ -2,6 +2,10 @@
 
 #include "platform/fmod/AudioBackend.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -290,34 +294,87 @@ FMOD_RESULT FMOD_System_Update(FMOD_SYSTEM* system)
   return FMOD_OK;
 }
 
-FMOD_RESULT FMOD_System_CreateSound(FMOD_SYSTEM* system, const char* nameOrData, FMOD_MODE mode,
-                                    FMOD_CREATESOUNDEXINFO* exInfo, FMOD_SOUND** sound)
+namespace
 {
-  if (!system || !sound)
-    return FMOD_ERR_INVALID_PARAM;
-  *sound = nullptr;
-  if (!system->initialized)
-    return FMOD_ERR_UNINITIALIZED;
-  void* data = nullptr;
+// A stream's descriptor: the one given, or the named file opened; -1 when
+// there is none.
+int StreamDescriptor(const char* name, const FMOD_CREATESOUNDEXINFO* exInfo)
+{
+  if (exInfo && exInfo->cbsize >= static_cast<int>(sizeof(FMOD_CREATESOUNDEXINFO)) && exInfo->fileDescriptor >= 0)
+    return exInfo->fileDescriptor;
+  if (!name || !*name)
+    return -1;
+  return ::open(name, O_RDONLY | O_CLOEXEC);
+}
+
+// The bytes of the stream's file to play: the length asked, or to the end.
+std::uint64_t StreamLength(int fd, const FMOD_CREATESOUNDEXINFO* exInfo)
+{
+  struct stat st
+  {};
+  const std::uint64_t whole = ::fstat(fd, &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
+  const std::uint64_t asked = exInfo ? exInfo->length : 0;
+  return asked != 0 && asked < whole ? asked : whole;
+}
+
+void* LoadData(FMOD_SYSTEM* system, const char* nameOrData, FMOD_MODE mode, FMOD_CREATESOUNDEXINFO* exInfo,
+               FMOD_RESULT& failure)
+{
+  if (mode & FMOD_CREATESTREAM)
+  {
+    const int fd = StreamDescriptor(mode & FMOD_OPENMEMORY ? nullptr : nameOrData, exInfo);
+    if (fd < 0)
+    {
+      failure = FMOD_ERR_FILE_NOTFOUND;
+      return nullptr;
+    }
+    const char* name = exInfo && exInfo->name ? exInfo->name : nameOrData;
+    return system->backend->OpenStream(fd, static_cast<std::size_t>(StreamLength(fd, exInfo)), name);
+  }
   if (mode & FMOD_OPENMEMORY)
   {
     if (!nameOrData || !exInfo || exInfo->cbsize < static_cast<int>(sizeof(FMOD_CREATESOUNDEXINFO)))
-      return FMOD_ERR_INVALID_PARAM;
-    data = system->backend->LoadSound(nameOrData, exInfo->length, exInfo->name);
+    {
+      failure = FMOD_ERR_INVALID_PARAM;
+      return nullptr;
+    }
+    return system->backend->LoadSound(nameOrData, exInfo->length, exInfo->name);
   }
-  else
+  // A missing file and one that will not decode are told apart, as FMOD does.
+  std::ifstream in(nameOrData ? nameOrData : "", std::ios::binary);
+  if (!nameOrData || !*nameOrData || !in)
   {
-    // A missing file and one that will not decode are told apart, as FMOD does.
-    if (!nameOrData || !*nameOrData)
-      return FMOD_ERR_FILE_NOTFOUND;
-    std::ifstream in(nameOrData, std::ios::binary);
-    if (!in)
-      return FMOD_ERR_FILE_NOTFOUND;
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    data = system->backend->LoadSound(bytes.data(), bytes.size(), nameOrData);
+    failure = FMOD_ERR_FILE_NOTFOUND;
+    return nullptr;
   }
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return system->backend->LoadSound(bytes.data(), bytes.size(), nameOrData);
+}
+
+// A descriptor handed over with a call that makes no sound is closed all the same.
+void CloseGiven(FMOD_CREATESOUNDEXINFO* exInfo)
+{
+  if (exInfo && exInfo->cbsize >= static_cast<int>(sizeof(FMOD_CREATESOUNDEXINFO)) && exInfo->fileDescriptor >= 0)
+    ::close(exInfo->fileDescriptor);
+}
+}  // namespace
+
+FMOD_RESULT FMOD_System_CreateSound(FMOD_SYSTEM* system, const char* nameOrData, FMOD_MODE mode,
+                                    FMOD_CREATESOUNDEXINFO* exInfo, FMOD_SOUND** sound)
+{
+  if (!system || !sound || !system->initialized)
+  {
+    if (mode & FMOD_CREATESTREAM)
+      CloseGiven(exInfo);
+    if (sound)
+      *sound = nullptr;
+    return !system || !sound ? FMOD_ERR_INVALID_PARAM : FMOD_ERR_UNINITIALIZED;
+  }
+  *sound = nullptr;
+  FMOD_RESULT failure = FMOD_ERR_FORMAT;
+  void* data = LoadData(system, nameOrData, mode, exInfo, failure);
   if (!data)
-    return FMOD_ERR_FORMAT;
+    return failure;
   auto* created = new FMOD_SOUND{system, data, mode};
   system->sounds.push_back(created);
   *sound = created;

@@ -51,6 +51,9 @@ constexpr FMOD_MODE FMOD_LOOP_OFF = 0x01;
 constexpr FMOD_MODE FMOD_LOOP_NORMAL = 0x02;
 constexpr FMOD_MODE FMOD_2D = 0x08;
 constexpr FMOD_MODE FMOD_HARDWARE = 0x20;
+// Read from the file while it plays instead of decoded whole; from
+// exInfo->fileDescriptor when one is given, else from the file named.
+constexpr FMOD_MODE FMOD_CREATESTREAM = 0x80;
 // nameOrData points at the file's bytes, exInfo->length of them; the sound
 // keeps its own copy of what it decodes.
 constexpr FMOD_MODE FMOD_OPENMEMORY = 0x800;
@@ -68,13 +71,18 @@ struct FMOD_GUID
   std::uint16_t Data3;
   std::uint8_t Data4[8];
 };
-// Only the length of FMOD_OPENMEMORY data is read; other uses pass null.
+// The length of FMOD_OPENMEMORY data; for a stream the bytes of its file to
+// play, 0 for the whole file. Other uses pass null.
 struct FMOD_CREATESOUNDEXINFO
 {
   int cbsize = sizeof(FMOD_CREATESOUNDEXINFO);
   unsigned int length = 0;
   unsigned int fileoffset = 0;
   const char* name = nullptr;  // ours: the file the bytes came from, for messages
+  // Ours: a stream's file, already opened (and checked) by the caller. The
+  // call takes it: it is closed with the sound, or at once when no sound is
+  // made.
+  int fileDescriptor = -1;
 };
 
 FMOD_RESULT FMOD_System_Create(FMOD_SYSTEM** system);
@@ -92,7 +100,8 @@ FMOD_RESULT FMOD_System_Init(FMOD_SYSTEM* system, int maxChannels, FMOD_INITFLAG
 FMOD_RESULT FMOD_System_Close(FMOD_SYSTEM* system);
 FMOD_RESULT FMOD_System_Update(FMOD_SYSTEM* system);
 // By name the file is opened as it stands (tools and tests); the engine reads
-// its sound files through its checked reader and passes FMOD_OPENMEMORY.
+// its sound files through its checked reader and passes FMOD_OPENMEMORY, or
+// FMOD_CREATESTREAM with the checked descriptor.
 FMOD_RESULT FMOD_System_CreateSound(FMOD_SYSTEM* system, const char* nameOrData, FMOD_MODE mode,
                                     FMOD_CREATESOUNDEXINFO* exInfo, FMOD_SOUND** sound);
 FMOD_RESULT FMOD_System_PlaySound(FMOD_SYSTEM* system, FMOD_CHANNELINDEX channelId, FMOD_SOUND* sound, FMOD_BOOL paused,

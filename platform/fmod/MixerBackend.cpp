@@ -1,13 +1,17 @@
-// SDL2_mixer backend: every sound is decoded whole into a chunk and played on
-// one of the mixer's channels. Without a sound device it falls back to SDL's
-// dummy driver so the game runs silent.
+// SDL2_mixer backend: a sound is decoded whole into a chunk and played on one
+// of the mixer's channels, or streamed as the mixer's music from its file
+// while it plays. The mixer has one music stream: a stream started on one
+// voice ends the one another voice played. Without a sound device it falls
+// back to SDL's dummy driver so the game runs silent.
 #include "platform/fmod/AudioBackend.h"
 
 #include "platform/PlatformLog.h"
 #include "platform/fmod/AlsaErrorCapture.h"
+#include "platform/fmod/SoundSource.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <unistd.h>
 
 #include <climits>
 #include <cmath>
@@ -22,49 +26,24 @@ namespace brivel::fmod
 namespace
 {
 
+struct MixerSound;
+
 struct Voice
 {
-  Mix_Chunk* chunk = nullptr;
+  MixerSound* sound = nullptr;
   int loops = 0;
   int volume = MIX_MAX_VOLUME;
   bool started = false;  // handed to the mixer (a paused start waits)
   bool paused = false;
 };
 
-std::uint32_t ReadLE32(const unsigned char* p)
+// A decoded chunk, or a stream and the file it reads.
+struct MixerSound
 {
-  return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
-}
-
-void WriteLE32(unsigned char* p, std::uint32_t v)
-{
-  for (int i = 0; i < 4; ++i)
-    p[i] = static_cast<unsigned char>(v >> (8 * i));
-}
-
-// The WAV reader allocates what a chunk's length says before it reads the
-// chunk, so a 100-byte file claiming 4 GB of samples would take 4 GB. Each
-// length (the file's own included) is cut to the bytes that are there, which
-// also keeps a file cut short playable, as the reader allows.
-void FitWaveChunks(std::vector<unsigned char>& wav)
-{
-  if (wav.size() < 12 || std::memcmp(wav.data(), "RIFF", 4) != 0 || std::memcmp(wav.data() + 8, "WAVE", 4) != 0)
-    return;
-  if (ReadLE32(wav.data() + 4) > wav.size() - 8)
-    WriteLE32(wav.data() + 4, static_cast<std::uint32_t>(wav.size() - 8));
-  std::size_t at = 12;
-  while (at + 8 <= wav.size())
-  {
-    const std::size_t room = wav.size() - at - 8;
-    std::uint32_t length = ReadLE32(wav.data() + at + 4);
-    if (length > room)
-    {
-      length = static_cast<std::uint32_t>(room);
-      WriteLE32(wav.data() + at + 4, length);
-    }
-    at += 8 + static_cast<std::size_t>(length) + (length & 1);  // chunks are padded to even lengths
-  }
-}
+  Mix_Chunk* chunk = nullptr;
+  Mix_Music* music = nullptr;
+  SDL_RWops* source = nullptr;
+};
 
 class MixerBackend : public AudioBackend
 {
@@ -119,8 +98,10 @@ public:
     if (!mOpen)
       return;
     Mix_HaltChannel(-1);
+    Mix_HaltMusic();
     Mix_CloseAudio();
     mVoices.clear();
+    mMusicVoice = -1;
     mOpen = false;
   }
 
@@ -132,32 +113,60 @@ public:
     // holds its own samples, so the bytes may go once it returns.
     // Closed here: some of the mixer's failure paths do not close a stream
     // they were told to.
-    std::vector<unsigned char> copy;
-    if (size >= 4 && std::memcmp(data, "RIFF", 4) == 0)
-    {
-      copy.assign(static_cast<const unsigned char*>(data), static_cast<const unsigned char*>(data) + size);
-      FitWaveChunks(copy);
-      data = copy.data();
-    }
-    SDL_RWops* bytes = SDL_RWFromConstMem(data, static_cast<int>(size));
+    SDL_RWops* bytes = SoundSource::FromMemory(data, size);
     Mix_Chunk* chunk = bytes ? Mix_LoadWAV_RW(bytes, 0) : nullptr;
     if (bytes)
       SDL_RWclose(bytes);
-    if (!chunk && name)
-      PlatformLog(3, std::string("Could not decode sound ") + name + ": " + Mix_GetError());
-    return chunk;
+    if (!chunk)
+      return Failed(name);
+    return new MixerSound{chunk, nullptr, nullptr};
+  }
+
+  void* OpenStream(int fd, std::size_t size, const char* name) override
+  {
+    if (!mOpen || size == 0)
+    {
+      if (fd >= 0)
+        ::close(fd);
+      return nullptr;
+    }
+    // The music reads its file as it plays, so the source lives as long as
+    // the sound; closed by us, never by the mixer.
+    SDL_RWops* source = SoundSource::FromDescriptor(fd, size);
+    if (source && !SoundSource::WaveFormatFits(source))
+    {
+      SDL_RWclose(source);
+      SDL_SetError("its format gives a channel count or sample rate no sound device plays");
+      return Failed(name);
+    }
+    Mix_Music* music = source ? Mix_LoadMUS_RW(source, 0) : nullptr;
+    if (!music)
+    {
+      if (source)
+        SDL_RWclose(source);
+      return Failed(name);
+    }
+    return new MixerSound{nullptr, music, source};
   }
 
   void FreeSound(void* sound) override
   {
-    auto* chunk = static_cast<Mix_Chunk*>(sound);
-    // The mixer must not be reading a chunk while it is freed.
+    auto* freed = static_cast<MixerSound*>(sound);
+    if (!freed)
+      return;
+    // The mixer must not be reading a sound while it is freed.
     for (size_t i = 0; i < mVoices.size(); ++i)
     {
-      if (mVoices[i].chunk == chunk)
+      if (mVoices[i].sound == freed)
         Halt(static_cast<int>(i));
     }
-    Mix_FreeChunk(chunk);
+    if (freed->chunk)
+      Mix_FreeChunk(freed->chunk);
+    if (freed->music)
+      Mix_FreeMusic(freed->music);
+    if (freed->source)
+      SDL_RWclose(freed->source);
+    delete freed;
   }
 
   void Start(int voice, void* sound, int loops, bool paused) override
@@ -165,9 +174,9 @@ public:
     Voice* v = Find(voice);
     if (!v)
       return;
-    Mix_HaltChannel(voice);
+    Silence(voice);
     *v = Voice();
-    v->chunk = static_cast<Mix_Chunk*>(sound);
+    v->sound = static_cast<MixerSound*>(sound);
     v->loops = loops;
     v->paused = paused;
     if (!paused)
@@ -185,7 +194,7 @@ public:
   void SetPaused(int voice, bool paused) override
   {
     Voice* v = Find(voice);
-    if (!v || !v->chunk)
+    if (!v || !v->sound)
       return;
     v->paused = paused;
     if (!v->started)
@@ -193,13 +202,13 @@ public:
       if (!paused)
         Begin(voice, *v);
     }
-    else if (paused)
+    else if (IsStream(*v))
     {
-      Mix_Pause(voice);
+      paused ? Mix_PauseMusic() : Mix_ResumeMusic();
     }
     else
     {
-      Mix_Resume(voice);
+      paused ? Mix_Pause(voice) : Mix_Resume(voice);
     }
   }
 
@@ -209,7 +218,10 @@ public:
     if (!v)
       return;
     v->volume = static_cast<int>(std::lround(volume * MIX_MAX_VOLUME));
-    Mix_Volume(voice, v->volume);
+    if (mMusicVoice == voice)
+      Mix_VolumeMusic(v->volume);
+    else
+      Mix_Volume(voice, v->volume);
   }
 
   void Halt(int voice) override
@@ -217,16 +229,20 @@ public:
     Voice* v = Find(voice);
     if (!v)
       return;
-    Mix_HaltChannel(voice);
+    Silence(voice);
     *v = Voice();
   }
 
   bool IsPlaying(int voice) override
   {
     Voice* v = Find(voice);
-    if (!v || !v->chunk)
+    if (!v || !v->sound)
       return false;
-    return !v->started || Mix_Playing(voice) != 0;
+    if (!v->started)
+      return true;
+    if (IsStream(*v))
+      return mMusicVoice == voice && Mix_PlayingMusic() != 0;
+    return Mix_Playing(voice) != 0;
   }
 
 private:
@@ -237,11 +253,43 @@ private:
     return &mVoices[static_cast<size_t>(voice)];
   }
 
-  static void Begin(int voice, Voice& v)
+  static void* Failed(const char* name)
   {
-    Mix_Volume(voice, v.volume);
-    Mix_PlayChannel(voice, v.chunk, v.loops);
+    if (name)
+      PlatformLog(3, std::string("Could not decode sound ") + name + ": " + Mix_GetError());
+    return nullptr;
+  }
+
+  static bool IsStream(const Voice& v) { return v.sound && v.sound->music; }
+
+  // Whatever the voice plays stops: its channel, and the music when the
+  // music is the voice's.
+  void Silence(int voice)
+  {
+    Mix_HaltChannel(voice);
+    if (mMusicVoice == voice)
+    {
+      Mix_HaltMusic();
+      mMusicVoice = -1;
+    }
+  }
+
+  void Begin(int voice, Voice& v)
+  {
     v.started = true;
+    if (!IsStream(v))
+    {
+      Mix_Volume(voice, v.volume);
+      Mix_PlayChannel(voice, v.sound->chunk, v.loops);
+      return;
+    }
+    // One music at a time: the stream of another voice ends here.
+    if (mMusicVoice >= 0 && mMusicVoice != voice)
+      Halt(mMusicVoice);
+    mMusicVoice = voice;
+    Mix_VolumeMusic(v.volume);
+    // The music's count is of plays, the channel's of repeats.
+    Mix_PlayMusic(v.sound->music, v.loops < 0 ? -1 : v.loops + 1);
   }
 
   static bool StartAudio()
@@ -264,6 +312,7 @@ private:
   }
 
   std::vector<Voice> mVoices;
+  int mMusicVoice = -1;  // the voice the music stream plays on
   bool mOpen = false;
 };
 

@@ -1,5 +1,7 @@
 #include "platform/fmod/RecordingBackend.h"
 
+#include <unistd.h>
+
 #include <string>
 
 namespace brivel::fmod
@@ -44,6 +46,16 @@ void* RecordingBackend::LoadSound(const void* data, std::size_t size, const char
   Add({"load", -1, 0.0f, false, label});
   if (!data || size == 0)
     return nullptr;
+  return new std::string(label);
+}
+
+void* RecordingBackend::OpenStream(int fd, std::size_t size, const char* name)
+{
+  const std::string label = name ? std::string(name) : "(" + std::to_string(size) + " bytes)";
+  Add({"stream", -1, 0.0f, false, label});
+  if (fd < 0)
+    return nullptr;
+  ::close(fd);
   return new std::string(label);
 }
 

@@ -12,12 +12,12 @@ namespace brivel::fmod
 
 struct RecordedCall
 {
-  // "open", "close", "load", "free", "start", "loops", "pause", "resume", "volume", "halt"
+  // "open", "close", "load", "stream", "free", "start", "loops", "pause", "resume", "volume", "halt"
   std::string op;
   int voice = -1;
   float value = 0.0f;   // volume, or the loop count of "start" and "loops"
   bool paused = false;  // of "start"
-  std::string path;     // file of "load"/"free", or of the sound a "start" plays
+  std::string path;     // file of "load"/"stream"/"free", or of the sound a "start" plays
 };
 
 // Shared between the test and the backends the systems own.
@@ -46,6 +46,8 @@ public:
   void Close() override;
   // Null when the file cannot be opened, as a missing file gives.
   void* LoadSound(const void* data, std::size_t size, const char* name) override;
+  // Takes the descriptor and closes it; null when it is none.
+  void* OpenStream(int fd, std::size_t size, const char* name) override;
   void FreeSound(void* sound) override;
   void Start(int voice, void* sound, int loops, bool paused) override;
   void SetLoopCount(int voice, int loops) override;

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "services/AssetTestFolder.h"
 #include "core/Engine.h"
+#include "core/GameFile.h"
 #include "platform/d3d11/D3D11.h"
 #include "render/Renderer.h"
 #include "services/AssetHandle.h"
@@ -119,6 +123,67 @@ TEST_F(TextureTest, UnusableImagesShowTheFallbackUnderTheirOwnName)
         << c.name;
   }
   EXPECT_TRUE(LogContains("Warning: No file found for asset: missing.png"));
+}
+
+std::string LE16(std::uint32_t v) { return std::string{char(v & 0xFF), char((v >> 8) & 0xFF)}; }
+std::string LE32(std::uint32_t v) { return LE16(v) + LE16(v >> 16); }
+
+// The headers of an uncompressed 32-bit image as an image editor writes it.
+std::string BmpHeader(std::uint32_t width, std::uint32_t height)
+{
+  const std::uint32_t pixels = width * height * 4;
+  return "BM" + LE32(54 + pixels) + LE32(0) + LE32(54) + LE32(40) + LE32(width) + LE32(height) + LE16(1) + LE16(32) +
+         LE32(0) + LE32(pixels) + LE32(2835) + LE32(2835) + LE32(0) + LE32(0);
+}
+std::string TgaHeader(std::uint32_t width, std::uint32_t height)
+{
+  return std::string("\0\0\x02", 3) + std::string(9, '\0') + LE16(width) + LE16(height) + "\x20\x28";
+}
+
+// A large image is as long as its headers and pixels; the pixels are left
+// unwritten (a sparse file reads them as zeros), so gigabytes cost nothing.
+void WriteLargeImage(const std::filesystem::path& path, const std::string& header, std::uintmax_t bytes)
+{
+  std::filesystem::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << header;
+  std::filesystem::resize_file(path, bytes);
+}
+
+// An image may be as large as the largest texture the renderer takes, far
+// past the limit of the engine's text files; only a file too large to be
+// such an image is refused, with its line.
+TEST_F(TextureTest, LargeImagesLoadUpToTheLargestTexture)
+{
+  constexpr std::uint32_t kWidth = 4096, kHeight = 4100;  // just past 64 MiB
+  constexpr std::uintmax_t kPixels = std::uintmax_t(kWidth) * kHeight * 4;
+  static_assert(kPixels > GameFile::kSizeLimit);
+  struct Case
+  {
+    const char* name;
+    std::string header;
+    std::uintmax_t bytes;
+    bool loads;
+  };
+  const Case cases[] = {
+      {"atlas.bmp", BmpHeader(kWidth, kHeight), 54 + kPixels, true},
+      {"atlas.tga", TgaHeader(kWidth, kHeight), 18 + kPixels, true},
+      {"beyond.bmp", BmpHeader(16384, 16384), GameFile::kTextureSizeLimit + 1, false},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    const std::filesystem::path file = folder.Root() / "Assets/Textures" / c.name;
+    WriteLargeImage(file, c.header, c.bytes);
+    AssetHandle<Texture2D> texture = manager->GetTexture(c.name);
+    ASSERT_TRUE(texture.IsValid());
+    EXPECT_EQ(texture->mWidth, c.loads ? kWidth : kFallbackWidth);
+    EXPECT_EQ(texture->mHeight, c.loads ? kHeight : kFallbackHeight);
+    EXPECT_EQ(LogContains(std::string("Texture Assets/Textures/") + c.name +
+                          " could not be loaded (larger than 1040 MiB); showing Assets/Textures/Monster.png instead"),
+              !c.loads);
+    std::filesystem::remove(file);
+  }
+  EXPECT_EQ(CapturedLogLines().size(), 1u) << "only the refused file is told";
 }
 
 TEST_F(TextureTest, MissingFallbackLeavesAnEmptyTexture)

@@ -1,4 +1,5 @@
 #include "core/Config.h"
+#include "core/GameFile.h"
 #include "core/Engine.h"
 #include "core/Log.h"
 #include "objects/BlankState.h"
@@ -8,7 +9,9 @@
 #include "platform/fmod/RecordingBackend.h"
 #include "platform/win32/Win32.h"
 #include "services/AssetManager.h"
+#include "tests/HeapInUse.h"
 #include "tests/TestScratch.h"
+#include "tests/WaveFile.h"
 #include "services/AudioExt.h"
 #include "services/AudioManager.h"
 #include "services/CSound.h"
@@ -473,6 +476,52 @@ TEST_F(AudioFixture, UnreadableSoundsAreNamedWithTheirReasonAndNeverPlay)
   fs::remove_all(dir);
 }
 
+// Music of any length a game plays loads: a sound up to the whole-read limit
+// is read and decoded as before, a larger one is streamed from the file that
+// was checked, and only what no sound file can be is refused, with its line.
+TEST_F(AudioFixture, LongSoundsStreamUpToTheSoundLimit)
+{
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::path(TestScratchDir()) / "long_sounds";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  struct
+  {
+    const char* file;
+    std::uintmax_t bytes;
+    const char* op;  // what the backend is asked for; empty: refused
+  } cases[] = {
+      {"Whole.wav", GameFile::kSizeLimit, "load"},
+      {"JustPast.wav", GameFile::kSizeLimit + 1, "stream"},
+      {"Longest.wav", GameFile::kSoundSizeLimit, "stream"},
+      {"TooLong.wav", GameFile::kSoundSizeLimit + 1, ""},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.file);
+    ResetLogForTests();
+    rec->Clear();
+    const std::string path = (dir / c.file).string();
+    WriteSparseWave(path, c.bytes);
+    Sound* sound = audio->CreateSound(path, 1.0f);
+    EXPECT_EQ(sound->mFmodSound != nullptr, *c.op != '\0');
+    if (*c.op)
+    {
+      ASSERT_EQ(rec->Sequence(), c.op);
+      EXPECT_EQ(rec->calls[0].path, path);
+      EXPECT_EQ(CountLogLines("stays silent"), 0);
+    }
+    else
+    {
+      EXPECT_EQ(rec->Sequence(), "");
+      EXPECT_EQ(CountLogLines("Could not load sound \"" + path + "\": larger than 4096 MiB; it stays silent"), 1);
+    }
+    delete sound;
+    fs::remove(path);
+  }
+  fs::remove_all(dir);
+}
+
 TEST_F(AudioFixture, StaleAndNullChannelsAreIgnored)
 {
   auto sound = MakeSound("Jump.ogg");
@@ -729,4 +778,66 @@ TEST(MixerBackend, AWaveWhoseLengthsLieLoadsWhatItHolds)
       FMOD_Sound_Release(sound);
   }
   EXPECT_EQ(FMOD_System_Release(system), FMOD_OK);
+}
+
+namespace
+{
+int OpenDescriptors()
+{
+  int count = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+    ++count;
+  return count;
+}
+}  // namespace
+
+// Through SDL2_mixer: a sound past the whole-read limit plays as a stream
+// read from the descriptor that was checked, its lying lengths cut to the
+// file; loading it holds next to nothing of it. The mixer has one stream, so
+// a second one ends the first; each file is closed with its sound.
+TEST(MixerBackend, ALargeSoundStreamsFromItsCheckedFile)
+{
+  brivel::fmod::SetBackendFactory({});
+  FMOD_SYSTEM* system = nullptr;
+  ASSERT_EQ(FMOD_System_Create(&system), FMOD_OK);
+  ASSERT_EQ(FMOD_System_Init(system, 8, FMOD_INIT_NORMAL, nullptr), FMOD_OK);
+  const std::string path = TestScratchDir() + "/long_song.wav";
+  constexpr std::uintmax_t kBytes = GameFile::kSizeLimit + (std::uintmax_t(1) << 20);
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << WaveHeader(kBytes - 44, 0xFFFFFFFF, 0xFFFFFFFF);
+  std::filesystem::resize_file(path, kBytes);
+
+  const int descriptorsBefore = OpenDescriptors();
+  const double heapBefore = HeapInUse();
+  FMOD_SOUND* sounds[2] = {};
+  for (FMOD_SOUND*& sound : sounds)
+  {
+    std::string why;
+    FMOD_CREATESOUNDEXINFO info;
+    info.fileDescriptor = GameFile::OpenRegular(path, why);
+    ASSERT_GE(info.fileDescriptor, 0) << why;
+    ASSERT_EQ(FMOD_System_CreateSound(system, path.c_str(), FMOD_2D | FMOD_CREATESTREAM, &info, &sound), FMOD_OK);
+  }
+  EXPECT_LT(HeapInUse() - heapBefore, kBytes / 16.0) << "a stream is not held whole";
+
+  FMOD_CHANNEL* first = nullptr;
+  FMOD_CHANNEL* second = nullptr;
+  FMOD_BOOL playing = 0;
+  ASSERT_EQ(FMOD_System_PlaySound(system, FMOD_CHANNEL_FREE, sounds[0], 0, &first), FMOD_OK);
+  ASSERT_EQ(FMOD_Channel_IsPlaying(first, &playing), FMOD_OK);
+  EXPECT_TRUE(playing);
+  ASSERT_EQ(FMOD_System_PlaySound(system, FMOD_CHANNEL_FREE, sounds[1], 1, &second), FMOD_OK);
+  ASSERT_EQ(FMOD_Channel_SetPaused(second, 0), FMOD_OK);
+  FMOD_System_Update(system);
+  EXPECT_EQ(FMOD_Channel_IsPlaying(first, &playing), FMOD_ERR_INVALID_HANDLE) << "one stream at a time";
+  ASSERT_EQ(FMOD_Channel_IsPlaying(second, &playing), FMOD_OK);
+  EXPECT_TRUE(playing);
+  EXPECT_EQ(FMOD_Channel_SetPaused(second, 1), FMOD_OK);
+  ASSERT_EQ(FMOD_Channel_IsPlaying(second, &playing), FMOD_OK);
+  EXPECT_TRUE(playing) << "paused is not ended";
+
+  for (FMOD_SOUND* sound : sounds)
+    EXPECT_EQ(FMOD_Sound_Release(sound), FMOD_OK);
+  EXPECT_EQ(OpenDescriptors(), descriptorsBefore);
+  EXPECT_EQ(FMOD_System_Release(system), FMOD_OK);
+  std::remove(path.c_str());
 }

@@ -1,0 +1,254 @@
+#include "platform/fmod/SoundSource.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace brivel::fmod
+{
+namespace
+{
+
+// A length served in place of the file's four bytes at `offset`.
+struct Mend
+{
+  std::uint64_t offset = 0;
+  std::uint32_t value = 0;
+};
+
+struct Source
+{
+  const unsigned char* bytes = nullptr;  // in memory, or
+  int fd = -1;                           // read from the descriptor
+  std::uint64_t size = 0;
+  std::uint64_t at = 0;
+  // The file's own length and the one chunk that runs past the end: once a
+  // chunk is cut to the end nothing follows it.
+  Mend mends[2];
+  int mendCount = 0;
+  bool hasFormat = false;  // of a WAV: its format chunk's channels and rate
+  std::uint32_t channels = 0;
+  std::uint32_t sampleRate = 0;
+};
+
+std::uint32_t ReadLE32(const unsigned char* p)
+{
+  return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
+}
+
+// Up to `n` of the original bytes at `offset`; the count read.
+std::size_t ReadRaw(const Source& s, std::uint64_t offset, void* out, std::size_t n)
+{
+  if (offset >= s.size)
+    return 0;
+  n = static_cast<std::size_t>(std::min<std::uint64_t>(n, s.size - offset));
+  if (s.bytes)
+  {
+    std::memcpy(out, s.bytes + offset, n);
+    return n;
+  }
+  std::size_t done = 0;
+  while (done < n)
+  {
+    const ssize_t got =
+        ::pread(s.fd, static_cast<unsigned char*>(out) + done, n - done, static_cast<off_t>(offset + done));
+    if (got < 0 && errno == EINTR)
+      continue;
+    if (got <= 0)
+      break;
+    done += static_cast<std::size_t>(got);
+  }
+  return done;
+}
+
+// Chunk headers of a file on a descriptor, read through a window so that a
+// file of many small chunks costs a read a window, not one a chunk.
+class HeaderWindow
+{
+public:
+  explicit HeaderWindow(const Source& s) : mSource(s) {}
+
+  bool Read(std::uint64_t at, unsigned char (&out)[8])
+  {
+    if (mSource.bytes)
+      return ReadRaw(mSource, at, out, sizeof out) == sizeof out;
+    if (at < mStart || at + sizeof out > mStart + mFilled)
+    {
+      mWindow.resize(kWindow);
+      mStart = at;
+      mFilled = ReadRaw(mSource, at, mWindow.data(), mWindow.size());
+      if (mFilled < sizeof out)
+        return false;
+    }
+    std::memcpy(out, mWindow.data() + (at - mStart), sizeof out);
+    return true;
+  }
+
+private:
+  static constexpr std::size_t kWindow = std::size_t(64) << 10;
+  const Source& mSource;
+  std::vector<unsigned char> mWindow;
+  std::uint64_t mStart = 0;
+  std::size_t mFilled = 0;
+};
+
+void AddMend(Source& s, std::uint64_t offset, std::uint64_t value)
+{
+  if (s.mendCount < 2)
+    s.mends[s.mendCount++] = Mend{offset, static_cast<std::uint32_t>(value)};
+}
+
+// The lengths of a RIFF WAVE file that say more than the file holds.
+void FindMends(Source& s)
+{
+  unsigned char head[12];
+  if (ReadRaw(s, 0, head, sizeof head) < sizeof head || std::memcmp(head, "RIFF", 4) != 0 ||
+      std::memcmp(head + 8, "WAVE", 4) != 0)
+    return;
+  if (ReadLE32(head + 4) > s.size - 8)
+    AddMend(s, 4, s.size - 8);
+  HeaderWindow window(s);
+  std::uint64_t at = 12;
+  unsigned char chunk[8];
+  while (at + 8 <= s.size && window.Read(at, chunk))
+  {
+    const std::uint64_t room = s.size - at - 8;
+    std::uint64_t length = ReadLE32(chunk + 4);
+    unsigned char format[8];
+    if (std::memcmp(chunk, "fmt ", 4) == 0 && !s.hasFormat && std::min(length, room) >= 8 &&
+        ReadRaw(s, at + 8, format, sizeof format) == sizeof format)
+    {
+      s.hasFormat = true;
+      s.channels = std::uint32_t(format[2]) | std::uint32_t(format[3]) << 8;
+      s.sampleRate = ReadLE32(format + 4);
+    }
+    if (length > room)
+    {
+      length = room;
+      AddMend(s, at + 4, length);
+    }
+    at += 8 + length + (length & 1);  // chunks are padded to even lengths
+  }
+}
+
+void ApplyMends(const Source& s, std::uint64_t at, unsigned char* out, std::size_t n)
+{
+  for (int m = 0; m < s.mendCount; ++m)
+  {
+    for (std::uint64_t i = 0; i < 4; ++i)
+    {
+      const std::uint64_t pos = s.mends[m].offset + i;
+      if (pos >= at && pos < at + n)
+        out[pos - at] = static_cast<unsigned char>(s.mends[m].value >> (8 * i));
+    }
+  }
+}
+
+Source& Of(SDL_RWops* context) { return *static_cast<Source*>(context->hidden.unknown.data1); }
+
+Sint64 SizeOf(SDL_RWops* context) { return static_cast<Sint64>(Of(context).size); }
+
+Sint64 Seek(SDL_RWops* context, Sint64 offset, int whence)
+{
+  Source& s = Of(context);
+  Sint64 base = 0;
+  if (whence == RW_SEEK_CUR)
+    base = static_cast<Sint64>(s.at);
+  else if (whence == RW_SEEK_END)
+    base = static_cast<Sint64>(s.size);
+  else if (whence != RW_SEEK_SET)
+    return SDL_SetError("Unknown value for 'whence'");
+  // As SDL's memory reader: kept within the file.
+  const Sint64 to = std::clamp<Sint64>(base + offset, 0, static_cast<Sint64>(s.size));
+  s.at = static_cast<std::uint64_t>(to);
+  return to;
+}
+
+size_t Read(SDL_RWops* context, void* out, size_t size, size_t count)
+{
+  Source& s = Of(context);
+  if (size == 0 || count == 0)
+    return 0;
+  const std::size_t want = count > SIZE_MAX / size ? SIZE_MAX : size * count;
+  const std::size_t got = ReadRaw(s, s.at, out, want);
+  ApplyMends(s, s.at, static_cast<unsigned char*>(out), got);
+  s.at += got;
+  return got / size;
+}
+
+size_t Write(SDL_RWops*, const void*, size_t, size_t)
+{
+  SDL_SetError("A sound file is only read");
+  return 0;
+}
+
+int Close(SDL_RWops* context)
+{
+  if (!context)
+    return 0;
+  Source* s = static_cast<Source*>(context->hidden.unknown.data1);
+  if (s->fd >= 0)
+    ::close(s->fd);
+  delete s;
+  SDL_FreeRW(context);
+  return 0;
+}
+
+SDL_RWops* Make(Source* source)
+{
+  FindMends(*source);
+  SDL_RWops* context = SDL_AllocRW();
+  if (!context)
+  {
+    if (source->fd >= 0)
+      ::close(source->fd);
+    delete source;
+    return nullptr;
+  }
+  context->size = SizeOf;
+  context->seek = Seek;
+  context->read = Read;
+  context->write = Write;
+  context->close = Close;
+  context->type = SDL_RWOPS_UNKNOWN;
+  context->hidden.unknown.data1 = source;
+  return context;
+}
+
+}  // namespace
+
+bool SoundSource::WaveFormatFits(SDL_RWops* source)
+{
+  constexpr std::uint32_t kMostChannels = 8;
+  constexpr std::uint32_t kHighestRate = 384000;
+  if (!source || source->close != Close || !Of(source).hasFormat)
+    return true;
+  const Source& s = Of(source);
+  return s.channels >= 1 && s.channels <= kMostChannels && s.sampleRate >= 1 && s.sampleRate <= kHighestRate;
+}
+
+SDL_RWops* SoundSource::FromMemory(const void* data, std::size_t size)
+{
+  if (!data)
+    return nullptr;
+  auto* source = new Source();
+  source->bytes = static_cast<const unsigned char*>(data);
+  source->size = size;
+  return Make(source);
+}
+
+SDL_RWops* SoundSource::FromDescriptor(int fd, std::uint64_t size)
+{
+  if (fd < 0)
+    return nullptr;
+  auto* source = new Source();
+  source->fd = fd;
+  source->size = size;
+  return Make(source);
+}
+
+}  // namespace brivel::fmod

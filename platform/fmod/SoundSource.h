@@ -1,0 +1,33 @@
+#pragma once
+// What the mixer reads a sound file from: its bytes in memory or an opened
+// descriptor, read-only. SDL's WAV readers allocate what a chunk's length says
+// before reading the chunk, so a 100-byte file claiming 4 GB of samples would
+// take 4 GB; each length (the file's own included) is served cut to the bytes
+// that are there, which also keeps a file cut short playable, as the reader
+// allows. Only those lengths are mended: the rest is served from the original.
+#include <SDL_rwops.h>
+
+#include <cstddef>
+#include <cstdint>
+
+namespace brivel::fmod
+{
+
+class SoundSource
+{
+public:
+  // A reader of the `size` bytes at `data`, which must outlive it.
+  static SDL_RWops* FromMemory(const void* data, std::size_t size);
+  // A reader of the first `size` bytes of the file open on `fd` (read with
+  // pread, so any thread may read it); the reader owns the descriptor and
+  // closes it with itself. Null (the descriptor closed) when none can be made.
+  static SDL_RWops* FromDescriptor(int fd, std::uint64_t size);
+  // False for a WAV source whose format chunk gives no channels, more than
+  // SDL converts (8), no sample rate or one above the highest studio rate
+  // (384 kHz): SDL's stream reader passes them on to a converter that takes
+  // the channels as a byte and works out its buffers in int, and divides by
+  // zero or overflows. True for any other source.
+  static bool WaveFormatFits(SDL_RWops* source);
+};
+
+}  // namespace brivel::fmod

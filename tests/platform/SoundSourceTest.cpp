@@ -1,0 +1,142 @@
+// What the mixer reads of a sound file: the file's own bytes, but a WAV's
+// lengths that claim more than the file holds are cut to what is there, from
+// memory and from a descriptor alike, however the reads are cut up.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "TestScratch.h"
+#include "WaveFile.h"
+#include "platform/fmod/SoundSource.h"
+
+using brivel::fmod::SoundSource;
+
+namespace
+{
+const std::string kSamples = std::string(63, '\x7F') + '\x01';
+
+// Everything the source serves, read `piece` bytes at a time.
+std::string ReadAll(SDL_RWops* source, size_t piece)
+{
+  std::string out;
+  std::string buffer(piece, '\0');
+  for (;;)
+  {
+    const size_t got = SDL_RWread(source, buffer.data(), 1, piece);
+    if (got == 0)
+      return out;
+    out.append(buffer.data(), got);
+  }
+}
+
+// The bytes through a source of each kind: from memory and from the file.
+std::string Served(const std::string& bytes, bool fromFile, size_t piece)
+{
+  if (!fromFile)
+  {
+    SDL_RWops* source = SoundSource::FromMemory(bytes.data(), bytes.size());
+    const std::string out = ReadAll(source, piece);
+    SDL_RWclose(source);
+    return out;
+  }
+  const std::string path = TestScratchDir() + "/source.wav";
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  SDL_RWops* source = SoundSource::FromDescriptor(fd, bytes.size());
+  const std::string out = ReadAll(source, piece);
+  SDL_RWclose(source);
+  EXPECT_EQ(::fcntl(fd, F_GETFD), -1) << "the descriptor goes with the source";
+  std::filesystem::remove(path);
+  return out;
+}
+}  // namespace
+
+TEST(SoundSourceTest, LengthsPastTheEndAreCutAndNothingElseChanges)
+{
+  const std::string truthful = WaveHeader(kSamples.size()) + kSamples;
+  // An odd chunk is padded to an even length; the one after it is found.
+  const std::string padded =
+      "RIFF" + LE32(4 + 8 + 3 + 1 + 8 + 2) + "WAVE" + "odd " + LE32(3) + "abc" + '\0' + "data" + LE32(2) + "xy";
+  struct
+  {
+    const char* label;
+    std::string file;
+    std::string served;
+  } cases[] = {
+      {"truthful", truthful, truthful},
+      {"both lengths lie", WaveHeader(kSamples.size(), 0xFFFFFFFF, 0xFFFFFFFF) + kSamples, truthful},
+      {"a hostile data length", WaveHeader(kSamples.size(), 0, 0xF8280040) + kSamples, truthful},
+      {"cut off in the samples", WaveHeader(1000) + kSamples, WaveHeader(kSamples.size()) + kSamples},
+      {"padded chunks", padded, padded},
+      {"cut off in a chunk header", truthful.substr(0, 40), truthful.substr(0, 4) + LE32(32) + truthful.substr(8, 32)},
+      {"not a WAV", "OggS" + LE32(0xFFFFFFFF) + "WAVE" + kSamples, "OggS" + LE32(0xFFFFFFFF) + "WAVE" + kSamples},
+      {"empty", "", ""},
+  };
+  for (const auto& c : cases)
+    for (bool fromFile : {false, true})
+      for (size_t piece : {size_t(1), size_t(3), size_t(4096)})
+      {
+        SCOPED_TRACE(std::string(c.label) + (fromFile ? " from the file, " : " from memory, ") + std::to_string(piece));
+        EXPECT_EQ(Served(c.file, fromFile, piece), c.served);
+      }
+}
+
+// As SDL's own memory reader: positions stay within the file, reads count
+// whole objects, and a source is never written.
+TEST(SoundSourceTest, SeeksStayWithinTheFile)
+{
+  const std::string file = WaveHeader(kSamples.size(), 0xFFFFFFFF) + kSamples;
+  SDL_RWops* source = SoundSource::FromMemory(file.data(), file.size());
+  const Sint64 size = static_cast<Sint64>(file.size());
+  EXPECT_EQ(SDL_RWsize(source), size);
+  EXPECT_EQ(SDL_RWseek(source, -10, RW_SEEK_SET), 0);
+  EXPECT_EQ(SDL_RWseek(source, 10, RW_SEEK_END), size);
+  EXPECT_EQ(SDL_RWseek(source, -4, RW_SEEK_END), size - 4);
+  EXPECT_EQ(SDL_RWseek(source, -100, RW_SEEK_CUR), size - 104);
+  EXPECT_EQ(SDL_RWseek(source, 0, 42), -1);
+  char word[8];
+  EXPECT_EQ(SDL_RWseek(source, 4, RW_SEEK_SET), 4);
+  EXPECT_EQ(SDL_RWread(source, word, 4, 1), 1u);
+  EXPECT_EQ(std::string(word, 4), LE32(static_cast<std::uint32_t>(size - 8)));
+  EXPECT_EQ(SDL_RWseek(source, -6, RW_SEEK_END), size - 6);
+  EXPECT_EQ(SDL_RWread(source, word, 4, 2), 1u) << "six bytes are one whole object of four";
+  EXPECT_EQ(SDL_RWtell(source), size);
+  EXPECT_EQ(SDL_RWwrite(source, word, 1, 4), 0u);
+  SDL_RWclose(source);
+}
+
+// Formats SDL's stream reader would hand on to a converter that divides by
+// the channels taken as a byte or overflows on the rate are told apart.
+TEST(SoundSourceTest, WaveFormatsBeyondWhatIsPlayedAreTold)
+{
+  const std::string file = WaveHeader(kSamples.size()) + kSamples;
+  auto with = [&](size_t at, std::uint32_t value, int bytes) {
+    std::string changed = file;
+    changed.replace(at, bytes, LE32(value).substr(0, bytes));
+    return changed;
+  };
+  struct
+  {
+    const char* label;
+    std::string file;
+    bool fits;
+  } cases[] = {
+      {"stereo at 44.1 kHz", file, true},         {"eight channels", with(22, 8, 2), true},
+      {"studio rate", with(24, 384000, 4), true}, {"no channels", with(22, 0, 2), false},
+      {"256 channels", with(22, 256, 2), false},  {"no rate", with(24, 0, 4), false},
+      {"7 MHz", with(24, 7340096, 4), false},     {"not a WAV", "OggS" + with(22, 0, 2).substr(4), true},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.label);
+    SDL_RWops* source = SoundSource::FromMemory(c.file.data(), c.file.size());
+    EXPECT_EQ(SoundSource::WaveFormatFits(source), c.fits);
+    SDL_RWclose(source);
+  }
+  EXPECT_EQ(SoundSource::FromDescriptor(-1, 10), nullptr);
+}
