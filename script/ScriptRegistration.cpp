@@ -70,7 +70,7 @@ void RegisterScriptAPI(asIScriptEngine* engine)
   RegisterScriptAny(engine);
   RegisterCheckedScriptArray(engine);
   engine->RegisterDefaultArrayType("array<T>");
-  for (const std::string& helper : UninstalledCheckedHelpers())
+  for (const std::string& helper : UninstalledCheckedHelpers(engine))
     Log(3, "ERROR - the script helper " + helper + " runs unchecked: it was not registered as expected");
 
   RegisterEngineRefType<IRegisterable>(engine, "IRegisterable");
