@@ -31,3 +31,8 @@ std::vector<std::string> UninstalledCheckedHelpers(asIScriptEngine* engine);
 // checked helper's declaration registers the checked function. The engine's
 // answer (negative when refused).
 int RegisterCheckedHelper(asIScriptEngine* engine, const char* type, const char* declaration);
+
+// The widest formatted number (width and precision each, as the int printf
+// takes) formatInt, formatUInt and formatFloat make; larger raises a script
+// exception.
+inline constexpr unsigned kMaxFormatWidth = 65536;

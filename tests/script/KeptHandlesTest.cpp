@@ -160,6 +160,10 @@ TEST_F(KeptHandlesTest, EveryHandleKindKeptPastItsOwnerByEveryPath)
           break;
       }
 
+      // Storage is kept for the handle while the script holds it (the count
+      // back where it was after the drop shows nothing if none was kept).
+      EXPECT_GT(ScriptHandles::KeptCount(), keptBefore);
+
       ResetLogForTests();
       ::testing::internal::CaptureStdout();
       for (int i = 0; i < 3; ++i)  // as a script does frame after frame
