@@ -368,7 +368,10 @@ private:
     if ((token == ")" || token == "]" || token == "}") && mBlocks.size() > 1 && token[0] == mBlocks.back().closer)
     {
       if (mBlocks.back().functionBody)
+      {
         mVariables = 0;
+        mFunctionOpen = false;
+      }
       mBlocks.pop_back();
       mOperators = token == "}" ? 0 : mOperators;
       return nullptr;
