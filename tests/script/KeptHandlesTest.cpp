@@ -171,7 +171,9 @@ TEST_F(KeptHandlesTest, EveryHandleKindKeptPastItsOwnerByEveryPath)
       ::testing::internal::GetCapturedStdout();
       EXPECT_EQ(CountContaining(kind.after), 3) << ::testing::PrintToString(Messages());
       if (std::string(kind.after) == "Object no longer exists")
+      {
         EXPECT_EQ(CountContaining("used"), 0);
+      }
 
       Send(keeper, "Drop");
       EXPECT_EQ(ScriptHandles::KeptCount(), keptBefore);
