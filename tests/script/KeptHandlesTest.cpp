@@ -160,9 +160,14 @@ TEST_F(KeptHandlesTest, EveryHandleKindKeptPastItsOwnerByEveryPath)
           break;
       }
 
-      // Storage is kept for the handle while the script holds it (the count
-      // back where it was after the drop shows nothing if none was kept).
-      EXPECT_GT(ScriptHandles::KeptCount(), keptBefore);
+      // An object that ended keeps storage for the handle while the script
+      // holds it (a particle's pool is held otherwise): without this, the
+      // count back where it was after the drop would hold had none been kept.
+      const bool ended = std::string(kind.after) == "Object no longer exists";
+      if (ended)
+      {
+        EXPECT_GT(ScriptHandles::KeptCount(), keptBefore);
+      }
 
       ResetLogForTests();
       ::testing::internal::CaptureStdout();
@@ -170,7 +175,7 @@ TEST_F(KeptHandlesTest, EveryHandleKindKeptPastItsOwnerByEveryPath)
         Send(keeper, "Use");
       ::testing::internal::GetCapturedStdout();
       EXPECT_EQ(CountContaining(kind.after), 3) << ::testing::PrintToString(Messages());
-      if (std::string(kind.after) == "Object no longer exists")
+      if (ended)
       {
         EXPECT_EQ(CountContaining("used"), 0);
       }
