@@ -4,6 +4,7 @@
 #include <scriptarray.h>
 #include <scriptstdstring.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <set>
@@ -23,19 +24,10 @@ void RaiseScriptException(const char* text)
 }
 
 // ------------------------------------------------------------------ string
-constexpr const char* kOutOfRange = "Out of range";
-
-void StringResize(asUINT length, std::string& self)
-{
-  try
-  {
-    self.resize(length);
-  }
-  catch (const std::exception&)
-  {
-    RaiseScriptException("Out of memory");
-  }
-}
+// resize, insert and erase are the standard string's own, as in the add-on:
+// they check their arguments, and what they throw (a length past the string,
+// no memory for a size) reaches the script as the add-on's exceptions do.
+void StringResize(asUINT length, std::string& self) { self.resize(length); }
 
 std::string StringSubstr(asUINT start, int count, const std::string& self)
 {
@@ -73,23 +65,10 @@ int StringFindLastNotOf(const std::string& chars, int start, const std::string& 
   return FoundAt(self.find_last_not_of(chars, FromEnd(start)));
 }
 
-void StringInsert(asUINT pos, const std::string& other, std::string& self)
-{
-  if (pos > self.size())
-  {
-    RaiseScriptException(kOutOfRange);
-    return;
-  }
-  self.insert(pos, other);
-}
+void StringInsert(asUINT pos, const std::string& other, std::string& self) { self.insert(pos, other); }
 
 void StringErase(asUINT pos, int count, std::string& self)
 {
-  if (pos > self.size())
-  {
-    RaiseScriptException(kOutOfRange);
-    return;
-  }
   self.erase(pos, count < 0 ? std::string::npos : static_cast<std::size_t>(count));
 }
 
@@ -111,16 +90,27 @@ std::string FormatFlags(const std::string& options)
   return flags;
 }
 
+// Widths and precisions reach printf as ints, as the add-on passes them: from
+// 2^31 on a width is negative (left-justified, as wide as its magnitude) and
+// a precision is as if none were given. One wider than kMaxFormatWidth would
+// have the add-on print, in one call no watchdog can stop, for minutes and
+// into gigabytes: refused.
 bool FormatSizesInRange(asUINT width, asUINT precision)
 {
-  if (width <= kMaxFormatWidth && precision <= kMaxFormatWidth)
+  const auto magnitude = [](asUINT size) {
+    const int asInt = static_cast<int>(size);
+    return asInt < 0 ? -static_cast<std::int64_t>(asInt) : asInt;
+  };
+  if (magnitude(width) <= kMaxFormatWidth && (static_cast<int>(precision) < 0 || precision <= kMaxFormatWidth))
     return true;
   RaiseScriptException("Format width or precision out of range");
   return false;
 }
 
 // The text printf writes for `format`, measured first and written into a
-// buffer of that size.
+// buffer of that size. The add-on prints into a buffer of a fixed size
+// (width + 30, or width + precision + 50, wrapping at 2^32) and runs past it
+// when the text is longer; otherwise the text is the same.
 template <class... Args>
 std::string Printed(const std::string& format, Args... args)
 {
@@ -173,13 +163,6 @@ std::string FormatFloat(double value, const std::string& options, asUINT width, 
 // ------------------------------------------------------------------ array
 constexpr const char* kIndexOutOfBounds = "Index out of bounds";
 
-// True when [start, start + count) lies inside the array, counted in 64 bits
-// so that no end wraps.
-bool RangeInside(const CScriptArray& self, asUINT start, asUINT count)
-{
-  return static_cast<std::uint64_t>(start) + count <= self.GetSize();
-}
-
 // Removes up to `count` elements from `start`; a range past the end stops
 // at the end.
 void ArrayRemoveRange(asUINT start, asUINT count, CScriptArray* self)
@@ -194,13 +177,26 @@ void ArrayRemoveRange(asUINT start, asUINT count, CScriptArray* self)
   self->RemoveRange(start, std::min<asUINT>(count, self->GetSize() - start));
 }
 
+// True unless the array's elements cannot be compared, in which case the
+// add-on's exception is raised: its sort checks that before anything else,
+// and with a count of 0 does nothing more.
+bool Comparable(CScriptArray* self, bool ascending)
+{
+  self->Sort(0, 0, ascending);
+  const asIScriptContext* context = asGetActiveContext();
+  return !context || context->GetState() != asEXECUTION_EXCEPTION;
+}
+
+// The add-on sorts from `start` as an int: from 2^31 on, the start is
+// negative and passes its range check, and the sort reads before the
+// elements. Every other start it checks and handles itself (an end that
+// wraps past 2^32 sorts nothing).
 void ArraySort(asUINT start, asUINT count, bool ascending, CScriptArray* self)
 {
-  if (count < 2)
-    return;
-  if (!RangeInside(*self, start, count))
+  if (count >= 2 && static_cast<int>(start) < 0)
   {
-    RaiseScriptException(kIndexOutOfBounds);
+    if (Comparable(self, ascending))
+      RaiseScriptException(kIndexOutOfBounds);
     return;
   }
   self->Sort(start, count, ascending);
@@ -208,19 +204,19 @@ void ArraySort(asUINT start, asUINT count, bool ascending, CScriptArray* self)
 void ArraySortAsc(asUINT start, asUINT count, CScriptArray* self) { ArraySort(start, count, true, self); }
 void ArraySortDesc(asUINT start, asUINT count, CScriptArray* self) { ArraySort(start, count, false, self); }
 
-// With a comparison: `count` defaults to all, so a range past the end stops
-// at the end.
+// With a comparison, as the add-on: fewer than 2 to sort does nothing; a
+// start at or past the end raises; a range past the end stops at the end
+// (`count` defaults to all).
 void ArraySortBy(asIScriptFunction* less, asUINT start, asUINT count, CScriptArray* self)
 {
-  if (start > self->GetSize())
+  if (count < 2)
+    return;
+  if (start >= self->GetSize())
   {
     RaiseScriptException(kIndexOutOfBounds);
     return;
   }
-  count = std::min<asUINT>(count, self->GetSize() - start);
-  if (count < 2)
-    return;
-  self->Sort(less, start, count);
+  self->Sort(less, start, std::min<asUINT>(count, self->GetSize() - start));
 }
 
 void ArrayInsertArray(asUINT index, const CScriptArray& other, CScriptArray* self)
@@ -298,11 +294,34 @@ const std::vector<CheckedHelper>& CheckedHelpers()
   return helpers;
 }
 
-// Checked helpers installed so far, by index.
-std::set<std::size_t>& Installed()
+// The checked helpers an engine accepted, by index, kept with the engine
+// (its user data of this type) and freed with it.
+constexpr asPWORD kInstalledHelpers = 0xB41C4EC;
+
+void FreeInstalled(asIScriptEngine* engine)
 {
-  static std::set<std::size_t> installed;
-  return installed;
+  delete static_cast<std::set<std::size_t>*>(engine->GetUserData(kInstalledHelpers));
+}
+
+std::set<std::size_t>& Installed(asIScriptEngine* engine)
+{
+  auto* installed = static_cast<std::set<std::size_t>*>(engine->GetUserData(kInstalledHelpers));
+  if (!installed)
+  {
+    installed = new std::set<std::size_t>;
+    engine->SetUserData(installed, kInstalledHelpers);
+    engine->SetEngineUserDataCleanupCallback(FreeInstalled, kInstalledHelpers);
+  }
+  return *installed;
+}
+
+// The engine's answer to a checked helper's registration, recorded when it
+// accepted it.
+int Recorded(asIScriptEngine* engine, std::size_t index, int answer)
+{
+  if (answer >= 0)
+    Installed(engine).insert(index);
+  return answer;
 }
 
 const CheckedHelper* FindChecked(const char* type, const char* declaration, std::size_t& index)
@@ -331,10 +350,8 @@ public:
   {
     std::size_t index = 0;
     if (const CheckedHelper* checked = FindChecked(nullptr, declaration, index))
-    {
-      Installed().insert(index);
-      return mEngine->RegisterGlobalFunction(declaration, checked->function, checked->callConv, nullptr);
-    }
+      return Recorded(mEngine, index,
+                      mEngine->RegisterGlobalFunction(declaration, checked->function, checked->callConv, nullptr));
     return mEngine->RegisterGlobalFunction(declaration, funcPointer, callConv, auxiliary);
   }
   int RegisterObjectMethod(const char* obj, const char* declaration, const asSFuncPtr& funcPointer, asDWORD callConv,
@@ -342,10 +359,8 @@ public:
   {
     std::size_t index = 0;
     if (const CheckedHelper* checked = FindChecked(obj, declaration, index))
-    {
-      Installed().insert(index);
-      return mEngine->RegisterObjectMethod(obj, declaration, checked->function, checked->callConv, nullptr);
-    }
+      return Recorded(mEngine, index,
+                      mEngine->RegisterObjectMethod(obj, declaration, checked->function, checked->callConv, nullptr));
     return mEngine->RegisterObjectMethod(obj, declaration, funcPointer, callConv, auxiliary, compositeOffset,
                                          isCompositeIndirect);
   }
@@ -586,12 +601,21 @@ void RegisterCheckedScriptArray(asIScriptEngine* engine)
   RegisterScriptArray(&filter, false);
 }
 
-std::vector<std::string> UninstalledCheckedHelpers()
+int RegisterCheckedHelper(asIScriptEngine* engine, const char* type, const char* declaration)
+{
+  CheckedRegistration filter(engine);
+  const asSFuncPtr none(2);  // a function, never called: the filter puts the checked one in
+  return type ? filter.RegisterObjectMethod(type, declaration, none, asCALL_CDECL_OBJLAST, nullptr, 0, false)
+              : filter.RegisterGlobalFunction(declaration, none, asCALL_CDECL, nullptr);
+}
+
+std::vector<std::string> UninstalledCheckedHelpers(asIScriptEngine* engine)
 {
   std::vector<std::string> missing;
   const auto& helpers = CheckedHelpers();
+  const std::set<std::size_t>& installed = Installed(engine);
   for (std::size_t i = 0; i < helpers.size(); ++i)
-    if (!Installed().count(i))
+    if (!installed.count(i))
       missing.push_back(std::string(helpers[i].type ? helpers[i].type : "") + " " + helpers[i].declaration);
   return missing;
 }

@@ -4,6 +4,7 @@
 #include <scripthandle.h>
 #include <scriptmath.h>
 
+#include <cctype>
 #include <string>
 
 #include "core/Log.h"
@@ -19,6 +20,9 @@ void AddScriptTypeName(std::string typeName) { ScriptTypeNameList.push_back(std:
 
 namespace
 {
+bool IsNameCharacter(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+}  // namespace
+
 // A handle member ("T@ name") is the engine's own, uncounted pointer. A script
 // that reassigned it would make the script engine release a count the engine
 // never took (freeing storage other handles still use) and take one it never
@@ -28,11 +32,17 @@ std::string ScriptSideDeclaration(const char* declaration)
 {
   std::string text = declaration;
   const std::size_t at = text.rfind('@');
-  if (at != std::string::npos && text.find("const", at) == std::string::npos)
+  if (at == std::string::npos)
+    return text;
+  // Already read-only when the word after the @ is const itself, not a name
+  // that begins with it ("constraint").
+  const std::size_t word = text.find_first_not_of(" \t", at + 1);
+  const bool readOnly = word != std::string::npos && text.compare(word, 5, "const") == 0 &&
+                        (word + 5 == text.size() || !IsNameCharacter(text[word + 5]));
+  if (!readOnly)
     text.insert(at + 1, " const");
   return text;
 }
-}  // namespace
 
 void RegisterScriptProperty(asIScriptEngine* engine, const char* typeName, const char* declaration, int offset)
 {
@@ -60,7 +70,7 @@ void RegisterScriptAPI(asIScriptEngine* engine)
   RegisterScriptAny(engine);
   RegisterCheckedScriptArray(engine);
   engine->RegisterDefaultArrayType("array<T>");
-  for (const std::string& helper : UninstalledCheckedHelpers())
+  for (const std::string& helper : UninstalledCheckedHelpers(engine))
     Log(3, "ERROR - the script helper " + helper + " runs unchecked: it was not registered as expected");
 
   RegisterEngineRefType<IRegisterable>(engine, "IRegisterable");

@@ -23,6 +23,10 @@ using AngelScript::asSFuncPtr;
 extern std::list<std::string> ScriptTypeNameList;
 void AddScriptTypeName(std::string typeName);
 
+// A property declaration as scripts get it: a handle member ("T@ name") made
+// read-only ("T@ const name"); anything else as it is.
+std::string ScriptSideDeclaration(const char* declaration);
+
 // The whole registration: add-ons, Log, IRegisterable, value types, XMVECTOR
 // and the asset handles, the component types (ending with the engine API),
 // the binding records and BroadcastMessage with an argument.

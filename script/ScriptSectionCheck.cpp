@@ -301,11 +301,197 @@ bool NestingWithinLimit(asIScriptEngine* engine, const std::string& section, con
   engine->WriteMessage(section.c_str(), row + lineOffset, column, asMSGTYPE_ERROR, message.c_str());
   return false;
 }
+
+// ------------------------------------------------------------- length
+bool IsPrimitiveType(std::string_view token)
+{
+  static constexpr std::string_view kTypes[] = {"int",    "int8",   "int16",  "int32", "int64",  "uint", "uint8",
+                                                "uint16", "uint32", "uint64", "float", "double", "bool", "auto"};
+  return std::find(std::begin(kTypes), std::end(kTypes), token) != std::end(kTypes);
+}
+
+bool IsBinaryOperator(std::string_view token)
+{
+  static constexpr std::string_view kOperators[] = {"+",  "-",  "*", "/",  "%",  "**", "<<",  ">>", ">>>",
+                                                    "&",  "|",  "^", "&&", "||", "^^", "and", "or", "xor",
+                                                    "==", "!=", "<", "<=", ">",  ">=", "is",  "!is"};
+  return std::find(std::begin(kOperators), std::end(kOperators), token) != std::end(kOperators);
+}
+
+// True when `token` ends an operand, so that an operator after it is binary.
+bool EndsOperand(asETokenClass kind, std::string_view token)
+{
+  return kind == asTC_IDENTIFIER || kind == asTC_VALUE || token == ")" || token == "]" || token == "true" ||
+         token == "false" || token == "null" || token == "this";
+}
+
+// What a section has too much of, and how much it may have.
+struct LengthFault
+{
+  const char* what;
+  unsigned limit;
+};
+constexpr LengthFault kTooManyOperators{"binary operators in one expression", kMaxExpressionOperators};
+constexpr LengthFault kTooManyCases{"case labels in one switch", kMaxSwitchCases};
+constexpr LengthFault kTooManyVariables{"variables declared in one function", kMaxFunctionVariables};
+constexpr LengthFault kTooManyItems{"parameters or arguments in one list", kMaxListItems};
+
+// One open brace, bracket or parenthesis of the length scan.
+struct OpenBlock
+{
+  char closer;
+  bool switchBody = false;
+  bool functionBody = false;
+  unsigned items = 1;  // parameters or arguments, for a parenthesis
+  unsigned cases = 0;  // case labels, for a switch's body
+};
+
+class LengthScan
+{
+public:
+  // The fault the token brings, or null.
+  const LengthFault* Take(asETokenClass kind, std::string_view token)
+  {
+    const LengthFault* fault = Count(kind, token);
+    TrackTypes(kind, token);
+    mBeforePrevious = mPrevious;
+    mPreviousKind = kind;
+    mPrevious = token;
+    return fault;
+  }
+
+private:
+  const LengthFault* Count(asETokenClass kind, std::string_view token)
+  {
+    if (token == "(" || token == "[" || token == "{")
+      return Open(token);
+    if ((token == ")" || token == "]" || token == "}") && mBlocks.size() > 1 && token[0] == mBlocks.back().closer)
+    {
+      if (mBlocks.back().functionBody)
+      {
+        mVariables = 0;
+        mFunctionOpen = false;
+      }
+      mBlocks.pop_back();
+      mOperators = token == "}" ? 0 : mOperators;
+      return nullptr;
+    }
+    if (token == ";" || token == ",")
+    {
+      mOperators = 0;
+      if (token == "," && mBlocks.back().closer == ')' && ++mBlocks.back().items > kMaxListItems)
+        return &kTooManyItems;
+      return nullptr;
+    }
+    if (token == "switch")
+      mSwitchAhead = true;
+    else if (token == "case" && kind == asTC_KEYWORD)
+    {
+      for (auto block = mBlocks.rbegin(); block != mBlocks.rend(); ++block)
+        if (block->switchBody)
+          return ++block->cases > kMaxSwitchCases ? &kTooManyCases : nullptr;
+    }
+    else if (IsBinaryOperator(token) && !(mTypeArguments && token[0] == '>') && EndsOperand(mPreviousKind, mPrevious))
+      return ++mOperators > kMaxExpressionOperators ? &kTooManyOperators : nullptr;
+    else if (kind == asTC_IDENTIFIER && mFunctionOpen && DeclaresVariable())
+      return ++mVariables > kMaxFunctionVariables ? &kTooManyVariables : nullptr;
+    return nullptr;
+  }
+
+  const LengthFault* Open(std::string_view token)
+  {
+    OpenBlock block{token == "(" ? ')' : token == "[" ? ']' : '}'};
+    if (token == "{")
+    {
+      block.switchBody = mSwitchAhead;
+      mSwitchAhead = false;
+      // Outside a function, a block after a parameter list (or its
+      // const, override, final, property) is a function's body.
+      block.functionBody = !mFunctionOpen && (mPrevious == ")" || mPrevious == "const" || mPrevious == "override" ||
+                                              mPrevious == "final" || mPrevious == "property");
+      mFunctionOpen = mFunctionOpen || block.functionBody;
+      mOperators = 0;
+    }
+    mBlocks.push_back(block);
+    return nullptr;
+  }
+
+  // A name right after a type names a new variable ("int x", "Foo@ x",
+  // "array<int> x", "int[] x").
+  bool DeclaresVariable() const
+  {
+    if (mPreviousKind == asTC_IDENTIFIER || IsPrimitiveType(mPrevious) || mPrevious == "]")
+      return true;
+    if (mPrevious == "@")
+      return IsTypeName(mBeforePrevious);
+    return mTypeArguments && (mPrevious == ">" || mPrevious == ">>" || mPrevious == ">>>");
+  }
+
+  bool IsTypeName(std::string_view token) const
+  {
+    return IsPrimitiveType(token) || token == ">" || token == ">>" || token == "]" ||
+           (!token.empty() && (std::isalpha(static_cast<unsigned char>(token[0])) || token[0] == '_') &&
+            token != "return" && token != "in" && token != "out" && token != "inout");
+  }
+
+  // Whether the tokens since a '<' after a name are all part of a type, so
+  // that a '>' closes template arguments rather than compares.
+  void TrackTypes(asETokenClass kind, std::string_view token)
+  {
+    if (token == "<" && mPreviousKind == asTC_IDENTIFIER)
+      mTypeArguments = true;
+    else if (kind != asTC_IDENTIFIER && !IsPrimitiveType(token) && token != "::" && token != "@" && token != "," &&
+             token != "const" && token != "<" && token != ">" && token != ">>" && token != ">>>")
+      mTypeArguments = false;
+  }
+
+  std::vector<OpenBlock> mBlocks{{'\0'}};
+  unsigned mOperators = 0;  // binary operators since the expression began
+  unsigned mVariables = 0;  // variables declared in the open function
+  bool mFunctionOpen = false;
+  bool mSwitchAhead = false;  // a switch whose body has not opened yet
+  bool mTypeArguments = false;
+  asETokenClass mPreviousKind = asTC_WHITESPACE;
+  std::string_view mPrevious;
+  std::string_view mBeforePrevious;
+};
+
+// Reports a section with flat code past the limits above; true when it has
+// none.
+bool LengthWithinLimits(asIScriptEngine* engine, const std::string& section, const std::string& text, int lineOffset)
+{
+  LengthScan scan;
+  size_t pos = 0;
+  while (pos < text.size())
+  {
+    asUINT length = 0;
+    const asETokenClass kind = engine->ParseToken(text.data() + pos, text.size() - pos, &length);
+    if (length == 0)
+      break;
+    const std::string_view token(text.data() + pos, length);
+    if (kind != asTC_WHITESPACE && kind != asTC_COMMENT)
+    {
+      if (const LengthFault* fault = scan.Take(kind, token))
+      {
+        int row = 0;
+        int column = 0;
+        RowAndColumn(text, pos, row, column);
+        const std::string message =
+            "Script too long to build: more than " + std::to_string(fault->limit) + " " + fault->what;
+        engine->WriteMessage(section.c_str(), row + lineOffset, column, asMSGTYPE_ERROR, message.c_str());
+        return false;
+      }
+    }
+    pos += length;
+  }
+  return true;
+}
 }  // namespace
 
 bool PrepareScriptSection(asIScriptEngine* engine, const std::string& section, std::string& text, int lineOffset)
 {
-  if (!TokensEndInside(engine, section, text, lineOffset) || !NestingWithinLimit(engine, section, text, lineOffset))
+  if (!TokensEndInside(engine, section, text, lineOffset) || !NestingWithinLimit(engine, section, text, lineOffset) ||
+      !LengthWithinLimits(engine, section, text, lineOffset))
     return false;
   BlankMetadata(engine, text);
   return true;

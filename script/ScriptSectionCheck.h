@@ -40,6 +40,21 @@ inline constexpr unsigned kMaxScriptNesting = 256;
 // doubles the compiler's work, so past this the section is refused.
 inline constexpr unsigned kMaxTemplateNesting = 16;
 
+// Flat code the compiler builds in time that grows with the square of its
+// length: each binary operator rescans all the code of the expression before
+// it, each case rescans the switch's earlier cases, and each local variable
+// rescans the function's earlier ones. Past these a section is refused, so
+// that its build time stays near that of plain statements (a thousand of
+// any of them builds in well under a second).
+inline constexpr unsigned kMaxExpressionOperators = 1000;  // binary operators in one expression
+inline constexpr unsigned kMaxSwitchCases = 1000;          // case labels of one switch
+inline constexpr unsigned kMaxFunctionVariables = 1000;    // variables declared in one function
+// Parameters or arguments in one list. The compiler's messages name a
+// function with all its parameter types, and the library crashes on a
+// message longer than 1,023 characters (about 200 int parameters, fewer of
+// longer types): lists stay far below that.
+inline constexpr unsigned kMaxListItems = 32;
+
 // True when `text` is ready for the add-on, with its metadata blocks blanked.
 // Otherwise the first fault is reported through the engine's message
 // callback as a compiler error in `section` at its row (plus `lineOffset`,

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -54,6 +55,33 @@ GameObject* AddLiar(BaseState* state)
   AddWithDefaults<CParticleRenderer>(g);
   AddWithDefaults<CCamera>(g);
   return g;
+}
+
+// An object beside the liar whose table tells the truth: what the lookups
+// gather must include its components, so that a lookup that took nothing at
+// all does not pass.
+GameObject* AddHonest(BaseState* state)
+{
+  GameObject* g = state->mManagedObjects.Create(state, true, "Honest");
+  AddWithDefaults<CMeshRenderer>(g);
+  AddWithDefaults<CPhysics>(g);
+  AddWithDefaults<CCamera>(g);
+  return g;
+}
+
+template <class T>
+T* HonestPart(BaseState* level)
+{
+  for (GameObject* g : level->mManagedObjects.Objects())
+    if (g->mName == "Honest")
+      return static_cast<T*>(g->GetComponentByName(T::ClassName()));
+  return nullptr;
+}
+
+template <class T>
+bool Holds(const std::vector<T*>& list, T* item)
+{
+  return item && std::find(list.begin(), list.end(), item) != list.end();
 }
 
 void SwapEntries(GameObject* g, const Swap& s)
@@ -158,10 +186,11 @@ TEST_F(ComponentTableTest, LookupsTakeNothingForAClassItIsNot)
   };
   const Site sites[] = {
       {"physics gathering",
-       [](BaseState*, GameObject*) {
+       [](BaseState* level, GameObject*) {
          PhysicEngine::GetInstance()->Update(1.0f / 60.0f);
          for (CPhysics* body : PhysicEngine::GetInstance()->mBodies)
            EXPECT_EQ(ComponentRegistry::ClassOf(body), "CPhysics");
+         EXPECT_TRUE(Holds(PhysicEngine::GetInstance()->mBodies, HonestPart<CPhysics>(level)));
        }},
       {"drawing gathering",
        [](BaseState* level, GameObject*) {
@@ -176,6 +205,8 @@ TEST_F(ComponentTableTest, LookupsTakeNothingForAClassItIsNot)
            EXPECT_NE(dynamic_cast<CMeshRenderer*>(static_cast<Component*>(mesh)), nullptr);
          for (CCamera* camera : renderer->mCameras)
            EXPECT_EQ(ComponentRegistry::ClassOf(camera), "CCamera");
+         EXPECT_TRUE(Holds(renderer->mMeshRenderers, HonestPart<CMeshRenderer>(level)));
+         EXPECT_TRUE(Holds(renderer->mCameras, HonestPart<CCamera>(level)));
          renderer->mMeshRenderers.clear();
          renderer->mCameras.clear();
          renderer->mActiveCamera = nullptr;
@@ -211,6 +242,7 @@ TEST_F(ComponentTableTest, LookupsTakeNothingForAClassItIsNot)
     BaseState* level = PushNamed("lying");
     level->active = true;
     GameObject* liar = AddLiar(level);
+    AddHonest(level);
     for (const Swap& s : kSwaps)
       if (std::string(s.a) != "CTransform" && std::string(s.a) != "CParticleRenderer")
         SwapEntries(liar, s);

@@ -300,9 +300,10 @@ TEST_F(MapCommandTest, AnUnloadWhoseLevelWentMeanwhileSaysSo)
   ASSERT_EQ(Depth(), 1u);
   EXPECT_EQ(Top()->name, mapA);
   EXPECT_EQ(CountLoggedLines("UnloadMap waits for the next frame: a map is being loaded or unloaded"), 1);
-  EXPECT_EQ(CountLoggedLines("UnloadMap: the level it was called in is already unloaded") +
-                CountLoggedLines("Could not unload map - cannot remove only state"),
-            1);
+  // The level is gone: the line says so, not that the new level is the only
+  // one (which would mean the command took the new level for its own).
+  EXPECT_EQ(CountLoggedLines("UnloadMap: the level it was called in is already unloaded"), 1);
+  EXPECT_EQ(CountLoggedLines("Could not unload map - cannot remove only state"), 0);
 }
 
 // A level that stacks itself as it starts stops at the limit, with a line

@@ -4,12 +4,14 @@
 // engine never took and add one it never gives back. A script that writes
 // one does not build; reading them works as before.
 #include <string>
+#include <vector>
 
 #include "ScriptTestSupport.h"
 #include "objects/CollisionData.h"
 #include "objects/ScriptHandles.h"
 #include "physics/CPhysics.h"
 #include "script/ScriptHeader.h"
+#include "script/ScriptRegistration.h"
 
 namespace
 {
@@ -117,5 +119,51 @@ void OnCollisionEnter(CollisionData@+ d) {
   // Reading takes and gives back as many counts as it took.
   EXPECT_EQ(ScriptHandles::Count(ScriptHeader(target)), countBefore);
   EXPECT_EQ(ScriptHandles::KeptCount(), keptBefore);
+}
+
+void CollectErrors(const asSMessageInfo* message, void* errors)
+{
+  if (message->type == asMSGTYPE_ERROR)
+    static_cast<std::vector<std::string>*>(errors)->push_back(message->message);
+}
+
+// The rewrite that makes a handle member read-only takes const as a word of
+// its own, never as the start of a member's name.
+TEST(ScriptSideDeclarationTest, AHandleMemberIsReadOnlyWhateverItsName)
+{
+  const struct
+  {
+    const char* registered;
+    const char* scripts;
+  } cases[] = {
+      {"GameObject@ gameObject", "GameObject@ const gameObject"},
+      {"Holder@ constraint", "Holder@ const constraint"},
+      {"Holder@ const_ref", "Holder@ const const_ref"},
+      {"Holder@ constant", "Holder@ const constant"},
+      {"Holder@ const constraint", "Holder@ const constraint"},
+      {"Holder@const held", "Holder@const held"},
+      {"Holder@\tconst held", "Holder@\tconst held"},
+      {"const Holder@ constraint", "const Holder@ const constraint"},
+      {"array<Holder@>@ constraints", "array<Holder@>@ const constraints"},
+      {"int constraint", "int constraint"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(ScriptSideDeclaration(c.registered), c.scripts) << c.registered;
+
+  // The script engine agrees: a member named constraint cannot be reassigned.
+  asIScriptEngine* engine = asCreateScriptEngine();
+  std::vector<std::string> errors;
+  engine->SetMessageCallback(asFUNCTION(CollectErrors), &errors, asCALL_CDECL);
+  ASSERT_GE(engine->RegisterObjectType("Holder", 0, asOBJ_REF | asOBJ_NOCOUNT), 0);
+  ASSERT_GE(engine->RegisterObjectProperty("Holder", ScriptSideDeclaration("Holder@ constraint").c_str(), 0), 0);
+  asIScriptModule* module = engine->GetModule("constraint", asGM_ALWAYS_CREATE);
+  const std::string text =
+      "void Write(Holder@ h) { @h.constraint = null; }\n"
+      "Holder@ Read(Holder@ h) { return h.constraint; }\n";
+  module->AddScriptSection("Constraint.as", text.data(), text.size());
+  EXPECT_LT(module->Build(), 0);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0], "Reference is read-only");
+  engine->ShutDownAndRelease();
 }
 }  // namespace

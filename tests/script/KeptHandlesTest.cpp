@@ -160,14 +160,25 @@ TEST_F(KeptHandlesTest, EveryHandleKindKeptPastItsOwnerByEveryPath)
           break;
       }
 
+      // An object that ended keeps storage for the handle while the script
+      // holds it (a particle's pool is held otherwise): without this, the
+      // count back where it was after the drop would hold had none been kept.
+      const bool ended = std::string(kind.after) == "Object no longer exists";
+      if (ended)
+      {
+        EXPECT_GT(ScriptHandles::KeptCount(), keptBefore);
+      }
+
       ResetLogForTests();
       ::testing::internal::CaptureStdout();
       for (int i = 0; i < 3; ++i)  // as a script does frame after frame
         Send(keeper, "Use");
       ::testing::internal::GetCapturedStdout();
       EXPECT_EQ(CountContaining(kind.after), 3) << ::testing::PrintToString(Messages());
-      if (std::string(kind.after) == "Object no longer exists")
+      if (ended)
+      {
         EXPECT_EQ(CountContaining("used"), 0);
+      }
 
       Send(keeper, "Drop");
       EXPECT_EQ(ScriptHandles::KeptCount(), keptBefore);

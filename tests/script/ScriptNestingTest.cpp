@@ -80,8 +80,8 @@ TEST_F(ScriptTest, EveryKindOfNestingPastTheLimitIsRefusedAndTheGameGoesOn)
   EXPECT_EQ(CountContaining("after start"), 1);
 }
 
-// Code as deep as the limits allow, of each kind, and long flat chains that
-// the compiler handles without recursion.
+// Code as deep as the limits allow, of each kind, and flat chains as long as
+// their own limit (the compiler handles them without recursion).
 std::string AtTheLimits()
 {
   const int parens = static_cast<int>(kMaxScriptNesting) - 8;
@@ -106,7 +106,7 @@ std::string AtTheLimits()
          Repeat("array<", templates) + "int" + Repeat(">", templates) +
          " x; }\n"
          "int Sum(int x) { return x" +
-         Repeat(" + x", 5000) +
+         Repeat(" + x", static_cast<int>(kMaxExpressionOperators)) +
          "; }\n"
          "int Negated(int x) { return " +
          Repeat("- ", 5000) +
@@ -115,7 +115,7 @@ std::string AtTheLimits()
          Repeat("!", 5000) +
          "x; }\n"
          "bool Compared(int x) { return " +
-         Repeat("x < 1 && ", 1000) + "x < 2; }\n";
+         Repeat("x < 1 && ", static_cast<int>(kMaxExpressionOperators) / 2 - 1) + "x < 2; }\n";
 }
 
 struct BuildOnThread
