@@ -56,8 +56,9 @@ void ScriptWatchdog::BeginClosing()
   if (sClosing.load(std::memory_order_relaxed))
     return;
   sScriptNs.store(0, std::memory_order_relaxed);
-  // Closed from inside a script call (a script's Exit): its time from now on counts.
-  sCallStartNs.store(sRunning.load(std::memory_order_relaxed) ? NowNs() : kNoCall, std::memory_order_relaxed);
+  // A call running as the window closes (a script's Exit) keeps the limit of
+  // a call; the calls after it count.
+  sCallStartNs.store(kNoCall, std::memory_order_relaxed);
   sClosing.store(true, std::memory_order_release);
 }
 

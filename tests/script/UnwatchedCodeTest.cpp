@@ -176,6 +176,7 @@ protected:
   // The holder's script, the file the looping line is in and that line.
   struct Written
   {
+    std::string type;  // the class with the destructor
     std::string file;
     int line = 0;
   };
@@ -183,21 +184,23 @@ protected:
   {
     const bool cycle = way == Way::Cycle;
     const bool second = where == Where::Include || way == Way::DropHandle || cycle;
+    // An included class needs a name of its own beside the script's class.
+    const std::string type = where == Where::Include ? cls + "Part" : cls;
     std::string text;
     Written written;
     if (where == Where::Include)
     {
-      WriteScript(cls + ".inc", "class " + cls + "\n{\n" + Spinner(cls, tag, cycle) + "}\n");
+      WriteScript(cls + ".inc", "final class " + type + "\n{\n" + Spinner(type, tag, cycle) + "}\n");
       text = "#include \"Assets/Scripts/" + cls + ".inc\"\n";
-      written = {"Assets/Scripts/" + cls + ".inc", 9};
+      written = {type, "Assets/Scripts/" + cls + ".inc", 9};
     }
     else
     {
-      text = Spinner(cls, tag, cycle);
-      written = {cls + ".as", 7};
+      text = Spinner(type, tag, cycle);
+      written = {type, cls + ".as", 7};
     }
     // The instance that loops: a second one held in `held`, or the script's own.
-    text += (second ? cls + "@ held;\nvoid OnStart() { @held = " + cls + "(); held.spin = true; }\n"
+    text += (second ? type + "@ held;\nvoid OnStart() { @held = " + type + "(); held.spin = true; }\n"
                     : "void OnStart() { spin = true; }\n") +
             "void OnUpdate() { }\nvoid OnEnd() { }\n" + (second ? "void Drop() { @held = null; }\n" : "") +
             (cycle ? "void Cycle() { @held.self = held; @held = null; }\n" : "") +
@@ -232,7 +235,7 @@ TEST_F(UnwatchedCodeTest, ALoopingDestructorIsStoppedByEveryWayItIsReached)
       // Garbage the collector holds goes now, as it would at some later frame.
       ScriptManager::GetInstance()->mEngine->GarbageCollect(asGC_FULL_CYCLE);
       EXPECT_EQ(CountContaining("dtor " + tag), 1) << ::testing::PrintToString(Messages());
-      const std::string where = "ERROR - " + cls + "::~" + cls + "() in " + written.file;
+      const std::string where = "ERROR - " + written.type + "::~" + written.type + "() in " + written.file;
       const std::string at = " and was stopped at line " + std::to_string(written.line);
       EXPECT_EQ(CountContaining(where + " ran longer than 200 ms" + at) +
                     CountContaining(where + " ran past the 200 ms scripts get after the game's close" + at),
@@ -308,11 +311,11 @@ TEST_F(UnwatchedCodeTest, EngineCallsFromADestructorActOnLiveObjectsOnly)
   const std::string probe =
       "bool armed;\n"
       "GameObject@ ball;\n"
-      "PROBE@ self;\n"
+      "SELF\n"
       "~PROBE()\n"
       "{\n"
       "  if (!armed) return;\n"
-      "  GameObject@ hit = RayCast(Point3(-1000, 0, 0, 1), Vector(2000, 0, 0, 0), Color(1, 1, 1, 1));\n"
+      "  Point3 s; s.x = -1000; Vector v; v.x = 2000; Color c; GameObject@ hit = RayCast(s, v, c);\n"
       "  Log('probe ray ' + (hit is null ? 'none' : hit.GetName()));\n"
       "  Log('probe get ' + (ball.GetComponentByName('CPhysics') is null ? 'none' : 'found'));\n"
       "  GameObject@ copy = ball.Duplicate();\n"
@@ -344,16 +347,20 @@ TEST_F(UnwatchedCodeTest, EngineCallsFromADestructorActOnLiveObjectsOnly)
       SCOPED_TRACE(tag);
       ResetLogForTests();
       const std::string cls = "Probe" + tag;
+      const std::string type = where == Where::Include ? cls + "Part" : cls;
       std::string body = probe;
+      // Only the cycle's class holds a handle of its own type: such a class is
+      // the collector's, and its destructor runs when the collector runs.
+      body.replace(body.find("SELF"), 4, c.way == Way::Cycle ? "PROBE@ self;" : "int unused;");
       for (std::size_t at = body.find("PROBE"); at != std::string::npos; at = body.find("PROBE"))
-        body.replace(at, 5, cls);
+        body.replace(at, 5, type);
       std::string text;
       std::string file;
       int first = 0;  // the line of the destructor's RayCast
       const bool second = where == Where::Include || c.way == Way::DropHandle || c.way == Way::Cycle;
       if (where == Where::Include)
       {
-        WriteScript(cls + ".inc", "class " + cls + "\n{\n" + body + "}\n");
+        WriteScript(cls + ".inc", "final class " + type + "\n{\n" + body + "}\n");
         text = "#include \"Assets/Scripts/" + cls + ".inc\"\n";
         file = "Assets/Scripts/" + cls + ".inc";
         first = 9;
@@ -365,11 +372,12 @@ TEST_F(UnwatchedCodeTest, EngineCallsFromADestructorActOnLiveObjectsOnly)
         first = 7;
       }
       const std::string arm = "armed = true; @ball = GetGameObjectByName('Ball', true);";
-      text += (second ? cls + "@ held;\nvoid OnStart() { @held = " + cls + "(); held." +
+      text += (second ? type + "@ held;\nvoid OnStart() { @held = " + type + "(); held." +
                             std::string(arm).replace(arm.find("@ball"), 5, "@held.ball") + " }\n"
                       : "void OnStart() { " + arm + " }\n") +
               "void OnUpdate() { }\nvoid OnEnd() { }\n" + (second ? "void Drop() { @held = null; }\n" : "") +
-              "void Cycle() { @held.self = held; @held = null; }\n" + "void Leave() { Destroy(gameObject); }\n";
+              (c.way == Way::Cycle ? "void Cycle() { @held.self = held; @held = null; }\n" : "") +
+              "void Leave() { Destroy(gameObject); }\n";
       WriteScript(cls + ".as", text);
       {
         auto* other = new BlankState();
@@ -395,7 +403,7 @@ TEST_F(UnwatchedCodeTest, EngineCallsFromADestructorActOnLiveObjectsOnly)
         // The ball has gone: the first call through its handle is refused,
         // and the destructor named at its line.
         EXPECT_EQ(CountContaining("probe ray none"), 1) << ::testing::PrintToString(log);
-        EXPECT_EQ(CountContaining("ERROR - exception Object no longer exists in " + cls + "::~" + cls + "() in " +
+        EXPECT_EQ(CountContaining("ERROR - exception Object no longer exists in " + type + "::~" + type + "() in " +
                                   file + " at line " + std::to_string(first + 2)),
                   1)
             << ::testing::PrintToString(log);
@@ -404,7 +412,8 @@ TEST_F(UnwatchedCodeTest, EngineCallsFromADestructorActOnLiveObjectsOnly)
       else if (c.levelEnds)
       {
         EXPECT_EQ(CountContaining("probe ray none"), 1) << ::testing::PrintToString(log);
-        EXPECT_EQ(CountContaining("probe get found"), 1);
+        // The ending object may already have let its components go.
+        EXPECT_EQ(CountContaining("probe get "), 1);
         EXPECT_EQ(CountContaining("[" + file + "@" + std::to_string(first + 3) +
                                   "] Duplicate of Ball refused: its level is being unloaded"),
                   1)
