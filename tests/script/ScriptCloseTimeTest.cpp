@@ -53,8 +53,9 @@ protected:
 
 TEST_F(ScriptCloseTimeTest, ASlowSaveAfterTheCloseSpendsNoScriptTime)
 {
-  WriteScript("CloseSaver.as", "int frames;\nvoid OnStart() { }\nvoid OnUpdate() { Log('frame ' + ++frames); }\n"
-                               "void OnEnd() { Log('saved progress'); }\n");
+  WriteScript("CloseSaver.as",
+              "int frames;\nvoid OnStart() { }\nvoid OnUpdate() { Log('frame ' + ++frames); }\n"
+              "void OnEnd() { Log('saved progress'); }\n");
   MakeWithScript(state, "Saver", "CloseSaver");
   state->Update();
   ScriptWatchdog::BeginClosing();

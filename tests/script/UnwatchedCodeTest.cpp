@@ -115,7 +115,9 @@ protected:
   // deferred calls.
   static void Frame()
   {
-    PhysicEngine::GetInstance()->Update(PhysicEngine::kStep);
+    // Long enough for a step whatever the time left over from earlier tests,
+    // so the bodies' boxes are where their objects are.
+    PhysicEngine::GetInstance()->Update(2 * PhysicEngine::kStep);
     if (BaseState* top = GSM::GetInstance()->GetTopState())
     {
       top->active = true;
@@ -315,7 +317,8 @@ TEST_F(UnwatchedCodeTest, EngineCallsFromADestructorActOnLiveObjectsOnly)
       "~PROBE()\n"
       "{\n"
       "  if (!armed) return;\n"
-      "  Point3 s; s.x = -1000; Vector v; v.x = 2000; Color c; GameObject@ hit = RayCast(s, v, c);\n"
+      "  Point3 s; s.x = -1000; s.y = -1000; Vector v; v.x = 2000; v.y = 2000; Color c; GameObject@ hit = RayCast(s, "
+      "v, c);\n"
       "  Log('probe ray ' + (hit is null ? 'none' : hit.GetName()));\n"
       "  Log('probe get ' + (ball.GetComponentByName('CPhysics') is null ? 'none' : 'found'));\n"
       "  GameObject@ copy = ball.Duplicate();\n"
