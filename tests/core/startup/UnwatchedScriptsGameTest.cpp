@@ -44,7 +44,7 @@ TEST_F(UnwatchedScriptsGameTest, ALoopingIncludeInitialiserIsStoppedAndTheGameGo
 TEST_F(UnwatchedScriptsGameTest, LoopingDestructorsAreStoppedInAFrameAndAtTheClose)
 {
   WriteScript("Bomb.inc",
-              "class Bomb\n{\n  string name;\n  ~Bomb()\n  {\n    Log('bomb ' + name);\n"
+              "final class Bomb\n{\n  string name;\n  ~Bomb()\n  {\n    Log('bomb ' + name);\n"
               "    while (true) { }\n  }\n}\n");
   WriteScript("Bombs.as",
               "#include \"Assets/Scripts/Bomb.inc\"\nBomb@ early;\nBomb@ late;\nint frames;\n"
