@@ -37,7 +37,13 @@ void PushWhiteLine(Renderer* renderer, const Point4& a, const Point4& b)
 
 CPhysics::CPhysics() = default;
 
-CPhysics::~CPhysics() { DestroyShape(); }
+CPhysics::~CPhysics()
+{
+  DestroyShape();
+  // The engine's body list lives until its next step: a ray cast before it
+  // (a script ending with its level) must not find this body.
+  PhysicEngine::GetInstance()->ForgetBody(this);
+}
 
 void CPhysics::DestroyShape()
 {

@@ -1,5 +1,6 @@
 #include "physics/PhysicEngine.h"
 
+#include <algorithm>
 #include <string>
 
 #include "core/FrameController.h"
@@ -72,6 +73,14 @@ bool PhysicEngine::Update(float frameTime)
     if (body->mCollisionData)
       body->mCollisionData->mUpdated = false;
   return true;
+}
+
+void PhysicEngine::ForgetBody(CPhysics* body)
+{
+  // Levels end body by body in list order: the search stops at the front.
+  auto found = std::find(mBodies.begin(), mBodies.end(), body);
+  if (found != mBodies.end())
+    mBodies.erase(found);
 }
 
 namespace

@@ -52,6 +52,9 @@ public:
   GameObject* PickObject(FXMVECTOR origin, FXMVECTOR offset);
   GameObject* PickTestObject(GameObject* object, FXMVECTOR origin, FXMVECTOR offset, float maximumDepth);
 
+  // Takes a body that is going away out of the list of the last step.
+  void ForgetBody(CPhysics* body);
+
   // The steps of Update, public for tests.
   void DetectCollisions();
   bool DispatchCollision(CPhysics* a, CPhysics* b);

@@ -42,6 +42,13 @@ bool CrossesEdgeLines(const Point4* corners, const Point4& S, const Point4& E, c
   }
   return false;
 }
+// A body whose object is destroyed, or whose level is being unloaded (a
+// script's OnEnd or destructor runs then), is no longer hit.
+bool IsLiveBody(const CPhysics* body)
+{
+  const GameObject* object = body->gameObject;
+  return object && !object->mMarkedForDestroy && !(object->mState && object->mState->mGoingAway);
+}
 }  // namespace
 
 GameObject* PhysicEngine::RayCast(Point3 start, Vector vec, Color color)
@@ -61,7 +68,7 @@ GameObject* PhysicEngine::RayCastSegment(const Point4& S, const Point4& E, const
   for (CPhysics* body : mBodies)
   {
     CollisionShape* shape = body->mCollisionData;
-    if (!shape)
+    if (!shape || !IsLiveBody(body))
       continue;
     bool hit = false;
     if (shape->id == IdOBB)

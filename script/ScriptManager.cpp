@@ -2,6 +2,7 @@
 
 #include <angelscript.h>
 
+#include <filesystem>
 #include <string>
 
 #include "core/Log.h"
@@ -15,27 +16,98 @@ using namespace AngelScript;
 
 namespace
 {
-// The running script's name and line for the log's level-3 prefix. A call
+// The line a context is at, as the script's own file and line.
+void ContextLocation(asIScriptContext* context, std::string& file, int& line)
+{
+  const char* section = nullptr;
+  const int at = context->GetLineNumber(0, nullptr, &section);
+  const ScriptObjectsPool::SourceLine where = ScriptObjectsPool::GetInstance()->Locate(section, at);
+  file = ScriptManager::DisplayFileName(where.file);
+  line = where.line;
+}
+
+bool IsRunning(asIScriptContext* context)
+{
+  return context && (context->GetState() == asEXECUTION_ACTIVE || context->GetState() == asEXECUTION_SUSPENDED);
+}
+
+// The running script's file and line for the log's level-3 prefix: those of
+// the code running now, whoever started it (a destructor the garbage
+// collector runs nested in another script's call names its own file). A call
 // the watchdog has just stopped is still suspended at its line.
 bool ExecutingScriptLocation(std::string& scriptName, int& line)
 {
   Script* script = gExecutingScript;
+  asIScriptContext* own = script && script->myCScript ? script->myCScript->mContext : nullptr;
+  asIScriptContext* context = nullptr;
+  if (own && own->GetState() == asEXECUTION_SUSPENDED)
+    context = own;  // being reported: the innermost code
+  else if (asIScriptContext* active = asGetActiveContext())
+    context = active;
+  else if (IsRunning(own))
+    context = own;
+  if (context && context->GetFunction(0))
+  {
+    ContextLocation(context, scriptName, line);
+    return true;
+  }
   if (!script)
     return false;
   scriptName = script->scriptName;
-  asIScriptContext* context = script->myCScript ? script->myCScript->mContext : nullptr;
-  if (!context || (context->GetState() != asEXECUTION_ACTIVE && context->GetState() != asEXECUTION_SUSPENDED))
-    context = asGetActiveContext();
   line = 0;
-  if (context)
-  {
-    const char* section = nullptr;
-    line = context->GetLineNumber(0, nullptr, &section);
-    line = ScriptObjectsPool::GetInstance()->Locate(section, line).line;
-  }
   return true;
 }
+
+// Contexts the library asks for to run script code of its own (globals'
+// initialisers, destructors, the garbage collector's): from the pool, and
+// watched while they are out.
+asIScriptContext* RequestLibraryContext(asIScriptEngine*, void*)
+{
+  asIScriptContext* context = ScriptObjectsPool::GetInstance()->TakeContext();
+  if (!context)
+    return nullptr;
+  if (!ScriptWatchdog::BeginLibraryCall(context))
+  {
+    ScriptObjectsPool::GetInstance()->ReturnContext(context, nullptr, false);
+    return nullptr;  // after the close's time: the library skips the code
+  }
+  return context;
+}
+
+void ReturnLibraryContext(asIScriptEngine*, asIScriptContext* context, void*)
+{
+  ScriptWatchdog::EndLibraryCall(context);
+  if (context->GetState() == asEXECUTION_SUSPENDED)
+    context->Abort();
+  // Unprepared: the context must hold nothing of the call it ran.
+  ScriptObjectsPool::GetInstance()->ReturnContext(context, nullptr, false);
+}
 }  // namespace
+
+void ScriptManager::OnContextException(asIScriptContext* context, void*)
+{
+  // A call Run started reports its own exceptions when it returns.
+  if (context->WillExceptionBeCaught() || (!context->IsNested() && !ScriptWatchdog::IsLibraryContext(context)))
+    return;
+  const char* section = nullptr;
+  const int at = context->GetExceptionLineNumber(nullptr, &section);
+  const ScriptObjectsPool::SourceLine where = ScriptObjectsPool::GetInstance()->Locate(section, at);
+  asIScriptFunction* function = context->GetExceptionFunction();
+  Log(3, "ERROR - exception " + std::string(context->GetExceptionString()) + " in " +
+             (function ? function->GetDeclaration(true, false) + std::string(" in ") : std::string()) +
+             DisplayFileName(where.file) + " at line " + std::to_string(where.line));
+}
+
+std::string ScriptManager::DisplayFileName(const std::string& file)
+{
+  if (file.empty() || file.front() != '/')
+    return file;
+  std::error_code error;
+  const std::filesystem::path relative =
+      std::filesystem::path(file).lexically_proximate(std::filesystem::current_path(error));
+  const std::string shown = relative.generic_string();
+  return error || shown.empty() || shown.rfind("..", 0) == 0 ? file : shown;
+}
 
 ScriptManager* ScriptManager::GetInstance()
 {
@@ -63,6 +135,7 @@ void ScriptManager::Init()
   // growing the call stack until memory runs out.
   mEngine->SetEngineProperty(asEP_MAX_CALL_STACK_SIZE, kMaxScriptCallDepth);
   ScriptWatchdog::Start();
+  mEngine->SetContextCallbacks(&RequestLibraryContext, &ReturnLibraryContext, nullptr);
   SetLogScriptLocation(&ExecutingScriptLocation);
   RegisterScriptAPI(mEngine);
 }

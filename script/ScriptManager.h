@@ -27,6 +27,13 @@ public:
   static constexpr unsigned kCallStackEndLevels = 5;
   // The context's call stack, one line per level shown, innermost first.
   static std::string CallStackText(asIScriptContext* context);
+  // The exception callback of every context: an exception in code the
+  // library runs (a destructor, a global's initialiser), which the library
+  // drops, is logged with its file and line.
+  static void OnContextException(asIScriptContext* context, void*);
+  // A script file as log lines name it: an included file (added under its
+  // absolute path) relative to the working folder, as its #include names it.
+  static std::string DisplayFileName(const std::string& file);
 
   asIScriptEngine* mEngine = nullptr;  // lives until the process ends
 };

@@ -368,7 +368,10 @@ ScriptObjectsPool::SourceLine ScriptObjectsPool::Locate(const char* section, int
 asIScriptContext* ScriptObjectsPool::CreateContext()
 {
   asIScriptEngine* engine = ScriptManager::GetInstance()->mEngine;
-  return engine ? engine->CreateContext() : nullptr;
+  asIScriptContext* context = engine ? engine->CreateContext() : nullptr;
+  if (context)
+    context->SetExceptionCallback(asFUNCTION(ScriptManager::OnContextException), nullptr, asCALL_CDECL);
+  return context;
 }
 
 void ScriptObjectsPool::ReturnContext(asIScriptContext* context)
