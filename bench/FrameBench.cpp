@@ -161,9 +161,10 @@ void BM_FrameGather(benchmark::State& state)
 BENCHMARK(BM_FrameGather)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 // The casts of the gathering alone, through the engine's ComponentCast and,
-// as its peer in the same program, through the dynamic_cast it was before.
-// Both walk the same table with the same loop; each counts what it took, and
-// a peer that takes another number fails the run.
+// as its peers in the same program, through the dynamic_cast it was before and
+// the unchecked static_cast before that (the floor). All walk the same table
+// with the same loop; each counts what it took, and a variant that takes
+// another number fails the run.
 struct EngineCasts
 {
   template <class T>
@@ -179,6 +180,15 @@ struct DynamicCasts
   static T* Cast(Component* c)
   {
     return dynamic_cast<T*>(c);
+  }
+};
+
+struct UncheckedCasts
+{
+  template <class T>
+  static T* Cast(Component* c)
+  {
+    return static_cast<T*>(c);
   }
 };
 
@@ -226,6 +236,7 @@ void BM_FrameCasts(benchmark::State& state)
 }
 BENCHMARK_TEMPLATE(BM_FrameCasts, EngineCasts)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK_TEMPLATE(BM_FrameCasts, DynamicCasts)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(BM_FrameCasts, UncheckedCasts)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 // The renderer's start-up as the engine runs it (window, device, effects,
 // built-in assets), then one level with a camera and a sprite drawn and
