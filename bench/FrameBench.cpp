@@ -28,6 +28,7 @@
 #include "render/CFontRenderer.h"
 #include "render/CMeshRenderer.h"
 #include "render/Renderer.h"
+#include "render/StateDrawing.h"
 
 namespace
 {
@@ -124,6 +125,118 @@ void BM_Frame(benchmark::State& state)
   GSM::GetInstance()->RemoveState(level);
 }
 BENCHMARK(BM_Frame)->Arg(1)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// The frame's gathering as the engine runs it (render/StateDrawing.cpp): each
+// mesh renderer, text, light and camera the level's table lists is cast to its
+// class and handed to the renderer. Built the same before and after a change to
+// the casts, this times the engine's own code.
+void BM_FrameGather(benchmark::State& state)
+{
+  if (!PrepareEngineDevice())
+  {
+    state.SkipWithError("no OpenGL 3.3 device here");
+    return;
+  }
+  BlankState* level = BuildLevel(static_cast<int>(state.range(0)));
+  Renderer* renderer = Renderer::getInstance();
+  size_t gathered = 0;
+  for (auto _ : state)
+  {
+    renderer->mMeshRenderers.clear();
+    renderer->mLights.clear();
+    renderer->mCameras.clear();
+    GatherRenderersAndLights(*level);
+    GatherCameras(*level);
+    gathered = renderer->mMeshRenderers.size() + renderer->mCameras.size();
+    benchmark::DoNotOptimize(renderer->mMeshRenderers.data());
+  }
+  renderer->mMeshRenderers.clear();
+  renderer->mCameras.clear();
+  renderer->mActiveCamera = nullptr;
+  state.counters["gathered"] = static_cast<double>(gathered);
+  state.counters["ns_per_entry"] = benchmark::Counter(static_cast<double>(state.iterations() * gathered),
+                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  GSM::GetInstance()->RemoveState(level);
+}
+BENCHMARK(BM_FrameGather)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// The casts of the gathering alone, through the engine's ComponentCast and,
+// as its peers in the same program, through the dynamic_cast it was before and
+// the unchecked static_cast before that (the floor). All walk the same table
+// with the same loop; each counts what it took, and a variant that takes
+// another number fails the run.
+struct EngineCasts
+{
+  template <class T>
+  static T* Cast(Component* c)
+  {
+    return ComponentCast<T>(c);
+  }
+};
+
+struct DynamicCasts
+{
+  template <class T>
+  static T* Cast(Component* c)
+  {
+    return dynamic_cast<T*>(c);
+  }
+};
+
+struct UncheckedCasts
+{
+  template <class T>
+  static T* Cast(Component* c)
+  {
+    return static_cast<T*>(c);
+  }
+};
+
+template <class Casts, class T>
+__attribute__((noinline)) size_t CastListed(BaseState& level, std::vector<Component*>& out)
+{
+  const auto it = level.mPropertyTable.find(T::ClassName());
+  if (it == level.mPropertyTable.end())
+    return 0;
+  size_t taken = 0;
+  for (Component* c : it->second)
+    if (T* cast = Casts::template Cast<T>(c))
+    {
+      out.push_back(cast);
+      ++taken;
+    }
+  return taken;
+}
+
+template <class Casts>
+void BM_FrameCasts(benchmark::State& state)
+{
+  if (!PrepareEngineDevice())
+  {
+    state.SkipWithError("no OpenGL 3.3 device here");
+    return;
+  }
+  BlankState* level = BuildLevel(static_cast<int>(state.range(0)));
+  std::vector<Component*> out;
+  size_t taken = 0;
+  for (auto _ : state)
+  {
+    out.clear();
+    taken = CastListed<Casts, CMeshRenderer>(*level, out) + CastListed<Casts, CFontRenderer>(*level, out) +
+            CastListed<Casts, CCamera>(*level, out);
+    benchmark::DoNotOptimize(out.data());
+  }
+  // Every sprite, the text and the camera.
+  if (taken != static_cast<size_t>(state.range(0)) + 2)
+    state.SkipWithError("the casts took another number of components than the level holds");
+  state.counters["casts"] = static_cast<double>(taken);
+  state.counters["ns_per_cast"] = benchmark::Counter(static_cast<double>(state.iterations() * taken),
+                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  GSM::GetInstance()->RemoveState(level);
+}
+BENCHMARK_TEMPLATE(BM_FrameCasts, EngineCasts)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(BM_FrameCasts, DynamicCasts)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(BM_FrameCasts, UncheckedCasts)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 // The renderer's start-up as the engine runs it (window, device, effects,
 // built-in assets), then one level with a camera and a sprite drawn and

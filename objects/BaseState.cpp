@@ -1,6 +1,7 @@
 #include "objects/BaseState.h"
 
 #include <algorithm>
+#include <atomic>
 #include <exception>
 #include <iostream>
 #include <stdexcept>
@@ -78,6 +79,9 @@ void EraseAll(std::vector<T*>& list, const T* item)
 
 BaseState::BaseState()
 {
+  // Levels are also made by a map load on a loading thread.
+  static std::atomic<std::uint64_t> made{0};
+  mSerial = made.fetch_add(1, std::memory_order_relaxed) + 1;
   for (int i = 0; i < 10; ++i)
     for (int j = 0; j < 10; ++j)
       collisionTable[i][j] = (i == j);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -71,6 +72,12 @@ public:
   using DrawHook = void (*)(BaseState& state);
   static void SetDrawHook(DrawHook hook);
 
+  // Tells this level from every other made in this run: a level's address is
+  // soon another's, its serial never is. Never 0.
+  std::uint64_t Serial() const { return mSerial; }
+
 private:
   friend class boost::serialization::access;
+
+  std::uint64_t mSerial;
 };

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <new>
 #include <string>
+#include <typeinfo>
 
 #include "core/IRegisterable.h"
 #include "objects/CollisionData.h"
@@ -58,6 +59,9 @@ public:
 
   // Tells this component from any other ever built in its storage.
   std::uint32_t Serial() const { return mSerial; }
+  // The id of this component's own class, noted when the registry checked it
+  // (ComponentRegistry::NoteClass); 0 until then.
+  std::uint16_t NotedClass() const { return mNotedClass; }
 
   bool isEnabled() { return enabled; }
   void setEnabled(bool v) { enabled = v; }
@@ -68,20 +72,37 @@ public:
 
 private:
   friend class boost::serialization::access;
+  friend class ComponentRegistry;
 
+  // Never copied: a copy made through a base class is of another class. It
+  // fills the padding after `enabled`, so no member moves.
+  std::uint16_t mNotedClass = 0;
   // Set at construction, on whatever thread builds the component. It sits in
   // what the base leaves after `enabled`, which the classes that used that
   // room give up (8 bytes on some of them).
   std::uint32_t mSerial = IdentitySerial::Next();
 };
 
-// `c` as a T when it is one, else null. Tables filed by class name (an
-// object's look-up table, a level's property table) are read through this:
-// an entry is never taken for a class it is not.
+// The id the registry gave component class T when it was registered; 0 for a
+// class never registered with its type.
+template <class T>
+inline std::uint16_t gComponentClassId = 0;
+
+// `c` as a T when its own class is T, else null; a class derived from T is
+// not a T here, as a table filed by class name holds only that class. Tables
+// (an object's look-up table, a level's property table) are read through
+// this, on every frame: a component whose class was noted when it was filed
+// or read costs a compare of two numbers, any other one a type look-up.
 template <class T>
 T* ComponentCast(Component* c)
 {
-  return dynamic_cast<T*>(c);
+  if (!c)
+    return nullptr;
+  const std::uint16_t wanted = gComponentClassId<T>;
+  const std::uint16_t noted = c->NotedClass();
+  if (wanted != 0 && noted != 0)
+    return noted == wanted ? static_cast<T*>(c) : nullptr;
+  return typeid(*c) == typeid(T) ? static_cast<T*>(c) : nullptr;
 }
 
 // The usual Clone: a new T with its defaults, then the original's values.

@@ -8,9 +8,11 @@
 char ComponentRegistry::names[ComponentRegistry::kMaxComponents][ComponentRegistry::kNameSize] = {};
 ComponentCreator ComponentRegistry::creators[ComponentRegistry::kMaxComponents] = {};
 const std::type_info* ComponentRegistry::types[ComponentRegistry::kMaxComponents] = {};
+std::uint16_t ComponentRegistry::classIds[ComponentRegistry::kMaxComponents] = {};
 int ComponentRegistry::count = 0;
 
-void RegisterComponentType(std::string name, ComponentCreator creator, const std::type_info* type)
+void RegisterComponentType(std::string name, ComponentCreator creator, const std::type_info* type,
+                           std::uint16_t classId)
 {
   if (ComponentRegistry::count >= ComponentRegistry::kMaxComponents)
   {
@@ -24,6 +26,7 @@ void RegisterComponentType(std::string name, ComponentCreator creator, const std
   std::memcpy(slot, name.data(), name.size());
   ComponentRegistry::creators[ComponentRegistry::count] = creator;
   ComponentRegistry::types[ComponentRegistry::count] = type;
+  ComponentRegistry::classIds[ComponentRegistry::count] = type ? classId : 0;
   ++ComponentRegistry::count;
 }
 
@@ -46,15 +49,21 @@ std::vector<std::string> ComponentRegistry::GetNames()
   return out;
 }
 
-std::string ComponentRegistry::ClassOf(const Component* component)
+int ComponentRegistry::SlotOf(const Component* component)
 {
   if (!component)
-    return {};
+    return -1;
   const std::type_info& type = typeid(*component);
   for (int i = 0; i < count; ++i)
     if (types[i] && *types[i] == type)
-      return names[i];
-  return {};
+      return i;
+  return -1;
+}
+
+std::string ComponentRegistry::ClassOf(const Component* component)
+{
+  const int slot = SlotOf(component);
+  return slot < 0 ? std::string() : std::string(names[slot]);
 }
 
 bool ComponentRegistry::MayFileUnder(const Component* component, const std::string& name)
@@ -68,6 +77,22 @@ bool ComponentRegistry::MayFileUnder(const Component* component, const std::stri
   return true;
 }
 
+void ComponentRegistry::NoteClass(Component* component)
+{
+  const int slot = SlotOf(component);
+  if (component)
+    component->mNotedClass = slot < 0 ? 0 : classIds[slot];
+}
+
+std::uint16_t ComponentRegistry::NewClassId()
+{
+  // Registration runs on the start-up thread only.
+  static std::uint16_t last = 0;
+  if (last == UINT16_MAX)
+    return 0;
+  return ++last;
+}
+
 void ComponentRegistry::ResetForTests()
 {
   std::memset(names, 0, sizeof(names));
@@ -75,6 +100,8 @@ void ComponentRegistry::ResetForTests()
     c = nullptr;
   for (auto& t : types)
     t = nullptr;
+  for (auto& id : classIds)
+    id = 0;
   count = 0;
 }
 

@@ -8,7 +8,7 @@
 #include <typeinfo>
 #include <vector>
 
-class Component;
+#include "objects/Component.h"
 
 using ComponentCreator = Component* (*)();
 
@@ -31,19 +31,31 @@ public:
   // False only when `name` is a registered class and the component is known
   // to be of another: filing it under that name would lie to every lookup.
   static bool MayFileUnder(const Component* component, const std::string& name);
+  // Notes on the component the id of its own class (0 when that class is not
+  // registered with its type), so that a cast of it compares two numbers.
+  // Called where components are filed and where a map is read.
+  static void NoteClass(Component* component);
+  // A class id never handed out before; 0 once all are taken.
+  static std::uint16_t NewClassId();
   // Empties the table (tests only).
   static void ResetForTests();
 
   static char names[kMaxComponents][kNameSize];
   static ComponentCreator creators[kMaxComponents];
   static const std::type_info* types[kMaxComponents];
+  static std::uint16_t classIds[kMaxComponents];
   static int count;
+
+private:
+  // The first slot registered with the component's own class, or -1.
+  static int SlotOf(const Component* component);
 };
 
 // Stores `name` (at most 49 characters, else "NAME_TOO_LONG") and its creator;
 // a full table logs and drops the registration. `type` is the class the
-// creator makes, when known.
-void RegisterComponentType(std::string name, ComponentCreator creator, const std::type_info* type = nullptr);
+// creator makes, when known, and `classId` that class's id.
+void RegisterComponentType(std::string name, ComponentCreator creator, const std::type_info* type = nullptr,
+                           std::uint16_t classId = 0);
 
 // Creator of a component class with a default constructor.
 template <class T>
@@ -57,7 +69,10 @@ Component* CreateComponentOf()
 template <class T>
 void RegisterComponentClass()
 {
-  RegisterComponentType(T::ClassName(), &CreateComponentOf<T>, &typeid(T));
+  // The id stays T's for the whole run, whatever tests do to the table.
+  if (gComponentClassId<T> == 0)
+    gComponentClassId<T> = ComponentRegistry::NewClassId();
+  RegisterComponentType(T::ClassName(), &CreateComponentOf<T>, &typeid(T), gComponentClassId<T>);
 }
 
 // One editable member of a component class.

@@ -207,6 +207,8 @@ Component* GameObject::AddComponent(Component* component, bool initialise, const
 
 void GameObject::RegisterComponent(Component* component, const std::string& className)
 {
+  // Checked once here, so the per-frame casts of this entry compare ids.
+  ComponentRegistry::NoteClass(component);
   component->gameObject = this;
   component->myType = className;
   mComponents.push_back(component);

@@ -87,8 +87,11 @@ void LoadSession::RepairClassNames(GameObject* root)
   // A type name that names another registered class would file the component
   // under that class wherever it is entered or copied; it takes its own.
   for (Component* c : root->mComponents)
+  {
+    ComponentRegistry::NoteClass(c);
     if (!ComponentRegistry::MayFileUnder(c, c->myType))
       c->myType = ComponentRegistry::ClassOf(c);
+  }
   // An entry filed under another class's name would be cast to that class by
   // whoever looks it up. It is dropped, and the component it held is filed
   // under its own class when that place is free (so a swapped pair is put

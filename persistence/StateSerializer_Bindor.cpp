@@ -1,5 +1,6 @@
 #include "persistence/StateSerializer_Bindor.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "core/DeferredCallQueue.h"
@@ -78,6 +79,17 @@ bool MapNameIsUsable(const std::string& name, const char* command)
   return false;
 }
 
+// An unload record carries its level's serial in its argument, not its
+// address: nothing to free when the record is dropped.
+static_assert(sizeof(std::uintptr_t) >= sizeof(std::uint64_t), "a level serial must fit a record's argument");
+
+void* SerialArgument(std::uint64_t serial) { return reinterpret_cast<void*>(static_cast<std::uintptr_t>(serial)); }
+
+std::uint64_t SerialOf(void* argument)
+{
+  return static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(argument));
+}
+
 char* CopyName(const std::string& name)
 {
   char* copy = new char[name.size() + 1];
@@ -124,7 +136,8 @@ void StateSerializer_Bindor::UnloadMap(void)
     Log(0, "Could not unload map - cannot remove only state");
     return;
   }
-  Post(&DeferredUnloadMap, gsm->GetTopState(), "UnloadMap", "");
+  BaseState* top = gsm->GetTopState();
+  Post(&DeferredUnloadMap, top ? SerialArgument(top->Serial()) : nullptr, "UnloadMap", "");
 }
 
 void StateSerializer_Bindor::LoadOnlyMap(std::string filename)
@@ -204,15 +217,17 @@ void StateSerializer_Bindor::DeferredLoadOnlyMap(void* nameCopy)
   StateSerializer().LoadState(true, fileName);
 }
 
-void StateSerializer_Bindor::DeferredUnloadMap(void* state)
+void StateSerializer_Bindor::DeferredUnloadMap(void* levelSerial)
 {
   const MapActionScope running;
   DropWaitingRecords();
-  // The state captured when the command was called; gone already means nothing to do.
+  // The level on top when the command was called, known by its serial: a
+  // level made since at the same address is another. Gone already means
+  // nothing to do.
   GSM* gsm = GSM::GetInstance();
-  auto* target = static_cast<BaseState*>(state);
-  for (BaseState* s : gsm->mStates)
-    if (s == target)
+  const std::uint64_t serial = SerialOf(levelSerial);
+  for (BaseState* target : gsm->mStates)
+    if (target && serial != 0 && target->Serial() == serial)
     {
       // Levels removed since the call may have left it the only one.
       if (gsm->mStates.size() <= 1)

@@ -35,5 +35,6 @@ public:
   static void DeferredLoadMap(void* nameCopy);
   static void DeferredLoadMapDontUnload(void* nameCopy);
   static void DeferredLoadOnlyMap(void* nameCopy);
-  static void DeferredUnloadMap(void* state);
+  // Its argument is the serial of the level to unload (BaseState::Serial).
+  static void DeferredUnloadMap(void* levelSerial);
 };

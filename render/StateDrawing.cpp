@@ -7,6 +7,7 @@
 #include "objects/BaseState.h"
 #include "objects/GameObject.h"
 #include "render/CCamera.h"
+#include "render/CFontRenderer.h"
 #include "render/CLight.h"
 #include "render/CMeshRenderer.h"
 #include "platform/d3d11/DXGI.h"
@@ -16,6 +17,19 @@
 namespace
 {
 constexpr size_t kMaxLightsPerFrame = 100;
+
+// Appends the renderers the table lists under T's name: each is cast to its
+// own class (a font renderer is filed as one, not as a mesh renderer).
+template <class T>
+void GatherListed(BaseState& state, std::vector<CMeshRenderer*>& out)
+{
+  auto it = state.mPropertyTable.find(T::ClassName());
+  if (it == state.mPropertyTable.end())
+    return;
+  for (Component* c : it->second)
+    if (T* listed = ComponentCast<T>(c))
+      out.push_back(listed);
+}
 }  // namespace
 
 void GatherRenderersAndLights(BaseState& state)
@@ -23,15 +37,8 @@ void GatherRenderersAndLights(BaseState& state)
   Renderer* renderer = Renderer::getInstance();
   try
   {
-    for (const char* name : {"CMeshRenderer", "CFontRenderer"})
-    {
-      auto it = state.mPropertyTable.find(name);
-      if (it == state.mPropertyTable.end())
-        continue;
-      for (Component* c : it->second)
-        if (auto* mesh = ComponentCast<CMeshRenderer>(c))
-          renderer->mMeshRenderers.push_back(mesh);
-    }
+    GatherListed<CMeshRenderer>(state, renderer->mMeshRenderers);
+    GatherListed<CFontRenderer>(state, renderer->mMeshRenderers);
     auto lights = state.mPropertyTable.find("CLight");
     if (lights != state.mPropertyTable.end())
       for (Component* c : lights->second)

@@ -13,11 +13,13 @@
 
 #include "MapTestSupport.h"
 #include "core/startup/RegisterEngineComponents.h"
+#include "objects/CTransform.h"
 #include "objects/ComponentRegistry.h"
 #include "physics/CPhysics.h"
 #include "physics/PhysicEngine.h"
 #include "render/CBackground.h"
 #include "render/CCamera.h"
+#include "render/CFontRenderer.h"
 #include "render/CMeshRenderer.h"
 #include "render/CParticleEmitter.h"
 #include "render/CParticleRenderer.h"
@@ -38,10 +40,8 @@ struct Swap
 };
 
 const Swap kSwaps[] = {
-    {"CMeshRenderer", "CPhysics"},
-    {"CScript", "CParticleEmitter"},
-    {"CParticleRenderer", "CMeshRenderer"},
-    {"CTransform", "CCamera"},
+    {"CMeshRenderer", "CPhysics"}, {"CScript", "CParticleEmitter"},    {"CParticleRenderer", "CMeshRenderer"},
+    {"CTransform", "CCamera"},     {"CFontRenderer", "CMeshRenderer"},  // a font renderer is a kind of mesh renderer
 };
 
 // One object, "Liar", holding one component of every class the swaps name.
@@ -54,6 +54,7 @@ GameObject* AddLiar(BaseState* state)
   AddWithDefaults<CParticleEmitter>(g);
   AddWithDefaults<CParticleRenderer>(g);
   AddWithDefaults<CCamera>(g);
+  AddWithDefaults<CFontRenderer>(g);
   return g;
 }
 
@@ -82,6 +83,22 @@ template <class T>
 bool Holds(const std::vector<T*>& list, T* item)
 {
   return item && std::find(list.begin(), list.end(), item) != list.end();
+}
+
+// A component class as the one-rule test uses it: its name, a new instance,
+// and whether ComponentCast takes a component for one.
+struct ClassCase
+{
+  const char* name;
+  Component* (*make)();
+  bool (*takes)(Component*);
+};
+
+template <class T>
+ClassCase CaseOf()
+{
+  return {T::ClassName(), [] { return static_cast<Component*>(new T()); },
+          [](Component* c) { return ComponentCast<T>(c) != nullptr; }};
 }
 
 void SwapEntries(GameObject* g, const Swap& s)
@@ -137,7 +154,7 @@ TEST_F(ComponentTableTest, ASwappedTableInAMapIsPutRight)
     ExpectTruthful(loaded);
     EXPECT_NE(loaded->GetComponent<CPhysics>(), nullptr);
     EXPECT_NE(loaded->GetComponent<CMeshRenderer>(), nullptr);
-    EXPECT_EQ(loaded->mComponentLookupTable.size(), 7u);
+    EXPECT_EQ(loaded->mComponentLookupTable.size(), 8u);
     const std::string line = "Archive: object Liar: component table entries of another class dropped (";
     int lines = 0;
     for (const LogRecord& r : GetLogHistory())
@@ -202,7 +219,10 @@ TEST_F(ComponentTableTest, LookupsTakeNothingForAClassItIsNot)
          GatherRenderersAndLights(*level);
          GatherCameras(*level);
          for (CMeshRenderer* mesh : renderer->mMeshRenderers)
-           EXPECT_NE(dynamic_cast<CMeshRenderer*>(static_cast<Component*>(mesh)), nullptr);
+         {
+           const std::string own = ComponentRegistry::ClassOf(mesh);
+           EXPECT_TRUE(own == "CMeshRenderer" || own == "CFontRenderer") << own;
+         }
          for (CCamera* camera : renderer->mCameras)
            EXPECT_EQ(ComponentRegistry::ClassOf(camera), "CCamera");
          EXPECT_TRUE(Holds(renderer->mMeshRenderers, HonestPart<CMeshRenderer>(level)));
@@ -228,6 +248,7 @@ TEST_F(ComponentTableTest, LookupsTakeNothingForAClassItIsNot)
        [](BaseState*, GameObject* liar) {
          EXPECT_EQ(liar->GetComponent<CPhysics>(), nullptr);
          EXPECT_EQ(liar->GetComponent<CScript>(), nullptr);
+         EXPECT_EQ(liar->GetComponent<CMeshRenderer>(), nullptr);  // holds the font renderer
        }},
       {"script messages",
        [](BaseState*, GameObject* liar) {
@@ -272,4 +293,46 @@ TEST_F(ComponentTableTest, AddingUnderAnotherClassNameIsRefused)
   EXPECT_EQ(CountLoggedLines("GameObject Holder rejects a CMeshRenderer filed as CPhysics"), 1);
   EXPECT_EQ(g->mComponentLookupTable.count("CPhysics"), 0u);
   delete mesh;
+}
+
+// Filing and looking up follow one rule: a class name holds exactly that
+// class. A component is filed under a name exactly when a cast to that name's
+// class takes it, whether the cast is of a filed component or not.
+TEST_F(ComponentTableTest, FilingAndCastsAgreeOnEveryPairOfClasses)
+{
+  const ClassCase classes[] = {CaseOf<CMeshRenderer>(),    CaseOf<CFontRenderer>(), CaseOf<CParticleRenderer>(),
+                               CaseOf<CParticleEmitter>(), CaseOf<CPhysics>(),      CaseOf<CCamera>(),
+                               CaseOf<CScript>(),          CaseOf<CTransform>()};
+  for (const ClassCase& made : classes)
+    for (const ClassCase& filedAs : classes)
+    {
+      SCOPED_TRACE(std::string(made.name) + " filed as " + filedAs.name);
+      GameObject g;
+      Component* c = made.make();
+      const bool sameClass = std::string(made.name) == filedAs.name;
+      EXPECT_EQ(filedAs.takes(c), sameClass);  // not filed yet
+      const bool filed = g.AddComponent(c, false, filedAs.name) != nullptr;
+      EXPECT_EQ(filed, sameClass);
+      EXPECT_EQ(filedAs.takes(c), sameClass);
+      for (Component* owned : g.mComponents)
+        delete owned;
+      g.mComponents.clear();
+      g.mComponentLookupTable.clear();
+      if (!filed)
+        delete c;
+    }
+}
+
+// A font renderer moved in memory to the mesh renderer's entry is not taken
+// for a mesh renderer by a typed lookup, and its own entry still finds it.
+TEST_F(ComponentTableTest, AFontRendererIsNeverTakenForAMeshRenderer)
+{
+  BaseState* level = PushNamed("level");
+  GameObject* g = level->mManagedObjects.Create(level, true, "Text");
+  auto* font = AddWithDefaults<CFontRenderer>(g);
+  EXPECT_EQ(g->GetComponent<CFontRenderer>(), font);
+  g->mComponentLookupTable["CMeshRenderer"] = font;
+  EXPECT_EQ(g->GetComponent<CMeshRenderer>(), nullptr);
+  EXPECT_EQ(CountLoggedLines("GameObject has no component of type CMeshRenderer"), 1);
+  g->mComponentLookupTable.erase("CMeshRenderer");
 }

@@ -4,6 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
+#include <new>
+#include <string>
+#include <vector>
+
 #include "MapTestSupport.h"
 #include "persistence/StateSerializer_Bindor.h"
 
@@ -24,6 +30,25 @@ public:
   void Free() override { command(); }
   Component* Clone() override { return nullptr; }
   void (*command)() = nullptr;
+};
+
+// A level kept in one fixed piece of storage: the next one made takes the
+// storage of the last one freed, as the allocator often does by chance.
+class SameStorageState : public BlankState
+{
+public:
+  static void* operator new(std::size_t size)
+  {
+    if (sTaken || size > sizeof(sStorage))
+      throw std::bad_alloc();
+    sTaken = true;
+    return sStorage;
+  }
+  static void operator delete(void*) { sTaken = false; }
+
+private:
+  alignas(std::max_align_t) static inline unsigned char sStorage[sizeof(BlankState)];
+  static inline bool sTaken = false;
 };
 }  // namespace
 
@@ -304,6 +329,32 @@ TEST_F(MapCommandTest, AnUnloadWhoseLevelWentMeanwhileSaysSo)
   // one (which would mean the command took the new level for its own).
   EXPECT_EQ(CountLoggedLines("UnloadMap: the level it was called in is already unloaded"), 1);
   EXPECT_EQ(CountLoggedLines("Could not unload map - cannot remove only state"), 0);
+}
+
+// An UnloadMap names the level it was called in, not the storage it was in:
+// a level made there since the call is left alone.
+TEST_F(MapCommandTest, AnUnloadNeverTakesALevelMadeSinceInTheSameStorage)
+{
+  PushNamed("lower");
+  BaseState* calledIn = new SameStorageState();
+  calledIn->name = "called in";
+  GSM::GetInstance()->PushState(calledIn);
+  const auto calledInAddress = reinterpret_cast<std::uintptr_t>(calledIn);
+  const std::uint64_t calledInSerial = calledIn->Serial();
+  Bindor::UnloadMap();
+  GSM::GetInstance()->RemoveState(calledIn);  // gone before the queue is drained
+  BaseState* newcomer = new SameStorageState();
+  newcomer->name = "newcomer";
+  GSM::GetInstance()->PushState(newcomer);
+  ASSERT_EQ(reinterpret_cast<std::uintptr_t>(newcomer), calledInAddress);
+  EXPECT_NE(newcomer->Serial(), calledInSerial);
+  Pump();
+  std::vector<std::string> names;
+  for (BaseState* s : GSM::GetInstance()->mStates)
+    names.push_back(s->name);
+  EXPECT_EQ(names, (std::vector<std::string>{"lower", "newcomer"}));
+  EXPECT_EQ(CountLoggedLines("UnloadMap: the level it was called in is already unloaded"), 1);
+  EXPECT_EQ(Waiting(), 0u);
 }
 
 // A level that stacks itself as it starts stops at the limit, with a line
