@@ -160,12 +160,22 @@ void BM_FrameGather(benchmark::State& state)
 }
 BENCHMARK(BM_FrameGather)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
-// The casts of the gathering alone, through the engine's ComponentCast and,
-// as its peers in the same program, through the dynamic_cast it was before and
-// the unchecked static_cast before that (the floor). All walk the same table
-// with the same loop; each counts what it took, and a variant that takes
-// another number fails the run.
+// The casts of the gathering alone: the engine reads a level's lists with
+// ListedCast (checked when each entry was listed). Its peers in the same
+// program walk the same table with the same loop: ComponentCast (the checked
+// cast every other lookup uses), the dynamic_cast the gathering used before,
+// and the bare static_cast (the floor). Each counts what it took, and a
+// variant that takes another number fails the run.
 struct EngineCasts
+{
+  template <class T>
+  static T* Cast(Component* c)
+  {
+    return ListedCast<T>(c);
+  }
+};
+
+struct CheckedCasts
 {
   template <class T>
   static T* Cast(Component* c)
@@ -235,6 +245,7 @@ void BM_FrameCasts(benchmark::State& state)
   GSM::GetInstance()->RemoveState(level);
 }
 BENCHMARK_TEMPLATE(BM_FrameCasts, EngineCasts)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(BM_FrameCasts, CheckedCasts)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK_TEMPLATE(BM_FrameCasts, DynamicCasts)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK_TEMPLATE(BM_FrameCasts, UncheckedCasts)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 

@@ -9,6 +9,7 @@
 #include "core/Log.h"
 #include "core/Prefetch.h"
 #include "objects/CTransform.h"
+#include "objects/ComponentRegistry.h"
 #include "objects/GSM.h"
 
 namespace
@@ -236,6 +237,12 @@ bool BaseState::EraseFromPropertyTable(Component* component)
 
 void BaseState::AddToPropertyTable(const std::string& className, Component* component)
 {
+  // Checked here, once: the per-frame gathering reads these lists unchecked.
+  if (!ComponentRegistry::IsExactly(component, className))
+  {
+    Log(3, "A component of class " + ComponentRegistry::ClassOf(component) + " is not listed as " + className);
+    return;
+  }
   try
   {
     auto& list = mPropertyTable[className];

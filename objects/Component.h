@@ -105,6 +105,16 @@ T* ComponentCast(Component* c)
   return typeid(*c) == typeid(T) ? static_cast<T*>(c) : nullptr;
 }
 
+// `c` from a level's property table, listed under T's name: the table lists a
+// component under a registered class only when it is exactly of that class,
+// checked when it was listed, so the lists gathered on every frame are read
+// without a check.
+template <class T>
+T* ListedCast(Component* c)
+{
+  return static_cast<T*>(c);
+}
+
 // The usual Clone: a new T with its defaults, then the original's values.
 template <class T>
 Component* CloneComponent(const T& original)

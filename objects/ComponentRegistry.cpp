@@ -77,6 +77,14 @@ bool ComponentRegistry::MayFileUnder(const Component* component, const std::stri
   return true;
 }
 
+bool ComponentRegistry::IsExactly(const Component* component, const std::string& name)
+{
+  for (int i = 0; i < count; ++i)
+    if (types[i] && std::strlen(names[i]) == name.size() && std::memcmp(names[i], name.data(), name.size()) == 0)
+      return component && typeid(*component) == *types[i];
+  return true;
+}
+
 void ComponentRegistry::NoteClass(Component* component)
 {
   const int slot = SlotOf(component);

@@ -31,6 +31,10 @@ public:
   // False only when `name` is a registered class and the component is known
   // to be of another: filing it under that name would lie to every lookup.
   static bool MayFileUnder(const Component* component, const std::string& name);
+  // False when `name` is a class registered with its type and the component
+  // is not exactly of that class. A level lists a component under a class
+  // name only when this holds, so its lists are read without a check.
+  static bool IsExactly(const Component* component, const std::string& name);
   // Notes on the component the id of its own class (0 when that class is not
   // registered with its type), so that a cast of it compares two numbers.
   // Called where components are filed and where a map is read.

@@ -44,8 +44,7 @@ bool PhysicEngine::Update(float frameTime)
     return false;
   mBodies.reserve(mComponents.size());
   for (Component* c : mComponents)
-    if (auto* body = ComponentCast<CPhysics>(c))
-      mBodies.push_back(body);
+    mBodies.push_back(ListedCast<CPhysics>(c));
 
   if (mIsStepping)
   {

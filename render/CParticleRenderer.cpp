@@ -201,8 +201,8 @@ void CParticleRenderer::DrawAll(Shader* shader, CCamera* camera)
   visible.clear();
   for (Component* component : it->second)
   {
-    auto* renderer = ComponentCast<CParticleRenderer>(component);
-    if (!renderer || !renderer->enabled)
+    auto* renderer = ListedCast<CParticleRenderer>(component);
+    if (!renderer->enabled)
       continue;
     CParticleEmitter* emitter = renderer->Emitter();
     if (emitter && IsVisible(*emitter, *camera))

@@ -329,9 +329,7 @@ void Renderer::OnResize()
         continue;
       for (Component* component : it->second)
       {
-        CCamera* camera = ComponentCast<CCamera>(component);
-        if (!camera)
-          continue;
+        CCamera* camera = ListedCast<CCamera>(component);
         camera->UpdateProjection(engine->mAspectRatio);
         if (camera->mCamRenderTargetView)
         {
@@ -951,9 +949,7 @@ void Renderer::UpdatePostProcessMatrix()
     auto it = top->mPropertyTable.find("CCamera");
     if (it == top->mPropertyTable.end() || it->second.empty())
       return;
-    CCamera* camera = ComponentCast<CCamera>(it->second.front());
-    if (!camera)
-      return;
+    CCamera* camera = ListedCast<CCamera>(it->second.front());
     CTransform* transform = TransformOf(camera);
     const float z = transform ? transform->position.z : 0.0f;
     XMMATRIX s = XMMatrixScaling(camera->mAspect * camera->mNearWindowHeight, camera->mNearWindowHeight, 1.0f);

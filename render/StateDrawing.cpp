@@ -27,8 +27,7 @@ void GatherListed(BaseState& state, std::vector<CMeshRenderer*>& out)
   if (it == state.mPropertyTable.end())
     return;
   for (Component* c : it->second)
-    if (T* listed = ComponentCast<T>(c))
-      out.push_back(listed);
+    out.push_back(ListedCast<T>(c));
 }
 }  // namespace
 
@@ -42,8 +41,8 @@ void GatherRenderersAndLights(BaseState& state)
     auto lights = state.mPropertyTable.find("CLight");
     if (lights != state.mPropertyTable.end())
       for (Component* c : lights->second)
-        if (auto* light = ComponentCast<CLight>(c); light && renderer->mLights.size() < kMaxLightsPerFrame)
-          renderer->mLights.push_back(light);
+        if (renderer->mLights.size() < kMaxLightsPerFrame)
+          renderer->mLights.push_back(ListedCast<CLight>(c));
   }
   catch (const std::exception& e)
   {
@@ -80,9 +79,7 @@ void GatherCameras(BaseState& state)
       return;
     for (Component* c : it->second)
     {
-      auto* camera = ComponentCast<CCamera>(c);
-      if (!camera)
-        continue;
+      auto* camera = ListedCast<CCamera>(c);
       renderer->mCameras.push_back(camera);
       if (!renderer->mActiveCamera)
         renderer->mActiveCamera = camera;

@@ -336,3 +336,31 @@ TEST_F(ComponentTableTest, AFontRendererIsNeverTakenForAMeshRenderer)
   EXPECT_EQ(CountLoggedLines("GameObject has no component of type CMeshRenderer"), 1);
   g->mComponentLookupTable.erase("CMeshRenderer");
 }
+
+// A level lists a component only under its own class, so the frame's
+// gathering reads the lists without a check: an entry of another class (a
+// swapped table rebuilt into the level's lists, a direct listing) is left out
+// with a line, and nothing of that class is gathered.
+TEST_F(ComponentTableTest, ALevelListsAComponentOnlyUnderItsOwnClass)
+{
+  BaseState* level = PushNamed("level");
+  GameObject* g = level->mManagedObjects.Create(level, true, "Text");
+  auto* font = AddWithDefaults<CFontRenderer>(g);
+  auto* body = AddWithDefaults<CPhysics>(g);
+  level->AddToPropertyTable("CMeshRenderer", font);
+  level->AddToPropertyTable("CCamera", body);
+  level->AddToPropertyTable("CPhysics", nullptr);
+  EXPECT_EQ(CountLoggedLines("is not listed as CMeshRenderer"), 1);
+  EXPECT_EQ(CountLoggedLines("is not listed as CCamera"), 1);
+  std::vector<Component*> listed;
+  EXPECT_FALSE(level->GetComponentsOfType("CMeshRenderer", listed) && !listed.empty());
+  EXPECT_FALSE(level->GetComponentsOfType("CCamera", listed) && !listed.empty());
+  ASSERT_TRUE(level->GetComponentsOfType("CPhysics", listed));
+  EXPECT_EQ(listed, std::vector<Component*>{body});
+  g->mComponentLookupTable["CMeshRenderer"] = font;
+  level->RebuildPropertyTable();
+  EXPECT_FALSE(level->GetComponentsOfType("CMeshRenderer", listed) && !listed.empty());
+  ASSERT_TRUE(level->GetComponentsOfType("CFontRenderer", listed));
+  EXPECT_EQ(listed, std::vector<Component*>{font});
+  g->mComponentLookupTable.erase("CMeshRenderer");
+}
