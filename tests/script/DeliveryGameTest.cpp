@@ -24,23 +24,23 @@ TEST_F(DeliveryGameTest, UndeliverableCallsAndMultiplyingMessagesEndWithOneLineE
               "  e.mAreParticlesDynamic = true; e.mParticlesPerSecond = 1000; }\n"
               "void OnUpdate() { }\nvoid OnEnd() { }\n"
               "void OnParticleUpdate(Particle@ &out p) { @p = null; }\n");
-  WriteScript("Echo.as",
+  WriteScript("Echoer.as",
               "void OnStart() { BroadcastMessage(gameObject, 'Echo'); }\n"
               "void OnUpdate() { }\nvoid OnEnd() { }\n"
               "void Echo() { BroadcastMessage(gameObject, 'Echo'); BroadcastMessage(gameObject, 'Echo'); }\n");
-  WriteScriptedMap("Deliveries.xml", {"Damage", "ObjRef", "SparkOut", "Echo"});
+  WriteScriptedMap("Deliveries.xml", {"Damage", "ObjRef", "SparkOut", "Echoer"});
   // Past the frames the echoes need to fill the queue (one doubling a frame).
   const HeadlessRun run = Run(24);
   EXPECT_EQ(run.exitCode, 0) << run.output;
   EXPECT_EQ(CountOf(run.output,
-                    "OnDamage (void OnDamage(int&in amount) in Damage.as needs an argument the call "
+                    "OnDamage (void OnDamage(int&in) in Damage.as needs an argument the call "
                     "did not carry)"),
             1)
       << run.output;
   EXPECT_EQ(CountOf(run.output, "hit "), 0);
   EXPECT_EQ(CountOf(run.output, "took Scripted"), 1) << run.output;
   EXPECT_EQ(CountOf(run.output, "in SparkOut.as declares its parameter &out"), 1) << run.output;
-  EXPECT_EQ(CountOf(run.output, "Message Echo to Scripted (Damage.as, ObjRef.as, SparkOut.as, Echo.as) refused"), 1)
+  EXPECT_EQ(CountOf(run.output, "Message Echo to Scripted (Damage.as, ObjRef.as, SparkOut.as, Echoer.as) refused"), 1)
       << run.output;
 }
 

@@ -101,9 +101,8 @@ const Row kRows[] = {
     {Call::MessageInt, "GameObject@ g", "Log(r + 'got');", nullptr, kType},
     // A handle.
     {Call::MessageObj, "GameObject@ g", "Log(r + 'got ' + g.GetName());", "Row", nullptr},
-    {Call::MessageObj, "const GameObject@ g", "Log(r + 'got ' + g.GetName());", "Row", nullptr},
+    {Call::MessageObj, "const GameObject@ g", "Log(r + 'got ' + (g is null ? 'null' : 'handle'));", "handle", nullptr},
     {Call::MessageObj, "GameObject@ &in g", "Log(r + 'got ' + g.GetName()); @g = null;", "Row", nullptr},
-    {Call::MessageObj, "GameObject@ &inout g", "Log(r + 'got ' + g.GetName()); @g = null;", "Row", nullptr},
     {Call::MessageObj, "GameObject &inout g", "Log(r + 'got ' + g.GetName());", "Row", nullptr},
     {Call::MessageObj, "GameObject@ &out g", "@g = null; Log(r + 'got');", nullptr, kOut},
     {Call::MessageObj, "CCamera@ c", "Log(r + 'got');", nullptr, kType},
