@@ -406,8 +406,7 @@ void Script::RunCallWithArguments(asIScriptFunction* function, void* argumentWor
     ExecuteAndRelease(function);
   else
     ReleaseRefusedCallContext();
-  if (plan)
-    plan->ReleaseHeld(held);
+  ScriptCallPlan::ReleaseHeld(held);
 }
 
 // What CallScriptFunction and ExecuteAndRelease do for a call without

@@ -133,11 +133,12 @@ int ScriptCallPlan::SetObject(asIScriptContext* context, int index, void* object
       return context->SetArgObject(arg, object);  // the method's own reference
     case Delivery::HandleByReference:
     {
-      asIScriptEngine* engine = context->GetEngine();
+      held.engine = context->GetEngine();
+      held.type[index] = held.engine->GetTypeInfoById(mParamTypeId[index]);
       if (object)
-        engine->AddRefScriptObject(object, engine->GetTypeInfoById(mParamTypeId[index]));
-      held[index] = object;
-      return context->SetArgAddress(arg, &held[index]);
+        held.engine->AddRefScriptObject(object, held.type[index]);
+      held.object[index] = object;
+      return context->SetArgAddress(arg, &held.object[index]);
     }
     case Delivery::Address:
       return context->SetArgAddress(arg, object);
@@ -146,14 +147,12 @@ int ScriptCallPlan::SetObject(asIScriptContext* context, int index, void* object
   }
 }
 
-void ScriptCallPlan::ReleaseHeld(Held& held) const
+void ScriptCallPlan::ReleaseHeld(Held& held)
 {
-  for (int i = 0; i < mCount; ++i)
+  for (int i = 0; i < kMaxArguments; ++i)
   {
-    if (mDelivery[i] != Delivery::HandleByReference || !held[i])
-      continue;
-    asIScriptEngine* engine = mFunction->GetEngine();
-    engine->ReleaseScriptObject(held[i], engine->GetTypeInfoById(mParamTypeId[i]));
-    held[i] = nullptr;
+    if (held.object[i] && held.engine)
+      held.engine->ReleaseScriptObject(held.object[i], held.type[i]);
+    held.object[i] = nullptr;
   }
 }

@@ -39,8 +39,14 @@ public:
   };
 
   // References the engine holds for handles passed by reference, one per
-  // argument, given back after the call.
-  using Held = std::array<void*, kMaxArguments>;
+  // argument, given back after the call (without the plan: the call may
+  // have ended what the plan belongs to).
+  struct Held
+  {
+    std::array<void*, kMaxArguments> object{};
+    std::array<asITypeInfo*, kMaxArguments> type{};
+    asIScriptEngine* engine = nullptr;
+  };
 
   ScriptCallPlan() = default;
   // Compares `function`'s parameters with `passed` (`count` of them).
@@ -58,7 +64,7 @@ public:
   int SetObject(asIScriptContext* context, int index, void* object, Held& held) const;
   // After the call: gives back what `held` holds (the method may have
   // replaced it).
-  void ReleaseHeld(Held& held) const;
+  static void ReleaseHeld(Held& held);
 
   asIScriptFunction* Function() const { return mFunction; }
   int Count() const { return mCount; }

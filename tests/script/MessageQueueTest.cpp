@@ -183,7 +183,7 @@ protected:
     {
       EXPECT_EQ(context->Execute(), asEXECUTION_FINISHED);
     }
-    plan.ReleaseHeld(held);
+    ScriptCallPlan::ReleaseHeld(held);
     return r;
   }
   template <class T>
