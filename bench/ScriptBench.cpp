@@ -129,6 +129,43 @@ void BM_BareScriptCall(benchmark::State& state)
 }
 BENCHMARK(BM_BareScriptCall)->Arg(1000)->Arg(10000)->ComputeStatistics("min", Fastest);
 
+// How a message finds the method it calls on a class of 16 methods, for the
+// names of all of them in turn. Arg 0: the library's look-up by name (how
+// every message found its method before); 1: the class's call plans (how it
+// does now: the method and the verdict on its declaration, made once).
+void BM_MessageMethodLookup(benchmark::State& state)
+{
+  EnterScriptFolder();
+  constexpr int kMethods = 16;
+  static const bool written = [] {
+    std::ofstream out(benchtemp::Folder() / "Assets/Scripts/BenchReceiver.as");
+    out << "int count;\nvoid OnStart() { }\nvoid OnUpdate() { }\nvoid OnEnd() { }\n";
+    for (int i = 0; i < kMethods; ++i)
+      out << "void Message" << i << "() { count++; }\n";
+    return true;
+  }();
+  (void)written;
+  ScriptClassInfo* info = ScriptObjectsPool::GetInstance()->GetScriptClass("BenchReceiver");
+  if (!info || !info->mType)
+  {
+    state.SkipWithError("the receiver does not build");
+    return;
+  }
+  std::vector<std::string> names;
+  for (int i = 0; i < kMethods; ++i)
+    names.push_back("Message" + std::to_string(i));
+  const ScriptCallPlan::Passed passed;
+  const bool plans = state.range(0) == 1;
+  int64_t found = 0;
+  for (auto _ : state)
+    for (const std::string& name : names)
+      found += plans ? info->mCallPlans.Find(info->mType, name, &passed, 0, "BenchReceiver.as") != nullptr
+                     : info->mType->GetMethodByName(name.c_str(), true) != nullptr;
+  benchmark::DoNotOptimize(found);
+  PerCall(state, kMethods);
+}
+BENCHMARK(BM_MessageMethodLookup)->Arg(0)->Arg(1)->ComputeStatistics("min", Fastest);
+
 // A script method summing 1,000,000 integers in one call. Arg 0: built
 // without line cues and executed directly (how scripts ran before); 1: built
 // with line cues (as the engine builds every script now), executed directly;

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <stdexcept>
 
 using namespace AngelScript;
 
@@ -150,12 +149,6 @@ void Convert(const std::uint64_t& from, int fromType, std::uint64_t& to, int toT
   }
 }
 
-[[noreturn]] void Mismatch(asIScriptFunction* function)
-{
-  throw std::runtime_error(std::string("Parameter type does not match input for broadcast message call: ") +
-                           function->GetName());
-}
-
 }  // namespace
 
 bool IsPrimitiveTypeId(asIScriptEngine* engine, int typeId)
@@ -229,30 +222,19 @@ BroadcastArgPack::~BroadcastArgPack()
     owner->ReleaseScriptObject(value, owner->GetTypeInfoById(typeId));
 }
 
-int SetBroadcastArgument(asIScriptContext* context, asIScriptFunction* function, BroadcastArgPack& pack)
+ScriptCallPlan::Passed BroadcastArgPack::Passed() const
 {
-  if (function->GetParamCount() > 1)
-    throw std::runtime_error(std::string("Too many params for broadcast message call: ") + function->GetName());
-  int paramTypeId = asTYPEID_VOID;
-  if (function->GetParamCount() == 1)
-    function->GetParam(0, &paramTypeId);
+  using Kind = ScriptCallPlan::Kind;
+  return {isHandle ? Kind::Handle : (value == &number ? Kind::Number : Kind::Object), typeId};
+}
 
-  if (pack.isHandle)
-  {
-    if (paramTypeId != pack.typeId)
-      Mismatch(function);
-    return context->SetArgObject(0, pack.value);
-  }
-  if (pack.value != &pack.number)
-  {
-    if (function->GetParamCount() == 1 && paramTypeId != pack.typeId)
-      Mismatch(function);
-    return context->SetArgAddress(0, pack.value);
-  }
-  // A number reaches any primitive parameter, converted to its declared type.
-  asIScriptEngine* engine = context->GetEngine();
-  if (function->GetParamCount() == 1 && !IsPrimitiveTypeId(engine, paramTypeId))
-    Mismatch(function);
-  Convert(pack.number, pack.typeId, pack.converted, paramTypeId);
+int SetBroadcastArgument(asIScriptContext* context, const ScriptCallPlan& plan, BroadcastArgPack& pack,
+                         ScriptCallPlan::Held& held)
+{
+  if (plan.Count() != 1 || plan.Refused())
+    return asINVALID_ARG;
+  if (plan.DeliveryOf(0) != ScriptCallPlan::Delivery::Number)
+    return plan.SetObject(context, 0, pack.value, held);
+  Convert(pack.number, pack.typeId, pack.converted, plan.ParamTypeId(0));
   return context->SetArgAddress(0, &pack.converted);
 }

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "script/ScriptCallPlan.h"
+
 namespace AngelScript
 {
 class CScriptAny;
@@ -21,6 +23,8 @@ struct BroadcastArgPack
   // later released through the script engine; null when it holds nothing.
   static BroadcastArgPack* FromAny(AngelScript::asIScriptEngine* engine, const AngelScript::CScriptAny* any);
   ~BroadcastArgPack();
+  // What the pack passes, for the receiver's call plan.
+  ScriptCallPlan::Passed Passed() const;
   BroadcastArgPack(const BroadcastArgPack&) = delete;
   BroadcastArgPack& operator=(const BroadcastArgPack&) = delete;
 
@@ -38,12 +42,12 @@ struct BroadcastArgPack
   AngelScript::asIScriptEngine* owner = nullptr;
 };
 
-// Sets argument 0 of a call prepared on `context` for `function` from the
-// pack. Throws std::runtime_error for a receiver with more than one parameter
-// or of another type; otherwise returns the script engine's result (negative
-// when the argument was refused).
-int SetBroadcastArgument(AngelScript::asIScriptContext* context, AngelScript::asIScriptFunction* function,
-                         BroadcastArgPack& pack);
+// Sets argument 0 of a call prepared on `context` from the pack as `plan`
+// (made for the pack's Passed()) says: a number converted to the parameter's
+// type, an object or handle by address or as a handle. The script engine's
+// result (negative when the argument was refused).
+int SetBroadcastArgument(AngelScript::asIScriptContext* context, const ScriptCallPlan& plan, BroadcastArgPack& pack,
+                         ScriptCallPlan::Held& held);
 
 // True for the script engine's primitive type ids (bool, integers, reals, enums).
 bool IsPrimitiveTypeId(AngelScript::asIScriptEngine* engine, int typeId);

@@ -119,18 +119,22 @@ void CScript::OnMouseEnter(GameObject*) { SendScriptMessage("OnMouseEnter", null
 namespace
 {
 // Calls one collision method of every script that has it, each with a
-// handle to one record the scripts own (they may keep it after the call).
-void DeliverCollision(ScriptList& scripts, const CollisionData& data, asIScriptFunction* ScriptClassInfo::*method)
+// handle to one record the scripts own (they may keep it after the call). A
+// method whose declaration cannot take the record is not called.
+void DeliverCollision(ScriptList& scripts, const CollisionData& data, const char* name,
+                      asIScriptFunction* ScriptClassInfo::*method)
 {
   ScriptCollisionRecord* record = nullptr;
   for (size_t i = 0; i < scripts.size(); ++i)
   {
     Script* script = scripts[i];
-    if (!script->IsActive() || !(script->mClassInfo->*method))
+    const ScriptCallPlan* plan =
+        script->IsActive() ? script->CollisionPlan(name, script->mClassInfo->*method) : nullptr;
+    if (!plan)
       continue;
     if (!record)
       record = ScriptCollisionRecord::Make(data);
-    script->CallCollision(script->mClassInfo->*method, record);
+    script->CallCollision(*plan, record);
   }
   if (record)
     ScriptHandles::Release(record);
@@ -139,12 +143,12 @@ void DeliverCollision(ScriptList& scripts, const CollisionData& data, asIScriptF
 
 void CScript::OnCollisionEnter(CollisionData data)
 {
-  DeliverCollision(scripts, data, &ScriptClassInfo::mOnCollisionEnter);
+  DeliverCollision(scripts, data, "OnCollisionEnter", &ScriptClassInfo::mOnCollisionEnter);
 }
 
 void CScript::OnCollisionExit(CollisionData data)
 {
-  DeliverCollision(scripts, data, &ScriptClassInfo::mOnCollisionExit);
+  DeliverCollision(scripts, data, "OnCollisionExit", &ScriptClassInfo::mOnCollisionExit);
 }
 
 Component* CScript::Clone() { return CloneComponent(*this); }

@@ -3,6 +3,7 @@
 // run in order every update, after the calls queued for the object.
 
 #include "script/AngelScriptFwd.h"
+#include <set>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,8 @@ public:
   asIScriptContext* mContext = nullptr;
   ScriptList scripts;  // owned, in attachment order; the first inside the list
   pvx::iMsgQueue<ScriptFuncCallDataPack> mMessageQueue;
+  // Names of messages refused because the queue was full, each reported once.
+  std::set<std::string> mRefusedMessages;
 
 private:
   friend class boost::serialization::access;

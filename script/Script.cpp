@@ -322,25 +322,47 @@ void Script::CallMethodByName(const std::string& name, void* argumentWord)
 {
   if (!IsActive() || !mClassInfo->mType)
     return;
-  asIScriptFunction* function = mClassInfo->mType->GetMethodByName(name.c_str(), true);
-  if (function)
-    RunCall(function, argumentWord, nullptr);
+  ScriptCallPlan::Passed passed;
+  if (argumentWord)
+    passed = static_cast<BroadcastArgPack*>(argumentWord)->Passed();
+  const ScriptCallPlan* plan =
+      mClassInfo->mCallPlans.Find(mClassInfo->mType, name, &passed, argumentWord ? 1 : 0, scriptName);
+  if (plan && !plan->Refused())
+    RunCall(plan->Function(), argumentWord, nullptr, plan);
 }
 
-void Script::CallCollision(asIScriptFunction* function, CollisionData* data)
+const ScriptCallPlan* Script::CollisionPlan(const char* name, asIScriptFunction* declared)
 {
-  if (IsActive() && function)
-    RunCall(function, nullptr, data);
+  if (!IsActive())
+    return nullptr;
+  static asIScriptEngine* sEngine = nullptr;
+  static int sTypeId = 0;
+  asIScriptEngine* engine = mInstance->GetEngine();
+  if (engine != sEngine)
+  {
+    sEngine = engine;
+    sTypeId = engine->GetTypeIdByDecl("CollisionData@");
+  }
+  const ScriptCallPlan::Passed passed{ScriptCallPlan::Kind::Handle, sTypeId};
+  const ScriptCallPlan* plan = mClassInfo->mCallPlans.Find(mClassInfo->mType, name, &passed, 1, scriptName, declared);
+  return plan && !plan->Refused() ? plan : nullptr;
 }
 
-bool Script::RunCall(asIScriptFunction* function, void* argumentWord, CollisionData* collision)
+void Script::CallCollision(const ScriptCallPlan& plan, CollisionData* data)
+{
+  if (IsActive())
+    RunCall(plan.Function(), nullptr, data, &plan);
+}
+
+bool Script::RunCall(asIScriptFunction* function, void* argumentWord, CollisionData* collision,
+                     const ScriptCallPlan* plan)
 {
   if (!function)
     return true;
   Script* previous = BeginCall();
   const bool registration = !mClassInfo || function == mClassInfo->mSetRegistrations;
   if (argumentWord || collision || registration)
-    RunCallWithArguments(function, argumentWord, collision);
+    RunCallWithArguments(function, argumentWord, collision, plan);
   else
     RunCallWithoutArguments(function);
   return EndCall(previous);
@@ -364,15 +386,17 @@ bool Script::EndCall(Script* previous)
   return true;
 }
 
-void Script::RunCallWithArguments(asIScriptFunction* function, void* argumentWord, CollisionData* collision)
+void Script::RunCallWithArguments(asIScriptFunction* function, void* argumentWord, CollisionData* collision,
+                                  const ScriptCallPlan* plan)
 {
   bool prepared = false;
+  ScriptCallPlan::Held held{};
   try
   {
     GameObject* object = myCScript ? myCScript->gameObject : nullptr;
-    prepared = CallScriptFunction(function, object, this, argumentWord);
+    prepared = CallScriptFunction(function, object, this, argumentWord, plan, held);
     if (prepared && collision)
-      prepared = CheckSetArgResult(GetCallContext()->SetArgObject(0, collision));
+      prepared = plan && CheckSetArgResult(plan->SetObject(GetCallContext(), 0, collision, held));
   }
   catch (const std::exception& e)
   {
@@ -382,6 +406,7 @@ void Script::RunCallWithArguments(asIScriptFunction* function, void* argumentWor
     ExecuteAndRelease(function);
   else
     ReleaseRefusedCallContext();
+  ScriptCallPlan::ReleaseHeld(held);
 }
 
 // What CallScriptFunction and ExecuteAndRelease do for a call without
@@ -498,26 +523,51 @@ bool CheckSetArgResult(int result)
   return true;
 }
 
-bool CallScriptFunction(asIScriptFunction* function, GameObject* gameObject, Script* script, void* argumentWord)
+namespace
 {
-  asIScriptContext* context = script->GetCallContext();
-  if (!PrepareOnInstance(context, function, script))
-    return false;
+// The plan of the registration call: the object and its transform, each as
+// a handle.
+const ScriptCallPlan* RegistrationPlan(asIScriptFunction* function, Script* script)
+{
+  static asIScriptEngine* sEngine = nullptr;
+  static ScriptCallPlan::Passed sPassed[2];
+  asIScriptEngine* engine = function->GetEngine();
+  if (engine != sEngine)
+  {
+    sEngine = engine;
+    sPassed[0] = {ScriptCallPlan::Kind::Handle, engine->GetTypeIdByDecl("GameObject@")};
+    sPassed[1] = {ScriptCallPlan::Kind::Handle, engine->GetTypeIdByDecl("CTransform@")};
+  }
+  if (script->mClassInfo)
+    return script->mClassInfo->mCallPlans.ForFunction(function, sPassed, 2, script->scriptName);
+  return nullptr;
+}
+}  // namespace
+
+bool CallScriptFunction(asIScriptFunction* function, GameObject* gameObject, Script* script, void* argumentWord,
+                        const ScriptCallPlan*& plan, ScriptCallPlan::Held& held)
+{
   // The class's registration method is the one function of that name.
   const bool registration = script->mClassInfo ? function == script->mClassInfo->mSetRegistrations
                                                : std::strcmp(function->GetName(), "___SetRegistrations___") == 0;
   if (registration)
+    plan = RegistrationPlan(function, script);
+  // Only a call whose plan says it can take what is passed is prepared.
+  if ((registration || argumentWord) && (!plan || plan->Refused() || plan->Function() != function))
+    return false;
+  asIScriptContext* context = script->GetCallContext();
+  if (!PrepareOnInstance(context, function, script))
+    return false;
+  if (registration)
   {
     void* transform = gameObject ? static_cast<void*>(gameObject->transform) : nullptr;
-    return CheckSetArgResult(context->SetArgObject(0, gameObject)) &&
-           CheckSetArgResult(context->SetArgObject(1, transform));
+    return CheckSetArgResult(plan->SetObject(context, 0, gameObject, held)) &&
+           CheckSetArgResult(plan->SetObject(context, 1, transform, held));
   }
   if (!argumentWord)
     return true;
-  // Throws for a receiver of another type or with more than one parameter;
-  // a number is converted to the receiver's declared type.
   auto* pack = static_cast<BroadcastArgPack*>(argumentWord);
-  return CheckSetArgResult(SetBroadcastArgument(context, function, *pack));
+  return CheckSetArgResult(SetBroadcastArgument(context, *plan, *pack, held));
 }
 
 int ExecuteScriptContext(Script* script)

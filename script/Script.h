@@ -8,6 +8,7 @@
 #include <string>
 
 #include "script/CacheLineAllocated.h"
+#include "script/ScriptCallPlan.h"
 #include "script/ScriptDefaultVarValue.h"
 
 class CScript;
@@ -53,12 +54,16 @@ public:
     else
       StartAndUpdate();
   }
-  // Runs the class's method of that name, if it has exactly one.
+  // Runs the class's method of that name, if it has exactly one and its
+  // declaration can take the argument (else it is not called: see the plan).
   void CallMethodByName(const std::string& name, void* argumentWord);
   // Runs the prepared call of `function` and hands the context back.
   void ExecuteAndRelease(asIScriptFunction* function);
+  // The plan of a collision method `name` (`declared`: the one found by its
+  // usual declaration, if any); null when the class has none.
+  const ScriptCallPlan* CollisionPlan(const char* name, asIScriptFunction* declared);
   // Runs one collision method with a handle to `data`.
-  void CallCollision(asIScriptFunction* function, CollisionData* data);
+  void CallCollision(const ScriptCallPlan& plan, CollisionData* data);
 
   void SyncGlobalVarDefaults();
   void ApplyGlobalVarDefaults();
@@ -97,7 +102,8 @@ private:
   void StartAndUpdate();
   // Marker, prepare, execute, release. Returns false when the script was
   // deleted by the call (the caller must not touch it any more).
-  inline bool RunCall(asIScriptFunction* function, void* argumentWord, CollisionData* collision);
+  inline bool RunCall(asIScriptFunction* function, void* argumentWord, CollisionData* collision,
+                      const ScriptCallPlan* plan = nullptr);
   // Around every call: the executing-script marker and the count of running
   // calls. EndCall deletes a script removed during the call and then returns
   // false.
@@ -109,7 +115,8 @@ private:
     return previous;
   }
   inline bool EndCall(Script* previous);
-  void RunCallWithArguments(asIScriptFunction* function, void* argumentWord, CollisionData* collision);
+  void RunCallWithArguments(asIScriptFunction* function, void* argumentWord, CollisionData* collision,
+                            const ScriptCallPlan* plan);
   inline void RunCallWithoutArguments(asIScriptFunction* function);
   // After a call that was not prepared: hands the context back unless a
   // running call holds it.
@@ -121,9 +128,12 @@ private:
 };
 
 // Prepares a call of `function` on the script's instance in its context.
-// False when the call must not run (context busy, an argument refused).
-// Broadcast argument mismatches raise std::runtime_error.
-bool CallScriptFunction(asIScriptFunction* function, GameObject* gameObject, Script* script, void* argumentWord);
+// False when the call must not run (context busy, an argument refused). An
+// argument word (a BroadcastArgPack) is set as `plan` says; the registration
+// call finds its own plan and returns it in `plan`. Handles passed by
+// reference are held in `held` until ScriptCallPlan::ReleaseHeld.
+bool CallScriptFunction(asIScriptFunction* function, GameObject* gameObject, Script* script, void* argumentWord,
+                        const ScriptCallPlan*& plan, ScriptCallPlan::Held& held);
 // False (with its log line) for a refused argument.
 bool CheckSetArgResult(int result);
 // Executes the script's prepared context; script exceptions are logged.

@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 
+#include "script/ScriptCallPlans.h"
 #include "script/ScriptGlobalVar.h"
 
 struct ScriptClassInfo
@@ -25,4 +26,6 @@ struct ScriptClassInfo
   std::list<ScriptGlobalVar> mVariables;  // in the class's property order
   // Members whose saved value cannot be applied, reported once each.
   std::set<std::string> mReportedMembers;
+  // How the engine's calls reach the class's methods, decided once each.
+  ScriptCallPlans mCallPlans;
 };

@@ -11,6 +11,7 @@
 #include "objects/GameObject.h"
 #include "script/BroadcastArgPack.h"
 #include "script/CScript.h"
+#include "script/Script.h"
 #include "script/ScriptHeader.h"
 
 bool IsLiveObject(const GameObject* object)
@@ -20,6 +21,20 @@ bool IsLiveObject(const GameObject* object)
     return false;
   return !object->isManaged || object->m_alive;
 }
+
+namespace
+{
+[[gnu::cold, gnu::noinline]] void ReportFullQueue(CScript* receiver, GameObject* target, const std::string& name)
+{
+  if (receiver->mRefusedMessages.size() >= kMaxReportedRefusals || !receiver->mRefusedMessages.insert(name).second)
+    return;
+  std::string scripts;
+  for (const Script* script : receiver->scripts)
+    scripts += (scripts.empty() ? "" : ", ") + script->scriptName;
+  Log(3, "Message " + name + " to " + target->GetName() + " (" + scripts +
+             ") refused: " + std::to_string(kMaxWaitingMessages) + " messages are already waiting for it");
+}
+}  // namespace
 
 void PostScriptMessage(ScriptMessageQueue& queue, GameObject* target, const std::string& functionName,
                        BroadcastArgPack* argument)
@@ -36,6 +51,12 @@ void PostScriptMessage(ScriptMessageQueue& queue, GameObject* target, const std:
     LogMissingComponent("CScript");
     delete argument;
     throw std::runtime_error("Message broadcast from an object with no CScript");
+  }
+  if (queue.Size() >= kMaxWaitingMessages) [[unlikely]]
+  {
+    ReportFullQueue(found, target, functionName);
+    delete argument;
+    return;
   }
   queue.Push({found, {functionName, argument}});
 }

@@ -3,6 +3,7 @@
 // carries at most one argument; it waits in the target's script component
 // queue and is delivered when that component next updates.
 
+#include <cstddef>
 #include <string>
 
 #include "script/ScriptFuncCallDataPack.h"
@@ -18,10 +19,20 @@ struct BroadcastArgPack;
 
 using ScriptMessageQueue = pvx::iMsgQueue<ScriptFuncCallDataPack>;
 
+// Messages that may wait in one script component's queue. Far above what a
+// game sends (a full particle emitter posts 5000 a frame, and an object may
+// carry a few), far below what messages that post messages reach when they
+// multiply: a post past it is refused, what waits already is kept.
+inline constexpr std::size_t kMaxWaitingMessages = 16384;
+// Refused message names reported per component, each once; past this many
+// the component's further refusals are not reported.
+inline constexpr std::size_t kMaxReportedRefusals = 32;
+
 // Queues one call for the target's script component on `queue` (callers pass
 // that component's own queue). A null target is logged and nothing queued; a
-// target without script component throws std::runtime_error. The argument
-// belongs to the message: a post that queues nothing frees it.
+// target without script component throws std::runtime_error; a full queue
+// (kMaxWaitingMessages) refuses the post with one line per message name. The
+// argument belongs to the message: a post that queues nothing frees it.
 void PostScriptMessage(ScriptMessageQueue& queue, GameObject* target, const std::string& functionName,
                        BroadcastArgPack* argument);
 

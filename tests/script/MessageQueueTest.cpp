@@ -166,17 +166,24 @@ protected:
     any->AddRef();
     return any;
   }
-  // Delivers the pack to `receiver` as a script component would; the
-  // argument-setting result.
+  // Delivers the pack to `receiver` as a script component would: the
+  // argument-setting result, or asNOT_SUPPORTED when the receiver's plan
+  // refuses the pack (then nothing runs).
   int Deliver(BroadcastArgPack& pack, const char* receiver)
   {
     asIScriptFunction* f = module->GetFunctionByName(receiver);
+    const ScriptCallPlan::Passed passed = pack.Passed();
+    const ScriptCallPlan plan(f, &passed, 1);
+    if (plan.Refused())
+      return asNOT_SUPPORTED;
     context->Prepare(f);
-    int r = SetBroadcastArgument(context, f, pack);
+    ScriptCallPlan::Held held{};
+    int r = SetBroadcastArgument(context, plan, pack, held);
     if (r >= 0)
     {
       EXPECT_EQ(context->Execute(), asEXECUTION_FINISHED);
     }
+    ScriptCallPlan::ReleaseHeld(held);
     return r;
   }
   template <class T>
@@ -212,11 +219,11 @@ TEST_F(ArgPackTest, NumbersAreConvertedToTheReceiversType)
   EXPECT_EQ(Global<double>("gotDouble"), 2.75);
   EXPECT_GE(Deliver(*fromReal, "IntRef"), 0);
   EXPECT_EQ(Global<int>("gotInt"), 2);
-  // A plain value parameter refuses an address, as before.
-  EXPECT_EQ(Deliver(*fromInt, "IntPlain"), asINVALID_TYPE);
+  // A plain value parameter is refused, as before.
+  EXPECT_EQ(Deliver(*fromInt, "IntPlain"), asNOT_SUPPORTED);
   // Not a number parameter: refused before any byte is read.
-  EXPECT_THROW(Deliver(*fromInt, "BoxRef"), std::runtime_error);
-  EXPECT_THROW(Deliver(*fromInt, "TwoParams"), std::runtime_error);
+  EXPECT_EQ(Deliver(*fromInt, "BoxRef"), asNOT_SUPPORTED);
+  EXPECT_EQ(Deliver(*fromInt, "TwoParams"), asNOT_SUPPORTED);
 
   delete fromInt;
   delete fromReal;
@@ -234,7 +241,7 @@ TEST_F(ArgPackTest, ValuesAreCopiedThroughTheEngineAndReleasedWithThePack)
   any->Release();
   EXPECT_GE(Deliver(*pack, "BoxRef"), 0);
   EXPECT_EQ(Global<int>("gotBox"), 9);
-  EXPECT_THROW(Deliver(*pack, "IntRef"), std::runtime_error);  // another type: never reinterpreted
+  EXPECT_EQ(Deliver(*pack, "IntRef"), asNOT_SUPPORTED);  // another type: never reinterpreted
   delete pack;
   EXPECT_EQ(gLiveBoxes, before);  // destroyed through the engine
 }
@@ -247,7 +254,7 @@ TEST_F(ArgPackTest, HandlesTravelAsObjectsOfTheirOwnType)
   ASSERT_NE(pack, nullptr);
   EXPECT_TRUE(pack->isHandle);
   EXPECT_GE(Deliver(*pack, "ThingHandle"), 0);
-  EXPECT_THROW(Deliver(*pack, "BoxRef"), std::runtime_error);
+  EXPECT_EQ(Deliver(*pack, "BoxRef"), asNOT_SUPPORTED);
   delete pack;  // the pack's own reference goes; the script still holds one
   auto* thing =
       *static_cast<asIScriptObject**>(module->GetAddressOfGlobalVar(module->GetGlobalVarIndexByName("gotThing")));

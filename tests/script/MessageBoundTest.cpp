@@ -1,0 +1,70 @@
+// A script component's queue holds a bounded number of waiting messages: a
+// post past the bound is refused with one line naming the receiver and the
+// message, what already waits is delivered, and messages that post messages
+// keep the queue (and the memory) flat instead of doubling every frame.
+#include "HeapInUse.h"
+#include "ScriptTestSupport.h"
+#include "script/ScriptExtensions.h"
+#include "script/ScriptMessages.h"
+
+namespace
+{
+
+using MessageBoundTest = ScriptLevelTest;
+
+TEST_F(MessageBoundTest, APostToAFullQueueIsRefusedAndWhatWaitsIsKept)
+{
+  WriteScript("BoundCounter.as",
+              "int pings; int pongs;\nvoid OnStart() { }\nvoid OnUpdate() { }\nvoid OnEnd() { }\n"
+              "void Ping() { ++pings; }\nvoid Pong() { ++pongs; }\n");
+  GameObject* object = MakeWithScript(state, "Counter", "BoundCounter");
+  auto* component = static_cast<CScript*>(object->GetComponentByName("CScript"));
+  object->Update();  // arms the queue
+  for (std::size_t i = 0; i < kMaxWaitingMessages; ++i)
+    ScriptExtensions::BroadcastMessage(object, "Ping");
+  EXPECT_EQ(component->mMessageQueue.Size(), kMaxWaitingMessages);
+  ResetLogForTests();
+  for (int i = 0; i < 3; ++i)
+    ScriptExtensions::BroadcastMessage(object, "Pong");
+  BroadcastToAll("Pong");
+  EXPECT_EQ(component->mMessageQueue.Size(), kMaxWaitingMessages);
+  EXPECT_EQ(CountContaining("refused"), 1);
+  EXPECT_EQ(CountContaining("Message Pong to Counter (BoundCounter.as) refused: " +
+                            std::to_string(kMaxWaitingMessages) + " messages are already waiting for it"),
+            1);
+
+  object->Update();
+  EXPECT_EQ(*static_cast<int*>(Member(component->scripts[0], "pings")), static_cast<int>(kMaxWaitingMessages));
+  EXPECT_EQ(*static_cast<int*>(Member(component->scripts[0], "pongs")), 0);
+  EXPECT_TRUE(component->mMessageQueue.Empty());
+  ScriptExtensions::BroadcastMessage(object, "Pong");  // room again
+  object->Update();
+  EXPECT_EQ(*static_cast<int*>(Member(component->scripts[0], "pongs")), 1);
+}
+
+TEST_F(MessageBoundTest, MessagesThatPostTwoMessagesStayFlat)
+{
+  WriteScript("Doubler.as",
+              "void OnStart() { BroadcastMessage(gameObject, 'Echo'); }\n"
+              "void OnUpdate() { }\nvoid OnEnd() { }\n"
+              "void Echo() { BroadcastMessage(gameObject, 'Echo'); "
+              "BroadcastMessage(gameObject, 'Echo'); }\n");
+  GameObject* object = MakeWithScript(state, "Doubler", "Doubler");
+  auto* component = static_cast<CScript*>(object->GetComponentByName("CScript"));
+  // Doubling from one, the bound is reached within twenty updates.
+  for (int update = 0; update < 20; ++update)
+    object->Update();
+  EXPECT_EQ(component->mMessageQueue.Size(), kMaxWaitingMessages);
+  const double heap = HeapInUse();
+  for (int update = 0; update < 10; ++update)
+  {
+    object->Update();
+    EXPECT_EQ(component->mMessageQueue.Size(), kMaxWaitingMessages);
+  }
+  // A frame's deliveries keep nothing: well under one waiting message's
+  // share per update of what doubling would add.
+  EXPECT_LT(HeapInUse() - heap, 256.0 * 1024);
+  EXPECT_EQ(CountContaining("Message Echo to Doubler (Doubler.as) refused"), 1);
+}
+
+}  // namespace
