@@ -6,6 +6,25 @@
 #include "core/Config.h"
 #include "core/Log.h"
 
+// Log lines holding `text`.
+inline int CountLogLines(const std::string& text)
+{
+  int count = 0;
+  for (const LogRecord& record : GetLogHistory())
+    count += record.line.find(text) != std::string::npos;
+  return count;
+}
+
+// Log lines whose message ends with `text`.
+inline int CountLogLinesEndingWith(const std::string& text)
+{
+  int count = 0;
+  for (const LogRecord& record : GetLogHistory())
+    count += record.line.size() >= text.size() &&
+             record.line.compare(record.line.size() - text.size(), text.size(), text) == 0;
+  return count;
+}
+
 class LogCapture
 {
 public:
@@ -19,13 +38,7 @@ public:
   LogCapture& operator=(const LogCapture&) = delete;
 
   // Lines holding `text`.
-  int Count(const std::string& text) const
-  {
-    int count = 0;
-    for (const LogRecord& record : GetLogHistory())
-      count += record.line.find(text) != std::string::npos;
-    return count;
-  }
+  int Count(const std::string& text) const { return CountLogLines(text); }
   // Every line, one per row, for failure messages.
   std::string All() const
   {

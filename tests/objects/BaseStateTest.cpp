@@ -52,7 +52,7 @@ TEST_F(BaseStateTest, QueuedComponentMissingFromTheTableIsWarnedAndStillFreed)
   int freedBefore = *ProbeComponent::freedCounter();
   state->QueueComponentRemoval(probe);
   state->RemoveFromPropertyTable();
-  EXPECT_EQ(CountLogged("WARNING: Component: [ProbeComponent, a] not found in property table"), 1);
+  EXPECT_EQ(CountLogLinesEndingWith("WARNING: Component: [ProbeComponent, a] not found in property table"), 1);
   EXPECT_EQ(*ProbeComponent::freedCounter(), freedBefore + 1);
   EXPECT_TRUE(state->mComponentRemovalQueue.empty());
 }
@@ -101,9 +101,9 @@ TEST_F(BaseStateTest, ObjectByNameSearchesTheTopStatesManagedObjects)
   new GameObject("loose", state, false);
   state->Update();
   EXPECT_EQ(ObjectHelper::GetGameObjectByName("loose", true), nullptr);
-  EXPECT_EQ(CountLogged("Object not found: loose"), 1);
+  EXPECT_EQ(CountLogLinesEndingWith("Object not found: loose"), 1);
   EXPECT_EQ(ObjectHelper::GetGameObjectByName("nobody", false), nullptr);
-  EXPECT_EQ(CountLogged("Object not found: nobody"), 0);
+  EXPECT_EQ(CountLogLinesEndingWith("Object not found: nobody"), 0);
 }
 
 TEST_F(BaseStateTest, DrawRebuildsEveryTransform)

@@ -31,7 +31,7 @@ TEST_F(ComponentRegistryTest, FullTableLogsOnceAndKeepsItsEntries)
     RegisterComponentType("C" + std::to_string(i), &MakeProbe);
   RegisterComponentType("OneTooMany", &MakeProbe);
   EXPECT_EQ(ComponentRegistry::count, 256);
-  EXPECT_EQ(CountLogged("Too many components, go complain to Trebin"), 1);
+  EXPECT_EQ(CountLogLinesEndingWith("Too many components, go complain to Trebin"), 1);
   EXPECT_EQ(ComponentRegistry::Create("OneTooMany"), nullptr);
   auto names = ComponentRegistry::GetNames();
   ASSERT_EQ(names.size(), 256u);

@@ -49,7 +49,7 @@ TEST_F(GameObjectTest, LookUpAddRequireAndRemoveByClassName)
   GameObject* obj = Make("obj");
   EXPECT_FALSE(obj->HasComponentByName("ProbeComponent"));
   EXPECT_EQ(obj->GetComponentByName("ProbeComponent"), nullptr);
-  EXPECT_EQ(CountLogged("Could not find component to get"), 1);
+  EXPECT_EQ(CountLogLinesEndingWith("Could not find component to get"), 1);
 
   auto* probe = static_cast<ProbeComponent*>(obj->AddComponentByName("ProbeComponent"));
   ASSERT_NE(probe, nullptr);
@@ -76,14 +76,14 @@ TEST_F(GameObjectTest, LookUpAddRequireAndRemoveByClassName)
   for (auto& r : rejected)
   {
     EXPECT_EQ(obj->AddComponentByName(r.name), nullptr) << r.name;
-    EXPECT_EQ(CountLogged(r.rejection), 1) << r.name;
+    EXPECT_EQ(CountLogLinesEndingWith(r.rejection), 1) << r.name;
   }
   EXPECT_EQ(obj->AddComponentByName("NoSuchClass"), nullptr);
   EXPECT_EQ(obj->AddComponentByName("probecomponent"), nullptr);  // case matters
   EXPECT_EQ(obj->RequireComponentByName("NoSuchClass"), nullptr);
   EXPECT_EQ(obj->mComponents.size(), 3u);
-  EXPECT_EQ(CountLogged("Unknown component class NoSuchClass - nothing added"), 2);
-  EXPECT_EQ(CountLogged("Unknown component class probecomponent - nothing added"), 1);
+  EXPECT_EQ(CountLogLinesEndingWith("Unknown component class NoSuchClass - nothing added"), 2);
+  EXPECT_EQ(CountLogLinesEndingWith("Unknown component class probecomponent - nothing added"), 1);
 
   obj->RemoveComponent(probe);
   EXPECT_FALSE(obj->HasComponentByName("ProbeComponent"));
@@ -171,9 +171,9 @@ TEST_F(GameObjectTest, DestroyMarksAndTheFlushAtTheEndOfUpdateDeletes)
   EXPECT_EQ(probes.size(), 1u);  // only keep's transform
 
   Destroy(doomed);  // released storage
-  EXPECT_EQ(CountLogged("ERROR: Freed or Invalid Game Object attempted to be deleted"), 1);
+  EXPECT_EQ(CountLogLinesEndingWith("ERROR: Freed or Invalid Game Object attempted to be deleted"), 1);
   Destroy(nullptr);
-  EXPECT_EQ(CountLogged("Game object to destroy not found"), 1);
+  EXPECT_EQ(CountLogLinesEndingWith("Game object to destroy not found"), 1);
 }
 
 // A pointer kept past its object's release, once the slot holds a newer
@@ -191,7 +191,7 @@ TEST_F(GameObjectTest, StalePointerWithItsReuseCountLeavesTheNewerObjectAlone)
   ASSERT_EQ(second->m_reuseCount, firstReuse + 1);
   Destroy(first, firstReuse);
   EXPECT_FALSE(second->mMarkedForDestroy);
-  EXPECT_EQ(CountLogged("ERROR: Freed or Invalid Game Object attempted to be deleted"), 1);
+  EXPECT_EQ(CountLogLinesEndingWith("ERROR: Freed or Invalid Game Object attempted to be deleted"), 1);
   state->Update();
   EXPECT_TRUE(state->mManagedObjects.IsLive(second));
 
@@ -219,7 +219,8 @@ TEST_F(GameObjectTest, TypedAddOfAClassAlreadyPresentKeepsNothing)
   EXPECT_EQ(obj->AddComponent<CountedProbe>(), nullptr);
   EXPECT_EQ(CountedProbe::live, before + 1);  // the rejected one is gone, not leaked
   EXPECT_EQ(obj->GetComponent<CountedProbe>(), first);
-  EXPECT_EQ(CountLogged("GameObject rejects new component CountedProbe - No Duplicate Components Allowed"), 1);
+  EXPECT_EQ(CountLogLinesEndingWith("GameObject rejects new component CountedProbe - No Duplicate Components Allowed"),
+            1);
 }
 
 TEST_F(GameObjectTest, ObjectDestroyedByItsOwnComponentDuringUpdateGoesAtTheEndOfThatUpdate)
@@ -241,7 +242,7 @@ TEST_F(GameObjectTest, UnmanagedObjectsJoinNextUpdateAndAreDeletedByTheFlush)
   EXPECT_EQ(probe->updates, 1);
 
   state->RemoveUnmanagedObject(Make("managed"));
-  EXPECT_EQ(CountLogged("ERROR: No explicit removal of managed objects!"), 1);
+  EXPECT_EQ(CountLogLinesEndingWith("ERROR: No explicit removal of managed objects!"), 1);
 
   int freedBefore = *ProbeComponent::freedCounter();
   Destroy(loose);
@@ -309,7 +310,7 @@ TEST_F(GameObjectTest, DeletingALiveObjectDirectlyLogsAndTakesItsComponentsAlong
   obj->AddComponentByName("ProbeComponent");
   int freedBefore = *ProbeComponent::freedCounter();
   delete obj;  // not through the table: logged, never thrown
-  EXPECT_EQ(CountLogged("Cannot explicitly destroy ISlottable"), 1);
+  EXPECT_EQ(CountLogLinesEndingWith("Cannot explicitly destroy ISlottable"), 1);
   EXPECT_EQ(*ProbeComponent::freedCounter(), freedBefore + 1);
   EXPECT_EQ(state->mManagedObjects.Count(), 1u);
   std::vector<Component*> listed;

@@ -75,7 +75,7 @@ TEST_F(ObjectFactoryTest, InstantiateWithoutSuchAPrefabGivesABareNamedObject)
   EXPECT_EQ(a->mComponents.size(), 1u);  // only its transform
   EXPECT_TRUE(state->mManagedObjects.IsLive(a));
   // Without the prefab registry's place to say, the line names the prefab.
-  EXPECT_EQ(CountLogged("Could not find Prefab to Instantiate: \"Ghost\""), 1);
+  EXPECT_EQ(CountLogLinesEndingWith("Could not find Prefab to Instantiate: \"Ghost\""), 1);
   GameObject* b = factory->Instantiate("Ghost");
   EXPECT_NE(a->GetID(), b->GetID());
 }

@@ -12,16 +12,7 @@
 #include "objects/Component.h"
 #include "objects/GSM.h"
 #include "objects/GameObject.h"
-
-// Counts log lines whose message ends with `text`.
-inline int CountLogged(const std::string& text)
-{
-  int n = 0;
-  for (const LogRecord& r : GetLogHistory())
-    if (r.line.size() >= text.size() && r.line.compare(r.line.size() - text.size(), text.size(), text) == 0)
-      ++n;
-  return n;
-}
+#include "LogCapture.h"
 
 // A component that records what is called on it.
 class ProbeComponent : public Component

@@ -13,6 +13,7 @@
 #include "core/Config.h"
 #include "core/Log.h"
 #include "persistence/XmlArchive.h"
+#include "LogCapture.h"
 
 template <class T>
 std::string WriteXml(const char* name, const T& value)
@@ -41,16 +42,6 @@ inline std::string Edit(std::string text, const std::string& from, const std::st
   if (at != std::string::npos)
     text.replace(at, from.size(), to);
   return text;
-}
-
-// Log lines (time stamps stripped) that end with `text`.
-inline int CountLoggedLines(const std::string& text)
-{
-  int n = 0;
-  for (const LogRecord& r : GetLogHistory())
-    if (r.line.size() >= text.size() && r.line.compare(r.line.size() - text.size(), text.size(), text) == 0)
-      ++n;
-  return n;
 }
 
 class ArchiveTest : public ::testing::Test

@@ -290,7 +290,7 @@ TEST_F(ComponentTableTest, AddingUnderAnotherClassNameIsRefused)
   GameObject* g = level->mManagedObjects.Create(level, true, "Holder");
   auto* mesh = new CMeshRenderer();
   EXPECT_EQ(g->AddComponent(mesh, false, "CPhysics"), nullptr);
-  EXPECT_EQ(CountLoggedLines("GameObject Holder rejects a CMeshRenderer filed as CPhysics"), 1);
+  EXPECT_EQ(CountLogLinesEndingWith("GameObject Holder rejects a CMeshRenderer filed as CPhysics"), 1);
   EXPECT_EQ(g->mComponentLookupTable.count("CPhysics"), 0u);
   delete mesh;
 }
@@ -333,7 +333,7 @@ TEST_F(ComponentTableTest, AFontRendererIsNeverTakenForAMeshRenderer)
   EXPECT_EQ(g->GetComponent<CFontRenderer>(), font);
   g->mComponentLookupTable["CMeshRenderer"] = font;
   EXPECT_EQ(g->GetComponent<CMeshRenderer>(), nullptr);
-  EXPECT_EQ(CountLoggedLines("GameObject has no component of type CMeshRenderer"), 1);
+  EXPECT_EQ(CountLogLinesEndingWith("GameObject has no component of type CMeshRenderer"), 1);
   g->mComponentLookupTable.erase("CMeshRenderer");
 }
 
@@ -350,8 +350,8 @@ TEST_F(ComponentTableTest, ALevelListsAComponentOnlyUnderItsOwnClass)
   level->AddToPropertyTable("CMeshRenderer", font);
   level->AddToPropertyTable("CCamera", body);
   level->AddToPropertyTable("CPhysics", nullptr);
-  EXPECT_EQ(CountLoggedLines("is not listed as CMeshRenderer"), 1);
-  EXPECT_EQ(CountLoggedLines("is not listed as CCamera"), 1);
+  EXPECT_EQ(CountLogLinesEndingWith("is not listed as CMeshRenderer"), 1);
+  EXPECT_EQ(CountLogLinesEndingWith("is not listed as CCamera"), 1);
   std::vector<Component*> listed;
   EXPECT_FALSE(level->GetComponentsOfType("CMeshRenderer", listed) && !listed.empty());
   EXPECT_FALSE(level->GetComponentsOfType("CCamera", listed) && !listed.empty());

@@ -109,7 +109,7 @@ TEST_F(DeepNestingTest, MapNestedTooDeeplyIsRefusedWithItsName)
   ASSERT_EQ(Depth(), 1u);
   EXPECT_EQ(Top()->name, "");
   EXPECT_EQ(Top()->mManagedObjects.Count(), 0u);
-  EXPECT_EQ(CountLoggedLines("ERROR occurred during loading: " + path + kReadRefused), 1);
+  EXPECT_EQ(CountLogLinesEndingWith("ERROR occurred during loading: " + path + kReadRefused), 1);
 }
 
 // A chain one link past what the reader takes, and one of 10,000 links whose
@@ -137,7 +137,7 @@ TEST_F(DeepNestingTest, WritersRefuseWhatTheReaderWouldRefuseAndKeepTheOldFile)
     if (c.prefab)
     {
       ChainPrefab("Head", c.links, [](GameObject* head) { return Prefab(head).GetPath(); });
-      EXPECT_EQ(CountLoggedLines("ERROR occurred during prefab creation: " + path + kWriteRefused), 1);
+      EXPECT_EQ(CountLogLinesEndingWith("ERROR occurred during prefab creation: " + path + kWriteRefused), 1);
     }
     else
     {
@@ -274,7 +274,7 @@ TEST_F(DeepNestingTest, FuzzSeedsAreRefusedWithTheirNames)
   const std::string map = (corpus / "map" / "nested_too_deep.xml").string();
   PushNamed("previous");
   EXPECT_FALSE(StateSerializer().LoadState(true, map));
-  EXPECT_EQ(CountLoggedLines("ERROR occurred during loading: " + map + kReadRefused), 1);
+  EXPECT_EQ(CountLogLinesEndingWith("ERROR occurred during loading: " + map + kReadRefused), 1);
   ASSERT_EQ(Depth(), 1u);
   Prefab prefab;
   prefab.mPath = (corpus / "prefab" / "nested_too_deep.prefab").string();

@@ -126,7 +126,7 @@ TEST_F(MapCommandTest, UnloadKeepsTheLastState)
   PushNamed("only");
   Bindor::UnloadMap();
   EXPECT_EQ(Waiting(), 0u);
-  EXPECT_EQ(CountLoggedLines("Could not unload map - cannot remove only state"), 1);
+  EXPECT_EQ(CountLogLinesEndingWith("Could not unload map - cannot remove only state"), 1);
   Pump();
   EXPECT_EQ(Depth(), 1u);
 }
@@ -138,8 +138,8 @@ TEST_F(MapCommandTest, ReloadMapReloadsTheTopFileAsTheOnlyMap)
   auto* probe = static_cast<ArchiveProbe*>(Objects(Top()).at(0)->mComponentLookupTable.at("ArchiveProbe"));
   probe->value = 1000;  // changed in play; the reload forgets it
   Bindor::ReloadMap();
-  EXPECT_EQ(CountLoggedLines("Reloading map and removing other maps...."), 1);
-  EXPECT_EQ(CountLoggedLines("...Done reloading."), 1);  // logged when posted
+  EXPECT_EQ(CountLogLinesEndingWith("Reloading map and removing other maps...."), 1);
+  EXPECT_EQ(CountLogLinesEndingWith("...Done reloading."), 1);  // logged when posted
   EXPECT_EQ(Depth(), 2u);
   Pump();
   ASSERT_EQ(Depth(), 1u);
@@ -151,15 +151,15 @@ TEST_F(MapCommandTest, ReloadMapReloadsTheTopFileAsTheOnlyMap)
 TEST_F(MapCommandTest, ReloadRefusals)
 {
   Bindor::ReloadMap();  // empty stack
-  EXPECT_EQ(CountLoggedLines("Could not ReloadMap because there is no active map"), 1);
+  EXPECT_EQ(CountLogLinesEndingWith("Could not ReloadMap because there is no active map"), 1);
   PushNamed("");
   Bindor::ReloadMap();
-  EXPECT_EQ(CountLoggedLines("Could not ReloadMap, no string name set (was this map not loaded from file?)"), 1);
+  EXPECT_EQ(CountLogLinesEndingWith("Could not ReloadMap, no string name set (was this map not loaded from file?)"), 1);
   Bindor::ReloadPreviousMap();
-  EXPECT_EQ(CountLoggedLines("no previous map or there are no maps at all."), 1);
+  EXPECT_EQ(CountLogLinesEndingWith("no previous map or there are no maps at all."), 1);
   PushNamed(mapB);
   Bindor::ReloadPreviousMap();  // the lower state has no name
-  EXPECT_EQ(CountLoggedLines("Could not ReloadMap, no string name set (was this map not loaded from file?)"), 2);
+  EXPECT_EQ(CountLogLinesEndingWith("Could not ReloadMap, no string name set (was this map not loaded from file?)"), 2);
   EXPECT_EQ(Waiting(), 0u);
   EXPECT_EQ(Depth(), 2u);
 }
@@ -233,9 +233,9 @@ TEST_F(MapCommandTest, ACommandIssuedDuringAMapChangeWaitsForTheNextPump)
     Pump();
     EXPECT_EQ(Top()->name, c.loadsA ? mapA : "lower");
     EXPECT_EQ(Waiting(), 1u + Bindor::kBarrierRecords);
-    EXPECT_EQ(
-        CountLoggedLines("LoadMapDontUnload " + mapB + " waits for the next frame: a map is being loaded or unloaded"),
-        1);
+    EXPECT_EQ(CountLogLinesEndingWith("LoadMapDontUnload " + mapB +
+                                      " waits for the next frame: a map is being loaded or unloaded"),
+              1);
     Pump();
     EXPECT_EQ(Top()->name, mapB);
     EXPECT_EQ(Depth(), c.finalDepth);
@@ -324,11 +324,11 @@ TEST_F(MapCommandTest, AnUnloadWhoseLevelWentMeanwhileSaysSo)
   Pump();
   ASSERT_EQ(Depth(), 1u);
   EXPECT_EQ(Top()->name, mapA);
-  EXPECT_EQ(CountLoggedLines("UnloadMap waits for the next frame: a map is being loaded or unloaded"), 1);
+  EXPECT_EQ(CountLogLinesEndingWith("UnloadMap waits for the next frame: a map is being loaded or unloaded"), 1);
   // The level is gone: the line says so, not that the new level is the only
   // one (which would mean the command took the new level for its own).
-  EXPECT_EQ(CountLoggedLines("UnloadMap: the level it was called in is already unloaded"), 1);
-  EXPECT_EQ(CountLoggedLines("Could not unload map - cannot remove only state"), 0);
+  EXPECT_EQ(CountLogLinesEndingWith("UnloadMap: the level it was called in is already unloaded"), 1);
+  EXPECT_EQ(CountLogLinesEndingWith("Could not unload map - cannot remove only state"), 0);
 }
 
 // An UnloadMap names the level it was called in, not the storage it was in:
@@ -353,7 +353,7 @@ TEST_F(MapCommandTest, AnUnloadNeverTakesALevelMadeSinceInTheSameStorage)
   for (BaseState* s : GSM::GetInstance()->mStates)
     names.push_back(s->name);
   EXPECT_EQ(names, (std::vector<std::string>{"lower", "newcomer"}));
-  EXPECT_EQ(CountLoggedLines("UnloadMap: the level it was called in is already unloaded"), 1);
+  EXPECT_EQ(CountLogLinesEndingWith("UnloadMap: the level it was called in is already unloaded"), 1);
   EXPECT_EQ(Waiting(), 0u);
 }
 
@@ -371,9 +371,10 @@ TEST_F(MapCommandTest, StackingPastTheLimitIsRefused)
   Pump();
   EXPECT_EQ(Depth(), Bindor::kMaxStackedMaps);
   EXPECT_EQ(Waiting(), 0u);
-  EXPECT_EQ(CountLoggedLines("LoadMapDontUnload " + mapA + " refused: " + std::to_string(Bindor::kMaxStackedMaps) +
-                             " maps are stacked already, the most a game may stack"),
-            1);
+  EXPECT_EQ(
+      CountLogLinesEndingWith("LoadMapDontUnload " + mapA + " refused: " + std::to_string(Bindor::kMaxStackedMaps) +
+                              " maps are stacked already, the most a game may stack"),
+      1);
   Bindor::LoadMap(mapB);  // replacing the top is no stacking
   Pump();
   EXPECT_EQ(Depth(), Bindor::kMaxStackedMaps);
@@ -401,8 +402,9 @@ TEST_F(MapCommandTest, AMapNameHoldingANulIsRefused)
     SCOPED_TRACE(c.command);
     c.issue(name);
     EXPECT_EQ(Waiting(), 0u);
-    EXPECT_EQ(CountLoggedLines("Refused map name \"" + shown + "\" in " + c.command + ": a map name cannot hold NUL"),
-              1);
+    EXPECT_EQ(
+        CountLogLinesEndingWith("Refused map name \"" + shown + "\" in " + c.command + ": a map name cannot hold NUL"),
+        1);
   }
   Pump();
   EXPECT_EQ(Top(), start);

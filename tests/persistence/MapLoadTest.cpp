@@ -55,8 +55,8 @@ TEST_F(MapLoadTest, LoadedStateIsOnTopConnectedAndStarted)
   EXPECT_EQ(names.size(), 3u);
   EXPECT_EQ(s->mPropertyTable["ArchiveProbe"].size(), 3u);
   EXPECT_EQ(s->mPropertyTable["CTransform"].size(), 3u);
-  EXPECT_EQ(CountLoggedLines("Loading new state from " + path + " ..."), 1);
-  EXPECT_EQ(CountLoggedLines("\t...New state added"), 1);
+  EXPECT_EQ(CountLogLinesEndingWith("Loading new state from " + path + " ..."), 1);
+  EXPECT_EQ(CountLogLinesEndingWith("\t...New state added"), 1);
 }
 
 TEST_F(MapLoadTest, LoadWithoutUnloadKeepsThePreviousStateBelow)
@@ -78,7 +78,7 @@ TEST_F(MapLoadTest, MissingFileChangesNothing)
     ASSERT_EQ(Depth(), 1u);
     EXPECT_EQ(Top(), old);
   }
-  EXPECT_EQ(CountLoggedLines("/nothing.xml not found, did not load"), 2);
+  EXPECT_EQ(CountLogLinesEndingWith("/nothing.xml not found, did not load"), 2);
 }
 
 TEST_F(MapLoadTest, DirectoryOrEmptyNameFailsToOpenAndPushesABlankState)
@@ -90,7 +90,7 @@ TEST_F(MapLoadTest, DirectoryOrEmptyNameFailsToOpenAndPushesABlankState)
     ASSERT_EQ(Depth(), 1u);
     EXPECT_EQ(Top()->name, "");
     EXPECT_EQ(Top()->mManagedObjects.Count(), 0u);
-    EXPECT_EQ(CountLoggedLines("ERROR: Problem loading " + name + "\nBlank state pushed"), 1);
+    EXPECT_EQ(CountLogLinesEndingWith("ERROR: Problem loading " + name + "\nBlank state pushed"), 1);
     ClearStateStack();
   }
 }
@@ -110,7 +110,7 @@ TEST_F(MapLoadTest, LargeMapLoadsAndOnlyOneBeyondTheMapLimitIsRefused)
   ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(GameFile::kArchiveSizeLimit + 1)), 0);
   EXPECT_FALSE(StateSerializer().LoadState(true, path));
   EXPECT_EQ(Top()->mManagedObjects.Count(), 0u);
-  EXPECT_EQ(CountLoggedLines(path + ": larger than 1024 MiB"), 1);
+  EXPECT_EQ(CountLogLinesEndingWith(path + ": larger than 1024 MiB"), 1);
   std::filesystem::remove(path);
 }
 
@@ -145,7 +145,7 @@ TEST_F(MapLoadTest, NotAnArchiveOnTheOnlyStateLeavesABlankState)
   EXPECT_FALSE(StateSerializer().LoadState(true, path));
   ASSERT_EQ(Depth(), 1u);
   EXPECT_EQ(Top()->name, "");
-  EXPECT_EQ(CountLoggedLines("blank state pushed"), 1);
+  EXPECT_EQ(CountLogLinesEndingWith("blank state pushed"), 1);
   bool logged = false;
   for (const LogRecord& r : GetLogHistory())
     logged |= r.line.find("ERROR occurred during loading: ") != std::string::npos;
@@ -259,7 +259,7 @@ TEST_F(MapLoadTest, MapThatEndsEarlyIsReportedWithoutASystemErrorText)
     const std::string path = ScratchFile("ends_early.xml", c.text);
     errno = ENOENT;  // what a failed look-up before the load leaves behind
     EXPECT_EQ(StateSerializer().LoadState(true, path), c.loads);
-    EXPECT_EQ(CountLoggedLines(c.logLine), 1);
+    EXPECT_EQ(CountLogLinesEndingWith(c.logLine), 1);
     for (const LogRecord& r : GetLogHistory())
     {
       EXPECT_EQ(r.line.find("stream error-"), std::string::npos) << r.line;
@@ -283,7 +283,7 @@ TEST_F(MapLoadTest, DuplicateAndNullEntriesAreNeverTakenTwice)
       good.substr(0, second) + "<item class_id_reference=\"4\" object_id_reference=\"_0\"></item>" + good.substr(end);
   PushNamed("previous");
   EXPECT_FALSE(StateSerializer().LoadState(true, ScratchFile("dup.xml", dup)));
-  EXPECT_EQ(CountLoggedLines("ERROR occurred during loading: SlotTable failed to serialize an object"), 1);
+  EXPECT_EQ(CountLogLinesEndingWith("ERROR occurred during loading: SlotTable failed to serialize an object"), 1);
   ASSERT_EQ(Depth(), 1u);
 
   // A component list naming the transform twice and a null entry.
@@ -393,5 +393,5 @@ TEST_F(MapLoadTest, ComponentWhoseBodyFailsAtOnceIsFreed)
   PushNamed("previous");
   StateSerializer().LoadState(true, ScratchFile("entry.xml", text));
   ASSERT_EQ(Depth(), 1u);
-  EXPECT_EQ(CountLoggedLines(", 1 unowned objects freed"), 1);
+  EXPECT_EQ(CountLogLinesEndingWith(", 1 unowned objects freed"), 1);
 }

@@ -60,7 +60,7 @@ TEST_F(MissingPrefabTest, TheLineNamesThePrefabAndWhereItWasLookedFor)
       EXPECT_TRUE(level->mManagedObjects.IsLive(made));
       EXPECT_EQ(made->GetName(), c.name);
       EXPECT_EQ(made->mComponents.size(), 1u);  // its transform
-      EXPECT_EQ(CountLoggedLines(missing + c.told), 1);
+      EXPECT_EQ(CountLogLinesEndingWith(missing + c.told), 1);
       EXPECT_EQ(GetLogHistory().size(), 1u);
     }
   gLoadPrefabsAtStart = false;

@@ -66,7 +66,7 @@ TEST_F(PrefabTest, PrefabFileHoldsOneObjectElementAndReadsBack)
   EXPECT_NE(text.find("<g class_id=\"0\" tracking_level=\"1\" version=\"3\" object_id=\"_0\">"), std::string::npos);
   EXPECT_EQ(CountOf(text, "<g "), 1);
   EXPECT_NE(text.find("</boost_serialization>"), std::string::npos);
-  EXPECT_EQ(CountLoggedLines("Wrote gameObject prefab to Assets/Prefabs/Hero.prefab"), 1);
+  EXPECT_EQ(CountLogLinesEndingWith("Wrote gameObject prefab to Assets/Prefabs/Hero.prefab"), 1);
 
   // Read back; a file without the root's closing tag reads the same.
   for (const std::string& body : {text, text.substr(0, text.find("</boost_serialization>"))})
@@ -115,7 +115,7 @@ TEST_F(PrefabTest, UnsafeNamesWriteNothing)
     Prefab prefab(Hero(name));
     EXPECT_EQ(prefab.mArchiveText, "") << name;
     EXPECT_NE(prefab.GetDormantObject(), nullptr);  // the template itself is still made
-    EXPECT_EQ(CountLoggedLines("Wrote gameObject prefab to"), 0);
+    EXPECT_EQ(CountLogLinesEndingWith("Wrote gameObject prefab to"), 0);
     bool logged = false;
     for (const LogRecord& r : GetLogHistory())
       logged |= r.line.find("ERROR occurred during prefab creation: invalid prefab name") != std::string::npos;
@@ -138,7 +138,7 @@ TEST_F(PrefabTest, SavingReplacesTheFileWholeAndReportsAnUnwritableFolder)
   fs::remove_all("Assets/Prefabs");
   ResetLogForTests();
   Prefab third(hero);
-  EXPECT_EQ(CountLoggedLines("Wrote gameObject prefab to Assets/Prefabs/Hero.prefab"), 0);
+  EXPECT_EQ(CountLogLinesEndingWith("Wrote gameObject prefab to Assets/Prefabs/Hero.prefab"), 0);
   bool logged = false;
   for (const LogRecord& r : GetLogHistory())
     logged |= r.line.find("ERROR occurred during prefab creation: Could not write prefab file") != std::string::npos;
@@ -171,8 +171,8 @@ TEST_F(PrefabTest, SavingNeverWritesThroughWhatStandsAtTheTemporaryName)
   {
     Prefab refused(hero);
   }
-  EXPECT_EQ(CountLoggedLines("Wrote gameObject prefab to Assets/Prefabs/Hero.prefab"), 0);
-  EXPECT_EQ(CountLoggedLines(
+  EXPECT_EQ(CountLogLinesEndingWith("Wrote gameObject prefab to Assets/Prefabs/Hero.prefab"), 0);
+  EXPECT_EQ(CountLogLinesEndingWith(
                 "ERROR occurred during prefab creation: Could not write prefab file: Assets/Prefabs/Hero.prefab (File "
                 "exists)"),
             1);
@@ -256,7 +256,7 @@ TEST_F(PrefabTest, RegistryFindsAddsReplacesAndRemoves)
   registry->Add(other);
   auto* copy = new Prefab(*hero);
   EXPECT_TRUE(registry->Add(copy));  // same name: replaces, moves to the end
-  EXPECT_EQ(CountLoggedLines("Overwrote Previous Prefab"), 1);
+  EXPECT_EQ(CountLogLinesEndingWith("Overwrote Previous Prefab"), 1);
   EXPECT_EQ(registry->Find("Hero"), copy);
   registry->GetPrefabNames(names);
   EXPECT_EQ(names, (std::list<std::string>{"Other", "Hero"}));
@@ -306,7 +306,7 @@ TEST_F(PrefabTest, ScanLoadsEveryReadableFileOnce)
   std::list<std::string> names;
   registry->GetPrefabNames(names);
   EXPECT_EQ(names, (std::list<std::string>{"Crate", "Barrel"}));
-  EXPECT_EQ(CountLoggedLines("Overwrote Previous Prefab"), 1);
+  EXPECT_EQ(CountLogLinesEndingWith("Overwrote Previous Prefab"), 1);
   EXPECT_EQ(ProbeOf(registry->Find("Crate")->GetDormantObject())->value, 2);  // the one found later
   bool logged = false;
   for (const LogRecord& r : GetLogHistory())
@@ -333,5 +333,5 @@ TEST_F(PrefabTest, NonFiniteValueFailsTheSaveAndKeepsTheOldFile)
         r.line.find("ERROR occurred during prefab creation: a value that cannot be read back (inf) in element <t.x>") !=
         std::string::npos;
   EXPECT_TRUE(logged);
-  EXPECT_EQ(CountLoggedLines("Wrote gameObject prefab to Assets/Prefabs/Hero.prefab"), 0);
+  EXPECT_EQ(CountLogLinesEndingWith("Wrote gameObject prefab to Assets/Prefabs/Hero.prefab"), 0);
 }

@@ -131,7 +131,7 @@ TEST_F(StateLayoutTest, EachOlderLayoutReads)
     EXPECT_EQ(s->mManagedObjects.Count(), 3u);
     EXPECT_TRUE(s->collisionTable[4][4]);  // left at its default
     EXPECT_FALSE(s->collisionTable[4][5]);
-    EXPECT_EQ(CountLoggedLines("\nMissing Prefabs: \n"), 0);
+    EXPECT_EQ(CountLogLinesEndingWith("\nMissing Prefabs: \n"), 0);
   }
   {
     OldState<0> v0;
@@ -147,7 +147,7 @@ TEST_F(StateLayoutTest, EachOlderLayoutReads)
     v2.managed = order;
     v2.prefabs = {"NotThere"};
     Load(Archived(v2));
-    EXPECT_EQ(CountLoggedLines("\nMissing Prefabs: \n"), 1);
+    EXPECT_EQ(CountLogLinesEndingWith("\nMissing Prefabs: \n"), 1);
   }
   {
     OldState<3> v3;
@@ -198,12 +198,12 @@ TEST_F(StateLayoutTest, MissingPrefabReportNamesEachMissingOne)
   v2.managed = {objects[1]};
   v2.prefabs = {"Known"};
   Load(Archived(v2));
-  EXPECT_EQ(CountLoggedLines("\nMissing Prefabs: \n"), 0);
+  EXPECT_EQ(CountLogLinesEndingWith("\nMissing Prefabs: \n"), 0);
 
   ResetLogForTests();
   v2.prefabs = {"Known", "Gone", "Known", "Gone"};
   Load(Archived(v2));
-  EXPECT_EQ(CountLoggedLines("\nMissing Prefabs: \n"), 1);
-  EXPECT_EQ(CountLoggedLines("] Gone"), 2);  // listed twice, reported twice
-  EXPECT_EQ(CountLoggedLines("\n\n"), 1);
+  EXPECT_EQ(CountLogLinesEndingWith("\nMissing Prefabs: \n"), 1);
+  EXPECT_EQ(CountLogLinesEndingWith("] Gone"), 2);  // listed twice, reported twice
+  EXPECT_EQ(CountLogLinesEndingWith("\n\n"), 1);
 }

@@ -105,7 +105,7 @@ TEST_F(ValueArchiveTest, MatrixCountAboveFourChangesNothingAndSmallerCountReadsT
     EXPECT_FALSE(ArchiveMember(input.Archive(), "m", m));
   }
   ExpectMatrix(m, zero);
-  EXPECT_EQ(CountLoggedLines("array size too short"), 1);
+  EXPECT_EQ(CountLogLinesEndingWith("array size too short"), 1);
 
   // Outer count 2: two rows are read, the rest keep their values. The text of
   // the last two rows then no longer fits, which the guard logs.
@@ -156,7 +156,7 @@ TEST_F(ValueArchiveTest, MisnamedMemberIsReadAndLoggedThenNextMemberFollows)
   EXPECT_EQ(back.g, 0.2f);
   EXPECT_EQ(back.b, 0.3f);
   EXPECT_EQ(back.a, 0.4f);
-  EXPECT_EQ(CountLoggedLines("XML start/end tag mismatch - g"), 1);
+  EXPECT_EQ(CountLogLinesEndingWith("XML start/end tag mismatch - g"), 1);
 }
 
 TEST_F(ValueArchiveTest, PointAndVectorAreTwoClassesWithOneForm)

@@ -13,6 +13,7 @@
 #include "platform/win32/Win32.h"
 #include "render/MeshTestDevice.h"
 #include "render/Shader.h"
+#include "LogCapture.h"
 
 namespace
 {
@@ -49,22 +50,6 @@ void main() { gl_Position = vec4(POSITION, 1.0); }
 )";
 
 std::wstring Wide(const std::string& s) { return std::wstring(s.begin(), s.end()); }
-
-std::vector<std::string> LoggedLines()
-{
-  std::vector<std::string> lines;
-  for (const LogRecord& record : GetLogHistory())
-    lines.push_back(record.line);
-  return lines;
-}
-
-size_t CountContaining(const std::vector<std::string>& lines, const std::string& text)
-{
-  size_t count = 0;
-  for (const std::string& line : lines)
-    count += line.find(text) != std::string::npos;
-  return count;
-}
 
 class ShaderTest : public ::testing::Test
 {
@@ -140,12 +125,11 @@ TEST_F(ShaderTest, WithoutAnEffectEveryWriteAndDrawIsSkippedAndLoggedOnce)
     shader.DrawPasses(nullptr, [&] { ++draws; });
     EXPECT_EQ(draws, 0);
 
-    const std::vector<std::string> lines = LoggedLines();
-    EXPECT_EQ(CountContaining(lines, "could not be made"), 1u);
-    EXPECT_EQ(CountContaining(lines, "Shader("), 1u) << "the compile failure is traced with \"Shader\"";
+    EXPECT_EQ(CountLogLines("could not be made"), 1);
+    EXPECT_EQ(CountLogLines("Shader("), 1) << "the compile failure is traced with \"Shader\"";
     if (c.compilerText)
     {
-      EXPECT_GE(CountContaining(lines, c.compilerText), 1u) << "the compiler's messages are logged";
+      EXPECT_GE(CountLogLines(c.compilerText), 1) << "the compiler's messages are logged";
     }
   }
 }
@@ -261,10 +245,9 @@ TEST_F(ShaderTest, WarningsAreLoggedAndTheEffectIsStillUsed)
   Shader shader(Write("warning.fx", withUnusedStage));
   EXPECT_TRUE(shader.HasEffect());
   EXPECT_EQ(shader.GetPassCount(), 2u);
-  const std::vector<std::string> lines = LoggedLines();
-  EXPECT_EQ(CountContaining(lines, "warning"), 1u);
-  EXPECT_EQ(CountContaining(lines, "Unused"), 1u);
-  EXPECT_EQ(CountContaining(lines, "could not be made"), 0u);
+  EXPECT_EQ(CountLogLines("warning"), 1);
+  EXPECT_EQ(CountLogLines("Unused"), 1);
+  EXPECT_EQ(CountLogLines("could not be made"), 0);
 }
 
 // The per-draw transform and light writes go through variables found once:

@@ -179,15 +179,15 @@ TEST_F(DeliveryTableTest, EachCallEitherDeliversOrIsRefusedWithOneLine)
     SCOPED_TRACE(tag + MethodName(row.call) + "(" + row.params + ")");
     if (row.got)
     {
-      EXPECT_GE(CountContaining(tag + "got " + row.got), 1);
-      EXPECT_EQ(CountContaining(tag + "got"), CountContaining(tag + "got " + row.got));
-      EXPECT_EQ(CountContaining("Dlv" + std::to_string(i) + ".as "), 0);
+      EXPECT_GE(CountLogLines(tag + "got " + row.got), 1);
+      EXPECT_EQ(CountLogLines(tag + "got"), CountLogLines(tag + "got " + row.got));
+      EXPECT_EQ(CountLogLines("Dlv" + std::to_string(i) + ".as "), 0);
     }
     else
     {
-      EXPECT_EQ(CountContaining(tag + "got"), 0);
+      EXPECT_EQ(CountLogLines(tag + "got"), 0);
       const std::string line = " in Dlv" + std::to_string(i) + ".as ";
-      EXPECT_EQ(CountContaining(line), 1);
+      EXPECT_EQ(CountLogLines(line), 1);
       const int at = IndexOf(line);
       ASSERT_GE(at, 0);
       const std::string logged = Messages()[static_cast<std::size_t>(at)];

@@ -71,13 +71,13 @@ TEST_F(GameScriptsTest, PlayerMovesWithKeyboardAndPadAndJumps)
 {
   GameObject* player = Scripted("Player", "PlayerController");
   Frame();
-  EXPECT_EQ(CountContaining("PlayerController: Player ready"), 1);
+  EXPECT_EQ(CountLogLines("PlayerController: Player ready"), 1);
   EXPECT_EQ(player->transform->position.x, 0.0f);
 
   injected.keys.Press(39);  // Right arrow: player 0
   Frame();
   EXPECT_FLOAT_EQ(player->transform->position.x, 2.0f);  // 4 units/s for half a second
-  EXPECT_EQ(CountContaining("(keyboard)"), 1);
+  EXPECT_EQ(CountLogLines("(keyboard)"), 1);
   injected.keys.Release(39);
 
   injected.pads.Connect(0);
@@ -88,9 +88,9 @@ TEST_F(GameScriptsTest, PlayerMovesWithKeyboardAndPadAndJumps)
 
   injected.pads.SetButtons(0, 4096);  // A: jump
   Frame();
-  EXPECT_EQ(CountContaining("PlayerController: jump 1"), 1);
+  EXPECT_EQ(CountLogLines("PlayerController: jump 1"), 1);
   Frame();  // held, not triggered again
-  EXPECT_EQ(CountContaining("PlayerController: jump"), 1);
+  EXPECT_EQ(CountLogLines("PlayerController: jump"), 1);
 }
 
 TEST_F(GameScriptsTest, LevelDirectorCountsDownThenPlaysItsSoundAndLoadsTheNextMap)
@@ -116,7 +116,7 @@ TEST_F(GameScriptsTest, LevelDirectorCountsDownThenPlaysItsSoundAndLoadsTheNextM
   for (int i = 0; i < 12 && DeferredCallQueue::IsEmpty(); ++i)
     Frame();
   EXPECT_EQ(text->text.Str(), "Level complete");
-  EXPECT_EQ(CountContaining("LevelDirector: level complete, loading Level2.xml"), 1);
+  EXPECT_EQ(CountLogLines("LevelDirector: level complete, loading Level2.xml"), 1);
   ASSERT_FALSE(DeferredCallQueue::IsEmpty());
   DeferredCallRecord* load = DeferredCallQueue::GetQueue().front();
   EXPECT_EQ(load->function, &StateSerializer_Bindor::DeferredLoadMap);

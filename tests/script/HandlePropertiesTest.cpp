@@ -63,9 +63,9 @@ TEST_F(HandlePropertiesTest, AScriptWritingAnEngineHandleMemberDoesNotBuild)
                                     "void Out(" + m.of + "@ &out x) { @x = null; }\n" + "void Write(" + m.type +
                                     "@ h) {\n  " + Replace(write.statement, "MEMBER", m.member) + "\n}\n");
       GameObject* object = MakeWithScript(state, "Writer", name);
-      EXPECT_EQ(CountContaining("ERR0 " + name + ".as[6,"), 1) << ::testing::PrintToString(Messages());
-      EXPECT_EQ(CountContaining(write.refusal), 1) << ::testing::PrintToString(Messages());
-      EXPECT_EQ(CountContaining("Errors found in script " + name + ".as while building"), 1);
+      EXPECT_EQ(CountLogLines("ERR0 " + name + ".as[6,"), 1) << ::testing::PrintToString(Messages());
+      EXPECT_EQ(CountLogLines(write.refusal), 1) << ::testing::PrintToString(Messages());
+      EXPECT_EQ(CountLogLines("Errors found in script " + name + ".as while building"), 1);
       Destroy(object);
       state->Update();
     }
@@ -109,13 +109,13 @@ void OnCollisionEnter(CollisionData@+ d) {
   data.collidedObjCPhy = body;
   reader->BroadcastCollision(data);
 
-  EXPECT_EQ(CountContaining("read gameObject true Target"), 1) << ::testing::PrintToString(Messages());
-  EXPECT_EQ(CountContaining("read transform true"), 1);
-  EXPECT_EQ(CountContaining("read into any true"), 1);
-  EXPECT_EQ(CountContaining("read collidedObj Target " + std::to_string(target->GetID())), 1);
-  EXPECT_EQ(CountContaining("read collidedObjCPhy true"), 1);
-  EXPECT_EQ(CountContaining("read selfCPhy true"), 1);
-  EXPECT_EQ(CountContaining("ERR0"), 0);
+  EXPECT_EQ(CountLogLines("read gameObject true Target"), 1) << ::testing::PrintToString(Messages());
+  EXPECT_EQ(CountLogLines("read transform true"), 1);
+  EXPECT_EQ(CountLogLines("read into any true"), 1);
+  EXPECT_EQ(CountLogLines("read collidedObj Target " + std::to_string(target->GetID())), 1);
+  EXPECT_EQ(CountLogLines("read collidedObjCPhy true"), 1);
+  EXPECT_EQ(CountLogLines("read selfCPhy true"), 1);
+  EXPECT_EQ(CountLogLines("ERR0"), 0);
   // Reading takes and gives back as many counts as it took.
   EXPECT_EQ(ScriptHandles::Count(ScriptHeader(target)), countBefore);
   EXPECT_EQ(ScriptHandles::KeptCount(), keptBefore);

@@ -138,7 +138,7 @@ TEST_F(KeptHandlesTest, EveryHandleKindKeptPastItsOwnerByEveryPath)
       Send(keeper, "Take");
       Hand(kind, keeper, target);
       Send(keeper, "Use");
-      ASSERT_EQ(CountContaining("used"), 1) << ::testing::PrintToString(Messages());
+      ASSERT_EQ(CountLogLines("used"), 1) << ::testing::PrintToString(Messages());
       const std::size_t keptBefore = ScriptHandles::KeptCount();
 
       switch (path.path)
@@ -174,10 +174,10 @@ TEST_F(KeptHandlesTest, EveryHandleKindKeptPastItsOwnerByEveryPath)
       for (int i = 0; i < 3; ++i)  // as a script does frame after frame
         Send(keeper, "Use");
       ::testing::internal::GetCapturedStdout();
-      EXPECT_EQ(CountContaining(kind.after), 3) << ::testing::PrintToString(Messages());
+      EXPECT_EQ(CountLogLines(kind.after), 3) << ::testing::PrintToString(Messages());
       if (ended)
       {
-        EXPECT_EQ(CountContaining("used"), 0);
+        EXPECT_EQ(CountLogLines("used"), 0);
       }
 
       Send(keeper, "Drop");
@@ -225,7 +225,7 @@ TEST_F(KeptHandlesTest, AKeptParticleDiesAndComesBackAsTheSlotIsReused)
       emitter->Update();
     ResetLogForTests();
     Send(keeper, "Use");
-    EXPECT_EQ(CountContaining(step.reads), 1) << step.updates << ::testing::PrintToString(Messages());
+    EXPECT_EQ(CountLogLines(step.reads), 1) << step.updates << ::testing::PrintToString(Messages());
   }
   clock->mDeltaTime = savedDelta;
 }
@@ -254,7 +254,7 @@ TEST_F(KeptHandlesTest, ParticlesQueuedForAScriptOutliveTheirRemovedEmitter)
   delete emitter;    // ends before the script's queue, which still names its particle, is read
   object->Update();  // delivered
   clock->mDeltaTime = savedDelta;
-  EXPECT_GE(CountContaining("queued particle alive false"), 1) << ::testing::PrintToString(Messages());
-  EXPECT_EQ(CountContaining("exception"), 0);
+  EXPECT_GE(CountLogLines("queued particle alive false"), 1) << ::testing::PrintToString(Messages());
+  EXPECT_EQ(CountLogLines("exception"), 0);
 }
 }  // namespace

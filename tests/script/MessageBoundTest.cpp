@@ -28,9 +28,9 @@ TEST_F(MessageBoundTest, APostToAFullQueueIsRefusedAndWhatWaitsIsKept)
     ScriptExtensions::BroadcastMessage(object, "Pong");
   BroadcastToAll("Pong");
   EXPECT_EQ(component->mMessageQueue.Size(), kMaxWaitingMessages);
-  EXPECT_EQ(CountContaining("refused"), 1);
-  EXPECT_EQ(CountContaining("Message Pong to Counter (BoundCounter.as) refused: " +
-                            std::to_string(kMaxWaitingMessages) + " messages are already waiting for it"),
+  EXPECT_EQ(CountLogLines("refused"), 1);
+  EXPECT_EQ(CountLogLines("Message Pong to Counter (BoundCounter.as) refused: " + std::to_string(kMaxWaitingMessages) +
+                          " messages are already waiting for it"),
             1);
 
   object->Update();
@@ -64,7 +64,7 @@ TEST_F(MessageBoundTest, MessagesThatPostTwoMessagesStayFlat)
   // A frame's deliveries keep nothing: well under one waiting message's
   // share per update of what doubling would add.
   EXPECT_LT(HeapInUse() - heap, 256.0 * 1024);
-  EXPECT_EQ(CountContaining("Message Echo to Doubler (Doubler.as) refused"), 1);
+  EXPECT_EQ(CountLogLines("Message Echo to Doubler (Doubler.as) refused"), 1);
 }
 
 }  // namespace

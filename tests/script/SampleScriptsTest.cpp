@@ -46,13 +46,13 @@ TEST_F(SampleScriptsTest, GameScriptsLogFromStartAndUpdate)
   AddScripted("Greeter", {"Greeter"});
   GameObject* spinner = AddScripted("Spinner", {"Spinner", "TemplateScript"});
   RunFrames(120);
-  EXPECT_EQ(CountContaining("Greeter: started"), 1);
+  EXPECT_EQ(CountLogLines("Greeter: started"), 1);
   const std::vector<std::string> messages = Messages();
   EXPECT_EQ(std::count(messages.begin(), messages.end(), "Greeter: update 1"), 1);
-  EXPECT_EQ(CountContaining("Greeter: update 120"), 1);
-  EXPECT_EQ(CountContaining("Spinner: turning by 0.02 per frame"), 1);
+  EXPECT_EQ(CountLogLines("Greeter: update 120"), 1);
+  EXPECT_EQ(CountLogLines("Spinner: turning by 0.02 per frame"), 1);
   EXPECT_NEAR(spinner->transform->rotation.z, 2.4f, 1e-3f);
-  EXPECT_EQ(CountContaining("ERR0"), 0);
+  EXPECT_EQ(CountLogLines("ERR0"), 0);
 }
 
 TEST_F(SampleScriptsTest, BrokenScriptInTheGameFolderIsReportedAndTheGameRunsOn)
@@ -62,8 +62,8 @@ TEST_F(SampleScriptsTest, BrokenScriptInTheGameFolderIsReportedAndTheGameRunsOn)
   AddScripted("Greeter", {"Greeter"});
   RunFrames(3);
   EXPECT_GE(IndexOf("ERR0 BrokenSample.as[1,"), 0);
-  EXPECT_EQ(CountContaining("ERROR - Errors found in script BrokenSample.as while building"), 1);
-  EXPECT_EQ(CountContaining("Caution: Script has errors."), 1);
-  EXPECT_EQ(CountContaining("Greeter: started"), 1);
-  EXPECT_EQ(CountContaining("never"), 0);
+  EXPECT_EQ(CountLogLines("ERROR - Errors found in script BrokenSample.as while building"), 1);
+  EXPECT_EQ(CountLogLines("Caution: Script has errors."), 1);
+  EXPECT_EQ(CountLogLines("Greeter: started"), 1);
+  EXPECT_EQ(CountLogLines("never"), 0);
 }

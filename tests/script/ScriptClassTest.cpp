@@ -61,9 +61,9 @@ TEST_F(ScriptTest, MissingPiecesFailTheBuildWithTheirMessage)
       WriteScript(std::string(c.name) + ".as", c.text);
     EXPECT_EQ(ScriptObjectsPool::GetInstance()->GetScriptClass(c.name), nullptr) << c.name;
     for (const std::string& line : c.logged)
-      EXPECT_EQ(CountContaining(line), 1) << c.name << ": " << line;
+      EXPECT_EQ(CountLogLines(line), 1) << c.name << ": " << line;
     for (const std::string& line : c.notLogged)
-      EXPECT_EQ(CountContaining(line), 0) << c.name << ": " << line;
+      EXPECT_EQ(CountLogLines(line), 0) << c.name << ": " << line;
   }
 }
 
@@ -107,11 +107,11 @@ TEST_F(ScriptTest, FailedBuildIsReportedOnceAndBuildsOnceFixed)
   EXPECT_TRUE(pool->LastFailureReported());
   EXPECT_EQ(pool->GetScriptClass("FixedLater"), nullptr);
   EXPECT_FALSE(pool->LastFailureReported());
-  EXPECT_EQ(CountContaining("ERROR - FixedLater.as does not contain a void OnEnd()"), 1);
+  EXPECT_EQ(CountLogLines("ERROR - FixedLater.as does not contain a void OnEnd()"), 1);
   // Changed but still broken: a new build, a new report.
   WriteScript("FixedLater.as", "void OnStart() { }\nvoid OnEnd() { }\n");
   EXPECT_EQ(pool->GetScriptClass("FixedLater"), nullptr);
-  EXPECT_EQ(CountContaining("ERROR - FixedLater.as does not contain a void OnUpdate()"), 1);
+  EXPECT_EQ(CountLogLines("ERROR - FixedLater.as does not contain a void OnUpdate()"), 1);
   WriteScript("FixedLater.as", Callbacks("fixed"));
   EXPECT_NE(pool->GetScriptClass("FixedLater"), nullptr);
 }

@@ -64,12 +64,12 @@ TEST_F(ScriptCloseTest, SixLoopingScriptsShareOneLimitAfterTheClose)
   state->Update();
   state->Update();
   ClearStack();
-  EXPECT_EQ(CountContaining("update CloseLooper") + CountContaining("end CloseLooper"), 1)
+  EXPECT_EQ(CountLogLines("update CloseLooper") + CountLogLines("end CloseLooper"), 1)
       << ::testing::PrintToString(Messages());
-  EXPECT_EQ(CountContaining("ran past the 200 ms scripts get after the game's close and was stopped at line 2"), 1);
-  EXPECT_EQ(CountContaining("ran longer than"), 0);
-  EXPECT_EQ(CountContaining("ERROR - the game is closing and its scripts have used the 200 ms they get after the "
-                            "close: the script calls left are skipped"),
+  EXPECT_EQ(CountLogLines("ran past the 200 ms scripts get after the game's close and was stopped at line 2"), 1);
+  EXPECT_EQ(CountLogLines("ran longer than"), 0);
+  EXPECT_EQ(CountLogLines("ERROR - the game is closing and its scripts have used the 200 ms they get after the "
+                          "close: the script calls left are skipped"),
             1);
   EXPECT_GE(ScriptWatchdog::CallsSkippedAfterClose(), 11u);
 }
@@ -85,8 +85,8 @@ TEST_F(ScriptCloseTest, ScriptsThatReturnRunAsBeforeAfterTheClose)
   state->Update();
   state->Update();
   ClearStack();
-  EXPECT_EQ(CountContaining("frame 3"), 1);
-  EXPECT_EQ(CountContaining("ended"), 1);
+  EXPECT_EQ(CountLogLines("frame 3"), 1);
+  EXPECT_EQ(CountLogLines("ended"), 1);
   EXPECT_EQ(ScriptWatchdog::CallsSkippedAfterClose(), 0u);
 }
 }  // namespace

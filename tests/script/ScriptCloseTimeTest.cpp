@@ -65,8 +65,8 @@ TEST_F(ScriptCloseTimeTest, ASlowSaveAfterTheCloseSpendsNoScriptTime)
   EXPECT_FALSE(ScriptWatchdog::CloseTimeSpent());
   state->Update();
   ClearStack();
-  EXPECT_EQ(CountContaining("frame 2"), 1) << ::testing::PrintToString(Messages());
-  EXPECT_EQ(CountContaining("saved progress"), 1);
+  EXPECT_EQ(CountLogLines("frame 2"), 1) << ::testing::PrintToString(Messages());
+  EXPECT_EQ(CountLogLines("saved progress"), 1);
   EXPECT_EQ(ScriptWatchdog::CallsSkippedAfterClose(), 0u);
 }
 
@@ -89,12 +89,12 @@ TEST_F(ScriptCloseTimeTest, ScriptTimeAfterTheCloseAddsUpAcrossCalls)
   }
   LetTheWatchdogLook();
   EXPECT_FALSE(ScriptWatchdog::CloseTimeSpent());  // 150 ms of script time
-  EXPECT_EQ(CountContaining("work 4"), 1) << ::testing::PrintToString(Messages());
+  EXPECT_EQ(CountLogLines("work 4"), 1) << ::testing::PrintToString(Messages());
   state->Update();
   LetTheWatchdogLook();
   EXPECT_TRUE(ScriptWatchdog::CloseTimeSpent());  // 200 ms
   state->Update();
-  EXPECT_EQ(CountContaining("work 6"), 0);
+  EXPECT_EQ(CountLogLines("work 6"), 0);
   EXPECT_EQ(ScriptWatchdog::CallsSkippedAfterClose(), 1u);
 }
 }  // namespace

@@ -63,8 +63,8 @@ TEST_F(ScriptTest, ContextGoesBackPreparedOnlyAfterAFinishedCallReturningNothing
       EXPECT_STREQ(returned->GetFunction()->GetName(), c.call ? c.call : "OnUpdate");
     }
   }
-  EXPECT_EQ(CountContaining("probe update"), 4);
-  EXPECT_EQ(CountContaining("ERROR - exception Null pointer access inPoolProbe.as"), 1);
+  EXPECT_EQ(CountLogLines("probe update"), 4);
+  EXPECT_EQ(CountLogLines("ERROR - exception Null pointer access inPoolProbe.as"), 1);
 }
 
 TEST_F(ScriptTest, TwoScriptsStartInAttachmentOrder)
@@ -105,7 +105,7 @@ TEST_F(ScriptTest, QueuedCallsWaitForTheSecondUpdate)
   component->AddScript("Queued");
   component->mMessageQueue.Push({component, {"Hello", nullptr}});
   component->Update();
-  EXPECT_EQ(CountContaining("hello"), 0);
+  EXPECT_EQ(CountLogLines("hello"), 0);
   component->Update();
   EXPECT_EQ(Messages(), (std::vector<std::string>{"queued start", "queued update", "hello", "queued update"}));
 }
@@ -121,9 +121,9 @@ TEST_F(ScriptTest, ScriptExceptionIsLoggedWithNameLineAndCallStackEveryFrame)
   component->Update();
   component->Update();
   const std::string out = ::testing::internal::GetCapturedStdout();
-  EXPECT_EQ(CountContaining("before"), 2);
+  EXPECT_EQ(CountLogLines("before"), 2);
   // The script's own line and file, in the log and in the call stack.
-  EXPECT_EQ(CountContaining("ERROR - exception Null pointer access inThrows.as at 7"), 2);
+  EXPECT_EQ(CountLogLines("ERROR - exception Null pointer access inThrows.as at 7"), 2);
   EXPECT_NE(out.find("Throws.as:void Throws::OnUpdate():7,3"), std::string::npos) << out;
   EXPECT_TRUE(component->scripts[0]->IsActive());
 }
@@ -166,12 +166,12 @@ TEST_F(ScriptTest, ScriptSharedByManyObjectsIsReportedOncePerBuild)
     }
   for (CScript* coin : coins)
     coin->Initialize();
-  EXPECT_EQ(CountContaining("ERR0 BrokenCoin.as[4,"), 1);
-  EXPECT_EQ(CountContaining("ERROR - Errors found in script BrokenCoin.as while building"), 1);
-  EXPECT_EQ(CountContaining("Check script BrokenCoin.as for issues."), 1);
-  EXPECT_EQ(CountContaining("Assets/Scripts/VanishedCoin.as not found"), 1);
-  EXPECT_EQ(CountContaining("Check script VanishedCoin.as for issues."), 1);
-  EXPECT_EQ(CountContaining("does not contain"), 0);
+  EXPECT_EQ(CountLogLines("ERR0 BrokenCoin.as[4,"), 1);
+  EXPECT_EQ(CountLogLines("ERROR - Errors found in script BrokenCoin.as while building"), 1);
+  EXPECT_EQ(CountLogLines("Check script BrokenCoin.as for issues."), 1);
+  EXPECT_EQ(CountLogLines("Assets/Scripts/VanishedCoin.as not found"), 1);
+  EXPECT_EQ(CountLogLines("Check script VanishedCoin.as for issues."), 1);
+  EXPECT_EQ(CountLogLines("does not contain"), 0);
   for (CScript* coin : coins)
     EXPECT_FALSE(coin->scripts[0]->IsActive());
 }
@@ -184,7 +184,7 @@ TEST_F(ScriptTest, ErrorLinesCarryTheRunningScriptAndLine)
   CScript* component = MakeScripted();
   component->AddScript("Prefixed");
   component->Update();
-  EXPECT_EQ(CountContaining("[Prefixed.as@5] boom"), 1);
+  EXPECT_EQ(CountLogLines("[Prefixed.as@5] boom"), 1);
   EXPECT_EQ(IndexOf("] plain"), -1);  // level 2: no prefix
   EXPECT_GE(IndexOf("plain"), 0);
   ResetLogForTests();
@@ -201,15 +201,15 @@ TEST_F(ScriptTest, CallIntoABusyComponentIsDroppedAndTheRunningCallGoesOn)
   CScript* component = MakeScripted();
   component->AddScript("Reentrant");
   component->Update();
-  EXPECT_EQ(CountContaining("ERROR: Script in use, could not execute new function"), 1);
-  EXPECT_EQ(CountContaining("other ran"), 0);
+  EXPECT_EQ(CountLogLines("ERROR: Script in use, could not execute new function"), 1);
+  EXPECT_EQ(CountLogLines("other ran"), 0);
   // The refused call neither released the running context nor the marker.
-  EXPECT_EQ(CountContaining("[Reentrant.as@7] after"), 1);
+  EXPECT_EQ(CountLogLines("[Reentrant.as@7] after"), 1);
   EXPECT_EQ(component->mContext, nullptr);
   EXPECT_EQ(gExecutingScript, nullptr);
   // The context went back to the pool once and is usable again.
   component->SendScriptMessage("Other", nullptr);
-  EXPECT_EQ(CountContaining("other ran"), 1);
+  EXPECT_EQ(CountLogLines("other ran"), 1);
 }
 
 TEST_F(ScriptTest, ScriptRemovedDuringItsOwnCallFinishesThenEnds)
@@ -227,8 +227,8 @@ TEST_F(ScriptTest, ScriptRemovedDuringItsOwnCallFinishesThenEnds)
   EXPECT_EQ(component->scripts[0]->scriptName, "StaysOn.as");
   EXPECT_EQ(gExecutingScript, nullptr);
   component->Update();
-  EXPECT_EQ(CountContaining("still running"), 1);
-  EXPECT_EQ(CountContaining("stays update"), 1);  // the index loop skipped it once, never twice
+  EXPECT_EQ(CountLogLines("still running"), 1);
+  EXPECT_EQ(CountLogLines("stays update"), 1);  // the index loop skipped it once, never twice
 }
 
 TEST_F(ScriptTest, ReloadStartsAFreshInstanceWithoutEndingTheOld)
@@ -266,7 +266,7 @@ TEST_F(ScriptTest, InstanceEndsWithItsScriptNotWithTheNextCall)
     component->Update();
     ResetLogForTests();
     end(component);
-    EXPECT_EQ(CountContaining("instance gone"), 1) << way;
+    EXPECT_EQ(CountLogLines("instance gone"), 1) << way;
     if (std::string(way) != "component deleted")
       delete component;
   }
@@ -294,11 +294,11 @@ TEST_F(ScriptTest, EditorAddAndRemoveReportWhatCannotBeDone)
   component->AddScript("NeverWritten");
   ASSERT_EQ(component->scripts.size(), 2u);
   EXPECT_FALSE(component->scripts[0]->IsActive());
-  EXPECT_EQ(CountContaining("ERROR: Script added without a script file (dormant script)"), 1);
-  EXPECT_EQ(CountContaining("Script was not loaded - check errors then reload to activate"), 2);
-  EXPECT_EQ(CountContaining("Caution: Script has errors."), 2);
+  EXPECT_EQ(CountLogLines("ERROR: Script added without a script file (dormant script)"), 1);
+  EXPECT_EQ(CountLogLines("Script was not loaded - check errors then reload to activate"), 2);
+  EXPECT_EQ(CountLogLines("Caution: Script has errors."), 2);
   component->RemoveScript("NoSuchScript");
-  EXPECT_EQ(CountContaining("Script not found: NoSuchScript"), 1);
+  EXPECT_EQ(CountLogLines("Script not found: NoSuchScript"), 1);
   component->RemoveScript("NeverWritten.as");
   EXPECT_EQ(component->scripts.size(), 1u);
 }
@@ -316,10 +316,10 @@ TEST_F(ScriptTest, ClonedComponentGetsItsOwnInstancesOnInitialize)
   original->SendScriptMessage("Hit", nullptr);
   original->SendScriptMessage("Hit", nullptr);
   copy->SendScriptMessage("Hit", nullptr);
-  EXPECT_EQ(CountContaining("hits 2"), 1);
-  EXPECT_EQ(CountContaining("hits 1"), 2);
+  EXPECT_EQ(CountLogLines("hits 2"), 1);
+  EXPECT_EQ(CountLogLines("hits 1"), 2);
   delete copy;
-  EXPECT_EQ(CountContaining("cloned end"), 1);
+  EXPECT_EQ(CountLogLines("cloned end"), 1);
 }
 
 TEST(ScriptComponentRegistry, CScriptIsCreatedByNameWithoutDescriptors)

@@ -94,16 +94,16 @@ TEST_F(ScriptTest, FlatCodeOnePastEachLimitIsRefusedWithItsLineAndTheGameGoesOn)
     component->Update();
     EXPECT_FALSE(component->scripts[0]->IsActive());
     const std::string refusal = "Script too long to build: more than " + std::to_string(c.limit) + " " + c.reason;
-    EXPECT_EQ(CountContaining("ERR0 " + std::string(c.name) + ".as[2,"), 1);
-    EXPECT_EQ(CountContaining("] " + refusal), 1);
-    EXPECT_EQ(CountContaining("ERROR - Errors found in script " + std::string(c.name) + ".as while building"), 1);
-    EXPECT_EQ(CountContaining(std::string(c.name) + " start"), 0);
+    EXPECT_EQ(CountLogLines("ERR0 " + std::string(c.name) + ".as[2,"), 1);
+    EXPECT_EQ(CountLogLines("] " + refusal), 1);
+    EXPECT_EQ(CountLogLines("ERROR - Errors found in script " + std::string(c.name) + ".as while building"), 1);
+    EXPECT_EQ(CountLogLines(std::string(c.name) + " start"), 0);
   }
   WriteScript("AfterLongCode.as", Callbacks("after"));
   CScript* component = MakeScripted();
   component->AddScript("AfterLongCode");
   component->Update();
-  EXPECT_EQ(CountContaining("after start"), 1);
+  EXPECT_EQ(CountLogLines("after start"), 1);
 }
 
 TEST_F(ScriptTest, FlatCodeAtEachLimitBuilds)
@@ -121,7 +121,7 @@ TEST_F(ScriptTest, FlatCodeAtEachLimitBuilds)
   CScript* component = MakeScripted();
   component->AddScript("AtTheLengthLimits");
   component->Update();
-  EXPECT_EQ(CountContaining("ERR0"), 0);
-  EXPECT_EQ(CountContaining("limits start"), 1);
+  EXPECT_EQ(CountLogLines("ERR0"), 0);
+  EXPECT_EQ(CountLogLines("limits start"), 1);
 }
 }  // namespace

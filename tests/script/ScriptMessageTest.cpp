@@ -21,11 +21,11 @@ TEST_F(ScriptMessageTest, MessagesArriveFromTheComponentsSecondUpdate)
   ScriptExtensions::BroadcastMessage(object, "Ping");
   ScriptExtensions::BroadcastMessage(object, "NoSuchMethod");  // delivered, ignored, silent
   object->Update();
-  EXPECT_EQ(CountContaining("ping"), 0);
+  EXPECT_EQ(CountLogLines("ping"), 0);
   object->Update();
-  EXPECT_EQ(CountContaining("ping 1"), 1);
+  EXPECT_EQ(CountLogLines("ping 1"), 1);
   object->Update();
-  EXPECT_EQ(CountContaining("ping"), 1);  // once only
+  EXPECT_EQ(CountLogLines("ping"), 1);  // once only
 }
 
 TEST_F(ScriptMessageTest, ArgumentsOfEachTypeReachMatchingReceivers)
@@ -69,13 +69,13 @@ void TakePlain(int v) { Log("plain " + v); }
   const char* expected[] = {"int 42",   "float 42",          "double 2.5", "int 2",         "bool yes",
                             "uint8 44", "int64 -5000000000", "uint 7",     "object Sender", "color 0.5"};
   for (const char* line : expected)
-    EXPECT_EQ(CountContaining(line), 1) << line;
-  EXPECT_EQ(CountContaining("camera"), 0);
-  EXPECT_EQ(CountContaining("Parameter type does not match input for broadcast message call: TakeCamera"), 1);
-  EXPECT_EQ(CountContaining("Parameter type does not match input for broadcast message call: TakeInt"), 1);
-  EXPECT_EQ(CountContaining("plain"), 0);
-  EXPECT_EQ(CountContaining("ERROR: Object passed is not valid"), 1);
-  EXPECT_EQ(CountContaining("Could not deduce BroadcastMessage param type"), 1);
+    EXPECT_EQ(CountLogLines(line), 1) << line;
+  EXPECT_EQ(CountLogLines("camera"), 0);
+  EXPECT_EQ(CountLogLines("Parameter type does not match input for broadcast message call: TakeCamera"), 1);
+  EXPECT_EQ(CountLogLines("Parameter type does not match input for broadcast message call: TakeInt"), 1);
+  EXPECT_EQ(CountLogLines("plain"), 0);
+  EXPECT_EQ(CountLogLines("ERROR: Object passed is not valid"), 1);
+  EXPECT_EQ(CountLogLines("Could not deduce BroadcastMessage param type"), 1);
 }
 
 TEST_F(ScriptMessageTest, AReplyToOneselfArrivesInTheNextUpdate)
@@ -88,11 +88,11 @@ TEST_F(ScriptMessageTest, AReplyToOneselfArrivesInTheNextUpdate)
   ScriptExtensions::BroadcastMessage(object, "First");
   ResetLogForTests();
   object->Update();
-  EXPECT_EQ(CountContaining("first"), 1);
-  EXPECT_EQ(CountContaining("second"), 0);
+  EXPECT_EQ(CountLogLines("first"), 1);
+  EXPECT_EQ(CountLogLines("second"), 0);
   ResetLogForTests();
   object->Update();
-  EXPECT_EQ(CountContaining("second"), 1);
+  EXPECT_EQ(CountLogLines("second"), 1);
   EXPECT_LT(IndexOf("second"), IndexOf("self update"));
 }
 
@@ -126,9 +126,9 @@ TEST_F(ScriptMessageTest, BroadcastToAllReachesTheTopStateOnly)
   ScriptExtensions::BroadcastMessageToAll("Wave");
   for (GameObject* o : {below, a, b})
     o->Update();
-  EXPECT_EQ(CountContaining("wave from A"), 1);
-  EXPECT_EQ(CountContaining("wave from B"), 1);
-  EXPECT_EQ(CountContaining("wave from Below"), 0);
+  EXPECT_EQ(CountLogLines("wave from A"), 1);
+  EXPECT_EQ(CountLogLines("wave from B"), 1);
+  EXPECT_EQ(CountLogLines("wave from Below"), 0);
 }
 
 TEST_F(ScriptMessageTest, RefusedMessages)
@@ -144,13 +144,13 @@ TEST_F(ScriptMessageTest, RefusedMessages)
   ScriptExtensions::BroadcastMessage(plain, "Ping");
   state->FlushDeleteQueue();  // gone before its next update, with its queue
   state->Update();
-  EXPECT_EQ(CountContaining("doomed ping"), 0);
-  EXPECT_EQ(CountContaining("GameObject to broadcast: Ping on could not be found"), 2);
-  EXPECT_EQ(CountContaining("GameObject to broadcast: Ping has no CScript - cannot call script function"), 1);
+  EXPECT_EQ(CountLogLines("doomed ping"), 0);
+  EXPECT_EQ(CountLogLines("GameObject to broadcast: Ping on could not be found"), 2);
+  EXPECT_EQ(CountLogLines("GameObject to broadcast: Ping has no CScript - cannot call script function"), 1);
 
   ScriptMessageQueue queue;
   PostScriptMessage(queue, nullptr, "Ping", nullptr);
-  EXPECT_EQ(CountContaining("GameObject not found to invoke [Ping]"), 1);
+  EXPECT_EQ(CountLogLines("GameObject not found to invoke [Ping]"), 1);
   EXPECT_THROW(PostScriptMessage(queue, plain, "Ping", nullptr), std::runtime_error);
   EXPECT_EQ(queue.Size(), 0u);
 }
@@ -193,8 +193,8 @@ void State_B_Exit() { Log("sm B exit"); }
   ResetLogForTests();
   for (int i = 0; i < 3; ++i)
     object->Update();
-  EXPECT_EQ(CountContaining("sm B to B"), 3);
-  EXPECT_EQ(CountContaining("sm B update"), 0);
+  EXPECT_EQ(CountLogLines("sm B to B"), 3);
+  EXPECT_EQ(CountLogLines("sm B update"), 0);
 }
 
 TEST_F(ScriptMessageTest, StateMachineAddsAScriptComponentWhenMissing)
@@ -226,7 +226,7 @@ TEST_F(ScriptMessageTest, DynamicParticlesReachTheirObjectsScript)
   object->Update();  // delivered
   ASSERT_FALSE(emitter->mLiveParticles.empty());
   EXPECT_EQ(emitter->mLiveParticles.front()->mCustomData.x, 5.0f);
-  EXPECT_GE(CountContaining("particle 99"), 1);
+  EXPECT_GE(CountLogLines("particle 99"), 1);
 }
 
 }  // namespace

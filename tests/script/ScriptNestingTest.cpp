@@ -69,15 +69,15 @@ TEST_F(ScriptTest, EveryKindOfNestingPastTheLimitIsRefusedAndTheGameGoesOn)
     component->AddScript(c.name);
     component->Update();
     EXPECT_FALSE(component->scripts[0]->IsActive());
-    EXPECT_EQ(CountContaining("ERR0 " + std::string(c.name) + ".as["), 1);
-    EXPECT_EQ(CountContaining("] Script nested too deeply to build: "), 1);
-    EXPECT_EQ(CountContaining("ERROR - Errors found in script " + std::string(c.name) + ".as while building"), 1);
+    EXPECT_EQ(CountLogLines("ERR0 " + std::string(c.name) + ".as["), 1);
+    EXPECT_EQ(CountLogLines("] Script nested too deeply to build: "), 1);
+    EXPECT_EQ(CountLogLines("ERROR - Errors found in script " + std::string(c.name) + ".as while building"), 1);
   }
   WriteScript("AfterDeepNesting.as", Callbacks("after"));
   CScript* component = MakeScripted();
   component->AddScript("AfterDeepNesting");
   component->Update();
-  EXPECT_EQ(CountContaining("after start"), 1);
+  EXPECT_EQ(CountLogLines("after start"), 1);
 }
 
 // Code as deep as the limits allow, of each kind, and flat chains as long as
@@ -146,7 +146,7 @@ TEST_F(ScriptTest, CodeAsDeepAsTheLimitsAllowBuildsOnASmallStack)
   pthread_join(thread, nullptr);
   pthread_attr_destroy(&attributes);
   EXPECT_TRUE(job.built);
-  EXPECT_EQ(CountContaining("ERR0"), 0);
+  EXPECT_EQ(CountLogLines("ERR0"), 0);
 }
 
 TEST_F(ScriptTest, AnIncludeChainPastTheLimitIsRefusedWithItsFile)
@@ -164,10 +164,9 @@ TEST_F(ScriptTest, AnIncludeChainPastTheLimitIsRefusedWithItsFile)
   const std::string refused = "Includes chained more than " + std::to_string(kMaxIncludeDepth) +
                               " files deep: 'Assets/Scripts/Chain" + std::to_string(kMaxIncludeDepth) +
                               ".inc' is not read";
-  EXPECT_EQ(CountContaining(refused), 1);
-  EXPECT_EQ(CountContaining("/Assets/Scripts/Chain" + std::to_string(kMaxIncludeDepth - 1) + ".inc[0,0] " + refused),
-            1);
-  EXPECT_EQ(CountContaining("chain start"), 0);
+  EXPECT_EQ(CountLogLines(refused), 1);
+  EXPECT_EQ(CountLogLines("/Assets/Scripts/Chain" + std::to_string(kMaxIncludeDepth - 1) + ".inc[0,0] " + refused), 1);
+  EXPECT_EQ(CountLogLines("chain start"), 0);
 
   // A chain as long as the limit builds.
   WriteScript("Chain" + std::to_string(kMaxIncludeDepth - 1) + ".inc", "\n");
@@ -175,6 +174,6 @@ TEST_F(ScriptTest, AnIncludeChainPastTheLimitIsRefusedWithItsFile)
   component = MakeScripted();
   component->AddScript("ShortChain");
   component->Update();
-  EXPECT_EQ(CountContaining("short start"), 1);
+  EXPECT_EQ(CountLogLines("short start"), 1);
 }
 }  // namespace

@@ -11,7 +11,7 @@ TEST_F(ScriptTest, AMissingPrologueIsNamedWithTheFolderLookedIn)
   CScript* component = MakeScripted();
   component->AddScript("NoPrologue");
   const std::string folder = (std::filesystem::current_path() / "Assets/Scripts/").lexically_normal().string();
-  EXPECT_EQ(CountContaining("_ASRegistrations.as not found: no file _ASRegistrations_.as in " + folder), 1)
+  EXPECT_EQ(CountLogLines("_ASRegistrations.as not found: no file _ASRegistrations_.as in " + folder), 1)
       << ::testing::PrintToString(Messages());
 }
 }  // namespace

@@ -78,15 +78,15 @@ TEST_F(ScriptSafetyTest, AnEndlessLoopIsStoppedAtItsLineAndTheScriptRunsAgainNex
   WithScript("After", "AfterLooper");
   state->Update();
   state->Update();
-  EXPECT_EQ(CountContaining("frame 1"), 1);
-  EXPECT_EQ(CountContaining("frame 2"), 1);
-  EXPECT_EQ(CountContaining("never"), 0);
-  EXPECT_EQ(CountContaining("[Looper.as@7] ERROR - void Looper::Spin() in Looper.as ran longer than 200 ms and was "
-                            "stopped at line 7"),
+  EXPECT_EQ(CountLogLines("frame 1"), 1);
+  EXPECT_EQ(CountLogLines("frame 2"), 1);
+  EXPECT_EQ(CountLogLines("never"), 0);
+  EXPECT_EQ(CountLogLines("[Looper.as@7] ERROR - void Looper::Spin() in Looper.as ran longer than 200 ms and was "
+                          "stopped at line 7"),
             2)
       << ::testing::PrintToString(Messages());
   // The frame went on after each stop, and the script stays attached.
-  EXPECT_EQ(CountContaining("after update"), 2);
+  EXPECT_EQ(CountLogLines("after update"), 2);
   auto* component = static_cast<CScript*>(looper->GetComponentByName("CScript"));
   EXPECT_TRUE(component->scripts[0]->IsActive());
   EXPECT_EQ(component->mContext, nullptr);
@@ -120,11 +120,11 @@ TEST_F(ScriptSafetyTest, AnEndlessLoopInANestedCallStopsThatCallOnly)
   GameObject* outer = WithScript("Outer", "OuterCaller");
   state->Update();
   Send(outer, "CallInner");
-  EXPECT_EQ(CountContaining("void InnerSpinner::Spin() in InnerSpinner.as ran longer than 200 ms and was stopped at "
-                            "line 6"),
+  EXPECT_EQ(CountLogLines("void InnerSpinner::Spin() in InnerSpinner.as ran longer than 200 ms and was stopped at "
+                          "line 6"),
             1)
       << ::testing::PrintToString(Messages());
-  EXPECT_EQ(CountContaining("outer goes on"), 1);
+  EXPECT_EQ(CountLogLines("outer goes on"), 1);
 }
 
 TEST_F(ScriptSafetyTest, EndlessRecursionRaisesAScriptException)
@@ -144,9 +144,9 @@ TEST_F(ScriptSafetyTest, EndlessRecursionRaisesAScriptException)
   state->Update();
   state->Update();
   ::testing::internal::GetCapturedStdout();
-  EXPECT_EQ(CountContaining("before"), 2);
-  EXPECT_EQ(CountContaining("after"), 0);
-  EXPECT_EQ(CountContaining("ERROR - exception Stack overflow inRecurse.as at 5"), 2);
+  EXPECT_EQ(CountLogLines("before"), 2);
+  EXPECT_EQ(CountLogLines("after"), 0);
+  EXPECT_EQ(CountLogLines("ERROR - exception Stack overflow inRecurse.as at 5"), 2);
 }
 
 TEST_F(ScriptSafetyTest, ExceptionsNameTheLineOfTheScriptFileTheyHappenedOn)
@@ -186,7 +186,7 @@ TEST_F(ScriptSafetyTest, ExceptionsNameTheLineOfTheScriptFileTheyHappenedOn)
     ::testing::internal::CaptureStdout();
     Send(object, c.method);
     const std::string stack = ::testing::internal::GetCapturedStdout();
-    EXPECT_EQ(CountContaining(c.logged), 1) << c.method << "\n" << ::testing::PrintToString(Messages());
+    EXPECT_EQ(CountLogLines(c.logged), 1) << c.method << "\n" << ::testing::PrintToString(Messages());
     EXPECT_EQ(stack.rfind("Faults.as:", 0), 0u) << stack;
   }
 }
@@ -224,7 +224,7 @@ TEST_F(ScriptSafetyTest, HandlesKeptPastTheirObjectRaiseInsteadOfReachingFreedMe
   CTransform* transform = target->transform;
   state->Update();
   Send(keeper, "Take");
-  ASSERT_EQ(CountContaining("took Target Target"), 1);
+  ASSERT_EQ(CountLogLines("took Target Target"), 1);
   EXPECT_EQ(Handles(target), 1u);
   EXPECT_EQ(Handles(transform), 1u);
   EXPECT_EQ(Handles(machine), 2u);  // as itself and as a Component
@@ -255,8 +255,8 @@ TEST_F(ScriptSafetyTest, HandlesKeptPastTheirObjectRaiseInsteadOfReachingFreedMe
   {
     ResetLogForTests();
     Send(keeper, use.method);
-    EXPECT_EQ(CountContaining(use.logged), 1) << use.method << "\n" << ::testing::PrintToString(Messages());
-    EXPECT_EQ(CountContaining(use.neverLogged), 0) << use.method;
+    EXPECT_EQ(CountLogLines(use.logged), 1) << use.method << "\n" << ::testing::PrintToString(Messages());
+    EXPECT_EQ(CountLogLines(use.neverLogged), 0) << use.method;
   }
   ::testing::internal::GetCapturedStdout();
   // The keeper's object and script went on working throughout.
@@ -277,8 +277,8 @@ TEST_F(ScriptSafetyTest, OnEndStillFindsItsOwnObjectWhenTheObjectIsDestroyed)
   ender->transform->position.x = 2.0f;
   Destroy(ender);
   state->Update();
-  EXPECT_EQ(CountContaining("end at 2 of Ender"), 1);
-  EXPECT_EQ(CountContaining("exception"), 0);
+  EXPECT_EQ(CountLogLines("end at 2 of Ender"), 1);
+  EXPECT_EQ(CountLogLines("exception"), 0);
 }
 
 TEST_F(ScriptSafetyTest, AHandleToARemovedComponentRaisesWhileItsObjectLivesOn)
@@ -309,9 +309,9 @@ TEST_F(ScriptSafetyTest, AHandleToARemovedComponentRaisesWhileItsObjectLivesOn)
   Send(keeper, "UsePart");
   Send(keeper, "UseOwner");
   ::testing::internal::GetCapturedStdout();
-  EXPECT_EQ(CountContaining("ERROR - exception Object no longer exists inPartKeeper.as at 8"), 1);
-  EXPECT_EQ(CountContaining("added"), 0);
-  EXPECT_EQ(CountContaining("still Owner false"), 1);
+  EXPECT_EQ(CountLogLines("ERROR - exception Object no longer exists inPartKeeper.as at 8"), 1);
+  EXPECT_EQ(CountLogLines("added"), 0);
+  EXPECT_EQ(CountLogLines("still Owner false"), 1);
 }
 
 TEST_F(ScriptSafetyTest, AKeptCollisionRecordStaysReadableAndChecksTheObjectsItNames)
@@ -338,8 +338,8 @@ TEST_F(ScriptSafetyTest, AKeptCollisionRecordStaysReadableAndChecksTheObjectsItN
   EXPECT_EQ(Handles(other), 1u);     // the kept record holds what it names
   Send(bumper, "ReadLater");
   Send(bumper, "ReachOther");
-  EXPECT_EQ(CountContaining("kept 3 1 a"), 1);
-  EXPECT_EQ(CountContaining("other Other"), 1);
+  EXPECT_EQ(CountLogLines("kept 3 1 a"), 1);
+  EXPECT_EQ(CountLogLines("other Other"), 1);
 
   Destroy(other);
   state->Update();
@@ -347,8 +347,8 @@ TEST_F(ScriptSafetyTest, AKeptCollisionRecordStaysReadableAndChecksTheObjectsItN
   Send(bumper, "ReadLater");
   Send(bumper, "ReachOther");
   ::testing::internal::GetCapturedStdout();
-  EXPECT_EQ(CountContaining("kept 3 1 a"), 2);
-  EXPECT_EQ(CountContaining("ERROR - exception Object no longer exists inBumper.as at 7"), 1);
+  EXPECT_EQ(CountLogLines("kept 3 1 a"), 2);
+  EXPECT_EQ(CountLogLines("ERROR - exception Object no longer exists inBumper.as at 7"), 1);
 
   const std::size_t kept = ScriptHandles::KeptCount();
   Send(bumper, "Forget");  // the record goes, and with it what it kept
@@ -381,7 +381,7 @@ TEST_F(ScriptSafetyTest, StringsCrossBetweenEngineAndScriptIntact)
   talker->AddComponentByName("CSound");
   state->Update();
   Send(talker, "Talk");
-  EXPECT_EQ(CountContaining("Talker5Renamed0.5 Talker5Renamed0.5! 18"), 1) << ::testing::PrintToString(Messages());
+  EXPECT_EQ(CountLogLines("Talker5Renamed0.5 Talker5Renamed0.5! 18"), 1) << ::testing::PrintToString(Messages());
   EXPECT_EQ(talker->GetName(), "Renamed");
 }
 
@@ -410,8 +410,8 @@ TEST_F(ScriptSafetyTest, MembersWithoutASavedValueKeepTheirInitialisersSilently)
               "void OnEnd() { }\n");
   WithScript("Initialised", "Initialised");
   state->Update();
-  EXPECT_EQ(CountContaining("start 5 2.5 hero 3"), 1);
-  EXPECT_EQ(CountContaining("not applied"), 0);
+  EXPECT_EQ(CountLogLines("start 5 2.5 hero 3"), 1);
+  EXPECT_EQ(CountLogLines("not applied"), 0);
 }
 
 }  // namespace
@@ -438,8 +438,8 @@ TEST_F(ScriptSafetyTest, AnExceptionsCallStackIsShortAndFoldedWithItsLine)
   for (int frame = 0; frame < 8; ++frame)
     state->Update();
   const std::string out = ::testing::internal::GetCapturedStdout();
-  EXPECT_EQ(CountContaining("ERROR - exception Divide by zero inDeepFault.as at 6"), 5);
-  EXPECT_EQ(CountContaining("<< Omitted repeat messages >>"), 1);
+  EXPECT_EQ(CountLogLines("ERROR - exception Divide by zero inDeepFault.as at 6"), 5);
+  EXPECT_EQ(CountLogLines("<< Omitted repeat messages >>"), 1);
   // 52 levels: OnUpdate and 51 calls of Down.
   const int ends = static_cast<int>(ScriptManager::kCallStackEndLevels);
   EXPECT_EQ(CountOf(out, "DeepFault.as:int DeepFault::Down(int):6,"), 5 * (2 * ends - 1)) << out;
@@ -482,18 +482,18 @@ TEST_F(ScriptSafetyTest, OnEndMakesNothingInALevelGoingAwayOrFromItsDestroyedObj
     WithScript("Maker", c.script);
     state->Update();
     GSM::GetInstance()->RemoveState(state);
-    EXPECT_EQ(CountContaining(std::string("[") + c.script + ".as@3] " + c.whenUnloaded), 1)
+    EXPECT_EQ(CountLogLines(std::string("[") + c.script + ".as@3] " + c.whenUnloaded), 1)
         << ::testing::PrintToString(Messages());
-    EXPECT_EQ(CountContaining("made null"), 1);
+    EXPECT_EQ(CountLogLines("made null"), 1);
 
     state = PushState();
     ResetLogForTests();
     Destroy(WithScript("Maker", c.script));
     state->Update();
-    EXPECT_EQ(CountContaining("made null"), c.whenDestroyed ? 1 : 0);
+    EXPECT_EQ(CountLogLines("made null"), c.whenDestroyed ? 1 : 0);
     if (c.whenDestroyed)
     {
-      EXPECT_EQ(CountContaining(c.whenDestroyed), 1) << ::testing::PrintToString(Messages());
+      EXPECT_EQ(CountLogLines(c.whenDestroyed), 1) << ::testing::PrintToString(Messages());
     }
     EXPECT_EQ(state->mManagedObjects.Count(), c.whenDestroyed ? 0u : 1u);
   }

@@ -103,8 +103,8 @@ TEST_F(SavedValuesTest, EveryConverterTypeReachesTheLiveInstance)
   }
   // A member no converter can assign keeps its own value and is reported.
   EXPECT_EQ(*static_cast<std::string*>(Member(script, "s")), "own");
-  EXPECT_EQ(CountContaining("start i=-7 q=hello there s=own"), 1);
-  EXPECT_EQ(CountContaining("Saved value of s (string) in AllTypes.as not applied: no converter for that type"), 1);
+  EXPECT_EQ(CountLogLines("start i=-7 q=hello there s=own"), 1);
+  EXPECT_EQ(CountLogLines("Saved value of s (string) in AllTypes.as not applied: no converter for that type"), 1);
   // One entry per recorded member, matched ones first in their old order.
   ASSERT_EQ(script->globalVarDefaults.size(), script->mClassInfo->mVariables.size());
   EXPECT_EQ(script->globalVarDefaults.front().ASvar.name, "i");
@@ -128,8 +128,8 @@ TEST_F(SavedValuesTest, StaleEntriesAreDroppedAndUnreadableOnesZeroed)
   EXPECT_EQ(Value<float>(script, "renamed"), 3.0f);
   EXPECT_EQ(Value<Color>(script, "tint").r, 0.0f);
   EXPECT_EQ(Value<int>(script, "count"), 0);
-  EXPECT_EQ(CountContaining("Saved value \"1, 2\" of tint in Stale.as is not a Color; zeros are used"), 1);
-  EXPECT_EQ(CountContaining("Saved value \"many\" of count in Stale.as is not a int; zeros are used"), 1);
+  EXPECT_EQ(CountLogLines("Saved value \"1, 2\" of tint in Stale.as is not a Color; zeros are used"), 1);
+  EXPECT_EQ(CountLogLines("Saved value \"many\" of count in Stale.as is not a int; zeros are used"), 1);
   for (const ScriptDefaultVarValue& e : script->globalVarDefaults)
     EXPECT_NE(e.ASvar.name, "oldName");
 }
@@ -147,12 +147,12 @@ TEST_F(SavedValuesTest, ReloadAndCopiesKeepTheValueBlocks)
     e.savedDefault = "0";
   ASSERT_TRUE(script->Reload());
   script->myCScript->Update();
-  EXPECT_EQ(CountContaining("speed 4 fast"), 2);
+  EXPECT_EQ(CountLogLines("speed 4 fast"), 2);
 
   auto* copy = static_cast<CScript*>(script->myCScript->Clone());
   copy->Initialize();
   copy->Update();
-  EXPECT_EQ(CountContaining("speed 4 fast"), 3);
+  EXPECT_EQ(CountLogLines("speed 4 fast"), 3);
   delete copy;
 }
 
@@ -201,7 +201,7 @@ TEST_F(SavedValuesTest, EveryKindOfUnreadableTextIsLoggedTheSameWay)
     EXPECT_TRUE(Value<bool>(script, "good"));
     const std::string line =
         std::string("Saved value \"") + c.text + "\" of " + c.member + " in Bad.as is not a " + c.type;
-    EXPECT_EQ(CountContaining(line), 1);
-    EXPECT_EQ(CountContaining("; zeros are used"), 1);
+    EXPECT_EQ(CountLogLines(line), 1);
+    EXPECT_EQ(CountLogLines("; zeros are used"), 1);
   }
 }

@@ -58,16 +58,16 @@ TEST_F(ScriptTest, TextThatRunsPastItsEndIsRefusedAndTheGameGoesOn)
     component->Update();
     EXPECT_FALSE(component->scripts[0]->IsActive()) << c.name;
     // An included file is named by its absolute path.
-    EXPECT_EQ(CountContaining(c.included ? "/" + section + "[" : "ERR0 " + section + "["), 1) << c.name;
-    EXPECT_EQ(CountContaining(c.logged), 1) << c.name;
-    EXPECT_EQ(CountContaining(std::string(c.name) + " start"), 0) << c.name;
+    EXPECT_EQ(CountLogLines(c.included ? "/" + section + "[" : "ERR0 " + section + "["), 1) << c.name;
+    EXPECT_EQ(CountLogLines(c.logged), 1) << c.name;
+    EXPECT_EQ(CountLogLines(std::string(c.name) + " start"), 0) << c.name;
   }
   // The game carries on: a sound script still builds and runs.
   WriteScript("AfterBrokenTexts.as", Callbacks("after"));
   CScript* component = MakeScripted();
   component->AddScript("AfterBrokenTexts");
   component->Update();
-  EXPECT_EQ(CountContaining("after start"), 1);
+  EXPECT_EQ(CountLogLines("after start"), 1);
 }
 
 // The script engine aborts on type names of 100 characters: one in the text
@@ -99,8 +99,8 @@ TEST_F(ScriptTest, NamesTooLongForTheScriptEngineAreRefused)
     component->AddScript(c.file);
     component->Update();
     EXPECT_EQ(component->scripts[0]->IsActive(), c.builds);
-    EXPECT_EQ(CountContaining("Name longer than 99 characters"), c.builds ? 0 : 1);
-    EXPECT_EQ(CountContaining("long start"), c.builds ? 1 : 0);
+    EXPECT_EQ(CountLogLines("Name longer than 99 characters"), c.builds ? 0 : 1);
+    EXPECT_EQ(CountLogLines("long start"), c.builds ? 1 : 0);
   }
 }
 
@@ -108,7 +108,7 @@ TEST_F(ScriptTest, RowAndColumnOfTheRefusedToken)
 {
   WriteScript("OpenHeredocRow.as", Callbacks("row") + "int x;\n  \"\"\"open\n");
   EXPECT_EQ(ScriptObjectsPool::GetInstance()->GetScriptClass("OpenHeredocRow"), nullptr);
-  EXPECT_EQ(CountContaining("ERR0 OpenHeredocRow.as[5,3] Unterminated string"), 1);
+  EXPECT_EQ(CountLogLines("ERR0 OpenHeredocRow.as[5,3] Unterminated string"), 1);
   EXPECT_GT(IndexOf("ERROR - Errors found in script OpenHeredocRow.as while building"),
             IndexOf("ERR0 OpenHeredocRow.as[5,3]"));
 }
@@ -131,7 +131,7 @@ TEST_F(ScriptTest, MetadataIsDroppedBeforeTheBuilderSeesIt)
     WriteScript("Tagged.as", text + Callbacks("tagged"));
     std::unique_ptr<ScriptClassInfo> info(ScriptObjectsPool::GetInstance()->BuildScriptClass("Tagged"));
     EXPECT_NE(info, nullptr) << text;
-    EXPECT_EQ(CountContaining("ERR0"), 0) << text;
+    EXPECT_EQ(CountLogLines("ERR0"), 0) << text;
   }
   // A block after a declaration modifier is metadata to the builder as well
   // (a fuzzing find: it aborted the process once the build was done).
@@ -150,6 +150,6 @@ TEST_F(ScriptTest, MetadataIsDroppedBeforeTheBuilderSeesIt)
     ResetLogForTests();
     WriteScript("BadMetadata.as", Callbacks("bad") + text);
     EXPECT_EQ(ScriptObjectsPool::GetInstance()->GetScriptClass("BadMetadata"), nullptr) << text;
-    EXPECT_EQ(CountContaining("ERROR - Errors found in script BadMetadata.as while building"), 1) << text;
+    EXPECT_EQ(CountLogLines("ERROR - Errors found in script BadMetadata.as while building"), 1) << text;
   }
 }

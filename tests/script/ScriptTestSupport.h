@@ -32,6 +32,7 @@
 #include "script/ScriptClassInfo.h"
 #include "script/ScriptManager.h"
 #include "script/ScriptObjectsPool.h"
+#include "LogCapture.h"
 
 using namespace AngelScript;
 
@@ -118,13 +119,6 @@ protected:
     for (const LogRecord& r : GetLogHistory())
       out.push_back(r.line.size() > 11 ? r.line.substr(11) : r.line);
     return out;
-  }
-  static int CountContaining(const std::string& text)
-  {
-    int n = 0;
-    for (const std::string& m : Messages())
-      n += m.find(text) != std::string::npos;
-    return n;
   }
   // Index of the first message containing `text`, or -1.
   static int IndexOf(const std::string& text)

@@ -236,15 +236,15 @@ TEST_F(UnwatchedCodeTest, ALoopingDestructorIsStoppedByEveryWayItIsReached)
       Reach(way.way, "Other" + tag + ".xml");
       // Garbage the collector holds goes now, as it would at some later frame.
       ScriptManager::GetInstance()->mEngine->GarbageCollect(asGC_FULL_CYCLE);
-      EXPECT_EQ(CountContaining("dtor " + tag), 1) << ::testing::PrintToString(Messages());
+      EXPECT_EQ(CountLogLines("dtor " + tag), 1) << ::testing::PrintToString(Messages());
       const std::string where = "ERROR - " + written.type + "::~" + written.type + "() in " + written.file;
       const std::string at = " and was stopped at line " + std::to_string(written.line);
-      EXPECT_EQ(CountContaining(where + " ran longer than 200 ms" + at) +
-                    CountContaining(where + " ran past the 200 ms scripts get after the game's close" + at),
+      EXPECT_EQ(CountLogLines(where + " ran longer than 200 ms" + at) +
+                    CountLogLines(where + " ran past the 200 ms scripts get after the game's close" + at),
                 1)
           << ::testing::PrintToString(Messages());
       // The line names the destructor's own file and line.
-      EXPECT_EQ(CountContaining("[" + written.file + "@" + std::to_string(written.line) + "] " + where), 1);
+      EXPECT_EQ(CountLogLines("[" + written.file + "@" + std::to_string(written.line) + "] " + where), 1);
       // The game goes on: a level runs its scripts again.
       ScriptWatchdog::CancelClosing();
       if (!GSM::GetInstance()->GetTopState())
@@ -253,7 +253,7 @@ TEST_F(UnwatchedCodeTest, ALoopingDestructorIsStoppedByEveryWayItIsReached)
       MakeWithScript(GSM::GetInstance()->GetTopState(), "After", "After" + tag);
       Frame();
       Frame();
-      EXPECT_EQ(CountContaining("after " + tag + " update"), 2);
+      EXPECT_EQ(CountLogLines("after " + tag + " update"), 2);
       ClearStack();
     }
 }
@@ -292,13 +292,13 @@ TEST_F(UnwatchedCodeTest, ALoopingInitialiserIsStoppedAtItsLine)
     Frame();
     Frame();
     EXPECT_EQ(
-        CountContaining(std::string("::Spin() in ") + c.file + " ran longer than 200 ms and was stopped at line 3") +
-            CountContaining(std::string("ERROR - int Spin() in ") + c.file +
-                            " ran longer than 200 ms and was stopped at line 3"),
+        CountLogLines(std::string("::Spin() in ") + c.file + " ran longer than 200 ms and was stopped at line 3") +
+            CountLogLines(std::string("ERROR - int Spin() in ") + c.file +
+                          " ran longer than 200 ms and was stopped at line 3"),
         1)
         << ::testing::PrintToString(Messages());
-    EXPECT_EQ(CountContaining("never"), 0);
-    EXPECT_EQ(CountContaining(std::string("after ") + c.cls + " update"), 2);
+    EXPECT_EQ(CountLogLines("never"), 0);
+    EXPECT_EQ(CountLogLines(std::string("after ") + c.cls + " update"), 2);
     ClearStack();
   }
 }
@@ -405,36 +405,36 @@ TEST_F(UnwatchedCodeTest, EngineCallsFromADestructorActOnLiveObjectsOnly)
       {
         // The ball has gone: the first call through its handle is refused,
         // and the destructor named at its line.
-        EXPECT_EQ(CountContaining("probe ray none"), 1) << ::testing::PrintToString(log);
-        EXPECT_EQ(CountContaining("ERROR - exception Object no longer exists in " + type + "::~" + type + "() in " +
-                                  file + " at line " + std::to_string(first + 2)),
+        EXPECT_EQ(CountLogLines("probe ray none"), 1) << ::testing::PrintToString(log);
+        EXPECT_EQ(CountLogLines("ERROR - exception Object no longer exists in " + type + "::~" + type + "() in " +
+                                file + " at line " + std::to_string(first + 2)),
                   1)
             << ::testing::PrintToString(log);
-        EXPECT_EQ(CountContaining("probe dup"), 0);
+        EXPECT_EQ(CountLogLines("probe dup"), 0);
       }
       else if (c.levelEnds)
       {
-        EXPECT_EQ(CountContaining("probe ray none"), 1) << ::testing::PrintToString(log);
+        EXPECT_EQ(CountLogLines("probe ray none"), 1) << ::testing::PrintToString(log);
         // The ending object may already have let its components go.
-        EXPECT_EQ(CountContaining("probe get "), 1);
-        EXPECT_EQ(CountContaining("[" + file + "@" + std::to_string(first + 3) +
-                                  "] Duplicate of Ball refused: its level is being unloaded"),
+        EXPECT_EQ(CountLogLines("probe get "), 1);
+        EXPECT_EQ(CountLogLines("[" + file + "@" + std::to_string(first + 3) +
+                                "] Duplicate of Ball refused: its level is being unloaded"),
                   1)
             << ::testing::PrintToString(log);
-        EXPECT_EQ(CountContaining("probe dup refused"), 1);
-        EXPECT_EQ(CountContaining("[" + file + "@" + std::to_string(first + 5) +
-                                  "] AddComponentByName CFontRenderer on Ball refused: its level is being unloaded"),
+        EXPECT_EQ(CountLogLines("probe dup refused"), 1);
+        EXPECT_EQ(CountLogLines("[" + file + "@" + std::to_string(first + 5) +
+                                "] AddComponentByName CFontRenderer on Ball refused: its level is being unloaded"),
                   1)
             << ::testing::PrintToString(log);
-        EXPECT_EQ(CountContaining("probe add refused"), 1);
+        EXPECT_EQ(CountLogLines("probe add refused"), 1);
       }
       else
       {
         // A live level: every call acts.
-        EXPECT_EQ(CountContaining("probe ray Ball"), 1) << ::testing::PrintToString(log);
-        EXPECT_EQ(CountContaining("probe get found"), 1);
-        EXPECT_EQ(CountContaining("probe dup made"), 1);
-        EXPECT_EQ(CountContaining("probe add made"), 1);
+        EXPECT_EQ(CountLogLines("probe ray Ball"), 1) << ::testing::PrintToString(log);
+        EXPECT_EQ(CountLogLines("probe get found"), 1);
+        EXPECT_EQ(CountLogLines("probe dup made"), 1);
+        EXPECT_EQ(CountLogLines("probe add made"), 1);
       }
       ScriptWatchdog::CancelClosing();
       ClearStack();

@@ -31,6 +31,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include "LogCapture.h"
 
 namespace
 {
@@ -40,13 +41,6 @@ using brivel::fmod::Recording;
 using brivel::fmod::RecordingBackend;
 
 std::string SoundPath(const std::string& file) { return std::string(BRIVEL_SOURCE_DIR) + "/Assets/Sounds/" + file; }
-
-int CountLogLines(const std::string& text)
-{
-  auto history = GetLogHistory();
-  return static_cast<int>(std::count_if(history.begin(), history.end(),
-                                        [&](const LogRecord& r) { return r.line.find(text) != std::string::npos; }));
-}
 
 // The audio singleton on a recording backend, one state on the stack and an
 // object in it for the components.

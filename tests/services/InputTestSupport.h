@@ -15,19 +15,13 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include "LogCapture.h"
 
 // A name line as ConfigInput.ini lays it out: the name, 6 label characters,
 // the key code, 9 label characters, the pad code.
 inline std::string NameLine(const std::string& name, long kb, long pad)
 {
   return name + "  Key: " + std::to_string(kb) + " Gamepad: " + std::to_string(pad) + "\n";
-}
-
-inline int CountLogLines(const std::string& text)
-{
-  auto history = GetLogHistory();
-  return static_cast<int>(std::count_if(history.begin(), history.end(),
-                                        [&](const LogRecord& r) { return r.line.find(text) != std::string::npos; }));
 }
 
 // Level of the first log line holding text; -1 when there is none.
