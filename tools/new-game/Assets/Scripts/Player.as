@@ -1,4 +1,5 @@
-// The player: walks with the arrow keys (or the pad) and jumps with Space (or
+// The player: walks with the arrow keys (or the pad) within the first view
+// (widen the Clamp below once a camera follows it) and jumps with Space (or
 // A) while it stands on something. The level stores speed; the members a map
 // has no value for start at 0.
 float speed;
@@ -34,6 +35,9 @@ void OnEnd()
 // Called for every physics step in which a body touches this one.
 void OnCollisionEnter(CollisionData@+ contact)
 {
+  // A trigger (a coin, a zone) is not ground, though its contact reaches us too.
+  if (contact.collidedObjCPhy.mIsTriggered)
+    return;
   GameObject@ other = contact.collidedObj;
   // A level that has just loaded steps its physics before OnStart.
   if (other is null || transform is null || other.transform is null)
