@@ -5,33 +5,19 @@
 #include <chrono>
 #include <cstdint>
 
+#include "DrivenClock.h"
 #include "ScriptTestSupport.h"
 #include "script/ScriptWatchdog.h"
 
 namespace
 {
-// The watchdog's clock here moves only as the scripts' loops move it, a
-// millisecond a pass: a stop depends on the work done, not the machine.
-std::atomic<std::int64_t> gCloseClockMs{0};
-ScriptWatchdog::Clock::time_point CloseClockNow()
-{
-  return ScriptWatchdog::Clock::time_point(std::chrono::milliseconds(gCloseClockMs.load()));
-}
-void CloseClockTick() { gCloseClockMs.fetch_add(1); }
-
 class ScriptCloseTest : public ScriptLevelTest
 {
 protected:
   void SetUp() override
   {
     ScriptLevelTest::SetUp();
-    static const bool registered = [] {
-      ScriptManager::GetInstance()->mEngine->RegisterGlobalFunction("void CloseClockTick()", asFUNCTION(CloseClockTick),
-                                                                    asCALL_CDECL);
-      return true;
-    }();
-    (void)registered;
-    ScriptWatchdog::SetClock(&CloseClockNow);
+    DrivenClock::Install("CloseClockTick");
     ScriptWatchdog::SetLimit(std::chrono::milliseconds(200));
   }
   void TearDown() override

@@ -6,33 +6,19 @@
 #include <cstdint>
 #include <thread>
 
+#include "DrivenClock.h"
 #include "ScriptTestSupport.h"
 #include "script/ScriptWatchdog.h"
 
 namespace
 {
-// The watchdog's clock: moved by the test (a slow save) and by the scripts'
-// loops, a millisecond a pass; never by the machine.
-std::atomic<std::int64_t> gClockMs{0};
-ScriptWatchdog::Clock::time_point ClockNow()
-{
-  return ScriptWatchdog::Clock::time_point(std::chrono::milliseconds(gClockMs.load()));
-}
-void CloseTimeTick() { gClockMs.fetch_add(1); }
-
 class ScriptCloseTimeTest : public ScriptLevelTest
 {
 protected:
   void SetUp() override
   {
     ScriptLevelTest::SetUp();
-    static const bool registered = [] {
-      ScriptManager::GetInstance()->mEngine->RegisterGlobalFunction("void CloseTimeTick()", asFUNCTION(CloseTimeTick),
-                                                                    asCALL_CDECL);
-      return true;
-    }();
-    (void)registered;
-    ScriptWatchdog::SetClock(&ClockNow);
+    DrivenClock::Install("CloseTimeTick");
     ScriptWatchdog::SetLimit(std::chrono::milliseconds(200));
   }
   void TearDown() override
@@ -60,7 +46,7 @@ TEST_F(ScriptCloseTimeTest, ASlowSaveAfterTheCloseSpendsNoScriptTime)
   state->Update();
   ScriptWatchdog::BeginClosing();
   // The settings take ten limits to save; no script runs meanwhile.
-  gClockMs.fetch_add(2000);
+  DrivenClock::Advance(2000);
   LetTheWatchdogLook();
   EXPECT_FALSE(ScriptWatchdog::CloseTimeSpent());
   state->Update();
@@ -83,7 +69,7 @@ TEST_F(ScriptCloseTimeTest, ScriptTimeAfterTheCloseAddsUpAcrossCalls)
   ScriptWatchdog::BeginClosing();
   for (int frame = 0; frame < 3; ++frame)
   {
-    gClockMs.fetch_add(1000);  // the engine's own work between frames
+    DrivenClock::Advance(1000);  // the engine's own work between frames
     LetTheWatchdogLook();
     state->Update();
   }

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 
+#include "DrivenClock.h"
 #include "ScriptTestSupport.h"
 #include "TextCount.h"
 #include "objects/ObjectFactory.h"
@@ -17,29 +18,13 @@
 namespace
 {
 
-// The watchdog's clock in these tests: it stands still unless a script's
-// loop calls TestClockTick, which moves it a millisecond a pass. A call is
-// thus stopped for the work it does, never because the machine is slow.
-std::atomic<std::int64_t> gTestClockMs{0};
-ScriptWatchdog::Clock::time_point TestClockNow()
-{
-  return ScriptWatchdog::Clock::time_point(std::chrono::milliseconds(gTestClockMs.load()));
-}
-void TestClockTick() { gTestClockMs.fetch_add(1); }
-
 class ScriptSafetyTest : public ScriptLevelTest
 {
 protected:
   void SetUp() override
   {
     ScriptLevelTest::SetUp();
-    static const bool registered = [] {
-      ScriptManager::GetInstance()->mEngine->RegisterGlobalFunction("void TestClockTick()", asFUNCTION(TestClockTick),
-                                                                    asCALL_CDECL);
-      return true;
-    }();
-    (void)registered;
-    ScriptWatchdog::SetClock(&TestClockNow);
+    DrivenClock::Install("TestClockTick");
   }
   void TearDown() override
   {

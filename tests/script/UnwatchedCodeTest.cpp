@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdint>
 
+#include "DrivenClock.h"
 #include "ScriptTestSupport.h"
 #include "core/DeferredCallQueue.h"
 #include "persistence/MapWriter.h"
@@ -20,15 +21,6 @@
 
 namespace
 {
-// The watchdog's clock moves only as the scripts' loops move it, a
-// millisecond a pass: a stop depends on the work done, not the machine.
-std::atomic<std::int64_t> gClockMs{0};
-ScriptWatchdog::Clock::time_point ClockNow()
-{
-  return ScriptWatchdog::Clock::time_point(std::chrono::milliseconds(gClockMs.load()));
-}
-void Tick() { gClockMs.fetch_add(1); }
-
 // How a destructor is reached.
 enum class Way
 {
@@ -65,13 +57,7 @@ protected:
   void SetUp() override
   {
     ScriptLevelTest::SetUp();
-    static const bool registered = [] {
-      ScriptManager::GetInstance()->mEngine->RegisterGlobalFunction("void UnwatchedTick()", asFUNCTION(Tick),
-                                                                    asCALL_CDECL);
-      return true;
-    }();
-    (void)registered;
-    ScriptWatchdog::SetClock(&ClockNow);
+    DrivenClock::Install("UnwatchedTick");
     ScriptWatchdog::SetLimit(std::chrono::milliseconds(200));
     DeferredCallQueue::Clear();
   }
