@@ -238,6 +238,8 @@ bool BaseState::EraseFromPropertyTable(Component* component)
 void BaseState::AddToPropertyTable(const std::string& className, Component* component)
 {
   // Checked here, once: the per-frame gathering reads these lists unchecked.
+  if (!component)
+    return;
   if (!ComponentRegistry::IsExactly(component, className))
   {
     Log(3, "A component of class " + ComponentRegistry::ClassOf(component) + " is not listed as " + className);
