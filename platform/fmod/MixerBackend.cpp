@@ -25,6 +25,7 @@ namespace brivel::fmod
 {
 namespace
 {
+constexpr const char* kTwoFlacStreams = "its FLAC header describes the stream more than once";
 
 struct MixerSound;
 
@@ -114,6 +115,12 @@ public:
     // Closed here: some of the mixer's failure paths do not close a stream
     // they were told to.
     SDL_RWops* bytes = SoundSource::FromMemory(data, size);
+    if (bytes && !SoundSource::FlacHeaderFits(bytes))
+    {
+      SDL_RWclose(bytes);
+      SDL_SetError("%s", kTwoFlacStreams);
+      return Failed(name);
+    }
     Mix_Chunk* chunk = bytes ? Mix_LoadWAV_RW(bytes, 0) : nullptr;
     if (bytes)
       SDL_RWclose(bytes);
@@ -137,6 +144,12 @@ public:
     {
       SDL_RWclose(source);
       SDL_SetError("its format gives a channel count or sample rate no sound device plays");
+      return Failed(name);
+    }
+    if (source && !SoundSource::FlacHeaderFits(source))
+    {
+      SDL_RWclose(source);
+      SDL_SetError("%s", kTwoFlacStreams);
       return Failed(name);
     }
     Mix_Music* music = source ? Mix_LoadMUS_RW(source, 0) : nullptr;

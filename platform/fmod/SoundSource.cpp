@@ -231,6 +231,35 @@ bool SoundSource::WaveFormatFits(SDL_RWops* source)
   return s.channels >= 1 && s.channels <= kMostChannels && s.sampleRate >= 1 && s.sampleRate <= kHighestRate;
 }
 
+bool SoundSource::FlacHeaderFits(SDL_RWops* source)
+{
+  constexpr int kStreamInfo = 0;
+  constexpr int kMostBlocks = 4096;  // far past any real file's metadata
+  if (!source)
+    return true;
+  unsigned char header[4];
+  bool fits = true;
+  if (SDL_RWseek(source, 0, RW_SEEK_SET) == 0 && SDL_RWread(source, header, 1, 4) == 4 &&
+      std::memcmp(header, "fLaC", 4) == 0)
+  {
+    for (int block = 0; block < kMostBlocks; ++block)
+    {
+      if (SDL_RWread(source, header, 1, 4) != 4)
+        break;
+      if ((header[0] & 0x7f) == kStreamInfo && block > 0)
+      {
+        fits = false;
+        break;
+      }
+      const Sint64 length = (Sint64{header[1]} << 16) | (Sint64{header[2]} << 8) | header[3];
+      if ((header[0] & 0x80) != 0 || SDL_RWseek(source, length, RW_SEEK_CUR) < 0)
+        break;
+    }
+  }
+  SDL_RWseek(source, 0, RW_SEEK_SET);
+  return fits;
+}
+
 SDL_RWops* SoundSource::FromMemory(const void* data, std::size_t size)
 {
   if (!data)

@@ -28,6 +28,12 @@ public:
   // the channels as a byte and works out its buffers in int, and divides by
   // zero or overflows. True for any other source.
   static bool WaveFormatFits(SDL_RWops* source);
+  // False for a FLAC source whose header holds a second stream description
+  // (STREAMINFO, which a FLAC file has once, first): the mixer's FLAC reader
+  // makes a converter for each one and keeps only the last, so each earlier
+  // one would leak. Reads the block headers from the start and puts the
+  // source back there. True for any other source.
+  static bool FlacHeaderFits(SDL_RWops* source);
 };
 
 }  // namespace brivel::fmod

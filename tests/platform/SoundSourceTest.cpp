@@ -140,3 +140,39 @@ TEST(SoundSourceTest, WaveFormatsBeyondWhatIsPlayedAreTold)
   }
   EXPECT_EQ(SoundSource::FromDescriptor(-1, 10), nullptr);
 }
+
+// A FLAC header holds its stream description once, first; a second one is
+// refused before the mixer's reader sees it (it would leak the first).
+TEST(SoundSourceTest, AFlacHeaderThatDescribesTheStreamTwiceIsTold)
+{
+  auto block = [](unsigned char type, std::size_t length, bool last) {
+    std::string b(4 + length, '\0');
+    b[0] = static_cast<char>(type | (last ? 0x80 : 0));
+    b[1] = static_cast<char>(length >> 16);
+    b[2] = static_cast<char>(length >> 8);
+    b[3] = static_cast<char>(length);
+    return b;
+  };
+  struct
+  {
+    const char* label;
+    std::string file;
+    bool fits;
+  } cases[] = {
+      {"one stream description", "fLaC" + block(0, 34, false) + block(4, 8, true) + "frames", true},
+      {"described twice", "fLaC" + block(0, 34, false) + block(0, 34, true), false},
+      {"described again after a comment", "fLaC" + block(0, 34, false) + block(4, 8, false) + block(0, 34, true),
+       false},
+      {"a longer first description", "fLaC" + block(0, 82, false) + block(0, 34, true), false},
+      {"cut short", "fLaC" + block(0, 34, false).substr(0, 20), true},
+      {"not a FLAC", "RIFF" + block(0, 34, false) + block(0, 34, true), true},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.label);
+    SDL_RWops* source = SoundSource::FromMemory(c.file.data(), c.file.size());
+    EXPECT_EQ(SoundSource::FlacHeaderFits(source), c.fits);
+    EXPECT_EQ(SDL_RWtell(source), 0);
+    SDL_RWclose(source);
+  }
+}
