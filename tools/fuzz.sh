@@ -29,7 +29,10 @@ fi
 
 export SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-offscreen} SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 # intercept_tls_get_addr=0 for the reason tools/test.sh gives.
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:strict_memcmp=0:intercept_tls_get_addr=0}
+# fast_unwind_on_malloc=0: whole allocation stacks, which the leak
+# suppressions of tools/lsan.supp match against.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:strict_memcmp=0:intercept_tls_get_addr=0:fast_unwind_on_malloc=0}
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/tools/lsan.supp:use_unaligned=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
 # One target: its new inputs go to found/<name>/, its output to found/<name>.log.

@@ -58,5 +58,5 @@ echo "test: sample game ran 400 frames under the sanitizers after $(($(date +%s)
 bash tools/tsan.sh
 echo "test: ThreadSanitizer stage passed after $(($(date +%s) - start)) s"
 
-bash tools/fuzz.sh -d build-san -t "${BRIVEL_FUZZ_SECONDS:-25}" -j "$jobs" anim config config_input effect map prefab script sound texture
+ASAN_OPTIONS="$ASAN_OPTIONS:fast_unwind_on_malloc=0" bash tools/fuzz.sh -d build-san -t "${BRIVEL_FUZZ_SECONDS:-25}" -j "$jobs" anim config config_input effect map prefab script sound texture
 echo "test: everything passed in $(($(date +%s) - start)) s"
