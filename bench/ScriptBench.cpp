@@ -287,13 +287,13 @@ const FlatForm kFlatForms[] = {
        return "}\n" + Joined(n, "\n", [](int i) -> std::string { return "class C" + Index(i) + " { int v; }"; }) +
               "\nclass Rest {\n";
      },
-     static_cast<int>(kMaxFileTypes) - 2, 16000},
+     static_cast<int>(kMaxScriptTypes) - 2, 16000},
     {"Lambdas",
      [](int n) {
        return "funcdef int F(); int Id(F@ f) { return f(); }\nint Sum(int x) { return 0" +
               Joined(n, "", [](int) -> std::string { return " + Id(function() { return 1; })"; }) + "; }\n";
      },
-     static_cast<int>(kMaxFileFunctions) - 16, 8000},
+     static_cast<int>(kMaxScriptFunctions) - 16, 8000},
     {"Loops",
      [](int n) {
        return "int Loops(int x) { " + Joined(n, " ", [](int) -> std::string { return "for (; x < 2; x++) { }"; }) +

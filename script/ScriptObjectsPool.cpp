@@ -299,6 +299,7 @@ ScriptClassInfo* ScriptObjectsPool::BuildClass(const std::string& requestName, c
 
   CScriptBuilder builder;
   builder.SetIncludeCallback(IncludeRegularFile, nullptr);
+  const ScriptBuildCounts counts;  // the script and its includes share the limits on functions and types
   if (!engine || builder.StartNewModule(engine, requestName.c_str()) < 0)
   {
     Log(3, "ERROR - Could not start new module");

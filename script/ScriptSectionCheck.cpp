@@ -11,6 +11,9 @@ using namespace AngelScript;
 
 namespace
 {
+// The counts of the build in progress on this thread, if any.
+thread_local ScriptBuildCounts* gBuildCounts = nullptr;
+
 // Row and column (both from 1) of a byte offset, as the compiler counts them.
 void RowAndColumn(const std::string& text, size_t offset, int& row, int& column)
 {
@@ -372,8 +375,9 @@ constexpr LengthFault kTooManyJumps{"loops, returns, breaks and continues in one
 constexpr LengthFault kTooMuchCleanUp{"variables to clean up at the returns, breaks and continues of one function",
                                       kMaxFunctionCleanUp};
 constexpr LengthFault kTooManyMembers{"members and methods in one class", kMaxClassMembers};
-constexpr LengthFault kTooManyFunctions{"functions in one file", kMaxFileFunctions};
-constexpr LengthFault kTooManyTypes{"types and namespaces in one file", kMaxFileTypes};
+constexpr LengthFault kTooManyFunctions{"functions, methods and lambdas in one script and its includes",
+                                        kMaxScriptFunctions};
+constexpr LengthFault kTooManyTypes{"types and namespaces in one script and its includes", kMaxScriptTypes};
 
 // Adds one to `count`: the fault when that passes the limit.
 const LengthFault* CountOne(unsigned& count, const LengthFault& fault)
@@ -402,6 +406,9 @@ struct OpenBlock
 class LengthScan
 {
 public:
+  // Functions and types are counted in `counts`.
+  explicit LengthScan(ScriptBuildCounts& counts) : mFunctions(counts.functions), mTypes(counts.types) {}
+
   // The fault the token brings, or null.
   const LengthFault* Take(asETokenClass kind, std::string_view token)
   {
@@ -567,8 +574,8 @@ private:
   unsigned mVariables = 0;  // variables declared in the open function
   unsigned mJumps = 0;      // loops, returns, breaks and continues in the open function
   unsigned mCleanUp = 0;    // variables declared before each of its returns, breaks and continues
-  unsigned mFunctions = 0;  // function bodies and lambdas in the section
-  unsigned mTypes = 0;      // types and namespaces declared in the section
+  unsigned& mFunctions;     // function bodies and lambdas of the build
+  unsigned& mTypes;         // types and namespaces declared in the build
   bool mFunctionOpen = false;
   bool mSwitchAhead = false;      // a switch whose body has not opened yet
   bool mClassAhead = false;       // a class or interface whose body has not opened yet
@@ -584,7 +591,8 @@ private:
 // none.
 bool LengthWithinLimits(asIScriptEngine* engine, const std::string& section, const std::string& text, int lineOffset)
 {
-  LengthScan scan;
+  ScriptBuildCounts ownCounts;  // for a section prepared outside a build
+  LengthScan scan(ownCounts.outer ? *ownCounts.outer : ownCounts);
   size_t pos = 0;
   Token token;
   while (NextToken(engine, text, pos, token))
@@ -601,6 +609,10 @@ bool LengthWithinLimits(asIScriptEngine* engine, const std::string& section, con
   return true;
 }
 }  // namespace
+
+ScriptBuildCounts::ScriptBuildCounts() : outer(gBuildCounts) { gBuildCounts = this; }
+
+ScriptBuildCounts::~ScriptBuildCounts() { gBuildCounts = outer; }
 
 bool PrepareScriptSection(asIScriptEngine* engine, const std::string& section, std::string& text, int lineOffset)
 {

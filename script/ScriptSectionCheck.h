@@ -55,14 +55,31 @@ inline constexpr unsigned kMaxFunctionJumps = 1000;        // loops, returns, br
 // Each return, break or continue counts the variables declared before it in
 // its function.
 inline constexpr unsigned kMaxFunctionCleanUp = 20000;
-inline constexpr unsigned kMaxClassMembers = 1000;   // members and methods of one class
-inline constexpr unsigned kMaxFileFunctions = 1000;  // functions, methods and lambdas in one file
-inline constexpr unsigned kMaxFileTypes = 1000;      // classes, interfaces, enums, funcdefs, typedefs, namespaces
+inline constexpr unsigned kMaxClassMembers = 1000;  // members and methods of one class
+// A script and the files it includes, together (see ScriptBuildCounts):
+inline constexpr unsigned kMaxScriptFunctions = 1000;  // functions, methods and lambdas
+inline constexpr unsigned kMaxScriptTypes = 1000;      // classes, interfaces, enums, funcdefs, typedefs, namespaces
 // Parameters or arguments in one list. The compiler's messages name a
 // function with all its parameter types, and the library crashes on a
 // message longer than 1,023 characters (about 200 int parameters, fewer of
 // longer types): lists stay far below that.
 inline constexpr unsigned kMaxListItems = 32;
+
+// The functions and types of one build. While one lives, every section
+// prepared on its thread (a script, then each file it includes) counts them
+// towards the same kMaxScriptFunctions and kMaxScriptTypes; without one, each
+// section counts its own.
+struct ScriptBuildCounts
+{
+  ScriptBuildCounts();
+  ~ScriptBuildCounts();
+  ScriptBuildCounts(const ScriptBuildCounts&) = delete;
+  ScriptBuildCounts& operator=(const ScriptBuildCounts&) = delete;
+
+  unsigned functions = 0;
+  unsigned types = 0;
+  ScriptBuildCounts* outer;  // the build this one is nested in
+};
 
 // True when `text` is ready for the add-on, with its metadata blocks blanked.
 // Otherwise the first fault is reported through the engine's message

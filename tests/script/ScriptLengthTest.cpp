@@ -30,6 +30,12 @@ struct LongCode
 
 std::string Included(const LongCode& c) { return "#include \"Assets/Scripts/" + std::string(c.name) + ".inc\"\n"; }
 
+// What a script's own class brings to the limits of a script with its
+// includes: its constructor, the prologue's method and the three callbacks;
+// and the class itself.
+constexpr int kOwnFunctions = 5;
+constexpr int kOwnTypes = 1;
+
 // `n` variables to clean up at returns: returns after 200 variables, and for
 // what is left one more variable and a return.
 std::string CleanUp(int n)
@@ -119,15 +125,19 @@ std::vector<LongCode> Kinds()
                 " }\n";
        },
        kMaxClassMembers, "members and methods in one class", true},
+      // The included file alone stays under the limit: the script's own
+      // functions count with it.
       {"ManyFunctions",
        [](int n) {
-         return "\n" + Joined(n, " ", [](int i) { return "int g" + std::to_string(i) + "() { return 0; }"; }) + "\n";
+         return "\n" +
+                Joined(n - kOwnFunctions, " ", [](int i) { return "int g" + std::to_string(i) + "() { return 0; }"; }) +
+                "\n";
        },
-       kMaxFileFunctions, "functions in one file", true},
+       kMaxScriptFunctions, "functions, methods and lambdas in one script and its includes", true},
       {"ManyTypes",
        [](int n) {
          return "\n" +
-                Joined(n, " ",
+                Joined(n - kOwnTypes, " ",
                        [](int i) {
                          const std::string index = std::to_string(i);
                          return i % 3 == 0   ? "enum E" + index + " { a }"
@@ -136,7 +146,7 @@ std::vector<LongCode> Kinds()
                        }) +
                 "\n";
        },
-       kMaxFileTypes, "types and namespaces in one file", true},
+       kMaxScriptTypes, "types and namespaces in one script and its includes", true},
       {"ManyVariables",
        [](int n) {
          return "void Locals() {\n" +
@@ -200,15 +210,8 @@ TEST_F(ScriptTest, FlatCodeAtEachLimitBuilds)
       "void Take(" + Joined(static_cast<int>(kMaxListItems), ", ", [](int i) { return "int a" + std::to_string(i); }) +
       ") {}\nvoid Call() { Take(" + Joined(static_cast<int>(kMaxListItems), ", ", [](int) { return "0"; }) + "); }\n";
   for (const LongCode& c : Kinds())
-  {
-    if (c.included)
-    {
-      WriteScript(std::string(c.name) + ".inc", c.members(static_cast<int>(c.limit)));
-      members = Included(c) + members;
-    }
-    else if (c.limit != kMaxListItems)
+    if (!c.included && c.limit != kMaxListItems)
       members += c.members(static_cast<int>(c.limit));
-  }
   // A long table is no expression chain: its items are built one by one.
   members += "array<int> table = {" + Joined(20000, ",", [](int i) { return std::to_string(i % 7); }) + "};\n";
   WriteScript("AtTheLengthLimits.as", members + Callbacks("limits"));
@@ -217,5 +220,21 @@ TEST_F(ScriptTest, FlatCodeAtEachLimitBuilds)
   component->Update();
   EXPECT_EQ(CountLogLines("ERR0"), 0);
   EXPECT_EQ(CountLogLines("limits start"), 1);
+  // An included file at a limit of its own, in a script of its own: the
+  // script and its includes share the limits on functions and types.
+  for (const LongCode& c : Kinds())
+  {
+    if (!c.included)
+      continue;
+    SCOPED_TRACE(c.name);
+    ResetLogForTests();
+    WriteScript(std::string(c.name) + ".inc", c.members(static_cast<int>(c.limit)));
+    WriteScript(std::string(c.name) + "AtLimit.as", Included(c) + Callbacks(c.name));
+    CScript* atLimit = MakeScripted();
+    atLimit->AddScript(std::string(c.name) + "AtLimit");
+    atLimit->Update();
+    EXPECT_EQ(CountLogLines("ERR0"), 0);
+    EXPECT_EQ(CountLogLines(std::string(c.name) + " start"), 1);
+  }
 }
 }  // namespace
