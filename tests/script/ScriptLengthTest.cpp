@@ -54,28 +54,28 @@ std::vector<LongCode> Kinds()
   return {
       {"LongSum",
        [](int n) { return "int Sum(int x) {\nreturn x" + Joined(n, "", [](int) { return " + x"; }) + "; }\n"; },
-       kMaxExpressionOperators, "binary operators in one expression"},
+       kMaxExpressionOperators, "binary operators or arguments in one expression"},
       {"LongTest",
        [](int n) {
          return "bool Test(bool b) {\nreturn b" + Joined(n, "", [](int i) { return i % 2 ? " || b" : " && b"; }) +
                 "; }\n";
        },
-       kMaxExpressionOperators, "binary operators in one expression"},
+       kMaxExpressionOperators, "binary operators or arguments in one expression"},
       {"LongConcat",
        [](int n) {
          return "string Concat(string s) {\nreturn s" + Joined(n, "", [](int) { return " + s"; }) + "; }\n";
        },
-       kMaxExpressionOperators, "binary operators in one expression"},
+       kMaxExpressionOperators, "binary operators or arguments in one expression"},
       {"LongInitialiser",
        [](int n) {
          return "array<int> Items() {\narray<int> a = {1" + Joined(n, "", [](int) { return " + 1"; }) +
                 ", 2}; return a; }\n";
        },
-       kMaxExpressionOperators, "binary operators in one expression"},
+       kMaxExpressionOperators, "binary operators or arguments in one expression"},
       {"ManyCases",
        [](int n) {
          return "int Pick(int x) {\nswitch (x) {" +
-                Joined(n, "", [](int i) { return " case " + std::to_string(i) + ": return 1;"; }) + " } return 0; }\n";
+                Joined(n, "", [](int i) { return " case " + std::to_string(i) + ": x++;"; }) + " } return x; }\n";
        },
        kMaxSwitchCases, "case labels in one switch"},
       // An argument is compiled as part of the expression around its call.
@@ -193,7 +193,10 @@ TEST_F(ScriptTest, FlatCodeOnePastEachLimitIsRefusedWithItsLineAndTheGameGoesOn)
                                        : "ERR0 " + std::string(c.name) + ".as[2,"),
               1);
     EXPECT_EQ(CountLogLines("] " + refusal), 1);
-    EXPECT_EQ(CountLogLines("ERROR - Errors found in script " + std::string(c.name) + ".as while building"), 1);
+    // The build fails (a refused include leaves its section out).
+    EXPECT_EQ(CountLogLines("ERROR - Errors found in script " + std::string(c.name) + ".as while building") +
+                  CountLogLines("Error - Could not build module from file string"),
+              1);
     EXPECT_EQ(CountLogLines(std::string(c.name) + " start"), 0);
   }
   WriteScript("AfterLongCode.as", Callbacks("after"));
