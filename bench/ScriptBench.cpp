@@ -169,7 +169,9 @@ BENCHMARK(BM_MessageMethodLookup)->Arg(0)->Arg(1)->ComputeStatistics("min", Fast
 // A script method summing 1,000,000 integers in one call. Arg 0: built
 // without line cues and executed directly (how scripts ran before); 1: built
 // with line cues (as the engine builds every script now), executed directly;
-// 2: the same through the watchdog, as the engine runs every call.
+// 2: the same through the watchdog's Run, on a context without its line
+// callback; 3: on a context as the engine makes them, whose line callback
+// the watchdog's stop comes through, as the engine runs every call.
 void BM_ScriptLoop(benchmark::State& state)
 {
   constexpr int64_t kTerms = 1000000;
@@ -191,13 +193,13 @@ void BM_ScriptLoop(benchmark::State& state)
   }
   auto* summer = static_cast<asIScriptObject*>(engine->CreateScriptObject(type));
   asIScriptFunction* sum = type->GetMethodByName("Sum");
-  asIScriptContext* context = engine->CreateContext();
+  asIScriptContext* context = variant == 3 ? ScriptObjectsPool::GetInstance()->TakeContext() : engine->CreateContext();
   int64_t checksum = 0;
   for (auto _ : state)
   {
     context->Prepare(sum);
     context->SetObject(summer);
-    const int result = variant == 2 ? ScriptWatchdog::Run(context) : context->Execute();
+    const int result = variant >= 2 ? ScriptWatchdog::Run(context) : context->Execute();
     if (result != asEXECUTION_FINISHED)
     {
       state.SkipWithError("the loop did not finish");
@@ -209,9 +211,18 @@ void BM_ScriptLoop(benchmark::State& state)
   state.counters["per_term"] = benchmark::Counter(static_cast<double>(state.iterations() * kTerms),
                                                   benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   context->Unprepare();
-  context->Release();
+  if (variant == 3)
+    ScriptObjectsPool::GetInstance()->ReturnContext(context);
+  else
+    context->Release();
   summer->Release();
   module->Discard();
 }
-BENCHMARK(BM_ScriptLoop)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Fastest);
+BENCHMARK(BM_ScriptLoop)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(3)
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", Fastest);
 }  // namespace
