@@ -131,6 +131,8 @@ void ScriptWatchdog::EndLibraryCall(asIScriptContext* context)
     asIScriptContext* const outer = call->outer;
     sLibraryCalls.erase(std::next(call).base());
     sRunning = outer;
+    if (outer && CallStopped())
+      EndStoppedPart(context, outer);
     if (!outer)
     {
       if (sClosing.load(std::memory_order_relaxed))
@@ -147,6 +149,15 @@ bool ScriptWatchdog::IsLibraryContext(asIScriptContext* context)
     if (call.context == context)
       return true;
   return false;
+}
+
+int ScriptWatchdog::EndStoppedPart(asIScriptContext* context, asIScriptContext* outer)
+{
+  // The outer context waits in the native call that ran this one (the same
+  // context, nested, is ended by its caller).
+  if (outer && outer != context)
+    outer->Abort();
+  return asEXECUTION_ABORTED;
 }
 
 void ScriptWatchdog::OnLine(asIScriptContext* context, void*)

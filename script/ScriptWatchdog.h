@@ -16,11 +16,14 @@
 // on the main thread at each line and each script function entered: two
 // loads and a compare. When the posted number is the call running, the
 // callback reports the function and line once and aborts the context; from
-// then on every further line of that call is aborted too, unreported. That
+// then on every further line of that call is aborted too, unreported, and a
+// part of it that ends hands the abort on to the code it is nested in. That
 // ends whatever the library goes on running for the call (the rest of a
 // sort's comparisons, the destructors of many objects, a find), the script
 // calls nested in it and the rest of the call itself, so a call that loops
 // ends within one limit with one line. The next call gets a whole limit.
+// Scripts are built without a cue on every line: the callback runs at every
+// turn of a loop and every function entered, which every endless run passes.
 //
 // Once the game window is closed, the scripts together get one limit of time
 // for everything left (the rest of the frame, the frame that ends the loop,
@@ -113,11 +116,14 @@ private:
     sRunning = context;
     const RunningRestore restore{outer};
     const int result = context->Execute();
-    // An exception raised by native code the stop cut short.
-    if (result == AngelScript::asEXECUTION_EXCEPTION && CallStopped()) [[unlikely]]
-      return AngelScript::asEXECUTION_ABORTED;
+    if (CallStopped()) [[unlikely]]
+      return EndStoppedPart(context, outer);
     return result;
   }
+  // A part of a stopped call came back (aborted, or with an exception of
+  // native code the stop cut short): the code it is nested in ends as soon
+  // as it has control again.
+  static int EndStoppedPart(AngelScript::asIScriptContext* context, AngelScript::asIScriptContext* outer);
 
   // Puts back the call this one was nested in (none for an outermost call).
   struct RunningRestore

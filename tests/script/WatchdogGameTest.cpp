@@ -9,13 +9,8 @@
 
 namespace
 {
-class WatchdogGameTest : public HeadlessGame
-{
-protected:
-  std::vector<const char*> SampleFiles() const override { return {"ConfigInput.ini"}; }
-};
-
-std::string Tail(const std::string& output) { return output.substr(output.size() > 6000 ? output.size() - 6000 : 0); }
+class WatchdogGameTest : public OwnScriptsGame
+{};
 
 TEST_F(WatchdogGameTest, ALoopingComparisonAndLoopingDestructorsEndWithOneStopEach)
 {
