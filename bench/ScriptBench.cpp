@@ -171,9 +171,13 @@ void BM_MessageMethodLookup(benchmark::State& state)
 BENCHMARK(BM_MessageMethodLookup)->Arg(0)->Arg(1)->ComputeStatistics("min", Fastest);
 
 // A script method summing 1,000,000 integers in one call. Arg 0: built
-// without line cues and executed directly (how scripts ran before); 1: built
-// with line cues (as the engine builds every script now), executed directly;
-// 2: the same through the watchdog, as the engine runs every call.
+// without a cue on every line (loops keep one a turn), executed directly;
+// 1: built with line cues, executed directly; 2: the same through the
+// watchdog's Run, on a context without its line callback (how the engine ran
+// every call while the watchdog's thread wrote to the context); 3: without
+// line cues, through Run on a context as the engine makes them, whose line
+// callback the watchdog's stop comes through (how the engine runs every call
+// now); 4: the same with line cues.
 void BM_ScriptLoop(benchmark::State& state)
 {
   constexpr int64_t kTerms = 1000000;
@@ -184,9 +188,10 @@ void BM_ScriptLoop(benchmark::State& state)
   const std::string text = "class Summer\n{\n  int Sum()\n  {\n    int total = 0;\n    for (int i = 0; i < " +
                            std::to_string(kTerms) + "; i++)\n      total += i;\n    return total;\n  }\n}\n";
   module->AddScriptSection(name.c_str(), text.c_str(), text.size());
-  engine->SetEngineProperty(asEP_BUILD_WITHOUT_LINE_CUES, variant == 0 ? 1 : 0);
+  const asPWORD engineCues = engine->GetEngineProperty(asEP_BUILD_WITHOUT_LINE_CUES);
+  engine->SetEngineProperty(asEP_BUILD_WITHOUT_LINE_CUES, variant == 0 || variant == 3 ? 1 : 0);
   const int built = module->Build();
-  engine->SetEngineProperty(asEP_BUILD_WITHOUT_LINE_CUES, 0);
+  engine->SetEngineProperty(asEP_BUILD_WITHOUT_LINE_CUES, engineCues);
   asITypeInfo* type = built < 0 ? nullptr : module->GetTypeInfoByName("Summer");
   if (!type)
   {
@@ -195,13 +200,14 @@ void BM_ScriptLoop(benchmark::State& state)
   }
   auto* summer = static_cast<asIScriptObject*>(engine->CreateScriptObject(type));
   asIScriptFunction* sum = type->GetMethodByName("Sum");
-  asIScriptContext* context = engine->CreateContext();
+  const bool watched = variant >= 3;
+  asIScriptContext* context = watched ? ScriptObjectsPool::GetInstance()->TakeContext() : engine->CreateContext();
   int64_t checksum = 0;
   for (auto _ : state)
   {
     context->Prepare(sum);
     context->SetObject(summer);
-    const int result = variant == 2 ? ScriptWatchdog::Run(context) : context->Execute();
+    const int result = variant >= 2 ? ScriptWatchdog::Run(context) : context->Execute();
     if (result != asEXECUTION_FINISHED)
     {
       state.SkipWithError("the loop did not finish");
@@ -213,11 +219,21 @@ void BM_ScriptLoop(benchmark::State& state)
   state.counters["per_term"] = benchmark::Counter(static_cast<double>(state.iterations() * kTerms),
                                                   benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   context->Unprepare();
-  context->Release();
+  if (watched)
+    ScriptObjectsPool::GetInstance()->ReturnContext(context);
+  else
+    context->Release();
   summer->Release();
   module->Discard();
 }
-BENCHMARK(BM_ScriptLoop)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Fastest);
+BENCHMARK(BM_ScriptLoop)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(3)
+    ->Arg(4)
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", Fastest);
 }  // namespace
 
 namespace

@@ -84,26 +84,6 @@ inline bool PrepareOnInstance(asIScriptContext* context, asIScriptFunction* func
                 ScriptManager::CallStackText(context), LogDetailAt::Before);
 }
 
-// A call the watchdog stopped: reported with the script, the function and
-// the line it was at, then aborted, so the frame goes on.
-[[gnu::cold, gnu::noinline]] int StopLongCall(const std::string& scriptName, asIScriptContext* context)
-{
-  const char* section = nullptr;
-  const int at = context->GetLineNumber(0, nullptr, &section);
-  const ScriptObjectsPool::SourceLine where = ScriptObjectsPool::GetInstance()->Locate(section, at);
-  asIScriptFunction* function = context->GetFunction(0);
-  const auto limitMs = ScriptWatchdog::Limit().count();
-  const std::string limit =
-      limitMs % 1000 == 0 ? std::to_string(limitMs / 1000) + " s" : std::to_string(limitMs) + " ms";
-  const std::string why = ScriptWatchdog::CloseTimeSpent()
-                              ? " ran past the " + limit + " scripts get after the game's close and was stopped"
-                              : " ran longer than " + limit + " and was stopped";
-  Log(3, "ERROR - " + std::string(function ? function->GetDeclaration(true, false) : "a script function") + " in " +
-             scriptName + why + " at line " + std::to_string(where.line));
-  context->Abort();
-  return asEXECUTION_ABORTED;
-}
-
 [[gnu::cold, gnu::noinline]] void ReportEngineError(asIScriptContext* context)
 {
   LogWithDetail(3, "Unknown error in script", ScriptManager::CallStackText(context), LogDetailAt::After);
@@ -123,13 +103,9 @@ inline int ExecutePrepared(Script* script, asIScriptContext* context)
     ReportEngineError(context);
     return asERROR;
   }
-  if (result != asEXECUTION_FINISHED) [[unlikely]]
-  {
-    if (result == asEXECUTION_EXCEPTION)
-      ReportScriptException(script, context);
-    else if (result == asEXECUTION_SUSPENDED)
-      result = StopLongCall(script->scriptName, context);
-  }
+  // A call the watchdog stopped was reported as it stopped.
+  if (result == asEXECUTION_EXCEPTION) [[unlikely]]
+    ReportScriptException(script, context);
   return result;
 }
 
@@ -239,13 +215,9 @@ bool Script::CreateInstance()
     LogFactoryPrepareFailure(result);
     return false;
   }
+  // A member initialiser that never ends is stopped (and reported) by the
+  // watchdog: the factory then did not complete.
   result = ScriptWatchdog::Run(context);
-  if (result == asEXECUTION_SUSPENDED)
-  {
-    // Stopped by the watchdog (a member initialiser that never ends): the
-    // context must not stay suspended. Reported below as a suspended call.
-    StopLongCall(scriptName, context);
-  }
   if (result == asEXECUTION_FINISHED)
   {
     auto* instance = static_cast<asIScriptObject*>(context->GetReturnObject());

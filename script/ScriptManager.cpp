@@ -33,16 +33,13 @@ bool IsRunning(asIScriptContext* context)
 
 // The running script's file and line for the log's level-3 prefix: those of
 // the code running now, whoever started it (a destructor the garbage
-// collector runs nested in another script's call names its own file). A call
-// the watchdog has just stopped is still suspended at its line.
+// collector runs nested in another script's call names its own file).
 bool ExecutingScriptLocation(std::string& scriptName, int& line)
 {
   Script* script = gExecutingScript;
   asIScriptContext* own = script && script->myCScript ? script->myCScript->mContext : nullptr;
   asIScriptContext* context = nullptr;
-  if (own && own->GetState() == asEXECUTION_SUSPENDED)
-    context = own;  // being reported: the innermost code
-  else if (asIScriptContext* active = asGetActiveContext())
+  if (asIScriptContext* active = asGetActiveContext())
     context = active;
   else if (IsRunning(own))
     context = own;
@@ -77,8 +74,6 @@ asIScriptContext* RequestLibraryContext(asIScriptEngine*, void*)
 void ReturnLibraryContext(asIScriptEngine*, asIScriptContext* context, void*)
 {
   ScriptWatchdog::EndLibraryCall(context);
-  if (context->GetState() == asEXECUTION_SUSPENDED)
-    context->Abort();
   // Unprepared: the context must hold nothing of the call it ran.
   ScriptObjectsPool::GetInstance()->ReturnContext(context, nullptr, false);
 }
@@ -86,8 +81,10 @@ void ReturnLibraryContext(asIScriptEngine*, asIScriptContext* context, void*)
 
 void ScriptManager::OnContextException(asIScriptContext* context, void*)
 {
-  // A call Run started reports its own exceptions when it returns.
-  if (context->WillExceptionBeCaught() || (!context->IsNested() && !ScriptWatchdog::IsLibraryContext(context)))
+  // A call Run started reports its own exceptions when it returns; in a call
+  // the watchdog stopped, an exception is the stop's doing, reported already.
+  if (context->WillExceptionBeCaught() || (!context->IsNested() && !ScriptWatchdog::IsLibraryContext(context)) ||
+      ScriptWatchdog::CallStopped())
     return;
   const char* section = nullptr;
   const int at = context->GetExceptionLineNumber(nullptr, &section);
@@ -128,9 +125,10 @@ void ScriptManager::Init()
     return;
   }
   mEngine->SetMessageCallback(asFUNCTION(ScriptManager::MessageCallback), nullptr, asCALL_CDECL);
-  // Line cues let a running call be suspended at any line: the watchdog
-  // stops calls that never end, and errors name the line they happened on.
-  mEngine->SetEngineProperty(asEP_BUILD_WITHOUT_LINE_CUES, 0);
+  // No cue on every line: every loop's turn and every function entered still
+  // reach the watchdog's line callback (code without either always ends),
+  // and errors still name their line, while a loop runs twice as fast.
+  mEngine->SetEngineProperty(asEP_BUILD_WITHOUT_LINE_CUES, 1);
   // Endless recursion ends in a "Stack overflow" script exception instead of
   // growing the call stack until memory runs out.
   mEngine->SetEngineProperty(asEP_MAX_CALL_STACK_SIZE, kMaxScriptCallDepth);

@@ -12,6 +12,7 @@
 #include "script/ScriptClassInfo.h"
 #include "script/ScriptManager.h"
 #include "script/ScriptSectionCheck.h"
+#include "script/ScriptWatchdog.h"
 
 using namespace AngelScript;
 
@@ -370,8 +371,10 @@ asIScriptContext* ScriptObjectsPool::CreateContext()
 {
   asIScriptEngine* engine = ScriptManager::GetInstance()->mEngine;
   asIScriptContext* context = engine ? engine->CreateContext() : nullptr;
-  if (context)
-    context->SetExceptionCallback(asFUNCTION(ScriptManager::OnContextException), nullptr, asCALL_CDECL);
+  if (!context)
+    return nullptr;
+  context->SetExceptionCallback(asFUNCTION(ScriptManager::OnContextException), nullptr, asCALL_CDECL);
+  ScriptWatchdog::WatchContext(context);
   return context;
 }
 

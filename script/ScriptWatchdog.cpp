@@ -24,8 +24,7 @@ void ScriptWatchdog::Start()
 {
   if (sStarted.exchange(true))
     return;
-  // Detached: it only reads and writes the atomics above and suspends
-  // contexts, which live as long as the process.
+  // Detached: it only reads and writes the atomics above.
   std::thread(&ScriptWatchdog::Watch).detach();
 }
 
@@ -39,16 +38,17 @@ std::chrono::milliseconds ScriptWatchdog::Limit()
   return std::chrono::milliseconds(sLimitMs.load(std::memory_order_relaxed));
 }
 
+std::string ScriptWatchdog::LimitText()
+{
+  const auto limitMs = Limit().count();
+  return limitMs % 1000 == 0 ? std::to_string(limitMs / 1000) + " s" : std::to_string(limitMs) + " ms";
+}
+
 void ScriptWatchdog::SetClock(NowFn now) { sNow.store(now ? now : &Clock::now, std::memory_order_relaxed); }
 
-int ScriptWatchdog::ResumeUnlessStopped(asIScriptContext* context)
+void ScriptWatchdog::WatchContext(asIScriptContext* context)
 {
-  int result = asEXECUTION_SUSPENDED;
-  // A suspend aimed at an earlier call that ended just before it arrived.
-  while (result == asEXECUTION_SUSPENDED &&
-         sStopped.load(std::memory_order_acquire) != sCall.load(std::memory_order_relaxed))
-    result = context->Execute();
-  return result;
+  context->SetLineCallback(asFUNCTION(OnLine), nullptr, asCALL_CDECL);
 }
 
 void ScriptWatchdog::BeginClosing()
@@ -58,7 +58,7 @@ void ScriptWatchdog::BeginClosing()
   sScriptNs.store(0, std::memory_order_relaxed);
   // A call running as the window closes (a script's Exit) keeps the limit of
   // a call; the calls after it count.
-  sCallStartNs.store(kNoCall, std::memory_order_relaxed);
+  sCallStartNs.store(kNotTiming, std::memory_order_relaxed);
   sClosing.store(true, std::memory_order_release);
 }
 
@@ -68,7 +68,7 @@ void ScriptWatchdog::CancelClosing()
   sCloseTimeSpent.store(false, std::memory_order_relaxed);
   sSkipped.store(0, std::memory_order_relaxed);
   sScriptNs.store(0, std::memory_order_relaxed);
-  sCallStartNs.store(kNoCall, std::memory_order_relaxed);
+  sCallStartNs.store(kNotTiming, std::memory_order_relaxed);
 }
 
 std::int64_t ScriptWatchdog::NowNs()
@@ -83,8 +83,8 @@ void ScriptWatchdog::StopScriptTime()
 {
   // The start is taken away before the time is added: a look in between
   // counts the call short for a moment, never twice.
-  const std::int64_t start = sCallStartNs.exchange(kNoCall, std::memory_order_acq_rel);
-  if (start != kNoCall)
+  const std::int64_t start = sCallStartNs.exchange(kNotTiming, std::memory_order_acq_rel);
+  if (start != kNotTiming)
     sScriptNs.fetch_add(NowNs() - start, std::memory_order_release);
 }
 
@@ -92,7 +92,7 @@ int ScriptWatchdog::RunAfterClose(asIScriptContext* context)
 {
   if (sCloseTimeSpent.load(std::memory_order_relaxed))
     return SkipAfterClose();
-  const bool outermost = !sRunning.load(std::memory_order_relaxed);
+  const bool outermost = !sRunning;
   if (outermost)
     StartScriptTime();
   const int result = RunWatched(context);
@@ -109,15 +109,15 @@ bool ScriptWatchdog::BeginLibraryCall(asIScriptContext* context)
     SkipAfterClose();
     return false;
   }
-  asIScriptContext* const outer = sRunning.load(std::memory_order_relaxed);
+  asIScriptContext* const outer = sRunning;
   sLibraryCalls.push_back({context, outer});
   if (!outer)
   {
-    sCall.store(sCall.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    BeginCall();
     if (closing)
       StartScriptTime();
   }
-  sRunning.store(context, std::memory_order_release);
+  sRunning = context;
   return true;
 }
 
@@ -130,12 +130,17 @@ void ScriptWatchdog::EndLibraryCall(asIScriptContext* context)
       continue;
     asIScriptContext* const outer = call->outer;
     sLibraryCalls.erase(std::next(call).base());
-    sRunning.store(outer, std::memory_order_release);
-    if (!outer && sClosing.load(std::memory_order_relaxed))
-      StopScriptTime();
+    sRunning = outer;
+    if (outer && CallStopped())
+      EndStoppedPart(context, outer);
+    if (!outer)
+    {
+      if (sClosing.load(std::memory_order_relaxed))
+        StopScriptTime();
+      EndCall();
+    }
     break;
   }
-  context->ClearLineCallback();
 }
 
 bool ScriptWatchdog::IsLibraryContext(asIScriptContext* context)
@@ -146,41 +151,40 @@ bool ScriptWatchdog::IsLibraryContext(asIScriptContext* context)
   return false;
 }
 
-void ScriptWatchdog::AskToStop(asIScriptContext* running, std::uint64_t call)
+int ScriptWatchdog::EndStoppedPart(asIScriptContext* context, asIScriptContext* outer)
 {
-  sStopped.store(call, std::memory_order_release);
-  sAsked.store(running, std::memory_order_release);
-  // The library documents the line callback as settable while the context
-  // runs; it runs on the main thread at the context's next line.
-  running->SetLineCallback(asFUNCTION(StopAtLine), nullptr, asCALL_CDECL);
+  // The outer context waits in the native call that ran this one (the same
+  // context, nested, is ended by its caller).
+  if (outer && outer != context)
+    outer->Abort();
+  return asEXECUTION_ABORTED;
 }
 
-void ScriptWatchdog::StopAtLine(asIScriptContext* context, void*)
+void ScriptWatchdog::OnLine(asIScriptContext* context, void*)
 {
-  context->ClearLineCallback();
-  const std::uint64_t stopped = sStopped.load(std::memory_order_acquire);
-  const bool closeSpent = sCloseTimeSpent.load(std::memory_order_relaxed);
-  if (!closeSpent && (stopped != sCall.load(std::memory_order_relaxed) || context != sRunning.load()))
-    return;  // aimed at a call that has ended
-  sStopSeen.store(stopped, std::memory_order_release);
-  // Code the library runs (on a context of its own, or nested on a call's
-  // context) is resumed by the library when suspended: it is aborted here.
-  if (IsLibraryContext(context) || context->IsNested())
+  // No call running is kNoCall, which the watching thread never asks for.
+  if (sStopCall.load(std::memory_order_relaxed) == sCall.load(std::memory_order_relaxed)) [[unlikely]]
+    StopAtLine(context);
+}
+
+void ScriptWatchdog::StopAtLine(asIScriptContext* context)
+{
+  // The library calls the callback once more as Execute returns.
+  if (context->GetState() != asEXECUTION_ACTIVE)
+    return;
+  // Pairs with the watching thread's store: the close's verdict before it is seen.
+  sStopCall.load(std::memory_order_acquire);
+  if (sTaken != sSerial)
   {
-    ReportLibraryStop(context);
-    context->Abort();
+    sTaken = sSerial;
+    ReportStop(context);
   }
-  else
-    context->Suspend();
+  // The library ends the context at once, and a nested call's caller hands
+  // the abort on to the call around it.
+  context->Abort();
 }
 
-std::string ScriptWatchdog::LimitText()
-{
-  const auto limitMs = Limit().count();
-  return limitMs % 1000 == 0 ? std::to_string(limitMs / 1000) + " s" : std::to_string(limitMs) + " ms";
-}
-
-void ScriptWatchdog::ReportLibraryStop(asIScriptContext* context)
+void ScriptWatchdog::ReportStop(asIScriptContext* context)
 {
   const char* section = nullptr;
   const int at = context->GetLineNumber(0, nullptr, &section);
@@ -203,13 +207,13 @@ int ScriptWatchdog::SkipAfterClose()
 
 void ScriptWatchdog::Watch()
 {
-  std::uint64_t watched = 0;
+  std::uint64_t watched = kNoCall;
   Clock::time_point since{};
   for (;;)
   {
     const std::chrono::milliseconds interval = LookInterval(Limit());
     std::this_thread::sleep_for(interval);
-    asIScriptContext* const running = sRunning.load(std::memory_order_acquire);
+    const std::uint64_t call = sCall.load(std::memory_order_acquire);
     // After the close every call shares one limit of script time, less a
     // look, so the last stop comes within the limit. Once it is used up,
     // whatever runs stops.
@@ -217,23 +221,22 @@ void ScriptWatchdog::Watch()
     {
       std::int64_t spent = sScriptNs.load(std::memory_order_acquire);
       const std::int64_t start = sCallStartNs.load(std::memory_order_acquire);
-      if (start != kNoCall)
+      if (start != kNotTiming)
         spent += NowNs() - start;
       if (std::chrono::nanoseconds(spent) >= Limit() - interval)
         sCloseTimeSpent.store(true, std::memory_order_relaxed);
     }
     sLooks.fetch_add(1, std::memory_order_release);
-    if (running && sCloseTimeSpent.load(std::memory_order_relaxed))
+    if (call == kNoCall)
     {
-      AskToStop(running, sCall.load(std::memory_order_relaxed));
+      watched = kNoCall;
       continue;
     }
-    if (!running)
+    if (sCloseTimeSpent.load(std::memory_order_relaxed))
     {
-      watched = 0;
+      sStopCall.store(call, std::memory_order_release);
       continue;
     }
-    const std::uint64_t call = sCall.load(std::memory_order_relaxed);
     const Clock::time_point now = sNow.load(std::memory_order_relaxed)();
     if (call != watched)
     {
@@ -241,22 +244,10 @@ void ScriptWatchdog::Watch()
       since = now;
       continue;
     }
-    // An ask the context has not taken up yet (its callback may have been
-    // cleared by the main thread as it was set): asked again.
-    if (sStopped.load(std::memory_order_relaxed) == call && sStopSeen.load(std::memory_order_acquire) != call &&
-        sAsked.load(std::memory_order_relaxed) == running)
-    {
-      AskToStop(running, call);
-      continue;
-    }
-    if (now - since < Limit())
-      continue;
-    // Still the same outermost call: stop the innermost context. A stopped
-    // inner call returns to an outer one, which then has a whole limit of its
-    // own (it may loop as well, or only need a moment to finish: how soon the
-    // next look comes must not decide that). The context may have finished
-    // just now; then the ask reaches a later call, which drops it.
-    AskToStop(running, call);
-    since = now;
+    // The same outermost call for longer than the limit: stopped at its next
+    // line, with whatever it is running. If it ended just now, the ask names
+    // a call that is over, and no later call ever matches it.
+    if (now - since >= Limit())
+      sStopCall.store(call, std::memory_order_release);
   }
 }

@@ -6,15 +6,24 @@
 // the script library runs in a context of its own (a global variable's
 // initialiser, a destructor, the garbage collector's work) is noted the same
 // way through BeginLibraryCall / EndLibraryCall, which the engine's context
-// callbacks call. A thread of the watchdog's own looks at the outermost call
-// now and then; when the same call has been running for longer than the
-// limit, it asks the innermost running context to stop at its next line (a
-// line callback, run on the main thread, does the stopping). A call Run
-// started is suspended there and handed back to its caller, which reports
-// the script, function and line and aborts it; code the library runs (which
-// would resume a suspended call) is reported and aborted on the spot. The
-// frame goes on. An ask that reaches a call it was not meant for (the call
-// it was aimed at ended meanwhile) is dropped.
+// callbacks call. Each outermost call gets a serial number.
+//
+// A thread of the watchdog's own looks at the outermost call now and then;
+// when the same call has been running for longer than the limit, it posts
+// that call's number, and that is all it writes: it never touches a context,
+// which the main thread may be running. Every context the engine makes
+// carries the watchdog's line callback (WatchContext), which the library runs
+// on the main thread at each line and each script function entered: two
+// loads and a compare. When the posted number is the call running, the
+// callback reports the function and line once and aborts the context; from
+// then on every further line of that call is aborted too, unreported, and a
+// part of it that ends hands the abort on to the code it is nested in. That
+// ends whatever the library goes on running for the call (the rest of a
+// sort's comparisons, the destructors of many objects, a find), the script
+// calls nested in it and the rest of the call itself, so a call that loops
+// ends within one limit with one line. The next call gets a whole limit.
+// Scripts are built without a cue on every line: the callback runs at every
+// turn of a loop and every function entered, which every endless run passes.
 //
 // Once the game window is closed, the scripts together get one limit of time
 // for everything left (the rest of the frame, the frame that ends the loop,
@@ -64,11 +73,17 @@ public:
   // Calls skipped because the time after the close was used up.
   static std::uint64_t CallsSkippedAfterClose() { return sSkipped.load(std::memory_order_relaxed); }
 
-  // Executes a prepared (or suspended) context, as asIScriptContext::Execute.
-  // asEXECUTION_SUSPENDED comes back only for a call that ran longer than the
-  // limit, or past the time scripts get after the close: the caller reports
-  // it and aborts the context. A call made after that time is not run:
-  // asEXECUTION_ABORTED, the context left as prepared.
+  // Puts the watchdog's line callback on a context, for good: the engine
+  // makes every context it runs scripts on this way. A context without it
+  // cannot be stopped.
+  static void WatchContext(AngelScript::asIScriptContext* context);
+
+  // Executes a prepared context, as asIScriptContext::Execute. A call the
+  // watchdog stopped (it ran longer than the limit, or past the time scripts
+  // get after the close) comes back asEXECUTION_ABORTED, already reported,
+  // and so does whatever the call runs after the stop. A call made after the
+  // close's time is not run: asEXECUTION_ABORTED, the context left as
+  // prepared.
   static int Run(AngelScript::asIScriptContext* context)
   {
     if (sClosing.load(std::memory_order_relaxed)) [[unlikely]]
@@ -85,6 +100,9 @@ public:
 
   // True while the context runs code the library asked for it.
   static bool IsLibraryContext(AngelScript::asIScriptContext* context);
+  // True once the call running has been stopped: what it still runs (an
+  // exception raised as the library unwinds it) is part of that stop.
+  static bool CallStopped() { return sRunning && sTaken == sSerial; }
 
   // Times the watching thread has looked (tests wait on it instead of a clock).
   static std::uint64_t Looks() { return sLooks.load(std::memory_order_acquire); }
@@ -92,25 +110,37 @@ public:
 private:
   static int RunWatched(AngelScript::asIScriptContext* context)
   {
-    AngelScript::asIScriptContext* const outer = sRunning.load(std::memory_order_relaxed);
+    AngelScript::asIScriptContext* const outer = sRunning;
     if (!outer)
-      sCall.store(sCall.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
-    sRunning.store(context, std::memory_order_release);
+      BeginCall();
+    sRunning = context;
     const RunningRestore restore{outer};
-    int result = context->Execute();
-    if (result == AngelScript::asEXECUTION_SUSPENDED) [[unlikely]]
-      result = ResumeUnlessStopped(context);
+    const int result = context->Execute();
+    if (CallStopped()) [[unlikely]]
+      return EndStoppedPart(context, outer);
     return result;
   }
+  // A part of a stopped call came back (aborted, or with an exception of
+  // native code the stop cut short): the code it is nested in ends as soon
+  // as it has control again.
+  static int EndStoppedPart(AngelScript::asIScriptContext* context, AngelScript::asIScriptContext* outer);
 
   // Puts back the call this one was nested in (none for an outermost call).
   struct RunningRestore
   {
     AngelScript::asIScriptContext* outer;
-    ~RunningRestore() { sRunning.store(outer, std::memory_order_release); }
+    ~RunningRestore()
+    {
+      sRunning = outer;
+      if (!outer)
+        EndCall();
+    }
   };
 
-  static int ResumeUnlessStopped(AngelScript::asIScriptContext* context);
+  // An outermost call begins or ends: its number, for the watching thread.
+  static void BeginCall() { sCall.store(++sSerial, std::memory_order_release); }
+  static void EndCall() { sCall.store(kNoCall, std::memory_order_release); }
+
   static int RunAfterClose(AngelScript::asIScriptContext* context);
   static int SkipAfterClose();
   // Script time after the close: an outermost call begins or ends.
@@ -118,23 +148,24 @@ private:
   static void StopScriptTime();
   static std::int64_t NowNs();
   static void Watch();
-  // Asks the context to stop at its next line (watching thread).
-  static void AskToStop(AngelScript::asIScriptContext* running, std::uint64_t call);
-  // The line callback an ask installs (main thread).
-  static void StopAtLine(AngelScript::asIScriptContext* context, void*);
-  static void ReportLibraryStop(AngelScript::asIScriptContext* context);
+  // The line callback every context carries (main thread).
+  static void OnLine(AngelScript::asIScriptContext* context, void*);
+  static void StopAtLine(AngelScript::asIScriptContext* context);
+  static void ReportStop(AngelScript::asIScriptContext* context);
 
-  // Written by the main thread, read by the watching thread.
-  static inline std::atomic<AngelScript::asIScriptContext*> sRunning{nullptr};  // innermost call, or none
-  static inline std::atomic<std::uint64_t> sCall{0};                            // serial of the outermost call
-  // Written by the watching thread: the outermost call it asked to stop, and
-  // the context asked; by the main thread: the last ask that arrived.
-  static inline std::atomic<std::uint64_t> sStopped{0};
-  static inline std::atomic<AngelScript::asIScriptContext*> sAsked{nullptr};
-  static inline std::atomic<std::uint64_t> sStopSeen{0};
+  static constexpr std::uint64_t kNoCall = UINT64_MAX;
+  // Written by the main thread, read by the watching thread and the line
+  // callback: the number of the outermost call running, or kNoCall.
+  static inline std::atomic<std::uint64_t> sCall{kNoCall};
+  // Written by the watching thread only: the call it asks to stop (0: none).
+  static inline std::atomic<std::uint64_t> sStopCall{0};
   static inline std::atomic<std::uint64_t> sLooks{0};
-  // Main thread only: library contexts running, each with the call it is
-  // nested in (innermost last).
+  // Main thread only: the innermost context running, the last outermost
+  // call's number, the last call stopped, and the library contexts running,
+  // each with the call it is nested in (innermost last).
+  static inline AngelScript::asIScriptContext* sRunning = nullptr;
+  static inline std::uint64_t sSerial = 0;
+  static inline std::uint64_t sTaken = 0;
   struct LibraryCall
   {
     AngelScript::asIScriptContext* context;
@@ -145,12 +176,12 @@ private:
   static inline std::atomic<bool> sStarted{false};
   static inline std::atomic<NowFn> sNow{&Clock::now};
   // Once the window is closed: the script time spent since (outermost calls
-  // that ended) and the start of the outermost call running (kNoCall: none),
-  // on the watchdog's clock.
-  static constexpr std::int64_t kNoCall = INT64_MIN;
+  // that ended) and the start of the outermost call running (kNotTiming:
+  // none), on the watchdog's clock.
+  static constexpr std::int64_t kNotTiming = INT64_MIN;
   static inline std::atomic<bool> sClosing{false};
   static inline std::atomic<std::int64_t> sScriptNs{0};
-  static inline std::atomic<std::int64_t> sCallStartNs{kNoCall};
+  static inline std::atomic<std::int64_t> sCallStartNs{kNotTiming};
   static inline std::atomic<bool> sCloseTimeSpent{false};
   static inline std::atomic<std::uint64_t> sSkipped{0};
 };

@@ -127,6 +127,18 @@ public:
   std::filesystem::path dir;
 };
 
+// A game of the test's own map and scripts, with the sample's input settings.
+class OwnScriptsGame : public HeadlessGame
+{
+public:
+  std::vector<const char*> SampleFiles() const override { return {"ConfigInput.ini"}; }
+  // The end of a run's output, for a failure's message.
+  static std::string Tail(const std::string& output)
+  {
+    return output.substr(output.size() > 6000 ? output.size() - 6000 : 0);
+  }
+};
+
 // The sample's start map with the console on.
 class SampleMapGame : public HeadlessGame
 {

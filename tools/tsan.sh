@@ -2,10 +2,12 @@
 # The code that runs on more than one thread, under ThreadSanitizer (clang) in
 # build-tsan/: the tests of the worker pool, the engine locks (the editor's
 # among them, with a map load on another thread), the deferred-call queue, the
-# asset scan and the log, then the sample game headless for a few hundred
-# frames (its start-up scans the assets on a worker while the main thread
-# loads; scripts run under the watchdog's thread). Any report, data race or
-# lock-order inversion, fails the run. Called by tools/test.sh.
+# asset scan and the log, the script watchdog (its thread stops the scripts
+# the main thread runs: loops in calls, in code the library runs, after the
+# close), then the sample game headless for a few hundred frames (its start-up
+# scans the assets on a worker while the main thread loads; scripts run under
+# the watchdog's thread). Any report, data race or lock-order inversion, fails
+# the run. Called by tools/test.sh.
 #   BRIVEL_JOBS  build and test jobs at a time (default: the core count)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -16,7 +18,7 @@ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 -DBRIVEL_TSAN=ON >/dev/null
 # Only the test programs these tests are in, and the game: the other folders'
 # tests are single-threaded and already run in build/ and build-san/.
-cmake --build build-tsan --parallel "$jobs" --target test_core test_services test_editor brivel
+cmake --build build-tsan --parallel "$jobs" --target test_core test_services test_editor test_script brivel
 echo "tsan: built after $(($(date +%s) - start)) s"
 
 # tools/tsan.supp holds only reports from inside libraries we do not build.
@@ -30,6 +32,7 @@ export TSAN_OPTIONS="halt_on_error=1:exitcode=66:second_deadlock_stack=1:history
 tests='^(TaskManager|EngineLock|DeferredCallQueueTest|LogTest|AssetCatalogueTest|AssetTypeTest)\.'
 tests+='|^EditorCommandsTest\.SelectionIsWithheldWhileAnotherThreadLoadsAMap$'
 tests+='|^ReferenceThreadsTest\.'
+tests+='|^(ScriptCloseTest|ScriptCloseTimeTest|UnwatchedCodeTest|WatchdogStopTest|WatchdogGameTest)\.|^ScriptSafetyTest\.AnEndlessLoop'
 tests+='|^HierarchyMenuTest\.(TheGameInputIsOffAndLockThreeHeldWhileTheMenuIsOpen|ClicksAreIgnoredWhileAnotherThreadLoadsAMap)$'
 (cd build-tsan && ctest --output-on-failure --no-tests=error --parallel "$jobs" --timeout 600 -R "$tests")
 echo "tsan: tests passed after $(($(date +%s) - start)) s"

@@ -5,29 +5,12 @@
 #include <chrono>
 #include <cstdint>
 
-#include "DrivenClock.h"
-#include "ScriptTestSupport.h"
-#include "script/ScriptWatchdog.h"
+#include "WatchdogLevelTest.h"
 
 namespace
 {
-class ScriptCloseTest : public ScriptLevelTest
-{
-protected:
-  void SetUp() override
-  {
-    ScriptLevelTest::SetUp();
-    DrivenClock::Install("CloseClockTick");
-    ScriptWatchdog::SetLimit(std::chrono::milliseconds(200));
-  }
-  void TearDown() override
-  {
-    ScriptLevelTest::TearDown();
-    ScriptWatchdog::CancelClosing();
-    ScriptWatchdog::SetClock(nullptr);
-    ScriptWatchdog::SetLimit(ScriptWatchdog::kDefaultLimit);
-  }
-};
+class ScriptCloseTest : public WatchdogLevelTest
+{};
 
 TEST_F(ScriptCloseTest, SixLoopingScriptsShareOneLimitAfterTheClose)
 {
@@ -39,9 +22,9 @@ TEST_F(ScriptCloseTest, SixLoopingScriptsShareOneLimitAfterTheClose)
                 "void OnStart() { }\n"
                 "void OnUpdate() { Log('update " +
                     name +
-                    "'); while (true) { CloseClockTick(); } }\n"
+                    "'); while (true) { WatchdogTick(); } }\n"
                     "void OnEnd() { Log('end " +
-                    name + "'); while (true) { CloseClockTick(); } }\n");
+                    name + "'); while (true) { WatchdogTick(); } }\n");
     MakeWithScript(state, name, name);
   }
   ScriptWatchdog::BeginClosing();

@@ -6,28 +6,13 @@
 #include <cstdint>
 #include <thread>
 
-#include "DrivenClock.h"
-#include "ScriptTestSupport.h"
-#include "script/ScriptWatchdog.h"
+#include "WatchdogLevelTest.h"
 
 namespace
 {
-class ScriptCloseTimeTest : public ScriptLevelTest
+class ScriptCloseTimeTest : public WatchdogLevelTest
 {
 protected:
-  void SetUp() override
-  {
-    ScriptLevelTest::SetUp();
-    DrivenClock::Install("CloseTimeTick");
-    ScriptWatchdog::SetLimit(std::chrono::milliseconds(200));
-  }
-  void TearDown() override
-  {
-    ScriptLevelTest::TearDown();
-    ScriptWatchdog::CancelClosing();
-    ScriptWatchdog::SetClock(nullptr);
-    ScriptWatchdog::SetLimit(ScriptWatchdog::kDefaultLimit);
-  }
   // Lets the watching thread look twice (whatever the machine's speed).
   static void LetTheWatchdogLook()
   {
@@ -62,7 +47,7 @@ TEST_F(ScriptCloseTimeTest, ScriptTimeAfterTheCloseAddsUpAcrossCalls)
   // uses up the 200 ms (less a look), however long the engine waits between them.
   WriteScript("CloseWorker.as",
               "int frames;\nvoid OnStart() { }\n"
-              "void OnUpdate() { Log('work ' + ++frames); for (int i = 0; i < 50; ++i) CloseTimeTick(); }\n"
+              "void OnUpdate() { Log('work ' + ++frames); for (int i = 0; i < 50; ++i) WatchdogTick(); }\n"
               "void OnEnd() { }\n");
   MakeWithScript(state, "Worker", "CloseWorker");
   state->Update();

@@ -6,8 +6,7 @@
 #include <chrono>
 #include <cstdint>
 
-#include "DrivenClock.h"
-#include "ScriptTestSupport.h"
+#include "WatchdogLevelTest.h"
 #include "TextCount.h"
 #include "objects/ObjectFactory.h"
 #include "objects/ObjectHelper.h"
@@ -18,20 +17,9 @@
 namespace
 {
 
-class ScriptSafetyTest : public ScriptLevelTest
+class ScriptSafetyTest : public WatchdogLevelTest
 {
 protected:
-  void SetUp() override
-  {
-    ScriptLevelTest::SetUp();
-    DrivenClock::Install("TestClockTick");
-  }
-  void TearDown() override
-  {
-    ScriptWatchdog::SetClock(nullptr);
-    ScriptWatchdog::SetLimit(ScriptWatchdog::kDefaultLimit);
-    ScriptLevelTest::TearDown();
-  }
   GameObject* WithScript(const std::string& name, const std::string& scriptName)
   {
     return MakeWithScript(state, name, scriptName);
@@ -41,7 +29,6 @@ protected:
 
 TEST_F(ScriptSafetyTest, AnEndlessLoopIsStoppedAtItsLineAndTheScriptRunsAgainNextFrame)
 {
-  ScriptWatchdog::SetLimit(std::chrono::milliseconds(200));
   WriteScript("Looper.as",
               "int frames;\n"
               "void OnStart() { }\n"
@@ -49,7 +36,7 @@ TEST_F(ScriptSafetyTest, AnEndlessLoopIsStoppedAtItsLineAndTheScriptRunsAgainNex
               "void Spin()\n"
               "{\n"
               "  int i = 0;\n"
-              "  while (true) { i++; TestClockTick(); }\n"
+              "  while (true) { i++; WatchdogTick(); }\n"
               "}\n"
               "void OnUpdate()\n"
               "{\n"
@@ -86,7 +73,10 @@ void TestCallOnObject(std::string object, std::string method)
     static_cast<CScript*>(target->GetComponentByName("CScript"))->SendScriptMessage(method, nullptr);
 }
 
-TEST_F(ScriptSafetyTest, AnEndlessLoopInANestedCallStopsThatCallOnly)
+// A stop ends the whole call the engine made: the call that looped, the rest
+// of the script that called it, and its second call of the loop. The next
+// call runs as usual.
+TEST_F(ScriptSafetyTest, AnEndlessLoopInANestedCallEndsTheWholeCall)
 {
   static const bool registered = [] {
     ScriptManager::GetInstance()->mEngine->RegisterGlobalFunction("void TestCallOnObject(string, string)",
@@ -94,22 +84,26 @@ TEST_F(ScriptSafetyTest, AnEndlessLoopInANestedCallStopsThatCallOnly)
     return true;
   }();
   (void)registered;
-  ScriptWatchdog::SetLimit(std::chrono::milliseconds(200));
   WriteScript("InnerSpinner.as",
               "void OnStart() { }\nvoid OnUpdate() { }\nvoid OnEnd() { }\n"
-              "void Spin()\n{\n  while (true) { TestClockTick(); }\n}\n");
+              "void Spin()\n{\n  while (true) { WatchdogTick(); }\n}\n");
   WriteScript("OuterCaller.as",
               "void OnStart() { }\nvoid OnEnd() { }\nvoid OnUpdate() { }\n"
-              "void CallInner()\n{\n  TestCallOnObject('Inner', 'Spin');\n  Log('outer goes on');\n}\n");
+              "void CallInner()\n{\n  TestCallOnObject('Inner', 'Spin');\n  Log('outer goes on');\n"
+              "  TestCallOnObject('Inner', 'Spin');\n}\n"
+              "void Later() { Log('outer later'); }\n");
   WithScript("Inner", "InnerSpinner");
   GameObject* outer = WithScript("Outer", "OuterCaller");
   state->Update();
   Send(outer, "CallInner");
-  EXPECT_EQ(CountLogLines("void InnerSpinner::Spin() in InnerSpinner.as ran longer than 200 ms and was stopped at "
-                          "line 6"),
+  EXPECT_EQ(CountLogLines("ran longer than"), 1) << ::testing::PrintToString(Messages());
+  EXPECT_EQ(CountLogLines("[InnerSpinner.as@6] ERROR - void InnerSpinner::Spin() in InnerSpinner.as ran longer "
+                          "than 200 ms and was stopped at line 6"),
             1)
       << ::testing::PrintToString(Messages());
-  EXPECT_EQ(CountLogLines("outer goes on"), 1);
+  EXPECT_EQ(CountLogLines("outer goes on"), 0);
+  Send(outer, "Later");
+  EXPECT_EQ(CountLogLines("outer later"), 1);
 }
 
 TEST_F(ScriptSafetyTest, EndlessRecursionRaisesAScriptException)

@@ -11,8 +11,7 @@
 #include <chrono>
 #include <cstdint>
 
-#include "DrivenClock.h"
-#include "ScriptTestSupport.h"
+#include "WatchdogLevelTest.h"
 #include "core/DeferredCallQueue.h"
 #include "persistence/MapWriter.h"
 #include "persistence/StateSerializer_Bindor.h"
@@ -51,26 +50,9 @@ enum class Where
   Include,  // a class of an included file
 };
 
-class UnwatchedCodeTest : public ScriptLevelTest
+class UnwatchedCodeTest : public WatchdogLevelTest
 {
 protected:
-  void SetUp() override
-  {
-    ScriptLevelTest::SetUp();
-    DrivenClock::Install("UnwatchedTick");
-    ScriptWatchdog::SetLimit(std::chrono::milliseconds(200));
-    DeferredCallQueue::Clear();
-  }
-  void TearDown() override
-  {
-    ClearStack();
-    DeferredCallQueue::Clear();
-    ScriptWatchdog::CancelClosing();
-    ScriptWatchdog::SetClock(nullptr);
-    ScriptWatchdog::SetLimit(ScriptWatchdog::kDefaultLimit);
-    ScriptLevelTest::TearDown();
-  }
-
   // A map of two objects written by the engine's writer: "Holder" running
   // `script`, and "Ball" with a body and a mesh. Read back as the top level.
   void LoadLevel(const std::string& map, const std::string& script)
@@ -158,7 +140,7 @@ protected:
   static std::string Spinner(const std::string& cls, const std::string& tag, bool cycle)
   {
     return "bool spin;\n" + (cycle ? cls + "@ self;\n" : std::string("int unused;\n")) + "~" + cls +
-           "()\n{\n  if (!spin) return;\n  Log('dtor " + tag + "');\n  while (true) { UnwatchedTick(); }\n}\n";
+           "()\n{\n  if (!spin) return;\n  Log('dtor " + tag + "');\n  while (true) { WatchdogTick(); }\n}\n";
   }
 
   // The holder's script, the file the looping line is in and that line.
@@ -260,8 +242,7 @@ TEST_F(UnwatchedCodeTest, ALoopingInitialiserIsStoppedAtItsLine)
   {
     SCOPED_TRACE(c.cls);
     ResetLogForTests();
-    const std::string spin =
-        "int Spin()\n{\n  while (true) { UnwatchedTick(); }\n  return 1;\n}\nint gSpin = Spin();\n";
+    const std::string spin = "int Spin()\n{\n  while (true) { WatchdogTick(); }\n  return 1;\n}\nint gSpin = Spin();\n";
     std::string text;
     if (c.where == Where::Include)
     {

@@ -11,13 +11,8 @@
 
 namespace
 {
-class UnwatchedScriptsGameTest : public HeadlessGame
-{
-protected:
-  std::vector<const char*> SampleFiles() const override { return {"ConfigInput.ini"}; }
-};
-
-std::string Tail(const std::string& output) { return output.substr(output.size() > 6000 ? output.size() - 6000 : 0); }
+class UnwatchedScriptsGameTest : public OwnScriptsGame
+{};
 
 TEST_F(UnwatchedScriptsGameTest, ALoopingIncludeInitialiserIsStoppedAndTheGameGoesOn)
 {

@@ -1,0 +1,57 @@
+// Script code the library runs many times for one call, looping for ever, in
+// a game run as the sample game runs (headless, closed after a number of
+// frames): a sort whose comparison loops, and the destructors of many objects
+// that loop. Each ends with the watchdog's first stop: one line, and the game
+// goes on and exits with 0.
+#include <string>
+
+#include "HeadlessGame.h"
+
+namespace
+{
+class WatchdogGameTest : public OwnScriptsGame
+{};
+
+TEST_F(WatchdogGameTest, ALoopingComparisonAndLoopingDestructorsEndWithOneStopEach)
+{
+  WriteScript("Item.inc",
+              "int compared;\n"
+              "class Item {\n"
+              "  int opCmp(const Item &in o) const { compared++; while (true) { } return 0; } }\n");
+  WriteScript("Sorter.as",
+              "#include \"Assets/Scripts/Item.inc\"\n"
+              "int frames;\nvoid OnStart() { }\nvoid OnEnd() { }\n"
+              "void OnUpdate()\n{\n"
+              "  if (++frames == 1) { array<Item> items(10); items.sortAsc(); }\n"
+              "  if (frames == 2) Log('comparisons entered ' + compared);\n}\n");
+  WriteScript("Bomb.inc",
+              "int exploded;\n"
+              "class Bomb {\n"
+              "  ~Bomb() { exploded++; while (true) { } } }\n");
+  WriteScript("Bombs.as",
+              "#include \"Assets/Scripts/Bomb.inc\"\n"
+              "array<Bomb@> bombs(10);\nint frames;\n"
+              "void OnStart() { for (uint i = 0; i < bombs.length(); ++i) @bombs[i] = Bomb(); }\n"
+              "void OnEnd() { }\n"
+              "void OnUpdate()\n{\n"
+              "  if (++frames == 2) bombs.resize(0);\n"
+              "  if (frames == 3) Log('destructors entered ' + exploded);\n}\n");
+  WriteScriptedMap("Looping.xml", {"Sorter.as", "Bombs.as"});
+  const HeadlessRun run = Run(4);
+  EXPECT_EQ(run.exitCode, 0) << Tail(run.output);
+  EXPECT_EQ(CountOf(run.output,
+                    "ERROR - int Item::opCmp(const Item&in) const in Assets/Scripts/Item.inc ran longer than 5 s "
+                    "and was stopped at line 3"),
+            1)
+      << Tail(run.output);
+  EXPECT_EQ(CountOf(run.output,
+                    "ERROR - Bomb::~Bomb() in Assets/Scripts/Bomb.inc ran longer than 5 s and was stopped at line 3"),
+            1)
+      << Tail(run.output);
+  EXPECT_EQ(CountOf(run.output, "ran longer than"), 2) << Tail(run.output);
+  EXPECT_EQ(CountOf(run.output, "] comparisons entered 1\n"), 1) << Tail(run.output);
+  EXPECT_EQ(CountOf(run.output, "] destructors entered 1\n"), 1) << Tail(run.output);
+  EXPECT_EQ(CountOf(run.output, "AddressSanitizer"), 0);
+  EXPECT_EQ(CountOf(run.output, "runtime error"), 0);
+}
+}  // namespace
