@@ -167,7 +167,7 @@ TEST_F(HostileHandlesTest, AMaterialKeptPastItsDestroyedObjectIsRefused)
   WriteMap("Handles.xml", {{"Keeper", "Keeper.as"}, {"Crate1", "Crate.as"}});
   WriteConfig("Handles.xml");
   const HeadlessRun run = Play(10);
-  EXPECT_EQ(CountOf(run.output, "] ERROR - exception Object no longer exists inKeeper.as at 6\n"), 1)
+  EXPECT_EQ(CountOf(run.output, "] ERROR - exception Object no longer exists in Keeper.as at 6\n"), 1)
       << Tail(run.output);
   EXPECT_EQ(CountOf(run.output, "alpha "), 0);
 }
@@ -211,7 +211,7 @@ TEST_F(HostileHandlesTest, EveryKindOfHandleKeptPastItsDestroyedObject)
     SCOPED_TRACE(kind.name);
     const int line = LineOf(keeper, std::string("void Use") + kind.name + "()");
     EXPECT_GE(CountOf(run.output,
-                      "] ERROR - exception Object no longer exists inKeeper.as at " + std::to_string(line) + "\n"),
+                      "] ERROR - exception Object no longer exists in Keeper.as at " + std::to_string(line) + "\n"),
               1)
         << Tail(run.output);
     EXPECT_EQ(CountOf(run.output, std::string("] ") + kind.name + " used"), 0);
