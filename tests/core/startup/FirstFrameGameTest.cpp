@@ -116,24 +116,13 @@ protected:
     auto* lens = new CCamera();
     lens->SetDefaults();
     camera->AddComponent(lens, false, CCamera::ClassName());
-    Attach(camera, cameraScript);
+    AttachScripts(camera, {cameraScript});
     for (const auto& [name, scriptName] : objects)
-      Attach(level->mManagedObjects.Create(level, true, name), scriptName);
+      AttachScripts(level->mManagedObjects.Create(level, true, name), {scriptName});
     WriteMapFile(*level, (dir / map).string());
     level->RebuildPropertyTable();
     level->Shutdown();
     WriteConfig(map);
-  }
-
-  static void Attach(GameObject* object, const std::string& scriptName)
-  {
-    auto* component = new CScript();
-    component->SetDefaults();
-    object->AddComponent(component, false, "CScript");
-    auto* script = new Script();
-    script->scriptName = scriptName;
-    script->myCScript = component;
-    component->scripts.push_back(script);
   }
 };
 

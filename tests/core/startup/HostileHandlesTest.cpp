@@ -123,16 +123,7 @@ protected:
   {
     auto* level = new BlankState();
     for (const auto& [name, scriptName] : objects)
-    {
-      GameObject* object = level->mManagedObjects.Create(level, true, name);
-      auto* component = new CScript();
-      component->SetDefaults();
-      object->AddComponent(component, false, "CScript");
-      auto* script = new Script();
-      script->scriptName = scriptName;
-      script->myCScript = component;
-      component->scripts.push_back(script);
-    }
+      AttachScripts(level->mManagedObjects.Create(level, true, name), {scriptName});
     WriteMapFile(*level, (dir / map).string());
     level->RebuildPropertyTable();
     level->Shutdown();
