@@ -174,7 +174,7 @@ Component* GameObject::FindComponent(const std::string& name, bool logIfMissing)
   if (it != mComponentLookupTable.end())
     return it->second;
   if (logIfMissing)
-    Log(3, "Could not find component to get");
+    Log(3, "Could not find component to get: " + name + " on object \"" + mName + "\"");
   return nullptr;
 }
 

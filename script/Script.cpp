@@ -79,7 +79,7 @@ inline bool PrepareOnInstance(asIScriptContext* context, asIScriptFunction* func
   // The stack goes with its line: a repeat of the same exception at the same
   // line is folded with it by the log's repeat filter.
   LogWithDetail(0,
-                "ERROR - exception " + std::string(context->GetExceptionString()) + " in" + script->scriptName +
+                "ERROR - exception " + std::string(context->GetExceptionString()) + " in " + script->scriptName +
                     " at " + std::to_string(ScriptObjectsPool::GetInstance()->Locate(section, line).line),
                 ScriptManager::CallStackText(context), LogDetailAt::Before);
 }

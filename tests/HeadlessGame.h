@@ -91,7 +91,17 @@ public:
   void WriteScriptedMap(const std::string& map, const std::vector<std::string>& scripts)
   {
     auto* level = new BlankState();
-    GameObject* object = level->mManagedObjects.Create(level, true, "Scripted");
+    AttachScripts(level->mManagedObjects.Create(level, true, "Scripted"), scripts);
+    WriteMapFile(*level, (dir / map).string());
+    level->RebuildPropertyTable();
+    level->Shutdown();
+    WriteConfig(map);
+  }
+
+  // A script component on `object` running the scripts named, as a map
+  // stores it (the instances are made when the game loads the map).
+  static void AttachScripts(GameObject* object, const std::vector<std::string>& scripts)
+  {
     auto* component = new CScript();
     component->SetDefaults();
     object->AddComponent(component, false, "CScript");
@@ -102,10 +112,6 @@ public:
       script->myCScript = component;
       component->scripts.push_back(script);
     }
-    WriteMapFile(*level, (dir / map).string());
-    level->RebuildPropertyTable();
-    level->Shutdown();
-    WriteConfig(map);
   }
 
   void WriteScript(const std::string& name, const std::string& text)

@@ -296,6 +296,9 @@ void StartLevelToolEngine()
 
 int RunLevelTool(int argc, char** argv, const LevelToolGame& game)
 {
+  // Line by line, so what it wrote comes before a failure told on standard
+  // error, also when both go to one file or pipe.
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   InstallEngineHooks();
   gConsoleEnabled = true;
   try

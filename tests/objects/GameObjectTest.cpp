@@ -49,7 +49,8 @@ TEST_F(GameObjectTest, LookUpAddRequireAndRemoveByClassName)
   GameObject* obj = Make("obj");
   EXPECT_FALSE(obj->HasComponentByName("ProbeComponent"));
   EXPECT_EQ(obj->GetComponentByName("ProbeComponent"), nullptr);
-  EXPECT_EQ(CountLogLinesEndingWith("Could not find component to get"), 1);
+  // The line names the class asked for and the object asked.
+  EXPECT_EQ(CountLogLinesEndingWith("Could not find component to get: ProbeComponent on object \"obj\""), 1);
 
   auto* probe = static_cast<ProbeComponent*>(obj->AddComponentByName("ProbeComponent"));
   ASSERT_NE(probe, nullptr);

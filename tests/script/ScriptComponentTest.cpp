@@ -64,7 +64,7 @@ TEST_F(ScriptTest, ContextGoesBackPreparedOnlyAfterAFinishedCallReturningNothing
     }
   }
   EXPECT_EQ(CountLogLines("probe update"), 4);
-  EXPECT_EQ(CountLogLines("ERROR - exception Null pointer access inPoolProbe.as"), 1);
+  EXPECT_EQ(CountLogLines("ERROR - exception Null pointer access in PoolProbe.as"), 1);
 }
 
 TEST_F(ScriptTest, TwoScriptsStartInAttachmentOrder)
@@ -123,7 +123,7 @@ TEST_F(ScriptTest, ScriptExceptionIsLoggedWithNameLineAndCallStackEveryFrame)
   const std::string out = ::testing::internal::GetCapturedStdout();
   EXPECT_EQ(CountLogLines("before"), 2);
   // The script's own line and file, in the log and in the call stack.
-  EXPECT_EQ(CountLogLines("ERROR - exception Null pointer access inThrows.as at 7"), 2);
+  EXPECT_EQ(CountLogLines("ERROR - exception Null pointer access in Throws.as at 7"), 2);
   EXPECT_NE(out.find("Throws.as:void Throws::OnUpdate():7,3"), std::string::npos) << out;
   EXPECT_TRUE(component->scripts[0]->IsActive());
 }

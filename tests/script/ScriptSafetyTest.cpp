@@ -125,7 +125,7 @@ TEST_F(ScriptSafetyTest, EndlessRecursionRaisesAScriptException)
   ::testing::internal::GetCapturedStdout();
   EXPECT_EQ(CountLogLines("before"), 2);
   EXPECT_EQ(CountLogLines("after"), 0);
-  EXPECT_EQ(CountLogLines("ERROR - exception Stack overflow inRecurse.as at 5"), 2);
+  EXPECT_EQ(CountLogLines("ERROR - exception Stack overflow in Recurse.as at 5"), 2);
 }
 
 TEST_F(ScriptSafetyTest, ExceptionsNameTheLineOfTheScriptFileTheyHappenedOn)
@@ -154,10 +154,10 @@ TEST_F(ScriptSafetyTest, ExceptionsNameTheLineOfTheScriptFileTheyHappenedOn)
     const char* method;
     const char* logged;
   } cases[] = {
-      {"NullHandle", "ERROR - exception Null pointer access inFaults.as at 9"},
-      {"OutOfRange", "ERROR - exception Index out of bounds inFaults.as at 12"},
-      {"DivideByZero", "ERROR - exception Divide by zero inFaults.as at 14"},
-      {"Member", "ERROR - exception Null pointer access inFaults.as at 15"},
+      {"NullHandle", "ERROR - exception Null pointer access in Faults.as at 9"},
+      {"OutOfRange", "ERROR - exception Index out of bounds in Faults.as at 12"},
+      {"DivideByZero", "ERROR - exception Divide by zero in Faults.as at 14"},
+      {"Member", "ERROR - exception Null pointer access in Faults.as at 15"},
   };
   for (const auto& c : cases)
   {
@@ -219,14 +219,14 @@ TEST_F(ScriptSafetyTest, HandlesKeptPastTheirObjectRaiseInsteadOfReachingFreedMe
     const char* logged;
     const char* neverLogged;
   } uses[] = {
-      {"CallObject", "ERROR - exception Object no longer exists inKeeper.as at 16", "id "},
-      {"CallTransform", "ERROR - exception Object no longer exists inKeeper.as at 17", "z "},
+      {"CallObject", "ERROR - exception Object no longer exists in Keeper.as at 16", "id "},
+      {"CallTransform", "ERROR - exception Object no longer exists in Keeper.as at 17", "z "},
       // A member written through the handle lands in the storage kept for it.
       {"WriteTransform", "wrote", "exception"},
-      {"CallMachine", "ERROR - exception Object no longer exists inKeeper.as at 19", "paused"},
-      {"ReadOwner", "ERROR - exception Null pointer access inKeeper.as at 20", "owner "},
-      {"ReachTransform", "ERROR - exception Null pointer access inKeeper.as at 21", "x "},
-      {"CastPart", "ERROR - exception Object no longer exists inKeeper.as at 22", "cast"},
+      {"CallMachine", "ERROR - exception Object no longer exists in Keeper.as at 19", "paused"},
+      {"ReadOwner", "ERROR - exception Null pointer access in Keeper.as at 20", "owner "},
+      {"ReachTransform", "ERROR - exception Null pointer access in Keeper.as at 21", "x "},
+      {"CastPart", "ERROR - exception Object no longer exists in Keeper.as at 22", "cast"},
       {"DestroyAgain", "ERROR: Freed or Invalid Game Object attempted to be deleted", "exception"},
   };
   ::testing::internal::CaptureStdout();
@@ -288,7 +288,7 @@ TEST_F(ScriptSafetyTest, AHandleToARemovedComponentRaisesWhileItsObjectLivesOn)
   Send(keeper, "UsePart");
   Send(keeper, "UseOwner");
   ::testing::internal::GetCapturedStdout();
-  EXPECT_EQ(CountLogLines("ERROR - exception Object no longer exists inPartKeeper.as at 8"), 1);
+  EXPECT_EQ(CountLogLines("ERROR - exception Object no longer exists in PartKeeper.as at 8"), 1);
   EXPECT_EQ(CountLogLines("added"), 0);
   EXPECT_EQ(CountLogLines("still Owner false"), 1);
 }
@@ -327,7 +327,7 @@ TEST_F(ScriptSafetyTest, AKeptCollisionRecordStaysReadableAndChecksTheObjectsItN
   Send(bumper, "ReachOther");
   ::testing::internal::GetCapturedStdout();
   EXPECT_EQ(CountLogLines("kept 3 1 a"), 2);
-  EXPECT_EQ(CountLogLines("ERROR - exception Object no longer exists inBumper.as at 7"), 1);
+  EXPECT_EQ(CountLogLines("ERROR - exception Object no longer exists in Bumper.as at 7"), 1);
 
   const std::size_t kept = ScriptHandles::KeptCount();
   Send(bumper, "Forget");  // the record goes, and with it what it kept
@@ -417,7 +417,7 @@ TEST_F(ScriptSafetyTest, AnExceptionsCallStackIsShortAndFoldedWithItsLine)
   for (int frame = 0; frame < 8; ++frame)
     state->Update();
   const std::string out = ::testing::internal::GetCapturedStdout();
-  EXPECT_EQ(CountLogLines("ERROR - exception Divide by zero inDeepFault.as at 6"), 5);
+  EXPECT_EQ(CountLogLines("ERROR - exception Divide by zero in DeepFault.as at 6"), 5);
   EXPECT_EQ(CountLogLines("<< Omitted repeat messages >>"), 1);
   // 52 levels: OnUpdate and 51 calls of Down.
   const int ends = static_cast<int>(ScriptManager::kCallStackEndLevels);

@@ -20,9 +20,11 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <SDL_mixer.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -832,6 +834,110 @@ TEST(MixerBackend, ALargeSoundStreamsFromItsCheckedFile)
   for (FMOD_SOUND* sound : sounds)
     EXPECT_EQ(FMOD_Sound_Release(sound), FMOD_OK);
   EXPECT_EQ(OpenDescriptors(), descriptorsBefore);
+  EXPECT_EQ(FMOD_System_Release(system), FMOD_OK);
+  std::remove(path.c_str());
+}
+
+namespace
+{
+// What the mixer put out, counted as it mixes: a sound of one constant level
+// is heard exactly in the frames where a sample is not 0.
+std::atomic<long> gHeardFrames{0};
+std::atomic<long> gMixes{0};
+int gOutputChannels = 2;
+
+void CountHeard(void*, Uint8* stream, int bytes)
+{
+  const auto* samples = reinterpret_cast<const Sint16*>(stream);
+  const int frames = bytes / (2 * gOutputChannels);
+  long heard = 0;
+  for (int i = 0; i < frames; ++i)
+    for (int c = 0; c < gOutputChannels; ++c)
+      if (samples[i * gOutputChannels + c] != 0)
+      {
+        ++heard;
+        break;
+      }
+  gHeardFrames += heard;
+  ++gMixes;
+}
+
+// `frames` frames of one level, 16-bit stereo at 44.1 kHz.
+void WriteLevelWave(const std::string& path, std::uint32_t frames)
+{
+  std::string samples;
+  for (std::uint32_t i = 0; i < frames * 2; ++i)
+    samples += std::string("\xA0\x0F", 2);  // 4000
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << WaveHeader(samples.size()) << samples;
+}
+}  // namespace
+
+// Through SDL2_mixer: a channel's loop count plays its sound that many times
+// more (0 once, 2 three times) and -1 until it is stopped, for a sound decoded
+// whole and for one streamed from its file alike. Counted in frames mixed,
+// not in time, so a slow machine counts the same.
+TEST(MixerBackend, TheLoopCountRepeatsDecodedAndStreamedSoundsAlike)
+{
+  brivel::fmod::SetBackendFactory({});
+  FMOD_SYSTEM* system = nullptr;
+  ASSERT_EQ(FMOD_System_Create(&system), FMOD_OK);
+  ASSERT_EQ(FMOD_System_Init(system, 8, FMOD_INIT_NORMAL, nullptr), FMOD_OK);
+  int rate = 0;
+  Uint16 format = 0;
+  ASSERT_NE(Mix_QuerySpec(&rate, &format, &gOutputChannels), 0);
+  ASSERT_EQ(format, AUDIO_S16SYS);
+  constexpr std::uint32_t kFrames = 4410;  // 0.1 s
+  const double heardPerPlay = double(kFrames) * rate / 44100.0;
+  const std::string path = TestScratchDir() + "/level.wav";
+  WriteLevelWave(path, kFrames);
+  Mix_SetPostMix(&CountHeard, nullptr);
+
+  for (bool stream : {false, true})
+    for (int loops : {0, 2, -1})
+    {
+      SCOPED_TRACE(std::string(stream ? "streamed" : "decoded") + ", loop count " + std::to_string(loops));
+      FMOD_SOUND* sound = nullptr;
+      FMOD_CREATESOUNDEXINFO info;
+      std::string why;
+      if (stream)
+        info.fileDescriptor = GameFile::OpenRegular(path, why);
+      const FMOD_MODE mode = FMOD_LOOP_NORMAL | FMOD_2D | (stream ? FMOD_CREATESTREAM : 0);
+      ASSERT_EQ(FMOD_System_CreateSound(system, path.c_str(), mode, &info, &sound), FMOD_OK) << why;
+      // As CSound plays: started paused, the count set, then resumed.
+      FMOD_CHANNEL* channel = nullptr;
+      ASSERT_EQ(FMOD_System_PlaySound(system, FMOD_CHANNEL_FREE, sound, 1, &channel), FMOD_OK);
+      ASSERT_EQ(FMOD_Channel_SetLoopCount(channel, loops), FMOD_OK);
+      gHeardFrames = 0;
+      ASSERT_EQ(FMOD_Channel_SetPaused(channel, 0), FMOD_OK);
+      // Five plays heard is past what any finite count here plays; a minute
+      // at least before calling a sound stuck on a starved audio thread.
+      bool ended = false;
+      for (int i = 0; i < 6000 && !ended && gHeardFrames < 5 * heardPerPlay; ++i)
+      {
+        FMOD_System_Update(system);
+        FMOD_BOOL playing = 0;
+        ended = FMOD_Channel_IsPlaying(channel, &playing) != FMOD_OK;
+        if (!ended)
+          SDL_Delay(10);
+      }
+      if (loops < 0)
+      {
+        EXPECT_FALSE(ended) << gHeardFrames << " frames heard";
+        EXPECT_GE(gHeardFrames, 5 * heardPerPlay);
+        FMOD_Channel_Stop(channel);
+      }
+      else
+      {
+        ASSERT_TRUE(ended) << gHeardFrames << " frames heard";
+        // The mix that ended it has been counted once two more have begun.
+        const long mixes = gMixes;
+        for (int i = 0; i < 6000 && gMixes < mixes + 2; ++i)
+          SDL_Delay(10);
+        EXPECT_NEAR(double(gHeardFrames), (loops + 1) * heardPerPlay, heardPerPlay / 4);
+      }
+      EXPECT_EQ(FMOD_Sound_Release(sound), FMOD_OK);
+    }
+  Mix_SetPostMix(nullptr, nullptr);
   EXPECT_EQ(FMOD_System_Release(system), FMOD_OK);
   std::remove(path.c_str());
 }

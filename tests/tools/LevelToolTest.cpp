@@ -277,6 +277,23 @@ TEST_F(LevelToolTest, AGameBuildsItsOwnLevelFilesFromItsOwnFolder)
       std::string::npos)
       << run.output;
   EXPECT_FALSE(fs::exists(game / "Swamp.xml"));
+  // Every level, one that never saves and one failing: the opening line
+  // comes first, each failure where it happened, the last one last.
+  std::ofstream(game / "levels" / "Bog.cpp") << "#include \"levels/Common.h\"\n\nBRIVEL_LEVEL(level)\n{\n"
+                                                "  level.Object(\"Reed\", 0, 0);\n}\n";
+  run = RunIn(game, levels);
+  fs::remove(game / "levels" / "Bog.cpp");
+  EXPECT_EQ(run.exitCode, 1) << run.output;
+  EXPECT_EQ(run.output.rfind("Levels of the game in " + shownGame +
+                                 " (levels/): Bog, Cave, Forest, Swamp\nmake_start_map: level Bog did not call Save\n",
+                             0),
+            0u)
+      << run.output;
+  EXPECT_EQ(CountOf(run.output, "Levels of the game in "), 1) << run.output;
+  const size_t failure = run.output.find("make_start_map: level Swamp: ");
+  ASSERT_NE(failure, std::string::npos) << run.output;
+  EXPECT_GT(failure, run.output.find("Wrote Forest.xml\n")) << run.output;
+  EXPECT_EQ(run.output.find("Wrote ", failure), std::string::npos) << run.output;
   EXPECT_EQ(ReadFile(kSource / "CMakeLists.txt") + ReadFile(kSource / "tests" / "CMakeLists.txt"), buildFiles);
   // The game's tool in the sample's folder.
   run = RunIn(kSource, "'" + (game / "build-levels" / "make_start_map").string() + "' Forest");

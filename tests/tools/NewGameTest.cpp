@@ -69,6 +69,10 @@ TEST_F(NewGameTest, MakesAGameThatRunsAtOnceWithNothingMissing)
         "Assets/Scripts/Player.as", "Assets/Scripts/_ASRegistrations_.as", "Assets/Scripts/TemplateScript.as",
         "Assets/EditorAssets/EditorFont.png", "Assets/Textures/Monster.png", "Assets/Shaders/QuarnColor.fx"})
     EXPECT_TRUE(fs::is_regular_file(dir / file)) << file;
+  // The seven values the guide lists, the last one as the sample has it.
+  const std::string config = ReadWholeFile(dir / "Config.ini");
+  EXPECT_EQ(CountOf(config, "\t"), 7) << config;
+  EXPECT_EQ(CountOf(config, "\nExtra:\tnone\n"), 1) << config;
 
   const HeadlessRun run = Run(300);
   EXPECT_EQ(run.exitCode, 0) << run.output;

@@ -66,7 +66,7 @@ TEST_F(HostileGameTest, EachEndsWhenClosedAndNamesTheCause)
       {"an exception deep down every frame",
        "int zero;\nint Down(int n) { return n == 0 ? 1 / zero : Down(n - 1) + 1; }\n"
        "void OnUpdate() { Down(998); }\nvoid OnEnd() { }\n",
-       "] ERROR - exception Divide by zero inHostile.as at 3\n", nullptr},
+       "] ERROR - exception Divide by zero in Hostile.as at 3\n", nullptr},
       {"a log line of many leading '!'",
        "void OnUpdate() { string s; for (int i = 0; i < 20000; ++i) s += '!'; Log(s + 'ux sucks'); }\n"
        "void OnEnd() { }\n",

@@ -123,16 +123,7 @@ protected:
   {
     auto* level = new BlankState();
     for (const auto& [name, scriptName] : objects)
-    {
-      GameObject* object = level->mManagedObjects.Create(level, true, name);
-      auto* component = new CScript();
-      component->SetDefaults();
-      object->AddComponent(component, false, "CScript");
-      auto* script = new Script();
-      script->scriptName = scriptName;
-      script->myCScript = component;
-      component->scripts.push_back(script);
-    }
+      AttachScripts(level->mManagedObjects.Create(level, true, name), {scriptName});
     WriteMapFile(*level, (dir / map).string());
     level->RebuildPropertyTable();
     level->Shutdown();
@@ -167,7 +158,7 @@ TEST_F(HostileHandlesTest, AMaterialKeptPastItsDestroyedObjectIsRefused)
   WriteMap("Handles.xml", {{"Keeper", "Keeper.as"}, {"Crate1", "Crate.as"}});
   WriteConfig("Handles.xml");
   const HeadlessRun run = Play(10);
-  EXPECT_EQ(CountOf(run.output, "] ERROR - exception Object no longer exists inKeeper.as at 6\n"), 1)
+  EXPECT_EQ(CountOf(run.output, "] ERROR - exception Object no longer exists in Keeper.as at 6\n"), 1)
       << Tail(run.output);
   EXPECT_EQ(CountOf(run.output, "alpha "), 0);
 }
@@ -211,7 +202,7 @@ TEST_F(HostileHandlesTest, EveryKindOfHandleKeptPastItsDestroyedObject)
     SCOPED_TRACE(kind.name);
     const int line = LineOf(keeper, std::string("void Use") + kind.name + "()");
     EXPECT_GE(CountOf(run.output,
-                      "] ERROR - exception Object no longer exists inKeeper.as at " + std::to_string(line) + "\n"),
+                      "] ERROR - exception Object no longer exists in Keeper.as at " + std::to_string(line) + "\n"),
               1)
         << Tail(run.output);
     EXPECT_EQ(CountOf(run.output, std::string("] ") + kind.name + " used"), 0);
