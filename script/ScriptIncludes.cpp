@@ -89,7 +89,8 @@ std::pair<int, int> DirectiveAt(asIScriptEngine* engine, const std::string& text
         at += part;
         if (at < text.size() && next(at, part) == asTC_WHITESPACE)
           at += part;
-        if (at < text.size() && next(at, part) == asTC_VALUE && part > 2 && text.compare(at + 1, part - 2, include) == 0)
+        if (at < text.size() && next(at, part) == asTC_VALUE && part > 2 &&
+            text.compare(at + 1, part - 2, include) == 0)
         {
           const auto line = std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(pos), '\n') + 1;
           const size_t start = text.rfind('\n', pos);
@@ -161,8 +162,7 @@ int ScriptIncludes::Include(const std::string& include, const std::string& from)
   if (!PrepareScriptSection(mBuilder.GetEngine(), where.path, content))
     return -1;
   AddSection(where.path, content, 0);
-  return mBuilder.AddSectionFromMemory(where.path.c_str(), content.c_str(), static_cast<unsigned>(content.size()),
-                                       0);
+  return mBuilder.AddSectionFromMemory(where.path.c_str(), content.c_str(), static_cast<unsigned>(content.size()), 0);
 }
 
 void ScriptIncludes::Refuse(const std::string& from, const std::string& include, const std::string& text) const

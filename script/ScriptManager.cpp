@@ -175,8 +175,8 @@ std::string CallStackLine(asIScriptContext* context, asUINT level)
                        ? context->GetExceptionLineNumber(&column, &section)
                        : context->GetLineNumber(level, &column, &section);
   const ScriptObjectsPool::SourceLine where = ScriptObjectsPool::GetInstance()->Locate(section, line);
-  return ScriptManager::DisplayFileName(where.file) + ":" + (function ? function->GetDeclaration(true, false) : "") + ":" + std::to_string(where.line) +
-         "," + std::to_string(column) + "\n";
+  return ScriptManager::DisplayFileName(where.file) + ":" + (function ? function->GetDeclaration(true, false) : "") +
+         ":" + std::to_string(where.line) + "," + std::to_string(column) + "\n";
 }
 }  // namespace
 

@@ -34,9 +34,11 @@ TEST_F(ScriptIncludeTest, AMendedIncludeIsBuiltOnTheNextRequest)
     std::string after;   // its mended text
     std::vector<std::pair<std::string, std::string>> others;
   } cases[] = {
-      {"an include that does not build", "SpinnerA.inc", "int spin() { return ; }\n",
-       "int spin() { return 1; }\n", {}},
-      {"an include of an include", "SpinnerB2.inc", "int spin() { return oops; }\n", "int spin() { return 2; }\n",
+      {"an include that does not build", "SpinnerA.inc", "int spin() { return ; }\n", "int spin() { return 1; }\n", {}},
+      {"an include of an include",
+       "SpinnerB2.inc",
+       "int spin() { return oops; }\n",
+       "int spin() { return 2; }\n",
        {{"SpinnerB1.inc", "#include \"Assets/Scripts/SpinnerB2.inc\"\n"}}},
       {"an include not there at first", "SpinnerC.inc", "", "int spin() { return 3; }\n", {}},
   };
