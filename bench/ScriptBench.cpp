@@ -2,6 +2,7 @@
 // component whose OnUpdate counts) against the same class called directly
 // through AngelScript: prepare, set object, execute. And a long loop in one
 // call, to show what line cues and the watchdog cost a script that loops.
+// And the build of flat code at each length limit of the section check.
 #include <benchmark/benchmark.h>
 
 #include <angelscript.h>
@@ -10,6 +11,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,6 +28,7 @@
 #include "script/ScriptClassInfo.h"
 #include "script/ScriptManager.h"
 #include "script/ScriptObjectsPool.h"
+#include "script/ScriptSectionCheck.h"
 #include "script/ScriptWatchdog.h"
 
 using namespace AngelScript;
@@ -280,4 +284,159 @@ void BM_ScriptedContacts(benchmark::State& state)
   GSM::GetInstance()->RemoveState(level);  // ends and frees the level
 }
 BENCHMARK(BM_ScriptedContacts)->Arg(0)->Arg(1)->Arg(2)->Iterations(300)->ComputeStatistics("min", Fastest);
+}  // namespace
+
+namespace
+{
+// ------------------------------------------------------------- flat code
+// Flat code at each length limit of the section check, built through the
+// engine's own path (the check, the builder, the compiler), against the
+// hostile forms that once got past the check, at the sizes that took the
+// old tree seconds to minutes: those are now refused before the compiler.
+std::string Joined(int count, const std::string& separator, std::string (*item)(int))
+{
+  std::string out;
+  for (int i = 0; i < count; ++i)
+    out += (i ? separator : "") + item(i);
+  return out;
+}
+
+std::string Index(int i) { return std::to_string(i); }
+
+struct FlatForm
+{
+  const char* name;
+  std::string (*text)(int);  // the script's members with `count` of its kind
+  int atLimit;
+  int hostile;  // the size that got past the old check, or 0
+};
+
+// The members of the wrapper class, after its callbacks; "}\n" first leaves
+// it, for forms outside any class, and "class Rest {\n" last opens a class
+// for the wrapper's closing brace.
+const FlatForm kFlatForms[] = {
+    {"CallsInASum",
+     [](int n) {
+       return "float Sum(float x) { return x" +
+              Joined(n, "", [](int) -> std::string { return " + Clamp(x + 1.0f, 0.0f, 2.0f)"; }) + "; }\n";
+     },
+     static_cast<int>(kMaxExpressionOperators) / 4, 32000},
+    {"DeclaredInOneList",
+     [](int n) {
+       return "void Locals() { int " +
+              Joined(n, ", ", [](int i) -> std::string { return "a" + Index(i) + " = " + Index(i); }) + "; }\n";
+     },
+     static_cast<int>(kMaxFunctionVariables), 20000},
+    {"LambdaSegments",
+     [](int n) {
+       return "funcdef int F(); int Id(F@ f) { return f(); }\nint Sum(int x) { return " +
+              Joined(
+                  n, " + Id(function() { return 1; }) + ",
+                  [](int) -> std::string { return Joined(900, "", [](int) -> std::string { return "x + "; }) + "x"; }) +
+              "; }\n";
+     },
+     1, 32},
+    {"Methods",
+     [](int n) {
+       return Joined(n, "\n", [](int i) -> std::string { return "int m" + Index(i) + "(int x) { return x; }"; });
+     },
+     static_cast<int>(kMaxClassMembers) - 8, 20000},
+    {"Members", [](int n) { return Joined(n, "\n", [](int i) -> std::string { return "int v" + Index(i) + ";"; }); },
+     static_cast<int>(kMaxClassMembers) - 8, 20000},
+    {"Properties",
+     [](int n) {
+       return Joined(n, "\n", [](int i) -> std::string { return "int p" + Index(i) + " { get { return 1; } }"; });
+     },
+     static_cast<int>(kMaxClassMembers) - 8, 8000},
+    {"Classes",
+     [](int n) {
+       return "}\n" + Joined(n, "\n", [](int i) -> std::string { return "class C" + Index(i) + " { int v; }"; }) +
+              "\nclass Rest {\n";
+     },
+     static_cast<int>(kMaxScriptTypes) - 2, 16000},
+    {"Lambdas",
+     [](int n) {
+       return "funcdef int F(); int Id(F@ f) { return f(); }\nint Sum(int x) { return 0" +
+              Joined(n, "", [](int) -> std::string { return " + Id(function() { return 1; })"; }) + "; }\n";
+     },
+     static_cast<int>(kMaxScriptFunctions) - 16, 8000},
+    {"Loops",
+     [](int n) {
+       return "int Loops(int x) { " + Joined(n, " ", [](int) -> std::string { return "for (; x < 2; x++) { }"; }) +
+              " return x; }\n";
+     },
+     static_cast<int>(kMaxFunctionJumps) - 1, 4000},
+    {"Breaks",
+     [](int n) {
+       return "int Breaks(int x) { while (true) { " +
+              Joined(n, " ", [](int i) -> std::string { return "if (x == " + Index(i) + ") break;"; }) +
+              " } return 0; }\n";
+     },
+     static_cast<int>(kMaxFunctionJumps) - 2, 8000},
+    // 20 object variables cleaned up at each of `n` returns.
+    {"CleanUps",
+     [](int n) {
+       return "int Leave(int x) { " +
+              Joined(20, " ", [](int i) -> std::string { return "string s" + Index(i) + ";"; }) +
+              Joined(n, "", [](int i) -> std::string { return " if (x == " + Index(i) + ") return 1;"; }) +
+              " return 0; }\n";
+     },
+     static_cast<int>(kMaxFunctionCleanUp) / 20 - 1, 1000},
+    {"Cases",
+     [](int n) {
+       return "int Pick(int x) { switch (x) {" +
+              Joined(n, "", [](int i) -> std::string { return " case " + Index(i) + ": x++; break;"; }) +
+              " } return 0; }\n";
+     },
+     static_cast<int>(kMaxSwitchCases) - 1, 0},
+};
+
+// The build of one form with `count` of its kind, from reading the text to
+// the built class (or the refusal).
+void BuildFlat(benchmark::State& state, const FlatForm& form, int count, bool builds)
+{
+  EnterScriptFolder();
+  const std::string text = "void OnStart() { }\nvoid OnUpdate() { }\nvoid OnEnd() { }\n" + form.text(count);
+  for (auto _ : state)
+  {
+    std::unique_ptr<ScriptClassInfo> info(ScriptObjectsPool::GetInstance()->BuildScriptClassFromText("Flat", text));
+    if ((info != nullptr) != builds)
+    {
+      state.SkipWithError(builds ? "the form at its limit did not build" : "the hostile form built");
+      break;
+    }
+  }
+  state.counters["count"] = count;
+}
+
+void BM_FlatCodeAtLimit(benchmark::State& state)
+{
+  const FlatForm& form = kFlatForms[state.range(0)];
+  state.SetLabel(form.name);
+  BuildFlat(state, form, form.atLimit, true);
+}
+BENCHMARK(BM_FlatCodeAtLimit)
+    ->DenseRange(0, static_cast<int>(std::size(kFlatForms)) - 1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->ComputeStatistics("min", Fastest)
+    ->ReportAggregatesOnly(true);
+
+// The hostile forms at the sizes the old check let through: refused now.
+void BM_FlatCodeHostile(benchmark::State& state)
+{
+  const FlatForm& form = kFlatForms[state.range(0)];
+  state.SetLabel(form.name);
+  if (form.hostile == 0)
+  {
+    state.SkipWithError("no hostile size");
+    return;
+  }
+  BuildFlat(state, form, form.hostile, false);
+}
+BENCHMARK(BM_FlatCodeHostile)
+    ->DenseRange(0, static_cast<int>(std::size(kFlatForms)) - 2)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 }  // namespace

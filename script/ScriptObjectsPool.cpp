@@ -271,6 +271,7 @@ ScriptClassInfo* ScriptObjectsPool::BuildClass(const std::string& requestName, c
 
   CScriptBuilder builder;
   ScriptIncludes includes(builder);
+  const ScriptBuildCounts counts;  // the script and its includes share the limits on functions and types
   if (!engine || builder.StartNewModule(engine, requestName.c_str()) < 0)
   {
     Log(3, "ERROR - Could not start new module");

@@ -11,6 +11,9 @@ using namespace AngelScript;
 
 namespace
 {
+// The counts of the build in progress on this thread, if any.
+thread_local ScriptBuildCounts* gBuildCounts = nullptr;
+
 // Row and column (both from 1) of a byte offset, as the compiler counts them.
 void RowAndColumn(const std::string& text, size_t offset, int& row, int& column)
 {
@@ -25,6 +28,50 @@ void RowAndColumn(const std::string& text, size_t offset, int& row, int& column)
     }
   }
   column = static_cast<int>(offset - lineStart) + 1;
+}
+
+// One token of a section: its class, its text and where it starts.
+struct Token
+{
+  asETokenClass kind = asTC_UNKNOWN;
+  std::string_view text;
+  size_t pos = 0;
+
+  bool IsBlank() const { return kind == asTC_WHITESPACE || kind == asTC_COMMENT; }
+};
+
+// The token at `pos` of `text`, with `pos` moved past it; false at the end of
+// the text. The tokenizer may give a length that runs past the end (a string
+// or comment left open): the token's text is cut at the end, and its fault
+// left to TokenFault.
+bool NextToken(asIScriptEngine* engine, const std::string& text, size_t& pos, Token& token, asUINT& length)
+{
+  if (pos >= text.size())
+    return false;
+  length = 0;
+  token.kind = engine->ParseToken(text.data() + pos, text.size() - pos, &length);
+  if (length == 0)
+    return false;  // no token the tokenizer ever returns; nothing left to scan
+  token.pos = pos;
+  token.text = std::string_view(text.data() + pos, std::min<size_t>(length, text.size() - pos));
+  pos += length;
+  return true;
+}
+
+bool NextToken(asIScriptEngine* engine, const std::string& text, size_t& pos, Token& token)
+{
+  asUINT length = 0;
+  return NextToken(engine, text, pos, token, length);
+}
+
+// Reports a refusal at the byte `offset` of the section's text.
+void Refuse(asIScriptEngine* engine, const std::string& section, const std::string& text, size_t offset, int lineOffset,
+            const std::string& message)
+{
+  int row = 0;
+  int column = 0;
+  RowAndColumn(text, offset, row, column);
+  engine->WriteMessage(section.c_str(), row + lineOffset, column, asMSGTYPE_ERROR, message.c_str());
 }
 
 // The script library stops the process (an assertion of its own) on a type
@@ -61,24 +108,18 @@ const char* TokenFault(const std::string& text, size_t pos, size_t length, asETo
 bool TokensEndInside(asIScriptEngine* engine, const std::string& section, const std::string& text, int lineOffset)
 {
   size_t pos = 0;
+  Token token;
+  asUINT length = 0;
   std::string_view previous;
-  while (pos < text.size())
+  while (NextToken(engine, text, pos, token, length))
   {
-    asUINT length = 0;
-    const asETokenClass kind = engine->ParseToken(text.data() + pos, text.size() - pos, &length);
-    if (const char* fault = TokenFault(text, pos, length, kind, previous))
+    if (const char* fault = TokenFault(text, token.pos, length, token.kind, previous))
     {
-      int row = 0;
-      int column = 0;
-      RowAndColumn(text, pos, row, column);
-      engine->WriteMessage(section.c_str(), row + lineOffset, column, asMSGTYPE_ERROR, fault);
+      Refuse(engine, section, text, token.pos, lineOffset, fault);
       return false;
     }
-    if (length == 0)
-      break;  // no token the tokenizer ever returns; nothing left to scan
-    if (kind != asTC_WHITESPACE && kind != asTC_COMMENT)
-      previous = std::string_view(text.data() + pos, length);
-    pos += length;
+    if (!token.IsBlank())
+      previous = token.text;
   }
   return true;
 }
@@ -88,24 +129,20 @@ bool TokensEndInside(asIScriptEngine* engine, const std::string& section, const 
 size_t BlankBlock(asIScriptEngine* engine, std::string& text, size_t pos)
 {
   int level = 0;
-  while (pos < text.size())
+  Token token;
+  while (NextToken(engine, text, pos, token))
   {
-    asUINT length = 0;
-    const asETokenClass kind = engine->ParseToken(text.data() + pos, text.size() - pos, &length);
-    if (length == 0)
-      break;
-    if (kind == asTC_KEYWORD && text[pos] == '[')
+    if (token.kind == asTC_KEYWORD && token.text == "[")
       ++level;
-    else if (kind == asTC_KEYWORD && text[pos] == ']')
+    else if (token.kind == asTC_KEYWORD && token.text == "]")
       --level;
-    for (size_t i = pos; i < pos + length; ++i)
+    for (size_t i = token.pos; i < token.pos + token.text.size(); ++i)
       if (text[i] != '\n')
         text[i] = ' ';
-    pos += length;
     if (level == 0)
       break;
   }
-  return pos;
+  return std::min(pos, text.size());
 }
 
 // Blanks every bracket block the add-on could take as metadata: one that
@@ -119,18 +156,14 @@ void BlankMetadata(asIScriptEngine* engine, std::string& text)
   bool lineHasToken = false;
   bool directiveLine = false;
   size_t pos = 0;
-  while (pos < text.size())
+  Token next;
+  while (NextToken(engine, text, pos, next))
   {
-    asUINT length = 0;
-    const asETokenClass kind = engine->ParseToken(text.data() + pos, text.size() - pos, &length);
-    if (length == 0)
-      break;
-    const std::string_view token(text.data() + pos, length);
-    if (kind == asTC_WHITESPACE || kind == asTC_COMMENT)
+    const std::string_view token = next.text;
+    if (next.IsBlank())
     {
       if (token.find('\n') != std::string_view::npos)
         lineHasToken = directiveLine = false;
-      pos += length;
       continue;
     }
     if (!lineHasToken)
@@ -138,19 +171,17 @@ void BlankMetadata(asIScriptEngine* engine, std::string& text)
       lineHasToken = true;
       directiveLine = token == "#";
     }
-    if (statementStart && kind == asTC_KEYWORD && token == "[")
+    if (statementStart && next.kind == asTC_KEYWORD && token == "[")
     {
-      const size_t end = BlankBlock(engine, text, pos);
-      if (std::string_view(text.data() + pos, end - pos).find('\n') != std::string_view::npos)
+      pos = BlankBlock(engine, text, next.pos);
+      if (std::string_view(text.data() + next.pos, pos - next.pos).find('\n') != std::string_view::npos)
         lineHasToken = directiveLine = false;
-      pos = end;
       continue;
     }
     // The builder steps over the declaration modifiers before it looks for
     // a block, wherever they stand.
     statementStart = IsModifier(token) || directiveLine || token == ";" || token == "{" || token == "}" ||
                      token == "#" || token == "class";
-    pos += length;
   }
 }
 // ------------------------------------------------------------- nesting
@@ -204,15 +235,12 @@ bool FindDeepNesting(asIScriptEngine* engine, const std::string& text, size_t& a
   std::string_view previous;
   bool statementEnded = false;
   size_t pos = 0;
-  while (pos < text.size())
+  Token next;
+  while (NextToken(engine, text, pos, next))
   {
-    asUINT length = 0;
-    const asETokenClass kind = engine->ParseToken(text.data() + pos, text.size() - pos, &length);
-    if (length == 0)
-      break;
-    const std::string_view token(text.data() + pos, length);
-    pos += length;
-    if (kind == asTC_WHITESPACE || kind == asTC_COMMENT)
+    const asETokenClass kind = next.kind;
+    const std::string_view token = next.text;
+    if (next.IsBlank())
       continue;
     NestingLevel& level = levels.back();
     // An else goes on the chain of the statement before it; anything else
@@ -263,7 +291,7 @@ bool FindDeepNesting(asIScriptEngine* engine, const std::string& text, size_t& a
       inTemplate = true;
       if (templates > kMaxTemplateNesting)
       {
-        at = pos - length;
+        at = next.pos;
         what = "template types";
         return true;
       }
@@ -273,7 +301,7 @@ bool FindDeepNesting(asIScriptEngine* engine, const std::string& text, size_t& a
     previous = token;
     if (nested && levels.back().Total() > budget)
     {
-      at = pos - length;
+      at = next.pos;
       what = nested;
       return true;
     }
@@ -288,9 +316,6 @@ bool NestingWithinLimit(asIScriptEngine* engine, const std::string& section, con
   const char* what = nullptr;
   if (!FindDeepNesting(engine, text, at, what))
     return true;
-  int row = 0;
-  int column = 0;
-  RowAndColumn(text, at, row, column);
   const std::string message =
       std::string_view(what) == "template types"
           ? "Script nested too deeply to build: template types inside template types pass " +
@@ -298,7 +323,7 @@ bool NestingWithinLimit(asIScriptEngine* engine, const std::string& section, con
           : "Script nested too deeply to build: past " + std::to_string(kMaxScriptNesting) +
                 " levels of parentheses, or as deep in blocks, statements, conditions or assignments (" + what +
                 " reach it here)";
-  engine->WriteMessage(section.c_str(), row + lineOffset, column, asMSGTYPE_ERROR, message.c_str());
+  Refuse(engine, section, text, at, lineOffset, message);
   return false;
 }
 
@@ -318,6 +343,17 @@ bool IsBinaryOperator(std::string_view token)
   return std::find(std::begin(kOperators), std::end(kOperators), token) != std::end(kOperators);
 }
 
+// Words that declare a type or a namespace.
+bool IsTypeDeclaration(std::string_view token)
+{
+  return token == "class" || token == "interface" || token == "enum" || token == "funcdef" || token == "typedef" ||
+         token == "namespace";
+}
+
+bool IsJump(std::string_view token) { return token == "return" || token == "break" || token == "continue"; }
+
+bool IsLoop(std::string_view token) { return token == "for" || token == "while" || token == "do"; }
+
 // True when `token` ends an operand, so that an operator after it is binary.
 bool EndsOperand(asETokenClass kind, std::string_view token)
 {
@@ -331,10 +367,23 @@ struct LengthFault
   const char* what;
   unsigned limit;
 };
-constexpr LengthFault kTooManyOperators{"binary operators in one expression", kMaxExpressionOperators};
+constexpr LengthFault kTooManyOperators{"binary operators or arguments in one expression", kMaxExpressionOperators};
 constexpr LengthFault kTooManyCases{"case labels in one switch", kMaxSwitchCases};
 constexpr LengthFault kTooManyVariables{"variables declared in one function", kMaxFunctionVariables};
 constexpr LengthFault kTooManyItems{"parameters or arguments in one list", kMaxListItems};
+constexpr LengthFault kTooManyJumps{"loops, returns, breaks and continues in one function", kMaxFunctionJumps};
+constexpr LengthFault kTooMuchCleanUp{"variables to clean up at the returns, breaks and continues of one function",
+                                      kMaxFunctionCleanUp};
+constexpr LengthFault kTooManyMembers{"members and methods in one class", kMaxClassMembers};
+constexpr LengthFault kTooManyFunctions{"functions, methods and lambdas in one script and its includes",
+                                        kMaxScriptFunctions};
+constexpr LengthFault kTooManyTypes{"types and namespaces in one script and its includes", kMaxScriptTypes};
+
+// Adds one to `count`: the fault when that passes the limit.
+const LengthFault* CountOne(unsigned& count, const LengthFault& fault)
+{
+  return ++count > fault.limit ? &fault : nullptr;
+}
 
 // One open brace, bracket or parenthesis of the length scan.
 struct OpenBlock
@@ -342,18 +391,30 @@ struct OpenBlock
   char closer;
   bool switchBody = false;
   bool functionBody = false;
-  unsigned items = 1;  // parameters or arguments, for a parenthesis
-  unsigned cases = 0;  // case labels, for a switch's body
+  bool classBody = false;
+  bool inExpression = false;  // a brace opened inside parentheses: a lambda's body or a list
+  unsigned items = 1;         // parameters or arguments, for a parenthesis
+  unsigned cases = 0;         // case labels, for a switch's body
+  unsigned members = 0;       // members and methods, for a class's body
+  unsigned operators = 0;     // of the expression around a brace opened inside one
 };
 
+// Counts what the compiler handles in time that grows faster than the code.
+// An expression is counted whole: the operators and arguments inside its
+// parentheses, and around a lambda or a list in it, are compiled as part of
+// it; a new statement, a declarator or a list item starts a new one.
 class LengthScan
 {
 public:
+  // Functions and types are counted in `counts`.
+  explicit LengthScan(ScriptBuildCounts& counts) : mFunctions(counts.functions), mTypes(counts.types) {}
+
   // The fault the token brings, or null.
   const LengthFault* Take(asETokenClass kind, std::string_view token)
   {
     const LengthFault* fault = Count(kind, token);
     TrackTypes(kind, token);
+    mDeclaratorAhead = token == "," && mDeclaring && !InParentheses();
     mBeforePrevious = mPrevious;
     mPreviousKind = kind;
     mPrevious = token;
@@ -361,59 +422,122 @@ public:
   }
 
 private:
+  bool InParentheses() const { return mBlocks.back().closer != '}' && mBlocks.back().closer != '\0'; }
+
   const LengthFault* Count(asETokenClass kind, std::string_view token)
   {
     if (token == "(" || token == "[" || token == "{")
       return Open(token);
     if ((token == ")" || token == "]" || token == "}") && mBlocks.size() > 1 && token[0] == mBlocks.back().closer)
-    {
-      if (mBlocks.back().functionBody)
-      {
-        mVariables = 0;
-        mFunctionOpen = false;
-      }
-      mBlocks.pop_back();
-      mOperators = token == "}" ? 0 : mOperators;
-      return nullptr;
-    }
-    if (token == ";" || token == ",")
+      return Close();
+    if (token == ";")
     {
       mOperators = 0;
-      if (token == "," && mBlocks.back().closer == ')' && ++mBlocks.back().items > kMaxListItems)
-        return &kTooManyItems;
+      mDeclaring = mClassAhead = false;
       return nullptr;
     }
+    if (token == ",")
+      return Comma();
     if (token == "switch")
       mSwitchAhead = true;
     else if (token == "case" && kind == asTC_KEYWORD)
     {
       for (auto block = mBlocks.rbegin(); block != mBlocks.rend(); ++block)
         if (block->switchBody)
-          return ++block->cases > kMaxSwitchCases ? &kTooManyCases : nullptr;
+          return CountOne(block->cases, kTooManyCases);
     }
     else if (IsBinaryOperator(token) && !(mTypeArguments && token[0] == '>') && EndsOperand(mPreviousKind, mPrevious))
-      return ++mOperators > kMaxExpressionOperators ? &kTooManyOperators : nullptr;
-    else if (kind == asTC_IDENTIFIER && mFunctionOpen && DeclaresVariable())
-      return ++mVariables > kMaxFunctionVariables ? &kTooManyVariables : nullptr;
+      return CountOne(mOperators, kTooManyOperators);
+    else if (kind == asTC_IDENTIFIER && token == "function" && mFunctionOpen)
+      return CountOne(mFunctions, kTooManyFunctions);  // a lambda
+    else if (kind == asTC_IDENTIFIER && (mDeclaratorAhead || DeclaresVariable() || mPrevious == "void"))
+      return Declared();
+    else if (kind != asTC_VALUE && IsTypeDeclaration(token))
+    {
+      mClassAhead = token == "class" || token == "interface";
+      return CountOne(mTypes, kTooManyTypes);
+    }
+    else if (mFunctionOpen && kind == asTC_KEYWORD && (IsJump(token) || IsLoop(token)))
+      return Jump(token);
     return nullptr;
   }
 
   const LengthFault* Open(std::string_view token)
   {
     OpenBlock block{token == "(" ? ')' : token == "[" ? ']' : '}'};
-    if (token == "{")
+    if (token != "{")
     {
-      block.switchBody = mSwitchAhead;
-      mSwitchAhead = false;
-      // Outside a function, a block after a parameter list (or its
-      // const, override, final, property) is a function's body.
-      block.functionBody = !mFunctionOpen && (mPrevious == ")" || mPrevious == "const" || mPrevious == "override" ||
-                                              mPrevious == "final" || mPrevious == "property");
-      mFunctionOpen = mFunctionOpen || block.functionBody;
-      mOperators = 0;
+      mBlocks.push_back(block);
+      return nullptr;
     }
+    block.switchBody = mSwitchAhead;
+    mSwitchAhead = false;
+    block.classBody = mClassAhead;
+    mClassAhead = mDeclaring = false;
+    // Outside a function, a block after a parameter list (or its
+    // const, override, final, property) is a function's body.
+    block.functionBody = !mFunctionOpen && (mPrevious == ")" || mPrevious == "const" || mPrevious == "override" ||
+                                            mPrevious == "final" || mPrevious == "property");
+    mFunctionOpen = mFunctionOpen || block.functionBody;
+    block.inExpression = InParentheses();
+    block.operators = mOperators;
+    mOperators = 0;
     mBlocks.push_back(block);
+    return block.functionBody ? CountOne(mFunctions, kTooManyFunctions) : nullptr;
+  }
+
+  const LengthFault* Close()
+  {
+    const OpenBlock& block = mBlocks.back();
+    if (block.functionBody)
+    {
+      mVariables = mJumps = mCleanUp = 0;
+      mFunctionOpen = false;
+    }
+    if (block.closer == '}')
+    {
+      mOperators = block.inExpression ? block.operators : 0;
+      mDeclaring = false;
+    }
+    mBlocks.pop_back();
     return nullptr;
+  }
+
+  const LengthFault* Comma()
+  {
+    OpenBlock& block = mBlocks.back();
+    if (!InParentheses())
+    {
+      mOperators = 0;  // a new declarator, list item or enum value
+      return nullptr;
+    }
+    if (block.closer == ')' && ++block.items > kMaxListItems)
+      return &kTooManyItems;
+    return CountOne(mOperators, kTooManyOperators);  // an argument is compiled as part of the expression
+  }
+
+  // A variable or member named here (the name after its type, or after a
+  // comma of the same declaration).
+  const LengthFault* Declared()
+  {
+    mDeclaring = !InParentheses();
+    if (mBlocks.back().classBody)
+      return CountOne(mBlocks.back().members, kTooManyMembers);
+    return mFunctionOpen ? CountOne(mVariables, kTooManyVariables) : nullptr;
+  }
+
+  // A loop, or a jump that leaves blocks: each jump cleans up the variables
+  // in scope, and the compiler follows every jump through the code after
+  // it, so their number and their clean-up are limited.
+  const LengthFault* Jump(std::string_view token)
+  {
+    if (IsJump(token))
+    {
+      mCleanUp += mVariables;
+      if (mCleanUp > kMaxFunctionCleanUp)
+        return &kTooMuchCleanUp;
+    }
+    return CountOne(mJumps, kTooManyJumps);
   }
 
   // A name right after a type names a new variable ("int x", "Foo@ x",
@@ -446,10 +570,17 @@ private:
   }
 
   std::vector<OpenBlock> mBlocks{{'\0'}};
-  unsigned mOperators = 0;  // binary operators since the expression began
+  unsigned mOperators = 0;  // binary operators and arguments since the expression began
   unsigned mVariables = 0;  // variables declared in the open function
+  unsigned mJumps = 0;      // loops, returns, breaks and continues in the open function
+  unsigned mCleanUp = 0;    // variables declared before each of its returns, breaks and continues
+  unsigned& mFunctions;     // function bodies and lambdas of the build
+  unsigned& mTypes;         // types and namespaces declared in the build
   bool mFunctionOpen = false;
-  bool mSwitchAhead = false;  // a switch whose body has not opened yet
+  bool mSwitchAhead = false;      // a switch whose body has not opened yet
+  bool mClassAhead = false;       // a class or interface whose body has not opened yet
+  bool mDeclaring = false;        // a declaration whose declarators a comma continues
+  bool mDeclaratorAhead = false;  // the token before was such a comma
   bool mTypeArguments = false;
   asETokenClass mPreviousKind = asTC_WHITESPACE;
   std::string_view mPrevious;
@@ -460,33 +591,28 @@ private:
 // none.
 bool LengthWithinLimits(asIScriptEngine* engine, const std::string& section, const std::string& text, int lineOffset)
 {
-  LengthScan scan;
+  ScriptBuildCounts ownCounts;  // for a section prepared outside a build
+  LengthScan scan(ownCounts.outer ? *ownCounts.outer : ownCounts);
   size_t pos = 0;
-  while (pos < text.size())
+  Token token;
+  while (NextToken(engine, text, pos, token))
   {
-    asUINT length = 0;
-    const asETokenClass kind = engine->ParseToken(text.data() + pos, text.size() - pos, &length);
-    if (length == 0)
-      break;
-    const std::string_view token(text.data() + pos, length);
-    if (kind != asTC_WHITESPACE && kind != asTC_COMMENT)
+    if (token.IsBlank())
+      continue;
+    if (const LengthFault* fault = scan.Take(token.kind, token.text))
     {
-      if (const LengthFault* fault = scan.Take(kind, token))
-      {
-        int row = 0;
-        int column = 0;
-        RowAndColumn(text, pos, row, column);
-        const std::string message =
-            "Script too long to build: more than " + std::to_string(fault->limit) + " " + fault->what;
-        engine->WriteMessage(section.c_str(), row + lineOffset, column, asMSGTYPE_ERROR, message.c_str());
-        return false;
-      }
+      Refuse(engine, section, text, token.pos, lineOffset,
+             "Script too long to build: more than " + std::to_string(fault->limit) + " " + fault->what);
+      return false;
     }
-    pos += length;
   }
   return true;
 }
 }  // namespace
+
+ScriptBuildCounts::ScriptBuildCounts() : outer(gBuildCounts) { gBuildCounts = this; }
+
+ScriptBuildCounts::~ScriptBuildCounts() { gBuildCounts = outer; }
 
 bool PrepareScriptSection(asIScriptEngine* engine, const std::string& section, std::string& text, int lineOffset)
 {

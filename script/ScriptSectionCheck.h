@@ -40,20 +40,46 @@ inline constexpr unsigned kMaxScriptNesting = 256;
 // doubles the compiler's work, so past this the section is refused.
 inline constexpr unsigned kMaxTemplateNesting = 16;
 
-// Flat code the compiler builds in time that grows with the square of its
-// length: each binary operator rescans all the code of the expression before
-// it, each case rescans the switch's earlier cases, and each local variable
-// rescans the function's earlier ones. Past these a section is refused, so
-// that its build time stays near that of plain statements (a thousand of
-// any of them builds in well under a second).
-inline constexpr unsigned kMaxExpressionOperators = 1000;  // binary operators in one expression
+// Flat code the compiler builds in time that grows faster than its length:
+// each binary operator or argument of an expression rescans the code of the
+// expression before it, each case rescans the switch's earlier cases, each
+// local variable the function's earlier ones, each new function or member
+// of a class the class's others, each new type the file's others, and each
+// loop or jump (with the variables it cleans up) the function's code after
+// it. Past these a section is refused, so that a script at all of them
+// still builds in about a second.
+inline constexpr unsigned kMaxExpressionOperators = 1000;  // binary operators and arguments in one expression
 inline constexpr unsigned kMaxSwitchCases = 1000;          // case labels of one switch
 inline constexpr unsigned kMaxFunctionVariables = 1000;    // variables declared in one function
+inline constexpr unsigned kMaxFunctionJumps = 1000;        // loops, returns, breaks and continues in one function
+// Each return, break or continue counts the variables declared before it in
+// its function.
+inline constexpr unsigned kMaxFunctionCleanUp = 20000;
+inline constexpr unsigned kMaxClassMembers = 1000;  // members and methods of one class
+// A script and the files it includes, together (see ScriptBuildCounts):
+inline constexpr unsigned kMaxScriptFunctions = 1000;  // functions, methods and lambdas
+inline constexpr unsigned kMaxScriptTypes = 1000;      // classes, interfaces, enums, funcdefs, typedefs, namespaces
 // Parameters or arguments in one list. The compiler's messages name a
 // function with all its parameter types, and the library crashes on a
 // message longer than 1,023 characters (about 200 int parameters, fewer of
 // longer types): lists stay far below that.
 inline constexpr unsigned kMaxListItems = 32;
+
+// The functions and types of one build. While one lives, every section
+// prepared on its thread (a script, then each file it includes) counts them
+// towards the same kMaxScriptFunctions and kMaxScriptTypes; without one, each
+// section counts its own.
+struct ScriptBuildCounts
+{
+  ScriptBuildCounts();
+  ~ScriptBuildCounts();
+  ScriptBuildCounts(const ScriptBuildCounts&) = delete;
+  ScriptBuildCounts& operator=(const ScriptBuildCounts&) = delete;
+
+  unsigned functions = 0;
+  unsigned types = 0;
+  ScriptBuildCounts* outer;  // the build this one is nested in
+};
 
 // True when `text` is ready for the add-on, with its metadata blocks blanked.
 // Otherwise the first fault is reported through the engine's message
