@@ -8,6 +8,7 @@
 #include <angelscript.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -15,9 +16,14 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchAllocations.h"
 #include "bench/BenchTemp.h"
 #include "objects/BlankState.h"
+#include "objects/CTransform.h"
+#include "objects/GSM.h"
 #include "objects/GameObject.h"
+#include "physics/CPhysics.h"
+#include "physics/PhysicEngine.h"
 #include "script/CScript.h"
 #include "script/ScriptClassInfo.h"
 #include "script/ScriptManager.h"
@@ -234,6 +240,66 @@ BENCHMARK(BM_ScriptLoop)
     ->Arg(4)
     ->Unit(benchmark::kMillisecond)
     ->ComputeStatistics("min", Fastest);
+// Physics steps of a contact-heavy scene: 1,000 boxes resting side by side on
+// a static ground, each contact raising an event on both objects every step.
+// Arg 0: no box has a script component; 1: every box runs a script without a
+// collision method; 2: every box runs one whose OnCollisionEnter counts.
+// Counters: time per contact, and heap allocations per step (each contact
+// with a script method needs the record the scripts own, one allocation).
+void BM_ScriptedContacts(benchmark::State& state)
+{
+  EnterScriptFolder();
+  static const bool written = [] {
+    std::ofstream(benchtemp::Folder() / "Assets/Scripts/BenchBumper.as")
+        << "int bumps;\nvoid OnStart() { }\nvoid OnUpdate() { }\nvoid OnEnd() { }\n"
+           "void OnCollisionEnter(CollisionData@+ data) { bumps++; }\n";
+    return true;
+  }();
+  (void)written;
+  constexpr int kBoxes = 1000;
+  const int64_t variant = state.range(0);
+  auto* level = new BlankState;
+  std::memset(level->collisionTable, 1, sizeof(level->collisionTable));
+  level->active = true;
+  GSM::GetInstance()->PushState(level);
+  auto add = [&](float x, float y, float width, float mass) {
+    GameObject* object = level->mManagedObjects.Create(level, true, "Box");
+    level->AddObject(object, true);
+    object->transform->position = XMFLOAT3(x, y, 0.0f);
+    object->transform->scale = XMFLOAT3(width, 1.0f, 1.0f);
+    CPhysics* body = object->AddComponent<CPhysics>();
+    body->SetMass(mass);
+    body->mIsSleep = false;
+    return object;
+  };
+  add(0.0f, -0.5f, 4000.0f, 0.0f);  // top face at y = 0
+  for (int i = 0; i < kBoxes; ++i)
+  {
+    GameObject* box = add((static_cast<float>(i) - kBoxes / 2) * 1.5f, 0.5f, 1.0f, 1.0f);
+    if (variant == 0)
+      continue;
+    auto* component = new CScript;
+    component->SetDefaults();
+    box->AddComponent(component, false, "CScript");
+    component->AddScript(variant == 1 ? kCounterClass : "BenchBumper");
+  }
+  PhysicEngine physics;
+  physics.Update(PhysicEngine::kStep);  // settles the first contacts outside the timing
+  double contacts = 0;
+  const long allocationsBefore = benchalloc::Count();
+  for (auto _ : state)
+  {
+    physics.Update(PhysicEngine::kStep);
+    contacts += physics.mLastStepContacts;
+  }
+  const double steps = static_cast<double>(state.iterations());
+  state.counters["allocs_per_step"] = static_cast<double>(benchalloc::Count() - allocationsBefore) / steps;
+  state.counters["contacts"] = contacts / steps;
+  state.counters["per_contact"] =
+      benchmark::Counter(contacts, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  GSM::GetInstance()->RemoveState(level);  // ends and frees the level
+}
+BENCHMARK(BM_ScriptedContacts)->Arg(0)->Arg(1)->Arg(2)->Iterations(300)->ComputeStatistics("min", Fastest);
 }  // namespace
 
 namespace

@@ -15,31 +15,11 @@
 #include <sstream>
 #include <string>
 
+#include "bench/BenchAllocations.h"
 #include "editor/AngelScriptCodeTokeniser.h"
 #include "objects/ComponentRegistry.h"
 #include "core/startup/RegisterEngineComponents.h"
 #include "objects/EngineComponents.h"
-
-// Counts this thread's heap allocations, for the allocation counter. The
-// replacement serves the whole benchmark program; like the library's own it
-// takes its memory from malloc, so other benchmarks pay one increment more.
-namespace
-{
-thread_local long gAllocations = 0;
-}  // namespace
-
-void* operator new(std::size_t size)
-{
-  ++gAllocations;
-  if (void* p = std::malloc(size ? size : 1))
-    return p;
-  throw std::bad_alloc();
-}
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
 
 namespace
 {
@@ -93,7 +73,7 @@ void BM_Tokenise(benchmark::State& state, bool engine)
   long tokens = 0, keywords = 0, allocations = 0;
   for (auto _ : state)
   {
-    const long allocationsBefore = gAllocations;
+    const long allocationsBefore = benchalloc::Count();
     juce::CodeDocument::Iterator it(document);
     tokens = keywords = 0;
     for (;;)
@@ -105,7 +85,7 @@ void BM_Tokenise(benchmark::State& state, bool engine)
       ++tokens;
       keywords += type == 2;  // the keyword type of both schemes
     }
-    allocations += gAllocations - allocationsBefore;
+    allocations += benchalloc::Count() - allocationsBefore;
     benchmark::DoNotOptimize(tokens);
   }
   state.counters["lines"] = document.getNumLines();

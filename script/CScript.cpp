@@ -121,15 +121,13 @@ namespace
 // Calls one collision method of every script that has it, each with a
 // handle to one record the scripts own (they may keep it after the call). A
 // method whose declaration cannot take the record is not called.
-void DeliverCollision(ScriptList& scripts, const CollisionData& data, const char* name,
-                      asIScriptFunction* ScriptClassInfo::*method)
+void DeliverCollision(ScriptList& scripts, const CollisionData& data, ScriptCallPlans::Callback callback)
 {
   ScriptCollisionRecord* record = nullptr;
   for (size_t i = 0; i < scripts.size(); ++i)
   {
     Script* script = scripts[i];
-    const ScriptCallPlan* plan =
-        script->IsActive() ? script->CollisionPlan(name, script->mClassInfo->*method) : nullptr;
+    const ScriptCallPlan* plan = script->CollisionPlan(callback);
     if (!plan)
       continue;
     if (!record)
@@ -143,12 +141,12 @@ void DeliverCollision(ScriptList& scripts, const CollisionData& data, const char
 
 void CScript::OnCollisionEnter(CollisionData data)
 {
-  DeliverCollision(scripts, data, "OnCollisionEnter", &ScriptClassInfo::mOnCollisionEnter);
+  DeliverCollision(scripts, data, ScriptCallPlans::Callback::CollisionEnter);
 }
 
 void CScript::OnCollisionExit(CollisionData data)
 {
-  DeliverCollision(scripts, data, "OnCollisionExit", &ScriptClassInfo::mOnCollisionExit);
+  DeliverCollision(scripts, data, ScriptCallPlans::Callback::CollisionExit);
 }
 
 Component* CScript::Clone() { return CloneComponent(*this); }

@@ -13,6 +13,7 @@
 #include "script/ScriptClassInfo.h"
 #include "script/ScriptManager.h"
 #include "script/ScriptObjectsPool.h"
+#include "script/ScriptTypeId.h"
 #include "script/ScriptWatchdog.h"
 
 using namespace AngelScript;
@@ -303,21 +304,15 @@ void Script::CallMethodByName(const std::string& name, void* argumentWord)
     RunCall(plan->Function(), argumentWord, nullptr, plan);
 }
 
-const ScriptCallPlan* Script::CollisionPlan(const char* name, asIScriptFunction* declared)
+const ScriptCallPlan* Script::CollisionPlan(ScriptCallPlans::Callback callback)
 {
   if (!IsActive())
     return nullptr;
-  static asIScriptEngine* sEngine = nullptr;
-  static int sTypeId = 0;
-  asIScriptEngine* engine = mInstance->GetEngine();
-  if (engine != sEngine)
-  {
-    sEngine = engine;
-    sTypeId = engine->GetTypeIdByDecl("CollisionData@");
-  }
-  const ScriptCallPlan::Passed passed{ScriptCallPlan::Kind::Handle, sTypeId};
-  const ScriptCallPlan* plan = mClassInfo->mCallPlans.Find(mClassInfo->mType, name, &passed, 1, scriptName, declared);
-  return plan && !plan->Refused() ? plan : nullptr;
+  static ScriptTypeId sRecord("CollisionData@");
+  const ScriptCallPlan::Passed passed{ScriptCallPlan::Kind::Handle, sRecord.In(mInstance->GetEngine())};
+  asIScriptFunction* declared = callback == ScriptCallPlans::Callback::CollisionEnter ? mClassInfo->mOnCollisionEnter
+                                                                                      : mClassInfo->mOnCollisionExit;
+  return mClassInfo->mCallPlans.ForCallback(callback, mClassInfo->mType, declared, passed, scriptName);
 }
 
 void Script::CallCollision(const ScriptCallPlan& plan, CollisionData* data)
@@ -501,17 +496,12 @@ namespace
 // a handle.
 const ScriptCallPlan* RegistrationPlan(asIScriptFunction* function, Script* script)
 {
-  static asIScriptEngine* sEngine = nullptr;
-  static ScriptCallPlan::Passed sPassed[2];
+  static ScriptTypeId sObject("GameObject@"), sTransform("CTransform@");
   asIScriptEngine* engine = function->GetEngine();
-  if (engine != sEngine)
-  {
-    sEngine = engine;
-    sPassed[0] = {ScriptCallPlan::Kind::Handle, engine->GetTypeIdByDecl("GameObject@")};
-    sPassed[1] = {ScriptCallPlan::Kind::Handle, engine->GetTypeIdByDecl("CTransform@")};
-  }
+  const ScriptCallPlan::Passed passed[2] = {{ScriptCallPlan::Kind::Handle, sObject.In(engine)},
+                                            {ScriptCallPlan::Kind::Handle, sTransform.In(engine)}};
   if (script->mClassInfo)
-    return script->mClassInfo->mCallPlans.ForFunction(function, sPassed, 2, script->scriptName);
+    return script->mClassInfo->mCallPlans.ForFunction(function, passed, 2, script->scriptName);
   return nullptr;
 }
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "script/CacheLineAllocated.h"
 #include "script/ScriptCallPlan.h"
+#include "script/ScriptCallPlans.h"
 #include "script/ScriptDefaultVarValue.h"
 
 class CScript;
@@ -59,9 +60,9 @@ public:
   void CallMethodByName(const std::string& name, void* argumentWord);
   // Runs the prepared call of `function` and hands the context back.
   void ExecuteAndRelease(asIScriptFunction* function);
-  // The plan of a collision method `name` (`declared`: the one found by its
-  // usual declaration, if any); null when the class has none.
-  const ScriptCallPlan* CollisionPlan(const char* name, asIScriptFunction* declared);
+  // The plan of a collision method, kept by the class; null when the class
+  // has none that can take the record.
+  const ScriptCallPlan* CollisionPlan(ScriptCallPlans::Callback callback);
   // Runs one collision method with a handle to `data`.
   void CallCollision(const ScriptCallPlan& plan, CollisionData* data);
 

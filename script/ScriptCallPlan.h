@@ -39,8 +39,10 @@ public:
   };
 
   // References the engine holds for handles passed by reference, one per
-  // argument, given back after the call (without the plan: the call may
-  // have ended what the plan belongs to).
+  // argument, given back after the call. They belong to the call, not to the
+  // plan: a plan is shared by every call of its kind and never changes once
+  // made (the class records holding the plans live until the process ends,
+  // so a plan outlives every call that uses it).
   struct Held
   {
     std::array<void*, kMaxArguments> object{};

@@ -8,14 +8,12 @@ using namespace AngelScript;
 
 const ScriptCallPlan* ScriptCallPlans::Find(asITypeInfo* type, const std::string& name,
                                             const ScriptCallPlan::Passed* passed, int count,
-                                            const std::string& scriptName, asIScriptFunction* fallback)
+                                            const std::string& scriptName)
 {
   auto found = mMethods.find(name);
   if (found == mMethods.end())
   {
     asIScriptFunction* function = type ? type->GetMethodByName(name.c_str(), true) : nullptr;
-    if (!function)
-      function = fallback;
     if (!function && mMissingNames >= kMaxMissingNames)
       return nullptr;
     mMissingNames += function ? 0 : 1;
@@ -34,6 +32,21 @@ const ScriptCallPlan* ScriptCallPlans::ForFunction(asIScriptFunction* function, 
   Method& method = mByFunction[function];
   method.function = function;
   return PlanOf(method, passed, count, scriptName);
+}
+
+const ScriptCallPlan* ScriptCallPlans::ForCallback(Callback callback, asITypeInfo* type, asIScriptFunction* declared,
+                                                   const ScriptCallPlan::Passed& passed, const std::string& scriptName)
+{
+  Decided& kept = mCallbacks[static_cast<int>(callback)];
+  if (kept.decided && (!kept.plan || kept.plan->Matches(&passed, 1))) [[likely]]
+    return kept.plan;
+  static constexpr const char* kNames[kCallbacks] = {"OnCollisionEnter", "OnCollisionExit"};
+  asIScriptFunction* function = declared;
+  if (!function && type)
+    function = type->GetMethodByName(kNames[static_cast<int>(callback)], true);
+  const ScriptCallPlan* plan = ForFunction(function, &passed, 1, scriptName);
+  kept = {true, plan && !plan->Refused() ? plan : nullptr};
+  return kept.plan;
 }
 
 const ScriptCallPlan* ScriptCallPlans::PlanOf(Method& method, const ScriptCallPlan::Passed* passed, int count,

@@ -10,6 +10,7 @@
 #include "script/ScriptHeader.h"
 #include "script/ScriptManager.h"
 #include "script/ScriptMessages.h"
+#include "script/ScriptTypeId.h"
 #include "script/ScriptWatchdog.h"
 
 namespace
@@ -22,16 +23,11 @@ void PostToScriptComponent(Component* script, Particle* particle)
   auto* component = ComponentCast<CScript>(script);
   if (!component)
     return;
-  static AngelScript::asIScriptEngine* sEngine = nullptr;
-  static int sTypeId = -1;
+  static ScriptTypeId sParticle("Particle@");
   AngelScript::asIScriptEngine* engine = ScriptManager::GetInstance()->mEngine;
-  if (engine != sEngine)
-  {
-    sEngine = engine;
-    sTypeId = engine ? engine->GetTypeIdByDecl("Particle@") : -1;
-  }
-  BroadcastArgPack* argument = BroadcastArgPack::BorrowedHandle(particle, sTypeId);
-  if (engine && sTypeId >= 0)
+  const int typeId = sParticle.In(engine);
+  BroadcastArgPack* argument = BroadcastArgPack::BorrowedHandle(particle, typeId);
+  if (engine && typeId >= 0)
   {
     ScriptHandles::AddRef(ScriptHeader(particle));
     argument->owner = engine;  // let go through the script engine with the message

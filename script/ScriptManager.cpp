@@ -155,7 +155,7 @@ void ScriptManager::MessageCallback(const asSMessageInfo* msg, void*)
   }
   // The script's own file and line, not the composed class text's.
   const ScriptObjectsPool::SourceLine where = ScriptObjectsPool::GetInstance()->Locate(msg->section, msg->row);
-  text += where.file + "[" + std::to_string(where.line) + "," + std::to_string(msg->col) + "] " +
+  text += DisplayFileName(where.file) + "[" + std::to_string(where.line) + "," + std::to_string(msg->col) + "] " +
           (msg->message ? msg->message : "") + "\n";
   Log(2, text);
 }
@@ -173,8 +173,8 @@ std::string CallStackLine(asIScriptContext* context, asUINT level)
                        ? context->GetExceptionLineNumber(&column, &section)
                        : context->GetLineNumber(level, &column, &section);
   const ScriptObjectsPool::SourceLine where = ScriptObjectsPool::GetInstance()->Locate(section, line);
-  return where.file + ":" + (function ? function->GetDeclaration(true, false) : "") + ":" + std::to_string(where.line) +
-         "," + std::to_string(column) + "\n";
+  return ScriptManager::DisplayFileName(where.file) + ":" + (function ? function->GetDeclaration(true, false) : "") +
+         ":" + std::to_string(where.line) + "," + std::to_string(column) + "\n";
 }
 }  // namespace
 

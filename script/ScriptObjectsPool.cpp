@@ -10,6 +10,7 @@
 #include "core/LetterCase.h"
 #include "core/Log.h"
 #include "script/ScriptClassInfo.h"
+#include "script/ScriptIncludes.h"
 #include "script/ScriptManager.h"
 #include "script/ScriptSectionCheck.h"
 #include "script/ScriptWatchdog.h"
@@ -52,44 +53,6 @@ bool StaysInScriptFolder(const std::string& fileName)
   return true;
 }
 
-// Included files being read, one inside the other. The builder reads each
-// included file from inside the reading of the file that includes it.
-unsigned gIncludeDepth = 0;
-
-// Includes are read relative to the working directory, as the builder does,
-// but only from regular files: a device or a pipe could block the build.
-// A chain of includes past kMaxIncludeDepth is refused: each link costs the
-// builder's recursion stack.
-int IncludeRegularFile(const char* include, const char* from, CScriptBuilder* builder, void*)
-{
-  if (gIncludeDepth >= kMaxIncludeDepth)
-  {
-    const std::string text = std::string("Includes chained more than ") + std::to_string(kMaxIncludeDepth) +
-                             " files deep: '" + include + "' is not read";
-    builder->GetEngine()->WriteMessage(from, 0, 0, asMSGTYPE_ERROR, text.c_str());
-    return -1;
-  }
-  struct Depth
-  {
-    Depth() { ++gIncludeDepth; }
-    ~Depth() { --gIncludeDepth; }
-  } depth;
-  std::error_code error;
-  std::string content;
-  if (!ReadWholeFile(include, content))
-  {
-    const std::string text = std::string("Failed to open script file '") + include + "'";
-    builder->GetEngine()->WriteMessage(from, 0, 0, asMSGTYPE_ERROR, text.c_str());
-    return -1;
-  }
-  // Prepared here and added under the absolute name the builder gives a file
-  // (which also keeps a file from being added twice).
-  const std::string section = std::filesystem::absolute(include, error).lexically_normal().generic_string();
-  if (!PrepareScriptSection(builder->GetEngine(), section, content))
-    return -1;
-  return builder->AddSectionFromMemory(section.c_str(), content.c_str(), static_cast<unsigned>(content.size()), 0);
-}
-
 // The script file's text; false when there is no such file in the folder or
 // it cannot be read. Quiet: a failed build is told once, by ReportMissingScript.
 bool ReadScriptFile(const std::string& fileName, std::string& content)
@@ -115,15 +78,22 @@ void ReportMissingScript(const std::string& fileName)
   Log(3, path + " not found" + (StaysInScriptFolder(fileName) ? LetterCaseHint(path) : std::string()));
 }
 
-// What one build of a class reads: the script file (or its absence) and the
-// prologue. A failed build is not repeated, nor reported again, until this
-// changes.
+// What one build of a class reads besides its includes: the script file (or
+// its absence) and the prologue. A failed build is not repeated, nor
+// reported again, until this or an include changes.
 std::string BuildInputs(bool found, const std::string& scriptText)
 {
   // Read quietly: the build itself tells what is wrong with the prologue.
   std::string prologue, why;
   GameFile::Read(std::string(kScriptFolder) + kScriptPrologue, prologue, why);
   return (found ? "found:" : "missing:") + std::to_string(scriptText.size()) + ":" + scriptText + prologue;
+}
+
+// True when each include reads as it did.
+bool IncludesUnchanged(const ScriptIncludes::Files& includes)
+{
+  return std::all_of(includes.begin(), includes.end(),
+                     [](const auto& include) { return ScriptIncludes::StateOf(include.first) == include.second; });
 }
 
 // The wrapper's lines in front of the prologue: "class C {" and the constructor.
@@ -250,9 +220,10 @@ ScriptClassInfo* ScriptObjectsPool::GetScriptClass(const std::string& requestNam
   const std::string fileName = ScriptFileName(requestName);
   std::string text;
   const bool found = ReadScriptFile(fileName, text);
-  std::string inputs = BuildInputs(found, text);
+  FailedBuild inputs{BuildInputs(found, text), {}};
   auto failed = mFailedBuilds.find(requestName);
-  if (failed != mFailedBuilds.end() && failed->second == inputs)
+  if (failed != mFailedBuilds.end() && failed->second.inputs == inputs.inputs &&
+      IncludesUnchanged(failed->second.includes))
   {
     // Every object using a broken script asks for it: the first was told.
     mLastFailureReported = false;
@@ -261,7 +232,7 @@ ScriptClassInfo* ScriptObjectsPool::GetScriptClass(const std::string& requestNam
   mLastFailureReported = true;
   ScriptClassInfo* info = nullptr;
   if (found)
-    info = BuildClass(requestName, text);
+    info = BuildClass(requestName, text, &inputs.includes);
   else
     ReportMissingScript(fileName);
   if (!info)
@@ -292,14 +263,15 @@ ScriptClassInfo* ScriptObjectsPool::BuildScriptClassFromText(const std::string& 
   return BuildClass(requestName, scriptText);
 }
 
-ScriptClassInfo* ScriptObjectsPool::BuildClass(const std::string& requestName, const std::string& scriptText)
+ScriptClassInfo* ScriptObjectsPool::BuildClass(const std::string& requestName, const std::string& scriptText,
+                                               ScriptIncludes::Files* read)
 {
   asIScriptEngine* engine = ScriptManager::GetInstance()->mEngine;
   const std::string fileName = ScriptFileName(requestName);
   const std::string className = ScriptClassName(requestName);
 
   CScriptBuilder builder;
-  builder.SetIncludeCallback(IncludeRegularFile, nullptr);
+  ScriptIncludes includes(builder);
   const ScriptBuildCounts counts;  // the script and its includes share the limits on functions and types
   if (!engine || builder.StartNewModule(engine, requestName.c_str()) < 0)
   {
@@ -317,7 +289,12 @@ ScriptClassInfo* ScriptObjectsPool::BuildClass(const std::string& requestName, c
     Log(3, "ERROR - Errors found in script " + fileName + " while building");
     return nullptr;
   }
-  if (builder.AddSectionFromMemory(fileName.c_str(), text.c_str(), static_cast<unsigned>(text.size()), lineOffset) < 0)
+  includes.AddSection(fileName, text, lineOffset);
+  const int added =
+      builder.AddSectionFromMemory(fileName.c_str(), text.c_str(), static_cast<unsigned>(text.size()), lineOffset);
+  if (read)
+    *read = includes.Read();
+  if (added < 0)
   {
     Log(3, "Error - Could not build module from file string");
     return nullptr;

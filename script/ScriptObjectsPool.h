@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/ISingleton.h"
+#include "script/ScriptIncludes.h"
 
 struct ScriptClassInfo;
 
@@ -25,8 +26,9 @@ public:
   // The class for a request name (a script name with or without ".as"),
   // built and cached on first request; null when the build fails. A failed
   // build is reported once: it is tried again (and reported again) only once
-  // the script file or the prologue has changed, so a script fixed on disk
-  // builds next time, and five objects with one broken script give one report.
+  // a file it read (the script file, the prologue or an include) has
+  // changed, so a script fixed on disk builds next time, and five objects
+  // with one broken script give one report.
   ScriptClassInfo* GetScriptClass(const std::string& requestName);
   // After a request that gave null: whether that request reported why (false
   // when it met a failure reported before).
@@ -85,15 +87,24 @@ public:
   std::vector<ScriptClassInfo*> mScriptClasses;  // owned, in build order
 
 private:
-  ScriptClassInfo* BuildClass(const std::string& requestName, const std::string& scriptText);
+  // `read` (when given) receives the includes the build read.
+  ScriptClassInfo* BuildClass(const std::string& requestName, const std::string& scriptText,
+                              ScriptIncludes::Files* read = nullptr);
   asIScriptContext* CreateContext();
   void ReturnOtherContext(asIScriptContext* context, asIScriptFunction* ran, bool finished);
 
   asIScriptFunction* mLastVoidFunction = nullptr;  // last function seen returning nothing
   // Lines of the prologue in each class section, by section name.
   std::map<std::string, int> mPrologueLines;
-  // What each failed build read, by request name.
-  std::map<std::string, std::string> mFailedBuilds;
+  // What a failed build read: the script file and the prologue, and every
+  // include (includes of includes too).
+  struct FailedBuild
+  {
+    std::string inputs;
+    ScriptIncludes::Files includes;
+  };
+  // Each failed build, by request name.
+  std::map<std::string, FailedBuild> mFailedBuilds;
   bool mLastFailureReported = true;
   static inline ScriptObjectsPool* sInstance = nullptr;
 };

@@ -188,8 +188,8 @@ TEST_F(ScriptTest, FlatCodeOnePastEachLimitIsRefusedWithItsLineAndTheGameGoesOn)
     component->Update();
     EXPECT_FALSE(component->scripts[0]->IsActive());
     const std::string refusal = "Script too long to build: more than " + std::to_string(c.limit) + " " + c.reason;
-    // An included file is named by its absolute path.
-    EXPECT_EQ(CountLogLines(c.included ? "/Assets/Scripts/" + std::string(c.name) + ".inc[2,"
+    // An included file is named by its path in the game folder.
+    EXPECT_EQ(CountLogLines(c.included ? "ERR0 Assets/Scripts/" + std::string(c.name) + ".inc[2,"
                                        : "ERR0 " + std::string(c.name) + ".as[2,"),
               1);
     EXPECT_EQ(CountLogLines("] " + refusal), 1);

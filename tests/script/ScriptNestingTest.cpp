@@ -165,7 +165,9 @@ TEST_F(ScriptTest, AnIncludeChainPastTheLimitIsRefusedWithItsFile)
                               " files deep: 'Assets/Scripts/Chain" + std::to_string(kMaxIncludeDepth) +
                               ".inc' is not read";
   EXPECT_EQ(CountLogLines(refused), 1);
-  EXPECT_EQ(CountLogLines("/Assets/Scripts/Chain" + std::to_string(kMaxIncludeDepth - 1) + ".inc[0,0] " + refused), 1);
+  // Named by the file and line that include it.
+  EXPECT_EQ(CountLogLines("ERR0 Assets/Scripts/Chain" + std::to_string(kMaxIncludeDepth - 1) + ".inc[1,1] " + refused),
+            1);
   EXPECT_EQ(CountLogLines("chain start"), 0);
 
   // A chain as long as the limit builds.

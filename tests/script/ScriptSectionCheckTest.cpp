@@ -57,8 +57,8 @@ TEST_F(ScriptTest, TextThatRunsPastItsEndIsRefusedAndTheGameGoesOn)
     component->AddScript(c.name);
     component->Update();
     EXPECT_FALSE(component->scripts[0]->IsActive()) << c.name;
-    // An included file is named by its absolute path.
-    EXPECT_EQ(CountLogLines(c.included ? "/" + section + "[" : "ERR0 " + section + "["), 1) << c.name;
+    // An included file is named by its path in the game folder.
+    EXPECT_EQ(CountLogLines("ERR0 " + section + "["), 1) << c.name;
     EXPECT_EQ(CountLogLines(c.logged), 1) << c.name;
     EXPECT_EQ(CountLogLines(std::string(c.name) + " start"), 0) << c.name;
   }
