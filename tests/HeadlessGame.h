@@ -90,17 +90,35 @@ public:
   // the scripts named; then a Config.ini that starts it.
   void WriteScriptedMap(const std::string& map, const std::vector<std::string>& scripts)
   {
+    WriteObjectsMap(map, {{"Scripted", scripts}});
+  }
+
+  // An object of a map written by WriteObjectsMap.
+  struct Placed
+  {
+    std::string name;
+    std::vector<std::string> scripts;  // run by its script component
+    bool enabled = true;               // whether that component is
+  };
+
+  // `map` with one scripted object per entry; then a Config.ini that starts it.
+  void WriteObjectsMap(const std::string& map, const std::vector<Placed>& objects)
+  {
     auto* level = new BlankState();
-    GameObject* object = level->mManagedObjects.Create(level, true, "Scripted");
-    auto* component = new CScript();
-    component->SetDefaults();
-    object->AddComponent(component, false, "CScript");
-    for (const std::string& name : scripts)
+    for (const Placed& placed : objects)
     {
-      auto* script = new Script();
-      script->scriptName = name;
-      script->myCScript = component;
-      component->scripts.push_back(script);
+      GameObject* object = level->mManagedObjects.Create(level, true, placed.name);
+      auto* component = new CScript();
+      component->SetDefaults();
+      component->enabled = placed.enabled;
+      object->AddComponent(component, false, "CScript");
+      for (const std::string& name : placed.scripts)
+      {
+        auto* script = new Script();
+        script->scriptName = name;
+        script->myCScript = component;
+        component->scripts.push_back(script);
+      }
     }
     WriteMapFile(*level, (dir / map).string());
     level->RebuildPropertyTable();

@@ -71,6 +71,14 @@ protected:
   // One pump of the main loop: runs records up to the next barrier.
   static void Pump() { DeferredCallQueue::Drain(DeferredCallQueue::GetQueue()); }
   static size_t Waiting() { return DeferredCallQueue::GetQueue().size(); }
+  // The stack's state names, bottom first, maps A and B named "A" and "B".
+  std::vector<std::string> StackNames() const
+  {
+    std::vector<std::string> names;
+    for (BaseState* s : GSM::GetInstance()->mStates)
+      names.push_back(s->name == mapA ? "A" : s->name == mapB ? "B" : s->name);
+    return names;
+  }
   static void LoadNow(const std::string& path, bool unload = true) { StateSerializer().LoadState(unload, path); }
 };
 
@@ -295,19 +303,14 @@ TEST_F(MapCommandTest, ACommandAnnouncedDuringAMapChangeIsCarriedOut)
       ending->mManagedObjects.Create(ending, true, "Ender")->AddComponent(component, false, "CommandWhenFreed");
       action.issue();
       Pump();
-      std::vector<std::string> left;
-      for (BaseState* st : GSM::GetInstance()->mStates)
-        left.push_back(st->name == mapA ? "A" : st->name);
+      const std::vector<std::string> left = StackNames();
       int announced = 0;
       for (const LogRecord& r : GetLogHistory())
         announced +=
             r.line.find(std::string(command.name) + " " + mapB + " waits for the next frame") != std::string::npos;
       EXPECT_EQ(announced, 1);
       Pump();
-      std::vector<std::string> names;
-      for (BaseState* st : GSM::GetInstance()->mStates)
-        names.push_back(st->name == mapA ? "A" : st->name == mapB ? "B" : st->name);
-      EXPECT_EQ(names, command.expect(left));
+      EXPECT_EQ(StackNames(), command.expect(left));
       EXPECT_EQ(Waiting(), 0u);
     }
 }
@@ -455,10 +458,7 @@ TEST_F(MapCommandTest, CommandsIssuedWhileOneWaitsAreDroppedWithOneLine)
     EXPECT_EQ(CountLogLines("LoadMap " + mapB + " dropped: " + c.name), 1);
     EXPECT_EQ(CountLogLines("Reloading map"), 0);  // no reload is announced that will not happen
     Pump();
-    std::vector<std::string> names;
-    for (BaseState* s : GSM::GetInstance()->mStates)
-      names.push_back(s->name == mapA ? "A" : s->name);
-    EXPECT_EQ(names, c.expect);
+    EXPECT_EQ(StackNames(), c.expect);
     EXPECT_EQ(Waiting(), 0u);
     // Once it has run, the next command is posted again, and its followers
     // are told about once more.

@@ -18,43 +18,15 @@ class HostileBoundsGameTest : public HeadlessGame
 protected:
   std::vector<const char*> SampleFiles() const override { return {"ConfigInput.ini"}; }
 
-  struct Placed
-  {
-    std::string name;
-    std::string script;
-    bool enabled = true;  // of its script component
-  };
-
-  // `map` with one object per entry, each with a script component running
-  // its script; then a Config.ini that starts it.
-  void WriteObjectsMap(const std::string& map, const std::vector<Placed>& objects)
-  {
-    auto* level = new BlankState();
-    for (const Placed& placed : objects)
-    {
-      GameObject* object = level->mManagedObjects.Create(level, true, placed.name);
-      auto* component = new CScript();
-      component->SetDefaults();
-      component->enabled = placed.enabled;
-      object->AddComponent(component, false, "CScript");
-      auto* script = new Script();
-      script->scriptName = placed.script;
-      script->myCScript = component;
-      component->scripts.push_back(script);
-    }
-    WriteMapFile(*level, (dir / map).string());
-    level->RebuildPropertyTable();
-    level->Shutdown();
-    WriteConfig(map);
-  }
-
-  void ExpectOneLine(int frames, const std::string& line)
+  // Runs the game; it must end with 0, without memory faults, and log `line` once.
+  HeadlessRun ExpectOneLine(int frames, const std::string& line)
   {
     const HeadlessRun run = Run(frames);
     EXPECT_EQ(run.exitCode, 0) << run.output.substr(run.output.size() > 6000 ? run.output.size() - 6000 : 0);
     EXPECT_EQ(CountOf(run.output, line), 1) << run.output.substr(0, 6000);
     EXPECT_EQ(CountOf(run.output, "AddressSanitizer"), 0);
     EXPECT_EQ(CountOf(run.output, "runtime error"), 0);
+    return run;
   }
 };
 
@@ -67,16 +39,14 @@ TEST_F(HostileBoundsGameTest, MapCommandsInALoopLoadTheFirstAndDropTheRestWithOn
   WriteScriptedMap("Hostile.xml", {"Hostile.as"});
   WriteScript("Hostile.as", std::string(kEmptyEvents) +
                                 "void OnUpdate() { for (int i = 0; i < 300000; ++i) LoadMap('Level2.xml'); }\n");
-  const HeadlessRun run = Run(4);
-  EXPECT_EQ(run.exitCode, 0) << run.output.substr(0, 6000);
-  EXPECT_EQ(CountOf(run.output, " dropped: "), 1) << run.output.substr(0, 6000);
-  EXPECT_EQ(CountOf(run.output, "LoadMap Level2.xml dropped: LoadMap Level2.xml waits to run first"), 1);
+  const HeadlessRun run = ExpectOneLine(4, "LoadMap Level2.xml dropped: LoadMap Level2.xml waits to run first");
+  EXPECT_EQ(CountOf(run.output, " dropped: "), 1);
   EXPECT_EQ(CountOf(run.output, "Loading new state from Level2.xml"), 1);
 }
 
 TEST_F(HostileBoundsGameTest, LargeMessagesToADisabledObjectStopAtTheByteBound)
 {
-  WriteObjectsMap("Hostile.xml", {{"Sender", "Sender.as"}, {"Sink", "Sink.as", false}});
+  WriteObjectsMap("Hostile.xml", {{"Sender", {"Sender.as"}}, {"Sink", {"Sink.as"}, false}});
   WriteScript("Sink.as", std::string(kEmptyEvents) + "void OnUpdate() { }\n");
   WriteScript("Sender.as", std::string(kEmptyEvents) +
                                "void OnUpdate() {\n  GameObject@ sink = GetGameObjectByName('Sink', true);\n"
@@ -87,9 +57,9 @@ TEST_F(HostileBoundsGameTest, LargeMessagesToADisabledObjectStopAtTheByteBound)
 
 TEST_F(HostileBoundsGameTest, BroadcastsToAThousandDisabledObjectsStopAtTheCountBound)
 {
-  std::vector<Placed> objects = {{"Sender", "Sender.as"}};
+  std::vector<Placed> objects = {{"Sender", {"Sender.as"}}};
   for (int i = 0; i < 1000; ++i)
-    objects.push_back({"Still" + std::to_string(i), "Still.as", false});
+    objects.push_back({"Still" + std::to_string(i), {"Still.as"}, false});
   WriteObjectsMap("Hostile.xml", objects);
   WriteScript("Still.as", std::string(kEmptyEvents) + "void OnUpdate() { }\n");
   WriteScript("Sender.as", std::string(kEmptyEvents) +
@@ -104,10 +74,7 @@ TEST_F(HostileBoundsGameTest, InputNamesMadeUpEveryFrameAreToldOnce)
   WriteScript("Hostile.as", std::string(kEmptyEvents) +
                                 "int frame;\nvoid OnUpdate() {\n  ++frame;\n"
                                 "  for (int i = 0; i < 5000; ++i) GetValue(0, 'Made' + frame + '_' + i);\n}\n");
-  const HeadlessRun run = Run(6);
-  EXPECT_EQ(run.exitCode, 0) << run.output.substr(0, 6000);
-  EXPECT_EQ(CountOf(run.output, "unbound names were told already, further ones are not told"), 1)
-      << run.output.substr(0, 6000);
+  const HeadlessRun run = ExpectOneLine(6, "unbound names were told already, further ones are not told");
   // The first 256 names are told once each, and then that line.
   EXPECT_EQ(CountOf(run.output, "Could not find input name: Made"), 257);
   EXPECT_EQ(CountOf(run.output, "Could not find input name: Made1_0 "), 1);
