@@ -43,10 +43,12 @@ std::string ScriptNames(const CScript* receiver)
 
 // The bytes a waiting message holds: its queue entry, its name's buffer and
 // its argument. Past `limit` the count stops above it.
+// A string's characters up to this many lie inside it.
+const std::size_t kInsideString = std::string().capacity();
+
 std::size_t MessageBytes(const std::string& name, const BroadcastArgPack* argument, std::size_t limit)
 {
-  const std::size_t inside = std::string().capacity();
-  std::size_t bytes = sizeof(ScriptMessageQueue::Entry) + (name.capacity() > inside ? name.capacity() + 1 : 0);
+  std::size_t bytes = sizeof(ScriptMessageQueue::Entry) + (name.capacity() > kInsideString ? name.capacity() + 1 : 0);
   if (argument && bytes <= limit)
     bytes += argument->HeldBytes(limit - bytes);
   return bytes;
