@@ -11,10 +11,24 @@ std::deque<DeferredCallRecord*>& DeferredCallQueue::GetQueue()
   return *queue;
 }
 
+namespace
+{
+std::uint64_t gPosted = 0;
+}  // namespace
+
 void DeferredCallQueue::Post(DeferredCallRecord* record)
 {
-  if (record != nullptr)
-    GetQueue().push_back(record);
+  if (record == nullptr)
+    return;
+  GetQueue().push_back(record);
+  ++gPosted;
+}
+
+std::uint64_t DeferredCallQueue::Posted() { return gPosted; }
+
+bool DeferredCallQueue::IsWaiting(std::uint64_t ticket)
+{
+  return ticket < gPosted && ticket >= gPosted - GetQueue().size();
 }
 
 void DeferredCallQueue::Clear()

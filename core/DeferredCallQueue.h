@@ -2,6 +2,7 @@
 // Work that must not run inside a frame, run once per frame on the main
 // (JUCE message) thread after the frame has left its engine locks.
 
+#include <cstdint>
 #include <deque>
 
 struct DeferredCallRecord
@@ -30,4 +31,11 @@ public:
 
   static std::deque<DeferredCallRecord*>& GetQueue();
   static bool IsEmpty() { return GetQueue().empty(); }
+
+  // The records queued so far: a record's ticket is this count just before
+  // it is posted.
+  static std::uint64_t Posted();
+  // Whether the record of `ticket` still waits. Records leave from the front
+  // only (run or cleared), so the waiting ones are the last ones posted.
+  static bool IsWaiting(std::uint64_t ticket);
 };

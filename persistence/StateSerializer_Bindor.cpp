@@ -52,15 +52,64 @@ DeferredCallRecord* Barrier()
   return new DeferredCallRecord{DeferredCallQueue::KindEndPass, nullptr, [](void*) {}};
 }
 
-// Posts the action of `command` (on `what`: the map name, or empty).
-void Post(Action action, void* argument, const char* command, const std::string& what)
+// The map action posted last ("LoadMap Level2.xml") and its queue ticket.
+// None is posted while another waits, so it is the one waiting, if any.
+// `gToldAbout` is 1 + the ticket of the action whose followers were reported
+// (0: none yet).
+std::string gLastPosted;
+bool gAnyPosted = false;
+std::uint64_t gLastTicket = 0;
+std::uint64_t gToldAbout = 0;
+
+bool MapActionWaits() { return gAnyPosted && DeferredCallQueue::IsWaiting(gLastTicket); }
+
+std::string Described(const char* command, const std::string& what)
 {
+  return std::string(command) + (what.empty() ? "" : " " + what);
+}
+
+// A waiting map action drops every record behind it when it runs, so a map
+// command issued while one waits would only be dropped: it is dropped now,
+// before it takes any memory (a script that calls LoadMap in a loop would
+// otherwise queue an action and its barriers per call). The first such
+// command behind each waiting action is reported, the rest are not.
+bool DroppedBehindWaitingAction(const char* command, const std::string& what)
+{
+  if (!MapActionWaits())
+    return false;
+  if (gToldAbout != gLastTicket + 1)
+  {
+    gToldAbout = gLastTicket + 1;
+    Log(1, Described(command, what) + " dropped: " + gLastPosted +
+               " waits to run first and drops the map commands issued after it (further ones are dropped without a "
+               "line until it has run)");
+  }
+  return true;
+}
+
+char* CopyName(const std::string& name)
+{
+  char* copy = new char[name.size() + 1];
+  std::memcpy(copy, name.c_str(), name.size() + 1);
+  return copy;
+}
+
+// Posts the action of `command` on `what` (the map name, or empty), unless a
+// map action waits already. A load's argument is a copy of the name; an
+// unload's is `levelSerial`.
+void Post(Action action, const char* command, const std::string& what, void* levelSerial = nullptr)
+{
+  if (DroppedBehindWaitingAction(command, what))
+    return;
+  void* argument = CarriesNameCopy(action) ? CopyName(what) : levelSerial;
+  gLastPosted = Described(command, what);
   if (gMapActionsRunning > 0)
   {
-    Log(1, std::string(command) + (what.empty() ? "" : " " + what) +
-               " waits for the next frame: a map is being loaded or unloaded");
+    Log(1, gLastPosted + " waits for the next frame: a map is being loaded or unloaded");
     DeferredCallQueue::Post(Barrier());  // ends this drain before the action
   }
+  gAnyPosted = true;
+  gLastTicket = DeferredCallQueue::Posted();
   DeferredCallQueue::Post(new DeferredCallRecord{DeferredCallQueue::KindCall, argument, action});
   for (int i = 0; i < StateSerializer_Bindor::kBarrierRecords; ++i)
     DeferredCallQueue::Post(Barrier());
@@ -90,13 +139,6 @@ std::uint64_t SerialOf(void* argument)
   return static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(argument));
 }
 
-char* CopyName(const std::string& name)
-{
-  char* copy = new char[name.size() + 1];
-  std::memcpy(copy, name.c_str(), name.size() + 1);
-  return copy;
-}
-
 std::string TakeName(void* nameCopy)
 {
   char* name = static_cast<char*>(nameCopy);
@@ -119,13 +161,13 @@ void LoadAndFree(void* nameCopy, bool unloadCurrent)
 void StateSerializer_Bindor::LoadMap(std::string filename)
 {
   if (MapNameIsUsable(filename, "LoadMap"))
-    Post(&DeferredLoadMap, CopyName(filename), "LoadMap", filename);
+    Post(&DeferredLoadMap, "LoadMap", filename);
 }
 
 void StateSerializer_Bindor::LoadMapDontUnload(std::string filename)
 {
   if (MapNameIsUsable(filename, "LoadMapDontUnload"))
-    Post(&DeferredLoadMapDontUnload, CopyName(filename), "LoadMapDontUnload", filename);
+    Post(&DeferredLoadMapDontUnload, "LoadMapDontUnload", filename);
 }
 
 void StateSerializer_Bindor::UnloadMap(void)
@@ -137,13 +179,13 @@ void StateSerializer_Bindor::UnloadMap(void)
     return;
   }
   BaseState* top = gsm->GetTopState();
-  Post(&DeferredUnloadMap, top ? SerialArgument(top->Serial()) : nullptr, "UnloadMap", "");
+  Post(&DeferredUnloadMap, "UnloadMap", "", top ? SerialArgument(top->Serial()) : nullptr);
 }
 
 void StateSerializer_Bindor::LoadOnlyMap(std::string filename)
 {
   if (MapNameIsUsable(filename, "LoadOnlyMap"))
-    Post(&DeferredLoadOnlyMap, CopyName(filename), "LoadOnlyMap", filename);
+    Post(&DeferredLoadOnlyMap, "LoadOnlyMap", filename);
 }
 
 void StateSerializer_Bindor::ReloadMapFromState(BaseState* state)
@@ -158,6 +200,10 @@ void StateSerializer_Bindor::ReloadMapFromState(BaseState* state)
     Log(0, "Could not ReloadMap, no string name set (was this map not loaded from file?)");
     return;
   }
+  // A reload behind a waiting map action would be dropped: it says so
+  // instead of announcing a reload that will not happen.
+  if (DroppedBehindWaitingAction("LoadOnlyMap", state->name))
+    return;
   Log(0, "Reloading map and removing other maps....");
   LoadOnlyMap(state->name);
   Log(0, "...Done reloading.");

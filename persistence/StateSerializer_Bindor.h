@@ -2,7 +2,9 @@
 // The map commands scripts call. None acts at once: each posts its action on
 // the deferred-call queue followed by barrier records, and the action, run
 // between frames, first drops every record still waiting (so of several map
-// commands in one frame only the first is carried out).
+// commands in one frame only the first is carried out). A map command issued
+// while an action waits is therefore dropped at once, with one line for all
+// those behind one action: a loop of commands takes no memory.
 
 #include <cstddef>
 #include <string>

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <limits>
 
+#include "script/ScriptValueSize.h"
+
 using namespace AngelScript;
 
 namespace
@@ -220,6 +222,15 @@ BroadcastArgPack::~BroadcastArgPack()
 {
   if (owner && value)
     owner->ReleaseScriptObject(value, owner->GetTypeInfoById(typeId));
+}
+
+std::size_t BroadcastArgPack::HeldBytes(std::size_t limit) const
+{
+  // A borrowed handle (a particle) is its sender's; a number lies in the pack.
+  if (!owner || !value)
+    return sizeof(*this);
+  const void* address = isHandle ? static_cast<const void*>(&value) : value;
+  return sizeof(*this) + ScriptValueSize::Of(owner, address, typeId, limit);
 }
 
 ScriptCallPlan::Passed BroadcastArgPack::Passed() const

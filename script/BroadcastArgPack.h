@@ -4,6 +4,7 @@
 
 #include <angelscript.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -23,6 +24,10 @@ struct BroadcastArgPack
   // later released through the script engine; null when it holds nothing.
   static BroadcastArgPack* FromAny(AngelScript::asIScriptEngine* engine, const AngelScript::CScriptAny* any);
   ~BroadcastArgPack();
+  // The bytes the pack holds: itself, and the value it keeps alive with all
+  // that value reaches (ScriptValueSize). Past `limit` (of the value) the
+  // count stops above it.
+  std::size_t HeldBytes(std::size_t limit) const;
   // What the pack passes, for the receiver's call plan.
   ScriptCallPlan::Passed Passed() const;
   BroadcastArgPack(const BroadcastArgPack&) = delete;

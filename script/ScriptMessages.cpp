@@ -13,6 +13,7 @@
 #include "script/CScript.h"
 #include "script/Script.h"
 #include "script/ScriptHeader.h"
+#include "script/ScriptMessageBudget.h"
 
 bool IsLiveObject(const GameObject* object)
 {
@@ -24,15 +25,49 @@ bool IsLiveObject(const GameObject* object)
 
 namespace
 {
+std::string ScriptNames(const CScript* receiver)
+{
+  std::string scripts;
+  for (const Script* script : receiver->scripts)
+    scripts += (scripts.empty() ? "" : ", ") + script->scriptName;
+  return scripts;
+}
+
 [[gnu::cold, gnu::noinline]] void ReportFullQueue(CScript* receiver, GameObject* target, const std::string& name)
 {
   if (receiver->mRefusedMessages.size() >= kMaxReportedRefusals || !receiver->mRefusedMessages.insert(name).second)
     return;
-  std::string scripts;
-  for (const Script* script : receiver->scripts)
-    scripts += (scripts.empty() ? "" : ", ") + script->scriptName;
-  Log(3, "Message " + name + " to " + target->GetName() + " (" + scripts +
+  Log(3, "Message " + name + " to " + target->GetName() + " (" + ScriptNames(receiver) +
              ") refused: " + std::to_string(kMaxWaitingMessages) + " messages are already waiting for it");
+}
+
+// The bytes a waiting message holds: its queue entry, its name's buffer and
+// its argument. Past `limit` the count stops above it.
+// A string's characters up to this many lie inside it.
+const std::size_t kInsideString = std::string().capacity();
+
+std::size_t MessageBytes(const std::string& name, const BroadcastArgPack* argument, std::size_t limit)
+{
+  std::size_t bytes = sizeof(ScriptMessageQueue::Entry) + (name.capacity() > kInsideString ? name.capacity() + 1 : 0);
+  if (argument && bytes <= limit)
+    bytes += argument->HeldBytes(limit - bytes);
+  return bytes;
+}
+
+[[gnu::cold, gnu::noinline]] void ReportFullGame(CScript* receiver, GameObject* target, const std::string& name,
+                                                 std::size_t bytes)
+{
+  if (!ScriptMessageBudget::FirstRefusal())
+    return;
+  const std::string why =
+      ScriptMessageBudget::WaitingMessages() >= ScriptMessageBudget::kMaxMessages
+          ? std::to_string(ScriptMessageBudget::kMaxMessages) + " messages are already waiting in the game"
+          : "the messages waiting in the game hold " + std::to_string(ScriptMessageBudget::WaitingBytes()) +
+                " bytes, and its " + std::to_string(bytes) +
+                (bytes > ScriptMessageBudget::RoomInBytes() ? " or more" : "") + " would take them past " +
+                std::to_string(ScriptMessageBudget::kMaxBytes);
+  Log(3, "Message " + name + " to " + target->GetName() + " (" + ScriptNames(receiver) + ") refused: " + why +
+             " (further refusals go unreported until half of what waits has gone)");
 }
 }  // namespace
 
@@ -58,7 +93,14 @@ void PostScriptMessage(ScriptMessageQueue& queue, GameObject* target, const std:
     delete argument;
     return;
   }
-  queue.Push({found, {functionName, argument}});
+  const std::size_t bytes = MessageBytes(functionName, argument, ScriptMessageBudget::RoomInBytes());
+  if (!ScriptMessageBudget::Take(bytes)) [[unlikely]]
+  {
+    ReportFullGame(found, target, functionName, bytes);
+    delete argument;
+    return;
+  }
+  queue.Push({found, {functionName, argument}, bytes});
 }
 
 void BroadcastToObject(GameObject* target, BroadcastArgPack* argument, const std::string& functionName)

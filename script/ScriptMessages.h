@@ -31,8 +31,11 @@ inline constexpr std::size_t kMaxReportedRefusals = 32;
 // Queues one call for the target's script component on `queue` (callers pass
 // that component's own queue). A null target is logged and nothing queued; a
 // target without script component throws std::runtime_error; a full queue
-// (kMaxWaitingMessages) refuses the post with one line per message name. The
-// argument belongs to the message: a post that queues nothing frees it.
+// (kMaxWaitingMessages) refuses the post with one line per message name, and
+// so does a game whose waiting messages would pass ScriptMessageBudget's
+// bounds, with one line until half of what waits has gone. What waits already
+// is kept. The argument belongs to the message: a post that queues nothing
+// frees it.
 void PostScriptMessage(ScriptMessageQueue& queue, GameObject* target, const std::string& functionName,
                        BroadcastArgPack* argument);
 

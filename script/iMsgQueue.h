@@ -2,11 +2,15 @@
 // First-in, first-out queue of messages for listeners. A pass delivers the
 // messages that were queued when it began; those posted while it runs (also by
 // the listeners, to themselves) wait for the next pass, so a script answering
-// every message with another still lets the frame end.
+// every message with another still lets the frame end. An entry holds the
+// share of the game's message budget its poster took (none when 0); it gives
+// it back as it leaves the queue, delivered or dropped with the queue.
 
+#include <cstddef>
 #include <deque>
 #include <utility>
 
+#include "script/ScriptMessageBudget.h"
 #include "script/iMsgQueueListener.h"
 
 namespace pvx
@@ -20,6 +24,7 @@ public:
   {
     iMsgQueueListener* listener;
     Pack pack;
+    std::size_t bytes = 0;  // taken from ScriptMessageBudget; 0: none
   };
 
   iMsgQueue() = default;
@@ -29,7 +34,10 @@ public:
   virtual ~iMsgQueue()
   {
     for (Entry& entry : mEntries)
+    {
       ReleaseMessage(entry.pack);
+      ScriptMessageBudget::GiveBack(entry.bytes);
+    }
   }
 
   virtual void ProcessAll()
@@ -47,6 +55,7 @@ public:
     Entry entry = std::move(mEntries.front());
     mEntries.pop_front();
     --mQueued;
+    ScriptMessageBudget::GiveBack(entry.bytes);
     entry.listener->OnMessage(entry.pack);
   }
 

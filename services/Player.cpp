@@ -48,14 +48,28 @@ void InputManager::Player::AddInputName(const std::string& name, const InputName
   rawFrameInputMap[value.gp_button] = Input_value();
 }
 
+void InputManager::Player::TellMissing(const std::string& name)
+{
+  if (mToldMissing.count(name) || mToldMissingFull)
+    return;
+  const std::string player = " for player " + std::to_string(mIndex) + " (" + InputManager::kSettingsFile;
+  if (mToldMissing.size() < kMaxToldMissing)
+  {
+    mToldMissing.insert(name);
+    Log(3, "Could not find input name: " + name + player + " does not bind it; told once)");
+    return;
+  }
+  mToldMissingFull = true;
+  Log(3, "Could not find input name: " + name + player + " does not bind it; " + std::to_string(kMaxToldMissing) +
+             " unbound names were told already, further ones are not told)");
+}
+
 InputManager::Input_value InputManager::Player::GetInputValue(const std::string& name)
 {
   auto named = nameMap.find(name);
   if (named == nameMap.end())
   {
-    if (mToldMissing.insert(name).second)
-      Log(3, "Could not find input name: " + name + " for player " + std::to_string(mIndex) + " (" +
-                 InputManager::kSettingsFile + " does not bind it; told once)");
+    TellMissing(name);
     return {};
   }
   // Built only when needed: scripts ask every frame.

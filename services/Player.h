@@ -28,6 +28,9 @@ public:
   // A name the player lacks answers {0, 0}, told once per name: scripts ask
   // every frame.
   Input_value GetInputValue(const std::string& name);
+  // Logs that the player lacks `name`, once per name, for the first
+  // kMaxToldMissing names; one line then says further names go untold.
+  void TellMissing(const std::string& name);
 
   static constexpr std::size_t kKeyboardSource = 0;
   static constexpr std::size_t kPadSource = 1;
@@ -37,6 +40,13 @@ public:
   std::list<RawInput*> input;  // owned, polled in order
   std::bitset<4> currentInputSourceNum;
   std::uint8_t mIndex = 0;
+  // Names asked for that the player lacks are remembered up to this many,
+  // each told once; a script may make names up every frame, so the first
+  // name past it is told that further names go untold, and none is
+  // remembered past it.
+  static constexpr std::size_t kMaxToldMissing = 256;
   // Names asked for that the player lacks, already told (not saved).
   std::set<std::string> mToldMissing;
+  // Set once the names past kMaxToldMissing have been said to go untold.
+  bool mToldMissingFull = false;
 };

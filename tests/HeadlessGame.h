@@ -90,8 +90,23 @@ public:
   // the scripts named; then a Config.ini that starts it.
   void WriteScriptedMap(const std::string& map, const std::vector<std::string>& scripts)
   {
+    WriteObjectsMap(map, {{"Scripted", scripts}});
+  }
+
+  // An object of a map written by WriteObjectsMap.
+  struct Placed
+  {
+    std::string name;
+    std::vector<std::string> scripts;  // run by its script component
+    bool enabled = true;               // whether that component is
+  };
+
+  // `map` with one scripted object per entry; then a Config.ini that starts it.
+  void WriteObjectsMap(const std::string& map, const std::vector<Placed>& objects)
+  {
     auto* level = new BlankState();
-    AttachScripts(level->mManagedObjects.Create(level, true, "Scripted"), scripts);
+    for (const Placed& placed : objects)
+      AttachScripts(level->mManagedObjects.Create(level, true, placed.name), placed.scripts)->enabled = placed.enabled;
     WriteMapFile(*level, (dir / map).string());
     level->RebuildPropertyTable();
     level->Shutdown();
@@ -100,7 +115,7 @@ public:
 
   // A script component on `object` running the scripts named, as a map
   // stores it (the instances are made when the game loads the map).
-  static void AttachScripts(GameObject* object, const std::vector<std::string>& scripts)
+  static CScript* AttachScripts(GameObject* object, const std::vector<std::string>& scripts)
   {
     auto* component = new CScript();
     component->SetDefaults();
@@ -112,6 +127,7 @@ public:
       script->myCScript = component;
       component->scripts.push_back(script);
     }
+    return component;
   }
 
   void WriteScript(const std::string& name, const std::string& text)

@@ -143,3 +143,25 @@ TEST_F(DeferredCallQueueTest, DrainWorksOnAnyQueue)
   EXPECT_TRUE(queue.empty());
 }
 }  // namespace
+
+namespace
+{
+// A record's ticket tells whether it still waits, whether it left by running,
+// by a clear, or by a pass that ended before it.
+TEST_F(DeferredCallQueueTest, ATicketTellsWhetherItsRecordStillWaits)
+{
+  const std::uint64_t a = DeferredCallQueue::Posted();
+  PostCall("A");
+  PostKind(DeferredCallQueue::KindEndPass);
+  const std::uint64_t c = DeferredCallQueue::Posted();
+  PostCall("C");
+  EXPECT_TRUE(DeferredCallQueue::IsWaiting(a));
+  EXPECT_TRUE(DeferredCallQueue::IsWaiting(c));
+  EXPECT_FALSE(DeferredCallQueue::IsWaiting(c + 1));  // not posted yet
+  DeferredCallQueue::Pump();
+  EXPECT_FALSE(DeferredCallQueue::IsWaiting(a));
+  EXPECT_TRUE(DeferredCallQueue::IsWaiting(c));
+  DeferredCallQueue::Clear();
+  EXPECT_FALSE(DeferredCallQueue::IsWaiting(c));
+}
+}  // namespace

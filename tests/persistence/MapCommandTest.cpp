@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "HeapInUse.h"
 #include "MapTestSupport.h"
 #include "persistence/StateSerializer_Bindor.h"
 
@@ -70,6 +71,14 @@ protected:
   // One pump of the main loop: runs records up to the next barrier.
   static void Pump() { DeferredCallQueue::Drain(DeferredCallQueue::GetQueue()); }
   static size_t Waiting() { return DeferredCallQueue::GetQueue().size(); }
+  // The stack's state names, bottom first, maps A and B named "A" and "B".
+  std::vector<std::string> StackNames() const
+  {
+    std::vector<std::string> names;
+    for (BaseState* s : GSM::GetInstance()->mStates)
+      names.push_back(s->name == mapA ? "A" : s->name == mapB ? "B" : s->name);
+    return names;
+  }
   static void LoadNow(const std::string& path, bool unload = true) { StateSerializer().LoadState(unload, path); }
 };
 
@@ -294,19 +303,14 @@ TEST_F(MapCommandTest, ACommandAnnouncedDuringAMapChangeIsCarriedOut)
       ending->mManagedObjects.Create(ending, true, "Ender")->AddComponent(component, false, "CommandWhenFreed");
       action.issue();
       Pump();
-      std::vector<std::string> left;
-      for (BaseState* st : GSM::GetInstance()->mStates)
-        left.push_back(st->name == mapA ? "A" : st->name);
+      const std::vector<std::string> left = StackNames();
       int announced = 0;
       for (const LogRecord& r : GetLogHistory())
         announced +=
             r.line.find(std::string(command.name) + " " + mapB + " waits for the next frame") != std::string::npos;
       EXPECT_EQ(announced, 1);
       Pump();
-      std::vector<std::string> names;
-      for (BaseState* st : GSM::GetInstance()->mStates)
-        names.push_back(st->name == mapA ? "A" : st->name == mapB ? "B" : st->name);
-      EXPECT_EQ(names, command.expect(left));
+      EXPECT_EQ(StackNames(), command.expect(left));
       EXPECT_EQ(Waiting(), 0u);
     }
 }
@@ -409,4 +413,60 @@ TEST_F(MapCommandTest, AMapNameHoldingANulIsRefused)
   Pump();
   EXPECT_EQ(Top(), start);
   EXPECT_EQ(Depth(), 1u);
+}
+
+// Map commands issued in a loop while one waits: the first is kept, the others
+// would only be dropped when it runs, so they are dropped at once, with one
+// line. The queue and the heap stay as one command left them, whichever
+// commands follow and in whatever order.
+TEST_F(MapCommandTest, CommandsIssuedWhileOneWaitsAreDroppedWithOneLine)
+{
+  static std::string loadA, loadB;
+  loadA = mapA;
+  loadB = mapB;
+  struct Case
+  {
+    const char* name;
+    void (*first)();
+    std::vector<std::string> expect;  // state names once it has run, bottom first
+  };
+  const Case cases[] = {
+      {"LoadMap", [] { Bindor::LoadMap(loadA); }, {"lower", "A"}},
+      {"LoadMapDontUnload", [] { Bindor::LoadMapDontUnload(loadA); }, {"lower", "upper", "A"}},
+      {"UnloadMap", [] { Bindor::UnloadMap(); }, {"lower"}},
+      {"LoadOnlyMap", [] { Bindor::LoadOnlyMap(loadA); }, {"A"}},
+  };
+  void (*const followers[])() = {
+      [] { Bindor::LoadMap(loadB); }, [] { Bindor::LoadMapDontUnload(loadB); },
+      [] { Bindor::UnloadMap(); },    [] { Bindor::LoadOnlyMap(loadB); },
+      [] { Bindor::ReloadMap(); },    [] { Bindor::ReloadPreviousMap(); },
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    ClearStateStack();
+    PushNamed("lower");
+    PushNamed("upper");
+    ResetLogForTests();
+    c.first();
+    const double heap = HeapInUse();
+    for (int i = 0; i < 20000; ++i)
+      followers[i % 6]();
+    EXPECT_EQ(Waiting(), 1u + Bindor::kBarrierRecords);
+    EXPECT_LT(HeapInUse() - heap, 16.0 * 1024);
+    EXPECT_EQ(CountLogLines(" dropped: "), 1);
+    EXPECT_EQ(CountLogLines("LoadMap " + mapB + " dropped: " + c.name), 1);
+    EXPECT_EQ(CountLogLines("Reloading map"), 0);  // no reload is announced that will not happen
+    Pump();
+    EXPECT_EQ(StackNames(), c.expect);
+    EXPECT_EQ(Waiting(), 0u);
+    // Once it has run, the next command is posted again, and its followers
+    // are told about once more.
+    Bindor::LoadMap(mapB);
+    Bindor::LoadMap(mapB);
+    EXPECT_EQ(Waiting(), 1u + Bindor::kBarrierRecords);
+    EXPECT_EQ(CountLogLines(" dropped: "), 2);
+    Pump();
+    EXPECT_EQ(Top()->name, mapB);
+  }
 }

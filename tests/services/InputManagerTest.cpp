@@ -1,3 +1,4 @@
+#include "HeapInUse.h"
 #include "InputTestSupport.h"
 
 #include "core/Engine.h"
@@ -168,6 +169,36 @@ TEST_F(InputFixture, UnknownNameIsToldOncePerNameAndPlayer)
                            "input name: jump for player 1 ("})
     EXPECT_EQ(CountLogLines(told), 1) << told;
   EXPECT_EQ(LogLevelOf("Could not find input name: "), 3);
+}
+
+// A script that makes names up every frame: the first 256 names are told once
+// each and remembered; past them one line says further names go untold, and
+// nothing more is kept, however many frames it goes on.
+TEST_F(InputFixture, MadeUpNamesPastTheToldBoundCostOneLineAndNoMemory)
+{
+  const std::size_t told = 256;
+  Load("Player: 0\n" + NameLine("Jump", 32, 0));
+  InputManager::Player* p = input->players[0];
+  for (std::size_t i = p->mToldMissing.size(); i < told; ++i)
+    input->GetValue(0, "Made" + std::to_string(i));
+  ResetLogForTests();
+  const double heap = HeapInUse();
+  for (int frame = 0; frame < 20; ++frame)
+  {
+    input->Update();
+    for (int i = 0; i < 5000; ++i)
+      EXPECT_EQ(input->GetValue(0, "New" + std::to_string(frame * 5000 + i)), 0.0f);
+    EXPECT_EQ(input->GetValue(0, "Made" + std::to_string(told - 1)), 0.0f);  // told before, not again
+  }
+  EXPECT_LT(HeapInUse() - heap, 64.0 * 1024);
+  EXPECT_EQ(CountLogLines("Could not find input name"), 1);
+  EXPECT_EQ(CountLogLines("Could not find input name: New0 for player 0 (ConfigInput.ini does not bind it; 256 "
+                          "unbound names were told already, further ones are not told)"),
+            1);
+  EXPECT_EQ(p->mToldMissing.size(), told);
+  keys.Press(32);
+  input->Update();
+  EXPECT_EQ(input->GetValue(0, "Jump"), 1.0f);  // bound names answer as before
 }
 
 // A name whose keyboard or pad entry is gone from the raw map answers {0, 0}.

@@ -117,18 +117,6 @@ class HostileHandlesTest : public HeadlessGame
 protected:
   std::vector<const char*> SampleFiles() const override { return {"ConfigInput.ini"}; }
 
-  // `map`, written by the engine's writer: one object per (name, script);
-  // then a Config.ini that starts it.
-  void WriteMap(const std::string& map, const std::vector<std::pair<std::string, std::string>>& objects)
-  {
-    auto* level = new BlankState();
-    for (const auto& [name, scriptName] : objects)
-      AttachScripts(level->mManagedObjects.Create(level, true, name), {scriptName});
-    WriteMapFile(*level, (dir / map).string());
-    level->RebuildPropertyTable();
-    level->Shutdown();
-  }
-
   HeadlessRun Play(int frames)
   {
     HeadlessRun run = Run(frames);
@@ -155,8 +143,7 @@ TEST_F(HostileHandlesTest, AMaterialKeptPastItsDestroyedObjectIsRefused)
   WriteScript("Crate.as",
               "void OnStart() { gameObject.AddComponentByName('CMeshRenderer'); }\n"
               "void OnUpdate() { }\nvoid OnEnd() { }\n");
-  WriteMap("Handles.xml", {{"Keeper", "Keeper.as"}, {"Crate1", "Crate.as"}});
-  WriteConfig("Handles.xml");
+  WriteObjectsMap("Handles.xml", {{"Keeper", {"Keeper.as"}}, {"Crate1", {"Crate.as"}}});
   const HeadlessRun run = Play(10);
   EXPECT_EQ(CountOf(run.output, "] ERROR - exception Object no longer exists in Keeper.as at 6\n"), 1)
       << Tail(run.output);
@@ -181,8 +168,7 @@ TEST_F(HostileHandlesTest, AParticleKeptPastItsEmitterStaysWritableAndReadsDead)
               "void OnUpdate() { }\nvoid OnEnd() { }\n"
               "void OnParticleUpdate(Particle@ p) { "
               "BroadcastMessage(GetGameObjectByName('Keeper', true), 'Keep', any(@p)); }\n");
-  WriteMap("Handles.xml", {{"Keeper", "Keeper.as"}, {"Sparks", "Sparks.as"}});
-  WriteConfig("Handles.xml");
+  WriteObjectsMap("Handles.xml", {{"Keeper", {"Keeper.as"}}, {"Sparks", {"Sparks.as"}}});
   const HeadlessRun run = Play(16);
   EXPECT_EQ(CountOf(run.output, "] kept particle alive false\n"), 1) << Tail(run.output);
   EXPECT_EQ(CountOf(run.output, "exception"), 0) << Tail(run.output);
@@ -193,8 +179,7 @@ TEST_F(HostileHandlesTest, EveryKindOfHandleKeptPastItsDestroyedObject)
   const std::string keeper = KeeperScript("Destroy(t);");
   WriteScript("Keeper.as", keeper);
   WriteScript("Target.as", kTargetScript);
-  WriteMap("Handles.xml", {{"Keeper", "Keeper.as"}, {"Target", "Target.as"}});
-  WriteConfig("Handles.xml");
+  WriteObjectsMap("Handles.xml", {{"Keeper", {"Keeper.as"}}, {"Target", {"Target.as"}}});
   const int frames = 8;  // uses in frames 5 to 8 (and the two after the close)
   const HeadlessRun run = Play(frames);
   for (const Kind& kind : kKinds)
@@ -219,8 +204,7 @@ TEST_F(HostileHandlesTest, EveryKindOfHandleKeptAsItsMapIsUnloaded)
   const std::string keeper = KeeperScript("LoadMap('Handles.xml');", "if (keptMaterial !is null) UseMaterial();");
   WriteScript("Keeper.as", keeper);
   WriteScript("Target.as", kTargetScript);
-  WriteMap("Handles.xml", {{"Target", "Target.as"}, {"Keeper", "Keeper.as"}});
-  WriteConfig("Handles.xml");
+  WriteObjectsMap("Handles.xml", {{"Target", {"Target.as"}}, {"Keeper", {"Keeper.as"}}});
   const HeadlessRun run = Play(12);
   EXPECT_GE(CountOf(run.output, "Loading new state from Handles.xml"), 3) << Tail(run.output);
   EXPECT_GE(CountOf(run.output, "] Material used 0.5\n"), 2) << Tail(run.output);
