@@ -113,14 +113,21 @@ source_known() {
   apt-get source --only-source --print-uris -qq "$AS_PACKAGE=$AS_VERSION" >/dev/null 2>&1
 }
 
+# mkdir -p, with every folder it makes given to the user who called sudo.
+make_dir() {
+  local dir=$1 missing=()
+  while [ ! -d "$dir" ]; do
+    missing+=("$dir")
+    dir=$(dirname "$dir")
+  done
+  mkdir -p "$1"
+  if [ -n "$OWNER" ] && [ ${#missing[@]} -gt 0 ]; then chown "$OWNER": "${missing[@]}"; fi
+}
+
 fetch_source() {
   local parent tmp unpacked version
   parent=$(dirname "$AS_DIR")
-  if [ -n "$OWNER" ]; then
-    sudo -u "$OWNER" mkdir -p "$parent"
-  else
-    mkdir -p "$parent"
-  fi
+  make_dir "$parent"
   tmp=$(mktemp -d "$parent/.fetch-XXXXXX")
   # shellcheck disable=SC2064
   trap "rm -rf '$tmp'" EXIT
@@ -136,7 +143,7 @@ fetch_source() {
   echo "$AS_VERSION" >"$unpacked/$AS_MARKER"
   rm -rf "$AS_DIR"
   mv "$unpacked" "$AS_DIR"
-  [ -z "$OWNER" ] || chown -R "$OWNER": "$parent"
+  [ -z "$OWNER" ] || chown -R "$OWNER": "$AS_DIR"
 }
 
 if source_present; then
