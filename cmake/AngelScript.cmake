@@ -163,6 +163,26 @@ else()
     # warnings of its own in our output.
     target_compile_options(${lib} PRIVATE -UNDEBUG -fno-strict-aliasing -w)
   endforeach()
+  if(BRIVEL_SANITIZE OR BRIVEL_BUILD_FUZZ)
+    # The sanitizers see inside the library, but three checks do not fit its
+    # design, and only for its own code are they off:
+    # - alignment: the virtual machine lays out its bytecode, stack and script
+    #   objects in 32-bit words and reads 64-bit values and pointers from them
+    #   at any multiple of 4, which x86_64 does at full speed; the add-ons
+    #   build their values (a script's std::string on its stack or in a
+    #   script object) where it places them;
+    # - nonnull-attribute: its arrays give a null address while empty, and it
+    #   hands that to memcpy and memset with a length of 0 throughout;
+    # - function (clang): it calls the functions an application registers
+    #   through the one pointer type of their calling convention (a method's
+    #   object as void*, say), since the registration keeps no other type.
+    target_compile_options(brivel_angelscript_addons PRIVATE -fno-sanitize=alignment)
+    if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+      target_compile_options(brivel_angelscript PRIVATE -fno-sanitize=alignment,nonnull-attribute,function)
+    else()
+      target_compile_options(brivel_angelscript PRIVATE -fno-sanitize=alignment,nonnull-attribute)
+    endif()
+  endif()
 endif()
 
 target_include_directories(brivel_angelscript SYSTEM ${as_scope} ${BRIVEL_AS_COPY}/angelscript/include)
