@@ -59,10 +59,8 @@ inline constexpr unsigned kMaxClassMembers = 1000;  // members and methods of on
 // A script and the files it includes, together (see ScriptBuildCounts):
 inline constexpr unsigned kMaxScriptFunctions = 1000;  // functions, methods and lambdas
 inline constexpr unsigned kMaxScriptTypes = 1000;      // classes, interfaces, enums, funcdefs, typedefs, namespaces
-// Parameters or arguments in one list. The compiler's messages name a
-// function with all its parameter types, and the library crashes on a
-// message longer than 1,023 characters (about 200 int parameters, fewer of
-// longer types): lists stay far below that.
+// Parameters or arguments in one list: far above what a function takes, and a
+// bound on what matching one call or declaration against its candidates costs.
 inline constexpr unsigned kMaxListItems = 32;
 
 // The functions and types of one build. While one lives, every section

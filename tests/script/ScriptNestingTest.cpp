@@ -137,10 +137,18 @@ void* BuildAtTheLimits(void* arg)
 TEST_F(ScriptTest, CodeAsDeepAsTheLimitsAllowBuildsOnASmallStack)
 {
   BuildOnThread job{AtTheLimits() + Callbacks("limits")};
-  // A quarter of the main thread's usual stack.
+  // A quarter of the main thread's usual stack. Built with AddressSanitizer,
+  // the script library's compiler keeps guard zones around its locals and
+  // takes more than twice the stack per level: there it gets the main
+  // thread's whole usual stack.
+#ifdef BRIVEL_SANITIZED
+  const size_t stack = 8 * 1024 * 1024;
+#else
+  const size_t stack = 2 * 1024 * 1024;
+#endif
   pthread_attr_t attributes;
   pthread_attr_init(&attributes);
-  pthread_attr_setstacksize(&attributes, 2 * 1024 * 1024);
+  pthread_attr_setstacksize(&attributes, stack);
   pthread_t thread;
   ASSERT_EQ(pthread_create(&thread, &attributes, &BuildAtTheLimits, &job), 0);
   pthread_join(thread, nullptr);
