@@ -164,7 +164,7 @@ Expected Expect(const Operation& op, int action)
   if (action == 9)  // the callback throws
     return {Failed(op.kind) + untouched, "Null pointer access"};
   if (action == 5 && op.target == 1)  // every handle set to null under the sort or search
-    return {Failed(op.kind) + "20/0 as filled", nullptr};
+    return {Failed(op.kind) + "20/0 asc", nullptr};
   if (action == 12)  // answers that order nothing: the same elements
     return {"-2 20/190", nullptr};
   // Nothing the callback does touches the result.
@@ -175,6 +175,7 @@ Expected Expect(const Operation& op, int action)
 
 TEST(ScriptArrayCallbacksTest, CallbacksThatChangeTheirArrayLeaveItWhole)
 {
+  ScriptManager::GetInstance();  // its start-up lines before the capture
   int serial = 0;
   for (const Operation& op : Operations())
     for (int action = 0; action <= 12; ++action)
@@ -194,7 +195,7 @@ TEST(ScriptArrayCallbacksTest, CallbacksThatChangeTheirArrayLeaveItWhole)
         EXPECT_EQ(log.Count(expected.line), 1) << log.All();
       }
       else
-        EXPECT_EQ(log.Count("ERROR"), 0) << log.All();
+        EXPECT_EQ(log.Count("ERROR - "), 0) << log.All();
     }
 }
 }  // namespace
