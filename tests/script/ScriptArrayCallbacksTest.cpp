@@ -39,7 +39,7 @@ class Item {
   int opCmp(const Item &in o) const { if (Act()) return Random(); return v - o.v; }
   bool opEquals(const Item &in o) const { Act(); return v == o.v; }
 }
-int Random() { seed = seed * 1103515245 + 12345; return int(seed >> 16) % 3 - 1; }
+int Random() { seed = (seed * 75 + 74) % 65537; return int(seed % 3) - 1; }
 bool Act() {
   if (action == 1) { if (target == 0) items.resize(0); else if (target == 1) handles.resize(0); else ints.resize(0); }
   if (action == 2) { if (target == 0) items.removeLast(); else if (target == 1) handles.removeLast(); else ints.removeLast(); }

@@ -14,7 +14,7 @@ TEST_F(SortGameTest, LargeSortsInOnStartEndAndTheGameCarriesOn)
 {
   WriteScript("Sorter.as",
               "uint seed = 7;\n"
-              "int Next() { seed = seed * 1103515245 + 12345; return int(seed >> 8); }\n"
+              "int Next() { seed = (seed * 75 + 74) % 65537; return int(seed); }\n"
               "bool Ascending(const array<int> &in a) {\n"
               "  for (uint i = 1; i < a.length(); i++) if (a[i - 1] > a[i]) return false;\n"
               "  return true; }\n"
