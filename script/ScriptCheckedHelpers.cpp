@@ -177,48 +177,6 @@ void ArrayRemoveRange(asUINT start, asUINT count, CScriptArray* self)
   self->RemoveRange(start, std::min<asUINT>(count, self->GetSize() - start));
 }
 
-// True unless the array's elements cannot be compared, in which case the
-// add-on's exception is raised: its sort checks that before anything else,
-// and with a count of 0 does nothing more.
-bool Comparable(CScriptArray* self, bool ascending)
-{
-  self->Sort(0, 0, ascending);
-  const asIScriptContext* context = asGetActiveContext();
-  return !context || context->GetState() != asEXECUTION_EXCEPTION;
-}
-
-// The add-on sorts from `start` as an int: from 2^31 on, the start is
-// negative and passes its range check, and the sort reads before the
-// elements. Every other start it checks and handles itself (an end that
-// wraps past 2^32 sorts nothing).
-void ArraySort(asUINT start, asUINT count, bool ascending, CScriptArray* self)
-{
-  if (count >= 2 && static_cast<int>(start) < 0)
-  {
-    if (Comparable(self, ascending))
-      RaiseScriptException(kIndexOutOfBounds);
-    return;
-  }
-  self->Sort(start, count, ascending);
-}
-void ArraySortAsc(asUINT start, asUINT count, CScriptArray* self) { ArraySort(start, count, true, self); }
-void ArraySortDesc(asUINT start, asUINT count, CScriptArray* self) { ArraySort(start, count, false, self); }
-
-// With a comparison, as the add-on: fewer than 2 to sort does nothing; a
-// start at or past the end raises; a range past the end stops at the end
-// (`count` defaults to all).
-void ArraySortBy(asIScriptFunction* less, asUINT start, asUINT count, CScriptArray* self)
-{
-  if (count < 2)
-    return;
-  if (start >= self->GetSize())
-  {
-    RaiseScriptException(kIndexOutOfBounds);
-    return;
-  }
-  self->Sort(less, start, std::min<asUINT>(count, self->GetSize() - start));
-}
-
 void ArrayInsertArray(asUINT index, const CScriptArray& other, CScriptArray* self)
 {
   if (index > self->GetSize())
@@ -286,10 +244,6 @@ const std::vector<CheckedHelper>& CheckedHelpers()
       {"array<T>", "void insertAt(uint index, const array<T>& arr)", asFUNCTION(ArrayInsertArray),
        asCALL_CDECL_OBJLAST},
       {"array<T>", "void removeRange(uint start, uint count)", asFUNCTION(ArrayRemoveRange), asCALL_CDECL_OBJLAST},
-      {"array<T>", "void sortAsc(uint startAt, uint count)", asFUNCTION(ArraySortAsc), asCALL_CDECL_OBJLAST},
-      {"array<T>", "void sortDesc(uint startAt, uint count)", asFUNCTION(ArraySortDesc), asCALL_CDECL_OBJLAST},
-      {"array<T>", "void sort(const less &in, uint startAt = 0, uint count = uint(-1))", asFUNCTION(ArraySortBy),
-       asCALL_CDECL_OBJLAST},
   };
   return helpers;
 }

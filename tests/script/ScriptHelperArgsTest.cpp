@@ -87,7 +87,7 @@ TEST(ScriptHelperArgsTest, ARefusedRegistrationIsNotCounted)
   RegisterStdString(engine);
   EXPECT_LT(RegisterCheckedHelper(engine, "string", "void resize(uint)"), 0);
   std::vector<std::string> missing = UninstalledCheckedHelpers(engine);
-  EXPECT_EQ(missing.size(), 18u);
+  EXPECT_EQ(missing.size(), 15u);
   EXPECT_NE(std::find(missing.begin(), missing.end(), "string void resize(uint)"), missing.end());
   engine->ShutDownAndRelease();
 
@@ -95,7 +95,7 @@ TEST(ScriptHelperArgsTest, ARefusedRegistrationIsNotCounted)
   engine = asCreateScriptEngine();
   RegisterCheckedStdString(engine);
   missing = UninstalledCheckedHelpers(engine);
-  EXPECT_EQ(missing.size(), 5u);
+  EXPECT_EQ(missing.size(), 2u);
   EXPECT_TRUE(std::all_of(missing.begin(), missing.end(), [](const std::string& m) { return m.starts_with("array"); }));
   RegisterCheckedScriptArray(engine);
   EXPECT_TRUE(UninstalledCheckedHelpers(engine).empty());
@@ -170,7 +170,7 @@ TEST(ScriptHelperArgsTest, ArgumentsAtTheirLimitsGiveTheAddOnsResultOrAnExceptio
       {"array<int> a = {3, 1, 2}; a.sortAsc(1, 0xffffffff); a.sortDesc(0, 0x80000000); return J(a);", "3,1,2", nullptr},
       {"array<int> a = {3, 1, 2}; a.sortAsc(2, 2); return J(a);", "", "Index out of bounds"},
       {"array<int> a = {3, 1, 2}; a.sortAsc(3, 1); a.sortDesc(5, 0); return J(a);", "3,1,2", nullptr},
-      {"array<int> a = {3, 1, 2}; a.sortDesc(0x80000000, 0x80000002); return J(a);", "", "Index out of bounds", true},
+      {"array<int> a = {3, 1, 2}; a.sortDesc(0x80000000, 0x80000002); return J(a);", "", "Index out of bounds"},
       // Elements without opCmp cannot be sorted, whatever the range.
       {"array<NoCmp> a(3); a.sortAsc(0, 1); return '';", "", "Type 'NoCmp' does not have a matching opCmp method"},
       {"array<NoCmp> a(3); a.sortDesc(7, 0); return '';", "", "Type 'NoCmp' does not have a matching opCmp method"},
@@ -199,6 +199,12 @@ TEST(ScriptHelperArgsTest, ArgumentsAtTheirLimitsGiveTheAddOnsResultOrAnExceptio
        "a.find(1, 2);",
        "-1 -1 1", nullptr},
       {"array<int> a = {1, 2}; return '' + a[0xffffffff];", "", "Index out of bounds"},
+      // 64-bit elements are found and sorted by all their bits.
+      {"array<int64> a = {0x100000000, 1}; return a.find(0) + ' ' + a.find(1) + ' ' + a.find(0x100000000);", "-1 1 0",
+       nullptr},
+      {"array<uint64> a = {0x100000000, 1}; return a.find(0) + ' ' + a.find(0x100000000);", "-1 0", nullptr},
+      {"array<int64> a = {0x100000000, 1, -1}; a.sortAsc(); return a[0] + ',' + a[1] + ',' + a[2];", "-1,1,4294967296",
+       nullptr},
   };
   int serial = 0;
   for (const auto& c : cases)
