@@ -30,6 +30,7 @@ export TSAN_OPTIONS="halt_on_error=1:exitcode=66:second_deadlock_stack=1:history
 tests='^(TaskManager|EngineLock|DeferredCallQueueTest|LogTest|AssetCatalogueTest|AssetTypeTest)\.'
 tests+='|^EditorCommandsTest\.SelectionIsWithheldWhileAnotherThreadLoadsAMap$'
 tests+='|^ReferenceThreadsTest\.'
+tests+='|^ReusedStorageTest\.(AlphasRowNodeAndEditorsLeaveBravoAlone|NoValueEditorOfAlphasSoundWritesIntoTheControllerInItsBlock)$'
 tests+='|^HierarchyMenuTest\.(TheGameInputIsOffAndLockThreeHeldWhileTheMenuIsOpen|ClicksAreIgnoredWhileAnotherThreadLoadsAMap)$'
 (cd build-tsan && ctest --output-on-failure --no-tests=error --parallel "$jobs" --timeout 600 -R "$tests")
 echo "tsan: tests passed after $(($(date +%s) - start)) s"
