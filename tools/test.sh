@@ -39,10 +39,7 @@ cmake --build build-san --parallel "$jobs"
 # 11") after the test has passed. Where a block lands depends on the heap's
 # layout, so the crash came and went with unrelated changes. Without the hook
 # the leak check treats those blocks as the ordinary heap memory they are.
-# fast_unwind_on_malloc=0: whole allocation stacks, through the libraries built
-# without frame pointers, which the suppression of tools/lsan.supp matches; the
-# fast unwinder stops in the first of them.
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_init_order=1:check_initialization_order=1:strict_memcmp=0:intercept_tls_get_addr=0:fast_unwind_on_malloc=0
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_init_order=1:check_initialization_order=1:strict_memcmp=0:intercept_tls_get_addr=0
 # use_unaligned=1: AngelScript lays out its stack and script objects in 32-bit
 # words, so a pointer it holds (a script member's array, a handle on the script
 # stack) may sit at an address that is a multiple of 4 but not of 8. The leak
@@ -61,5 +58,5 @@ echo "test: sample game ran 400 frames under the sanitizers after $(($(date +%s)
 bash tools/tsan.sh
 echo "test: ThreadSanitizer stage passed after $(($(date +%s) - start)) s"
 
-bash tools/fuzz.sh -d build-san -t "${BRIVEL_FUZZ_SECONDS:-25}" -j "$jobs" anim config config_input effect map prefab script sound texture
+ASAN_OPTIONS="$ASAN_OPTIONS:fast_unwind_on_malloc=0" bash tools/fuzz.sh -d build-san -t "${BRIVEL_FUZZ_SECONDS:-25}" -j "$jobs" anim config config_input effect map prefab script sound texture
 echo "test: everything passed in $(($(date +%s) - start)) s"

@@ -908,3 +908,12 @@ TEST(MixerBackend, ALargeSoundStreamsFromItsCheckedFile)
   EXPECT_EQ(FMOD_System_Release(system), FMOD_OK);
   std::remove(path.c_str());
 }
+
+// The leak of the mixer's FLAC reader that the test above reaches is named in
+// tools/lsan.supp by a frame inside FLAC's library, which only a whole
+// allocation stack shows (SDL keeps no frame pointers, and the fast unwinder
+// stops there). This program draws nothing, so the slow unwinder is safe here;
+// in a program that runs Mesa's JIT it deadlocks (the JIT registers its
+// unwind tables under the unwinder's own lock, and allocates while it does).
+// ASAN_OPTIONS, which the sanitizer suite sets, keeps the other options.
+extern "C" const char* __asan_default_options() { return "fast_unwind_on_malloc=0"; }
