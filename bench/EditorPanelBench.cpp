@@ -41,6 +41,7 @@
 #include "editor/HierarchyPanel.h"
 #include "editor/HierarchyTreeItem.h"
 #include "editor/InspectorPanel.h"
+#include "editor/StateReadGuard.h"
 #include "objects/BlankState.h"
 #include "objects/ComponentRegistry.h"
 #include "core/startup/RegisterEngineComponents.h"
@@ -262,7 +263,7 @@ void RunObjectMenuByIndex(juce::TreeView& tree, int choice)
   for (int i = 0; i < selected; ++i)
   {
     auto* row = dynamic_cast<HierarchyTreeItem*>(tree.getSelectedItem(i));
-    if (row == nullptr || row->LiveObject() == nullptr)
+    if (row == nullptr || row->LiveObject(StateReadGuard()) == nullptr)
     {
       Log(3, "ERROR: Selected game object invalid, operation did not complete");
       continue;

@@ -18,26 +18,13 @@ std::string TooLarge(std::uintmax_t limit)
     return "larger than " + std::to_string(limit / kMiB) + " MiB";
   return "larger than " + std::to_string(limit) + " bytes";
 }
-
-// Closes the descriptor when it goes.
-class Descriptor
-{
-public:
-  explicit Descriptor(int fd) : mFd(fd) {}
-  ~Descriptor()
-  {
-    if (mFd >= 0)
-      ::close(mFd);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int Get() const { return mFd; }
-
-private:
-  int mFd;
-};
-
 }  // namespace
+
+GameFile::Descriptor::~Descriptor()
+{
+  if (mFd >= 0)
+    ::close(mFd);
+}
 
 int GameFile::OpenRegular(const std::string& path, std::string& problem)
 {

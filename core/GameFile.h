@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 class GameFile
 {
@@ -29,6 +30,22 @@ public:
   // 6 h 45 min at CD quality; compressed music of that size lasts days. Large
   // sounds are streamed, so the limit is not what a sound costs in memory.
   static constexpr std::uintmax_t kSoundSizeLimit = std::uintmax_t(4) << 30;
+
+  // An opened descriptor, closed when it goes unless it was handed on.
+  class Descriptor
+  {
+  public:
+    explicit Descriptor(int fd) : mFd(fd) {}
+    ~Descriptor();
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int Get() const { return mFd; }
+    // The descriptor, now the caller's to close.
+    int Release() { return std::exchange(mFd, -1); }
+
+  private:
+    int mFd;
+  };
 
   // A read-only descriptor of the regular file at `path` (links followed),
   // never waiting on a pipe; -1 with the reason in `problem` otherwise.

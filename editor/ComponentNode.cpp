@@ -149,7 +149,7 @@ void ComponentNode::buttonClicked(juce::Button* button)
   // when another now lives at its address.
   // Held until the component is no longer read, so no load starts meanwhile.
   const StateReadGuard guard;
-  ::Component* component = guard.Held() ? mRef.Get() : nullptr;
+  ::Component* component = mRef.Get(guard);
   if (component == nullptr)
     return;
   if (button == &mRemoveButton)

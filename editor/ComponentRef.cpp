@@ -33,17 +33,15 @@ bool ComponentRef::HeldBy(const GameObject* owner) const
 }
 
 // The owner's component list is read under the same guard as the owner.
-Component* ComponentRef::Get() const
+Component* ComponentRef::Get(const StateReadGuard& guard) const
 {
-  const StateReadGuard guard;
-  return guard.Held() && HeldBy(mOwner.Get()) ? mComponent : nullptr;
+  return HeldBy(mOwner.Get(guard)) ? mComponent : nullptr;
 }
 
-Component* ComponentRef::GetInAnyState(GameObject** owner, BaseState** state) const
+Component* ComponentRef::GetInAnyState(const StateReadGuard& guard, GameObject** owner, BaseState** state) const
 {
-  const StateReadGuard guard;
   BaseState* holder = nullptr;
-  GameObject* object = guard.Held() ? mOwner.GetInAnyState(&holder) : nullptr;
+  GameObject* object = mOwner.GetInAnyState(guard, &holder);
   if (!HeldBy(object))
     return nullptr;
   if (owner)

@@ -3,8 +3,9 @@
 // (an ObjectRef), its address and its identity serial. Freed component
 // storage goes to the next component of a similar size, on any object; the
 // serial tells the two apart. A component is only read once its object is
-// found live and still holding it. The same threads as ObjectRef: the main
-// thread, and nothing is answered while a map loads on another thread.
+// found live and still holding it. The same threads and the same guard as
+// ObjectRef: the main thread, nothing is answered while a map loads on
+// another thread, and what Get answers is read only while its guard lives.
 
 #include <cstdint>
 
@@ -13,6 +14,7 @@
 class BaseState;
 class Component;
 class GameObject;
+class StateReadGuard;
 
 class ComponentRef
 {
@@ -26,10 +28,12 @@ public:
   static ComponentRef OfLive(Component* component);
 
   // The component while it is the same one, on the same object, and that
-  // object is live in the active state; null otherwise.
-  Component* Get() const;
+  // object is live in the active state; null otherwise, and null when
+  // `guard` is not held. Read it only while `guard` lives.
+  Component* Get(const StateReadGuard& guard) const;
   // The same in any state on the stack, with its object and that state.
-  Component* GetInAnyState(GameObject** owner = nullptr, BaseState** state = nullptr) const;
+  Component* GetInAnyState(const StateReadGuard& guard, GameObject** owner = nullptr,
+                           BaseState** state = nullptr) const;
   // The object the component was on when the reference was taken.
   const ObjectRef& Owner() const { return mOwner; }
 

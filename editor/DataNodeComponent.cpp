@@ -6,6 +6,7 @@
 #include "core/Log.h"
 #include "editor/EditorDialogs.h"
 #include "editor/EditorStyle.h"
+#include "editor/StateReadGuard.h"
 #include "objects/Component.h"
 #include "services/InputManager.h"
 
@@ -64,16 +65,17 @@ bool DataNodeComponent::InitThenRefresh()
   return initialised;
 }
 
-bool DataNodeComponent::BoundValueIsLive() const
+bool DataNodeComponent::BoundValueIsLive(const StateReadGuard& guard) const
 {
   // A component that was on no object (a test's, a prefab's dormant copy)
   // is memory the editor cannot track: it is trusted as given.
-  return !mOwnerTracked || mOwnerRef.Get() != nullptr;
+  return !mOwnerTracked || mOwnerRef.Get(guard) != nullptr;
 }
 
 std::string DataNodeComponent::RefreshData()
 {
-  if (mField.mData == nullptr || mField.mViewModel == nullptr || !BoundValueIsLive())
+  const StateReadGuard guard;
+  if (mField.mData == nullptr || mField.mViewModel == nullptr || !BoundValueIsLive(guard))
     return std::string();
   return mField.mViewModel->ToString(mField.mData);
 }
@@ -90,9 +92,10 @@ void DataNodeComponent::SetData(std::string text)
     RefreshData();
     return;
   }
+  const StateReadGuard guard;
   if (mField.mData == nullptr)
     Log(3, "Error: set data on null field");
-  else if (!BoundValueIsLive())
+  else if (!BoundValueIsLive(guard))
     Log(2, "Editor: " + mField.mVariableName + " belongs to a component that is gone; nothing written");
   else
     WriteValue(value);

@@ -57,7 +57,8 @@ protected:
   // on an object when the node was made is still that same component, on
   // that same object, live in the active state (not another one built in
   // its storage since).
-  bool BoundValueIsLive() const;
+  // Read and write it only while `guard` lives.
+  bool BoundValueIsLive(const StateReadGuard& guard) const;
 
 private:
   void OnWatchedDataChanged(void* data);

@@ -9,6 +9,7 @@
 #include "editor/EditorHooks.h"
 #include "editor/EditorStyle.h"
 #include "editor/ScriptFolder.h"
+#include "editor/StateReadGuard.h"
 #include "script/CScript.h"
 #include "services/InputManager.h"
 
@@ -73,8 +74,9 @@ void DataNode_CScript::buttonClicked(juce::Button* button)
   if (button != mAddScriptButton.get() || mScriptsComboBox->getSelectedId() == 0)
     return;
   // Nothing while a map loads elsewhere (the reference then answers null);
-  // the request checks its component again when it runs.
-  if (mRef.Get() == nullptr)
+  // the request checks its component again when it runs, known by the
+  // identity taken when this panel was made, not by its address.
+  if (const StateReadGuard guard; mRef.Get(guard) == nullptr)
     return;
   const juce::String text = mScriptsComboBox->getItemText(mScriptsComboBox->getSelectedItemIndex());
   if (text == kNewScriptItem)
@@ -108,6 +110,7 @@ void DataNode_CScript::AddNewScript()
 
 void DataNode_CScript::PostAttach(const std::string& fileName)
 {
-  EditorCommandQueue::PostAddScript(std::make_unique<AddScriptRequest>(AddScriptRequest{fileName, mScriptComponent}));
-  EditorCommandQueue::PostForObject(&Command_RefreshGameObjectComponents, GetEditorSelectedGameObject());
+  EditorCommandQueue::PostAddScript(fileName, mRef);
+  const StateReadGuard guard;
+  EditorCommandQueue::PostForObject(&Command_RefreshGameObjectComponents, GetEditorSelectedGameObject(guard));
 }

@@ -15,6 +15,7 @@
 #include "editor/InspectorPanel.h"
 #include "editor/ObjectRef.h"
 #include "editor/RenameRequest.h"
+#include "editor/StateReadGuard.h"
 #include "script/CScript.h"
 
 namespace
@@ -22,7 +23,7 @@ namespace
 struct CheckedCall
 {
   EditorCommandQueue::Handler handler;
-  std::function<void*()> resolve;
+  EditorCommandQueue::Resolve resolve;
   // The request the call carries, freed with the call unless the handler
   // has taken it.
   EditorCommandQueue::Owned owned;
@@ -91,10 +92,17 @@ void RunChecked(void* argument)
   pending.calls.erase(found);
   if (pending.newest == call.get())
     pending.newest = nullptr;
-  void* resolved = call->resolve();
   // The handler frees the request from here on.
   call->owned.release();
-  call->handler(resolved);
+  {
+    const StateReadGuard guard;
+    if (void* resolved = call->resolve(guard))
+    {
+      call->handler(resolved);
+      return;
+    }
+  }
+  call->handler(nullptr);
 }
 }  // namespace
 
@@ -112,7 +120,7 @@ void EditorCommandQueue::PostSelectNotice(GameObject* object) { Post(&Command_Do
 
 void EditorCommandQueue::PostListRefresh(HierarchyPanel* panel) { Post(&Command_RefreshGameObjectList, panel); }
 
-void EditorCommandQueue::PostChecked(Handler handler, std::function<void*()> resolve, Owned owned)
+void EditorCommandQueue::PostChecked(Handler handler, Resolve resolve, Owned owned)
 {
   Prune();
   PendingCalls& pending = Pending();
@@ -126,52 +134,50 @@ void EditorCommandQueue::PostForObject(Handler handler, GameObject* object)
 {
   if (object == nullptr)
     return Post(handler, nullptr);
-  PostChecked(handler, [ref = ObjectRef::Of(object)]() -> void* { return ref.Get(); });
+  PostChecked(handler, [ref = ObjectRef::Of(object)](const StateReadGuard& guard) -> void* { return ref.Get(guard); });
 }
 
 void EditorCommandQueue::PostForComponent(Handler handler, Component* component)
 {
   if (component == nullptr)
     return Post(handler, nullptr);
-  PostChecked(handler, [ref = ComponentRef::Of(component)]() -> void* { return ref.GetInAnyState(); });
+  PostChecked(handler, [ref = ComponentRef::Of(component)](const StateReadGuard& guard) -> void* {
+    return ref.GetInAnyState(guard);
+  });
 }
 
 void EditorCommandQueue::PostForNode(Handler handler, ComponentNode* node)
 {
   if (node == nullptr)
     return Post(handler, nullptr);
-  PostChecked(handler, [node, serial = node->mSerial]() -> void* {
+  PostChecked(handler, [node, serial = node->mSerial](const StateReadGuard&) -> void* {
     InspectorPanel* inspector = EditorPanels::Inspector();
     return inspector && inspector->HoldsNode(node, serial) ? node : nullptr;
   });
 }
 
-void EditorCommandQueue::PostRename(std::unique_ptr<RenameRequest> request)
+void EditorCommandQueue::PostRename(std::string newName, const ObjectRef& target)
 {
-  if (request == nullptr)
-    return Post(&Command_RenameSelectedGameObject, nullptr);
-  RenameRequest* target = request.get();
+  auto* request = new RenameRequest{std::move(newName), nullptr};
   PostChecked(
       &Command_RenameSelectedGameObject,
-      [target, ref = ObjectRef::Of(target->mTarget)]() -> void* {
-        target->mTarget = ref.Get();
-        return target;
+      [request, target](const StateReadGuard& guard) -> void* {
+        request->mTarget = target.Get(guard);
+        return request;
       },
-      Owned(request.release(), [](void* owned) { delete static_cast<RenameRequest*>(owned); }));
+      Owned(request, [](void* owned) { delete static_cast<RenameRequest*>(owned); }));
 }
 
-void EditorCommandQueue::PostAddScript(std::unique_ptr<AddScriptRequest> request)
+void EditorCommandQueue::PostAddScript(std::string scriptName, const ComponentRef& target)
 {
-  if (request == nullptr)
-    return Post(&Command_AddScripts, nullptr);
-  AddScriptRequest* target = request.get();
+  auto* request = new AddScriptRequest{std::move(scriptName), nullptr};
   PostChecked(
       &Command_AddScripts,
-      [target, ref = ComponentRef::Of(target->mComponent)]() -> void* {
-        target->mComponent = static_cast<CScript*>(ref.GetInAnyState());
-        return target;
+      [request, target](const StateReadGuard& guard) -> void* {
+        request->mComponent = static_cast<CScript*>(target.GetInAnyState(guard));
+        return request;
       },
-      Owned(request.release(), [](void* owned) { delete static_cast<AddScriptRequest*>(owned); }));
+      Owned(request, [](void* owned) { delete static_cast<AddScriptRequest*>(owned); }));
 }
 
 EditorCommandQueue::Handler EditorCommandQueue::CommandOf(const DeferredCallRecord& record)

@@ -10,18 +10,23 @@
 // object may be gone and another built in its storage. Such a record hands
 // its handler the object while it is still the same one, else null (or, for
 // a request, the request with its target emptied), which every handler
-// treats as "gone".
+// treats as "gone". One StateReadGuard is held from that check to the end of
+// the handler, so no map load on another thread starts between them; a
+// handler given null runs after it (it may open a message box).
 
 #include <functional>
 #include <memory>
 
+#include <string>
+
 class Component;
 class ComponentNode;
+class ComponentRef;
 class GameObject;
 class HierarchyPanel;
-struct AddScriptRequest;
+class ObjectRef;
+class StateReadGuard;
 struct DeferredCallRecord;
-struct RenameRequest;
 
 class EditorCommandQueue
 {
@@ -29,6 +34,8 @@ public:
   using Handler = void (*)(void*);
   // What a waiting call owns (a request) and how it is freed.
   using Owned = std::unique_ptr<void, void (*)(void*)>;
+  // What a record hands its handler, looked up under the guard it is given.
+  using Resolve = std::function<void*(const StateReadGuard&)>;
 
   // A call record: handler(argument) at the next pump.
   static void Post(Handler handler, void* argument);
@@ -49,17 +56,19 @@ public:
   // handler(node) while the editor's inspector still shows that node, else
   // handler(null).
   static void PostForNode(Handler handler, ComponentNode* node);
-  // The requests, with their target emptied once it is gone. The waiting
-  // record owns its request: the handler takes it when the record runs, and
-  // a record discarded unrun (a map load clears the queue) frees it.
-  static void PostRename(std::unique_ptr<RenameRequest> request);
-  static void PostAddScript(std::unique_ptr<AddScriptRequest> request);
+  // The requests, made for a target known by its identity (taken before any
+  // prompt opened) and filled with it when the record runs, or left empty
+  // once it is gone. The waiting record owns its request: the handler takes
+  // it when the record runs, and a record discarded unrun (a map load clears
+  // the queue) frees it.
+  static void PostRename(std::string newName, const ObjectRef& target);
+  static void PostAddScript(std::string scriptName, const ComponentRef& target);
 
   // The command a record runs, seen through the identity check above.
   static Handler CommandOf(const DeferredCallRecord& record);
 
 private:
-  // handler(resolve()) when the record runs; `owned` (a request, may be
+  // handler(resolve(guard)) when the record runs; `owned` (a request, may be
   // empty) is the call's until then.
-  static void PostChecked(Handler handler, std::function<void*()> resolve, Owned owned = Owned(nullptr, nullptr));
+  static void PostChecked(Handler handler, Resolve resolve, Owned owned = Owned(nullptr, nullptr));
 };

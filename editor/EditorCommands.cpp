@@ -16,6 +16,7 @@
 #include "editor/LiveObjects.h"
 #include "editor/ModuleTabHost.h"
 #include "editor/RenameRequest.h"
+#include "editor/StateReadGuard.h"
 #include "objects/BaseState.h"
 #include "objects/GSM.h"
 #include "objects/GameObject.h"
@@ -26,11 +27,12 @@
 
 namespace
 {
-std::list<GameObject*> SelectedGameObjects()
+// The selected objects, to be read only while `guard` lives.
+std::list<GameObject*> SelectedGameObjects(const StateReadGuard& guard)
 {
   std::list<GameObject*> objects;
   if (HierarchyPanel* hierarchy = EditorPanels::Hierarchy())
-    hierarchy->GetSelectedGameObjects(objects);
+    hierarchy->GetSelectedGameObjects(guard, objects);
   return objects;
 }
 
@@ -43,6 +45,17 @@ void AnnounceNewObject(GameObject* object)
   EditorCommandQueue::PostSelectNotice(object);
 }
 
+// A copy of the live `source` in the active state.
+void CopyGameObject(GameObject* source)
+{
+  // The copy is the source's components through a file-less prefab; the
+  // instantiation gives it the prefab's name, which is the source's.
+  TransientPrefab prefab(source);
+  GameObject* copy = ObjectFactory::GetInstance()->CreateGameObject(prefab.GetName() + "Object");
+  prefab.Instantiate(copy);
+  AnnounceNewObject(copy);
+}
+
 void PlaceGameWindow(HWND insertAfter, UINT showOrHide)
 {
   constexpr UINT kKeepRect = SWP_NOSIZE | SWP_NOMOVE | SWP_ASYNCWINDOWPOS;
@@ -53,10 +66,14 @@ void PlaceGameWindow(HWND insertAfter, UINT showOrHide)
 
 void Command_DoNothing(void*) {}
 
+// Each handler that reads the state stack holds one guard from its check of
+// the object to the end of its use (a posted record's guard is held already;
+// they nest): a map load on another thread cannot start between the two.
 void Command_DestroyGameObject(void* object)
 {
   auto* target = static_cast<GameObject*>(object);
-  if (!IsLiveInActiveState(target))
+  const StateReadGuard guard;
+  if (!guard.Held() || !IsLiveInActiveState(target))
   {
     Log(3, "Game object to destroy not found");
     return;
@@ -67,7 +84,8 @@ void Command_DestroyGameObject(void* object)
 void Command_RenameSelectedGameObject(void* argument)
 {
   const std::unique_ptr<RenameRequest> request(static_cast<RenameRequest*>(argument));
-  if (request == nullptr || !IsLiveInActiveState(request->mTarget))
+  const StateReadGuard guard;
+  if (request == nullptr || !guard.Held() || !IsLiveInActiveState(request->mTarget))
     Log(0, "GameObject to rename not found");
   else
     request->mTarget->SetName(request->mNewName);
@@ -83,17 +101,16 @@ void Command_RefreshGameObjectList(void* argument)
 void Command_MakeNewGameObject(void* argument)
 {
   auto* source = static_cast<GameObject*>(argument);
-  if (!IsLiveInActiveState(source))
   {
-    Command_ShowMessageBox(new std::string("No GameObject Specified"));
-    return;
+    const StateReadGuard guard;
+    if (guard.Held() && IsLiveInActiveState(source))
+    {
+      CopyGameObject(source);
+      return;
+    }
   }
-  // The copy is the source's components through a file-less prefab; the
-  // instantiation gives it the prefab's name, which is the source's.
-  TransientPrefab prefab(source);
-  GameObject* copy = ObjectFactory::GetInstance()->CreateGameObject(prefab.GetName() + "Object");
-  prefab.Instantiate(copy);
-  AnnounceNewObject(copy);
+  // The box is shown with no guard held: a load elsewhere need not wait for it.
+  Command_ShowMessageBox(new std::string("No GameObject Specified"));
 }
 
 void Command_CreateBlankObject(void*) { AnnounceNewObject(ObjectFactory::GetInstance()->CreateGameObject("Object")); }
@@ -104,7 +121,8 @@ void Command_RefreshGameObjectComponents(void* argument)
   InspectorPanel* inspector = EditorPanels::Inspector();
   if (inspector == nullptr)
     return;
-  if (IsLiveInActiveState(object))
+  const StateReadGuard guard;
+  if (guard.Held() && IsLiveInActiveState(object))
     inspector->Rebuild(object);
   else
     inspector->ClearComponentNodes();
@@ -119,7 +137,8 @@ void Command_RemoveComponentNode(void* node)
 void Command_DestroyComponent(void* argument)
 {
   auto* component = static_cast<Component*>(argument);
-  BaseState* top = GSM::GetInstance()->GetTopState();
+  const StateReadGuard guard;
+  BaseState* top = guard.Held() ? GSM::GetInstance()->GetTopState() : nullptr;
   BaseState* ownerState = nullptr;
   GameObject* owner = top ? FindComponentOwner(component, &ownerState) : nullptr;
   if (owner == nullptr)
@@ -180,7 +199,8 @@ void Command_RebuildStateLists(void*)
 void Command_AddScripts(void* argument)
 {
   const std::unique_ptr<AddScriptRequest> request(static_cast<AddScriptRequest*>(argument));
-  if (request == nullptr || FindComponentOwner(request->mComponent) == nullptr)
+  const StateReadGuard guard;
+  if (request == nullptr || !guard.Held() || FindComponentOwner(request->mComponent) == nullptr)
     Log(3, "ERROR: Script Component not found");
   else
     request->mComponent->AddScript(request->mScriptName);
@@ -197,20 +217,29 @@ void Command_ShowMessageBox(void* argument)
 
 void Command_DestroySelectedGameObjects(void*)
 {
-  const std::list<GameObject*> selected = SelectedGameObjects();
-  for (GameObject* object : selected)
-    EditorCommandQueue::PostForObject(&Command_DestroyGameObject, object);
+  bool any = false;
+  {
+    const StateReadGuard guard;
+    for (GameObject* object : SelectedGameObjects(guard))
+    {
+      EditorCommandQueue::PostForObject(&Command_DestroyGameObject, object);
+      any = true;
+    }
+  }
   EditorCommandQueue::PostBarrier();
   EditorCommandQueue::PostListRefresh();
   // The inspector may show one of them: let go of it now, as "Delete Object" does.
-  if (!selected.empty())
+  if (any)
     if (InspectorPanel* inspector = EditorPanels::Inspector())
       inspector->ClearComponentNodes();
 }
 
 void Command_DuplicateSelectedGameObjects(void*)
 {
-  for (GameObject* object : SelectedGameObjects())
-    EditorCommandQueue::PostForObject(&Command_MakeNewGameObject, object);
+  {
+    const StateReadGuard guard;
+    for (GameObject* object : SelectedGameObjects(guard))
+      EditorCommandQueue::PostForObject(&Command_MakeNewGameObject, object);
+  }
   EditorCommandQueue::PostListRefresh();
 }

@@ -7,6 +7,7 @@
 #include "editor/HierarchyPanel.h"
 #include "editor/InspectorPanel.h"
 #include "editor/IntellisenseRegistry.h"
+#include "editor/StateReadGuard.h"
 #include "objects/GSM.h"
 #include "render/CParticleEmitter.h"
 #include "script/ScriptDeclarationSink.h"
@@ -30,10 +31,16 @@ void ConnectIntellisenseRegistry()
   SetScriptDeclarationSink(sink);
 }
 
-GameObject* GetEditorSelectedGameObject()
+GameObject* GetEditorSelectedGameObject(const StateReadGuard& guard)
 {
   HierarchyPanel* hierarchy = EditorPanels::Hierarchy();
-  return hierarchy ? hierarchy->GetSelectedGameObject() : nullptr;
+  return hierarchy ? hierarchy->GetSelectedGameObject(guard) : nullptr;
+}
+
+bool IsEditorSelectedGameObject(const GameObject* object)
+{
+  const StateReadGuard guard;
+  return object != nullptr && object == GetEditorSelectedGameObject(guard);
 }
 
 void OnActiveStateChanged()
@@ -50,6 +57,6 @@ void OnActiveStateChanged()
 void InstallEditorHooks()
 {
   ConnectIntellisenseRegistry();
-  CParticleEmitter::SetSelectedObjectQuery(&GetEditorSelectedGameObject);
+  CParticleEmitter::SetSelectedObjectTest(&IsEditorSelectedGameObject);
   GSM::SetStackChangedHook(&OnActiveStateChanged);
 }

@@ -101,32 +101,32 @@ void HierarchyPanel::RefreshGameObjectList()
     inspector->ClearIfObjectGone();
 }
 
+// The caller's guard covers the whole walk and the use of what it finds: no
+// load starts between two rows, nor before the objects are done with.
 template <class Visit>
-void HierarchyPanel::VisitSelectedLiveObjects(Visit visit)
+void HierarchyPanel::VisitSelectedLiveObjects(const StateReadGuard& guard, Visit visit)
 {
-  // One guard for the whole walk: no load starts between two rows.
-  const StateReadGuard guard;
   if (getRootItem() == nullptr || getRootItem() != mRowsRoot || !guard.Held())
     return;
   for (HierarchyTreeItem* row : mRows)
-    if (GameObject* object = row->isSelected() ? row->LiveObject() : nullptr)
+    if (GameObject* object = row->isSelected() ? row->LiveObject(guard) : nullptr)
       if (!visit(object))
         return;
 }
 
-GameObject* HierarchyPanel::GetSelectedGameObject()
+GameObject* HierarchyPanel::GetSelectedGameObject(const StateReadGuard& guard)
 {
   GameObject* first = nullptr;
-  VisitSelectedLiveObjects([&first](GameObject* obj) {
+  VisitSelectedLiveObjects(guard, [&first](GameObject* obj) {
     first = obj;
     return false;
   });
   return first;
 }
 
-void HierarchyPanel::GetSelectedGameObjects(std::list<GameObject*>& objects)
+void HierarchyPanel::GetSelectedGameObjects(const StateReadGuard& guard, std::list<GameObject*>& objects)
 {
-  VisitSelectedLiveObjects([&objects](GameObject* obj) {
+  VisitSelectedLiveObjects(guard, [&objects](GameObject* obj) {
     objects.push_back(obj);
     return true;
   });

@@ -13,6 +13,7 @@
 #include "editor/HierarchyTreeItem.h"
 
 class GameObject;
+class StateReadGuard;
 
 class HierarchyPanel : public juce::TreeView
 {
@@ -26,11 +27,12 @@ public:
   void RefreshGameObjectList();
   // The object of the first selected row (in the order the rows were made)
   // that is still live in the active state; null when there is none or while
-  // another thread loads a map (engine lock 2).
-  GameObject* GetSelectedGameObject();
+  // another thread loads a map (engine lock 2: `guard` is not held). Read it
+  // only while `guard` lives.
+  GameObject* GetSelectedGameObject(const StateReadGuard& guard);
   // Appends the live objects of all selected rows, in row order; nothing while
-  // another thread loads a map.
-  void GetSelectedGameObjects(std::list<GameObject*>& objects);
+  // another thread loads a map. Read them only while `guard` lives.
+  void GetSelectedGameObjects(const StateReadGuard& guard, std::list<GameObject*>& objects);
 
   // The object rows in the order the panel made them (owned by the root item);
   // every one is a kObjectRow.
@@ -41,5 +43,5 @@ private:
   juce::TreeViewItem* mRowsRoot = nullptr;
   // Selected rows whose object is live in the active state, in row order.
   template <class Visit>
-  void VisitSelectedLiveObjects(Visit visit);
+  void VisitSelectedLiveObjects(const StateReadGuard& guard, Visit visit);
 };

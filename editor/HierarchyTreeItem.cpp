@@ -76,19 +76,6 @@ void CreatePrefabFrom(GameObject* object)
     prefabs->RefreshPrefabList();
 }
 
-void RenameObject(GameObject* object)
-{
-  const juce::String answer =
-      ShowModalTextPrompt("Rename Object", "Enter Object Name", juce::String::fromUTF8(object->GetName().c_str()));
-  if (answer.isEmpty())
-    return;
-  const juce::MessageManagerLock messageLock(juce::Thread::getCurrentThread());
-  if (!messageLock.lockWasGained())
-    return;
-  EditorCommandQueue::PostRename(std::make_unique<RenameRequest>(RenameRequest{answer.toStdString(), object}));
-  EditorCommandQueue::PostListRefresh();
-}
-
 void DeleteObject(GameObject* object)
 {
   EditorCommandQueue::PostForObject(&Command_DestroyGameObject, object);
@@ -145,7 +132,7 @@ void HierarchyTreeItem::itemClicked(const juce::MouseEvent& e)
   {
     // Held while the object is read, not while the menu is open.
     const StateReadGuard guard;
-    GameObject* object = guard.Held() ? LiveObject() : nullptr;
+    GameObject* object = LiveObject(guard);
     if (object == nullptr)
       return;
     if (e.mods.isLeftButtonDown())
@@ -172,33 +159,34 @@ void HierarchyTreeItem::RunObjectMenu()
     return;
   for (juce::TreeViewItem* item : SelectedItems(*tree))
   {
-    auto* row = dynamic_cast<HierarchyTreeItem*>(item);
-    GameObject* object = row ? row->LiveObject() : nullptr;
-    if (object == nullptr)
-    {
+    if (const auto* row = dynamic_cast<const HierarchyTreeItem*>(item))
+      RunObjectAction(choice, *row);
+    else
       Log(3, "ERROR: Selected game object invalid, operation did not complete");
-      continue;
-    }
-    RunObjectAction(choice, object);
   }
 }
 
-void HierarchyTreeItem::RunObjectAction(int choice, GameObject* selectedObject)
+void HierarchyTreeItem::RunObjectAction(int choice, const HierarchyTreeItem& selected)
 {
+  {
+    const StateReadGuard guard;
+    GameObject* selectedObject = selected.LiveObject(guard);
+    if (selectedObject == nullptr)
+    {
+      Log(3, "ERROR: Selected game object invalid, operation did not complete");
+      return;
+    }
+    if (choice == kCreatePrefab)
+      CreatePrefabFrom(selectedObject);
+    else if (choice == kDuplicate)
+      EditorCommandQueue::PostForObject(&Command_MakeNewGameObject, selectedObject);
+    else if (choice == kDelete)
+      DeleteObject(selectedObject);
+  }
   switch (choice)
   {
-    case kCreatePrefab:
-      CreatePrefabFrom(selectedObject);
-      break;
-    case kDuplicate:
-      EditorCommandQueue::PostForObject(&Command_MakeNewGameObject, selectedObject);
-      break;
     case kRename:
-      if (GameObject* clicked = LiveObject())  // the clicked row's object
-        RenameObject(clicked);
-      break;
-    case kDelete:
-      DeleteObject(selectedObject);
+      RenameObject();
       break;
     case kRefresh:
       EditorCommandQueue::PostListRefresh();
@@ -210,4 +198,28 @@ void HierarchyTreeItem::RunObjectAction(int choice, GameObject* selectedObject)
     default:
       break;
   }
+}
+
+void HierarchyTreeItem::RenameObject()
+{
+  // The object is known by its identity, taken with its name before the
+  // prompt opens; no guard is held while the user types.
+  ObjectRef target;
+  juce::String name;
+  {
+    const StateReadGuard guard;
+    GameObject* clicked = LiveObject(guard);
+    if (clicked == nullptr)
+      return;
+    target = mObjectRef;
+    name = juce::String::fromUTF8(clicked->GetName().c_str());
+  }
+  const juce::String answer = ShowModalTextPrompt("Rename Object", "Enter Object Name", name);
+  if (answer.isEmpty())
+    return;
+  const juce::MessageManagerLock messageLock(juce::Thread::getCurrentThread());
+  if (!messageLock.lockWasGained())
+    return;
+  EditorCommandQueue::PostRename(answer.toStdString(), target);
+  EditorCommandQueue::PostListRefresh();
 }

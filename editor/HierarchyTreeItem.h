@@ -8,6 +8,7 @@
 #include "editor/ObjectRef.h"
 
 class GameObject;
+class StateReadGuard;
 
 class HierarchyTreeItem : public juce::TreeViewItem
 {
@@ -48,8 +49,8 @@ public:
   // The row shows `object`, a live object (its identity is noted).
   void SetObject(GameObject* object);
   // The row's object while it is the same live object of the active state;
-  // null otherwise.
-  GameObject* LiveObject() const { return mObjectRef.Get(); }
+  // null otherwise. Read it only while `guard` lives.
+  GameObject* LiveObject(const StateReadGuard& guard) const { return mObjectRef.Get(guard); }
   const ObjectRef& ObjectIdentity() const { return mObjectRef; }
 
   // How many rows were ever made (serials start at 0 and are never reused).
@@ -63,6 +64,11 @@ public:
 private:
   ObjectRef mObjectRef;
   void RunObjectMenu();
-  // One selected row's share of the menu's action.
-  void RunObjectAction(int choice, GameObject* selectedObject);
+  // One selected row's share of the menu's action, under one guard from the
+  // look-up of its object to the end of the action; the rename's prompt is
+  // opened with none held.
+  void RunObjectAction(int choice, const HierarchyTreeItem& selected);
+  // Asks for the clicked row's new name and posts it for the object the row
+  // showed when the prompt opened.
+  void RenameObject();
 };

@@ -2,6 +2,7 @@
 
 #include "editor/EditorPanels.h"
 #include "editor/LiveObjects.h"
+#include "editor/StateReadGuard.h"
 #include "objects/GameObject.h"
 
 namespace
@@ -23,8 +24,10 @@ void InspectorPanel::Rebuild(GameObject* object)
 {
   ClearComponentNodes();
   int y = kGap;
-  mShown = IsLiveInActiveState(object) ? ObjectRef::OfLive(object) : ObjectRef();
-  if (mShown.Get() != nullptr)
+  // One guard while the object and its components are read.
+  const StateReadGuard guard;
+  mShown = guard.Held() && IsLiveInActiveState(object) ? ObjectRef::OfLive(object) : ObjectRef();
+  if (mShown.Get(guard) != nullptr)
   {
     for (const auto& [className, component] : object->mComponentLookupTable)
     {
@@ -47,7 +50,8 @@ void InspectorPanel::ClearComponentNodes()
 
 void InspectorPanel::ClearIfObjectGone()
 {
-  if (!mComponentNodes.isEmpty() && mShown.Get() == nullptr)
+  const StateReadGuard guard;
+  if (!mComponentNodes.isEmpty() && mShown.Get(guard) == nullptr)
     ClearComponentNodes();
 }
 

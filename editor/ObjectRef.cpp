@@ -26,22 +26,16 @@ bool ObjectRef::Refers(const GameObject* live) const
   return live != nullptr && live == mObject && live->m_reuseCount == mReuseCount && live->m_serial == mSerial;
 }
 
-GameObject* ObjectRef::Get() const
+GameObject* ObjectRef::Get(const StateReadGuard& guard) const
 {
-  if (mObject == nullptr)
-    return nullptr;
-  const StateReadGuard guard;
-  if (!guard.Held())
+  if (mObject == nullptr || !guard.Held())
     return nullptr;
   return IsLiveInActiveState(mObject) && Refers(mObject) ? mObject : nullptr;
 }
 
-GameObject* ObjectRef::GetInAnyState(BaseState** state) const
+GameObject* ObjectRef::GetInAnyState(const StateReadGuard& guard, BaseState** state) const
 {
-  if (mObject == nullptr)
-    return nullptr;
-  const StateReadGuard guard;
-  if (!guard.Held())
+  if (mObject == nullptr || !guard.Held())
     return nullptr;
   BaseState* holder = FindStateHolding(mObject);
   if (holder == nullptr || !Refers(mObject))

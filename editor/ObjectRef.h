@@ -11,15 +11,18 @@
 // built on any thread (a map load may run on a loading thread, holding
 // engine lock 2 for its whole run, and the serial is taken without a lock),
 // so while another thread holds that lock a reference answers nothing:
-// Of gives an empty reference and Get null. Otherwise the reference holds the
-// lock for its whole read (StateReadGuard), so a load that starts meanwhile
-// waits for the read to end. The load's end orders what it built before the
-// main thread reads it.
+// Of gives an empty reference and Get null. The object Get answers may be
+// read only while the caller's StateReadGuard, which Get is given, lives: a
+// load that starts meanwhile waits for it to go, and the load's end orders
+// what it built before the main thread reads it. Never keep that guard across
+// a menu or a prompt (a load would wait for the user); keep the reference,
+// taken before it opens, and Get the object again after.
 
 #include <cstdint>
 
 class BaseState;
 class GameObject;
+class StateReadGuard;
 
 class ObjectRef
 {
@@ -32,10 +35,11 @@ public:
   static ObjectRef OfLive(GameObject* object);
 
   // The object while it is the same object and live in the active state;
-  // null otherwise.
-  GameObject* Get() const;
+  // null otherwise, and null when `guard` is not held. Read it only while
+  // `guard` lives.
+  GameObject* Get(const StateReadGuard& guard) const;
   // The same in any state on the stack, and that state.
-  GameObject* GetInAnyState(BaseState** state = nullptr) const;
+  GameObject* GetInAnyState(const StateReadGuard& guard, BaseState** state = nullptr) const;
   // True when `live` (a live object) is the object referred to.
   bool Refers(const GameObject* live) const;
   // The address held, to order or find references; never to be read.

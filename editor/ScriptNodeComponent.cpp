@@ -93,9 +93,9 @@ void ScriptNodeComponent::resized()
   mRemoveButton->setBounds(200, 0, 15, 15);
 }
 
-bool ScriptNodeComponent::ScriptIsLive() const
+bool ScriptNodeComponent::ScriptIsLive(const StateReadGuard& guard) const
 {
-  if (mRef.Get() == nullptr)
+  if (mRef.Get(guard) == nullptr)
     return false;
   const ScriptList& scripts = mComponent->scripts;
   return std::find(scripts.begin(), scripts.end(), myScript) != scripts.end();
@@ -107,27 +107,27 @@ void ScriptNodeComponent::buttonClicked(juce::Button* button)
     return;
   // Held for the whole action: the script and its component are read.
   const StateReadGuard guard;
-  if (!guard.Held() || !ScriptIsLive())
+  if (!ScriptIsLive(guard))
     return;
   if (button == mRemoveButton.get())
-    Remove();
+    Remove(guard);
   else if (button == mReloadButton.get())
-    Reload();
+    Reload(guard);
   else
     Open();
 }
 
-void ScriptNodeComponent::Remove()
+void ScriptNodeComponent::Remove(const StateReadGuard& guard)
 {
   {
     const ScopedEngineLock frameLock(0);
     mComponent->RemoveScript(myScript->scriptName);
   }
   // Deletes this row with its panel: nothing of it is touched after this.
-  InspectorPanel::RebuildComponentNodes(GetEditorSelectedGameObject());
+  InspectorPanel::RebuildComponentNodes(GetEditorSelectedGameObject(guard));
 }
 
-void ScriptNodeComponent::Reload()
+void ScriptNodeComponent::Reload(const StateReadGuard& guard)
 {
   {
     const ScopedEngineLock frameLock(0);
@@ -135,7 +135,7 @@ void ScriptNodeComponent::Reload()
   }
   // The new instance may have dropped saved values the rows point into: the
   // inspector is rebuilt as after a removal (which deletes this row).
-  InspectorPanel::RebuildComponentNodes(GetEditorSelectedGameObject());
+  InspectorPanel::RebuildComponentNodes(GetEditorSelectedGameObject(guard));
 }
 
 void ScriptNodeComponent::Open()

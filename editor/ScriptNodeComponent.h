@@ -48,9 +48,10 @@ public:
   juce::OwnedArray<DataNodeComponent> mVariableRows;
 
 private:
-  bool ScriptIsLive() const;
-  void Remove();
-  void Reload();
+  // Under `guard`, which the actions below are given too.
+  bool ScriptIsLive(const StateReadGuard& guard) const;
+  void Remove(const StateReadGuard& guard);
+  void Reload(const StateReadGuard& guard);
   void Open();
 
   CScript* mComponent;  // the script's component when the row was built

@@ -18,7 +18,7 @@
 
 // Set by start-up to the script layer's poster; none by default.
 CParticleEmitter::ParticleUpdatePoster CParticleEmitter::sParticleUpdatePoster = nullptr;
-CParticleEmitter::SelectedObjectQuery CParticleEmitter::sSelectedObjectQuery = nullptr;
+CParticleEmitter::SelectedObjectTest CParticleEmitter::sSelectedObjectTest = nullptr;
 
 namespace
 {
@@ -65,7 +65,7 @@ void CParticleEmitter::SetParticleUpdatePoster(ParticleUpdatePoster poster) { sP
 
 CParticleEmitter::ParticleUpdatePoster CParticleEmitter::GetParticleUpdatePoster() { return sParticleUpdatePoster; }
 
-void CParticleEmitter::SetSelectedObjectQuery(SelectedObjectQuery query) { sSelectedObjectQuery = query; }
+void CParticleEmitter::SetSelectedObjectTest(SelectedObjectTest test) { sSelectedObjectTest = test; }
 
 namespace
 {
@@ -381,8 +381,7 @@ void CParticleEmitter::Draw()
 void CParticleEmitter::Refresh()
 {
   Update();
-  const GameObject* selected = sSelectedObjectQuery ? sSelectedObjectQuery() : nullptr;
-  if (!gameObject || gameObject != selected)
+  if (!gameObject || sSelectedObjectTest == nullptr || !sSelectedObjectTest(gameObject))
     KillAllParticles();
 }
 

@@ -26,9 +26,10 @@ public:
   using ParticleUpdatePoster = void (*)(Component* script, Particle* particle);
   static void SetParticleUpdatePoster(ParticleUpdatePoster poster);
   static ParticleUpdatePoster GetParticleUpdatePoster();
-  // The object selected in the editor, whose particles survive a Refresh.
-  using SelectedObjectQuery = GameObject* (*)();
-  static void SetSelectedObjectQuery(SelectedObjectQuery query);
+  // Whether an object is the one selected in the editor, whose particles
+  // survive a Refresh (the editor answers under its own lock).
+  using SelectedObjectTest = bool (*)(const GameObject*);
+  static void SetSelectedObjectTest(SelectedObjectTest test);
 
   CParticleEmitter();
   ~CParticleEmitter() override;
@@ -89,7 +90,7 @@ private:
   void KillAllParticles();
 
   static ParticleUpdatePoster sParticleUpdatePoster;
-  static SelectedObjectQuery sSelectedObjectQuery;
+  static SelectedObjectTest sSelectedObjectTest;
 };
 
 // Registers the class and its editable members with the component registry.

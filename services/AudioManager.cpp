@@ -4,13 +4,10 @@
 #include "core/Log.h"
 #include "services/Sound.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <utility>
 
 namespace
 {
@@ -96,28 +93,9 @@ namespace
 // mixer reads ahead instead of the samples of hours of music.
 constexpr std::uintmax_t kWholeSoundLimit = GameFile::kSizeLimit;
 
-// Closes the descriptor unless it was handed on.
-class OpenedSound
-{
-public:
-  explicit OpenedSound(int fd) : mFd(fd) {}
-  ~OpenedSound()
-  {
-    if (mFd >= 0)
-      ::close(mFd);
-  }
-  OpenedSound(const OpenedSound&) = delete;
-  OpenedSound& operator=(const OpenedSound&) = delete;
-  int Get() const { return mFd; }
-  int Release() { return std::exchange(mFd, -1); }
-
-private:
-  int mFd;
-};
-
 // The sound of the checked file: a stream when it is large, else decoded
 // from the bytes read; the reason when there is none.
-FMOD_RESULT CreateChecked(FMOD_SYSTEM* system, OpenedSound& file, const std::string& path, FMOD_SOUND** made,
+FMOD_RESULT CreateChecked(FMOD_SYSTEM* system, GameFile::Descriptor& file, const std::string& path, FMOD_SOUND** made,
                           std::string& why)
 {
   std::uintmax_t size = 0;
@@ -146,7 +124,7 @@ Sound* AudioManager::CreateSound(std::string path, float volume)
   // or a device is refused rather than waited on, and the decoder sees only
   // the file that was checked.
   std::string why;
-  OpenedSound file(GameFile::OpenRegular(path, why));
+  GameFile::Descriptor file(GameFile::OpenRegular(path, why));
   if (file.Get() >= 0)
   {
     const FMOD_RESULT result = CreateChecked(mSystem, file, path, &sound->mFmodSound, why);

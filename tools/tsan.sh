@@ -33,6 +33,7 @@ tests='^(TaskManager|EngineLock|DeferredCallQueueTest|LogTest|AssetCatalogueTest
 tests+='|^EditorCommandsTest\.SelectionIsWithheldWhileAnotherThreadLoadsAMap$'
 tests+='|^ReferenceThreadsTest\.'
 tests+='|^(ScriptCloseTest|ScriptCloseTimeTest|UnwatchedCodeTest|WatchdogStopTest|WatchdogGameTest)\.|^ScriptSafetyTest\.AnEndlessLoop'
+tests+='|^ReusedStorageTest\.(AlphasRowNodeAndEditorsLeaveBravoAlone|NoValueEditorOfAlphasSoundWritesIntoTheControllerInItsBlock)$'
 tests+='|^HierarchyMenuTest\.(TheGameInputIsOffAndLockThreeHeldWhileTheMenuIsOpen|ClicksAreIgnoredWhileAnotherThreadLoadsAMap)$'
 (cd build-tsan && ctest --output-on-failure --no-tests=error --parallel "$jobs" --timeout 600 -R "$tests")
 echo "tsan: tests passed after $(($(date +%s) - start)) s"

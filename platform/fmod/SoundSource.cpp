@@ -219,6 +219,32 @@ SDL_RWops* Make(Source* source)
   return context;
 }
 
+// Moves past the ID3v2 tags at the source's position, as libFLAC does before
+// it looks for a FLAC stream: "ID3", version (2 bytes), flags, then the size
+// of what follows in four 7-bit bytes, plus a 10-byte footer when its flag is
+// set; any number of tags in a row. False when a tag runs past the end.
+bool SkipId3Tags(SDL_RWops* source)
+{
+  constexpr int kMostTags = 4096;
+  constexpr unsigned char kFooter = 0x10;
+  unsigned char tag[10];
+  for (int i = 0; i < kMostTags; ++i)
+  {
+    const Sint64 start = SDL_RWtell(source);
+    if (SDL_RWread(source, tag, 1, sizeof tag) != sizeof tag || std::memcmp(tag, "ID3", 3) != 0)
+      return SDL_RWseek(source, start, RW_SEEK_SET) == start;
+    Sint64 length = 0;
+    for (int b = 6; b < 10; ++b)
+      length = (length << 7) | (tag[b] & 0x7f);
+    if ((tag[5] & kFooter) != 0)
+      length += sizeof tag;
+    const Sint64 end = start + Sint64{sizeof tag} + length;
+    if (end > SDL_RWsize(source) || SDL_RWseek(source, end, RW_SEEK_SET) != end)
+      return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool SoundSource::WaveFormatFits(SDL_RWops* source)
@@ -239,7 +265,7 @@ bool SoundSource::FlacHeaderFits(SDL_RWops* source)
     return true;
   unsigned char header[4];
   bool fits = true;
-  if (SDL_RWseek(source, 0, RW_SEEK_SET) == 0 && SDL_RWread(source, header, 1, 4) == 4 &&
+  if (SDL_RWseek(source, 0, RW_SEEK_SET) == 0 && SkipId3Tags(source) && SDL_RWread(source, header, 1, 4) == 4 &&
       std::memcmp(header, "fLaC", 4) == 0)
   {
     for (int block = 0; block < kMostBlocks; ++block)

@@ -31,8 +31,10 @@ public:
   // False for a FLAC source whose header holds a second stream description
   // (STREAMINFO, which a FLAC file has once, first): the mixer's FLAC reader
   // makes a converter for each one and keeps only the last, so each earlier
-  // one would leak. Reads the block headers from the start and puts the
-  // source back there. True for any other source.
+  // one would leak. Reads the block headers from the start, past any ID3v2
+  // tags in front as FLAC's own reader skips them (this mixer takes such a
+  // file for MP3, but one that looks past the tags would find the FLAC), and
+  // puts the source back there. True for any other source.
   static bool FlacHeaderFits(SDL_RWops* source);
 };
 

@@ -16,11 +16,13 @@
 #include "ScriptedDialogs.h"
 #include "core/EngineLock.h"
 #include "editor/AddScriptRequest.h"
+#include "editor/ComponentRef.h"
 #include "editor/EditorCommandQueue.h"
 #include "editor/EditorCommandTable.h"
 #include "editor/EditorCommands.h"
 #include "editor/EditorHooks.h"
 #include "editor/RenameRequest.h"
+#include "editor/StateReadGuard.h"
 #include "objects/CTransform.h"
 #include "render/CLight.h"
 #include "script/CScript.h"
@@ -348,9 +350,8 @@ TEST_F(EditorCommandsTest, ARequestIsFreedHoweverItsRecordEnds)
     const double before = HeapInUse();
     if (end == RecordEnd::kDiscardedDuringAPump)
       EditorCommandQueue::Post(&ClearQueueAsAMapLoad, nullptr);
-    EditorCommandQueue::PostRename(std::make_unique<RenameRequest>(RenameRequest{std::string(kBig, 'n'), object}));
-    EditorCommandQueue::PostAddScript(
-        std::make_unique<AddScriptRequest>(AddScriptRequest{std::string(kBig, 's'), script}));
+    EditorCommandQueue::PostRename(std::string(kBig, 'n'), ObjectRef::Of(object));
+    EditorCommandQueue::PostAddScript(std::string(kBig, 's'), ComponentRef::Of(script));
     EXPECT_GT(HeapInUse() - before, 1.5 * kBig);
     switch (end)
     {
@@ -374,7 +375,7 @@ TEST_F(EditorCommandsTest, ARequestIsFreedHoweverItsRecordEnds)
   EXPECT_EQ(LinesAt("ERROR: Script Component not found", 3), 1) << log->All();
   // One left waiting at the process end is freed with the editor's queue
   // then (the leak checker of the sanitizer build looks).
-  EditorCommandQueue::PostRename(std::make_unique<RenameRequest>(RenameRequest{"Last", bystander}));
+  EditorCommandQueue::PostRename("Last", ObjectRef::Of(bystander));
 }
 
 TEST_F(EditorCommandsTest, RebuildStateListsSetsBothFlagsAndRebuildsTheTable)
@@ -424,12 +425,12 @@ TEST_F(EditorCommandsTest, AStateChangeClearsTheInspectorAndListsTheNewState)
   hierarchy->RefreshGameObjectList();
   Select(old);
   inspector->Rebuild(old);
-  ASSERT_EQ(hierarchy->GetSelectedGameObject(), old);
+  ASSERT_EQ(hierarchy->GetSelectedGameObject(StateReadGuard()), old);
 
   // As a map load does: the old state goes, a new one comes.
   GSM::GetInstance()->RemoveState(state);
   EXPECT_TRUE(inspector->mComponentNodes.isEmpty());
-  EXPECT_EQ(hierarchy->GetSelectedGameObject(), nullptr);  // its row stays, inert
+  EXPECT_EQ(hierarchy->GetSelectedGameObject(StateReadGuard()), nullptr);  // its row stays, inert
   state = PushState("next map");
 
   // Records still holding the old pointers do nothing harmful. (Pointers are
@@ -458,16 +459,16 @@ TEST_F(EditorCommandsTest, SelectionIsWithheldWhileAnotherThreadLoadsAMap)
   RunStateFrame();
   hierarchy->RefreshGameObjectList();
   Select(object);
-  EXPECT_EQ(GetEditorSelectedGameObject(), object);
+  EXPECT_EQ(GetEditorSelectedGameObject(StateReadGuard()), object);
 
   {
     const MapLoadOnAnotherThread load;
     std::list<GameObject*> selected;
-    hierarchy->GetSelectedGameObjects(selected);
-    EXPECT_EQ(GetEditorSelectedGameObject(), nullptr);
+    hierarchy->GetSelectedGameObjects(StateReadGuard(), selected);
+    EXPECT_EQ(GetEditorSelectedGameObject(StateReadGuard()), nullptr);
     EXPECT_TRUE(selected.empty());
   }
-  EXPECT_EQ(GetEditorSelectedGameObject(), object);
+  EXPECT_EQ(GetEditorSelectedGameObject(StateReadGuard()), object);
 }
 
 TEST_F(EditorCommandsTest, WithoutPanelsTheCommandsThatNeedThemDoNothing)
@@ -475,7 +476,7 @@ TEST_F(EditorCommandsTest, WithoutPanelsTheCommandsThatNeedThemDoNothing)
   GameObject* object = Make("Crate");
   RunStateFrame();
   EditorPanels::Clear();
-  EXPECT_EQ(GetEditorSelectedGameObject(), nullptr);
+  EXPECT_EQ(GetEditorSelectedGameObject(StateReadGuard()), nullptr);
   for (auto handler :
        {&Command_RefreshGameObjectList, &Command_RefreshGameObjectComponents, &Command_RemoveComponentNode,
         &Command_DestroySelectedGameObjects, &Command_DuplicateSelectedGameObjects})

@@ -13,6 +13,7 @@
 #include "editor/QuarnIDEContentComponent.h"
 #include "editor/PrefabPanel.h"
 #include "editor/PrefabTreeItem.h"
+#include "editor/StateReadGuard.h"
 #include "persistence/ArchiveSetup.h"
 #include "persistence/Prefab.h"
 #include "persistence/PrefabRegistry.h"
@@ -188,7 +189,7 @@ TEST_F(SampleMapSnapshotTest, EveryPanelShowsObjectsOfTheStartMap)
   EXPECT_EQ(hierarchy->mRows.size(), TopState()->mManagedObjects.LiveList().size());
   Select(player);
   Snapshot(*hierarchy, "sample-hierarchy");
-  EXPECT_EQ(hierarchy->GetSelectedGameObject(), player);
+  EXPECT_EQ(hierarchy->GetSelectedGameObject(StateReadGuard()), player);
 
   DrawInspector(player, "sample-inspector-player");
   DrawScriptPanelAndIDE(player);

@@ -7,6 +7,7 @@
 #include "ScriptedDialogs.h"
 #include "editor/EditorCommands.h"
 #include "editor/EditorHooks.h"
+#include "editor/StateReadGuard.h"
 #include "render/CLight.h"
 #include "services/InputManager.h"
 
@@ -96,7 +97,7 @@ TEST_F(HierarchyMenuTest, RenameAsksWithTheCurrentNameAndAnEmptyAnswerChangesNot
   PumpOnly();  // the rename, then the refresh behind it
   EXPECT_EQ(objects[0]->GetName(), "Kiste \xc3\xa4");
   EXPECT_EQ(RowNames(), (Names{"Kiste \xc3\xa4"}));
-  EXPECT_EQ(hierarchy->GetSelectedGameObject(), objects[0]);
+  EXPECT_EQ(hierarchy->GetSelectedGameObject(StateReadGuard()), objects[0]);
 }
 
 TEST_F(HierarchyMenuTest, DeleteEmptiesTheInspectorAtOnceAndTheRowGoesAfterTheNextFrame)

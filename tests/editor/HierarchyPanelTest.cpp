@@ -5,6 +5,7 @@
 #include "EditorTestSupport.h"
 #include "core/FrameController.h"
 #include "editor/EditorHooks.h"
+#include "editor/StateReadGuard.h"
 #include "objects/CTransform.h"
 #include "render/CParticleEmitter.h"
 
@@ -50,7 +51,7 @@ TEST_F(HierarchyPanelTest, RefreshDropsGoneObjectsRenamesTheRestAndKeepsTheSelec
   RunStateFrame();
   hierarchy->RefreshGameObjectList();
   EXPECT_EQ(RowNames(), (Names{"kept"}));
-  EXPECT_EQ(hierarchy->GetSelectedGameObject(), keep);
+  EXPECT_EQ(hierarchy->GetSelectedGameObject(StateReadGuard()), keep);
   EXPECT_EQ(hierarchy->mRows.size(), 1u);
 }
 
@@ -62,12 +63,12 @@ TEST_F(HierarchyPanelTest, TheFirstSelectedIsTheFirstRowMadeNotTheFirstShown)
   GameObject* a = Make("a");
   RunStateFrame();
   hierarchy->RefreshGameObjectList();
-  EXPECT_EQ(hierarchy->GetSelectedGameObject(), nullptr);
+  EXPECT_EQ(hierarchy->GetSelectedGameObject(StateReadGuard()), nullptr);
   Select(a);
   Select(z);
-  EXPECT_EQ(hierarchy->GetSelectedGameObject(), z);
+  EXPECT_EQ(hierarchy->GetSelectedGameObject(StateReadGuard()), z);
   std::list<GameObject*> selected{nullptr};
-  hierarchy->GetSelectedGameObjects(selected);  // appended behind what was there
+  hierarchy->GetSelectedGameObjects(StateReadGuard(), selected);  // appended behind what was there
   EXPECT_EQ(selected, (std::list<GameObject*>{nullptr, z, a}));
 }
 

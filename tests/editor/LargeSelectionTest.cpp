@@ -12,6 +12,7 @@
 #include "EditorTestSupport.h"
 #include "editor/EditorCommandQueue.h"
 #include "editor/EditorCommands.h"
+#include "editor/StateReadGuard.h"
 
 namespace
 {
@@ -60,7 +61,7 @@ TEST_F(LargeSelectionTest, DeletingEveryObjectPostsOneRecordEachAndClearsTheList
 {
   const std::vector<GameObject*> objects = ListAllSelected();
   std::list<GameObject*> selected;
-  hierarchy->GetSelectedGameObjects(selected);
+  hierarchy->GetSelectedGameObjects(StateReadGuard(), selected);
   ASSERT_EQ(selected.size(), static_cast<size_t>(kObjects));
 
   Command_DestroySelectedGameObjects(nullptr);
@@ -78,7 +79,7 @@ TEST_F(LargeSelectionTest, DuplicatingEveryObjectCopiesEachOnceInSelectionOrder)
 {
   ListAllSelected();
   std::list<GameObject*> selected;
-  hierarchy->GetSelectedGameObjects(selected);
+  hierarchy->GetSelectedGameObjects(StateReadGuard(), selected);
   std::vector<std::string> expected = NamesByID();
   for (GameObject* object : selected)  // the copies come in the order of the selection
     expected.push_back(object->GetName());

@@ -20,6 +20,7 @@
 #include "editor/EditorCommands.h"
 #include "editor/EditorStyle.h"
 #include "editor/HierarchyTreeItem.h"
+#include "editor/StateReadGuard.h"
 #include "render/CLight.h"
 #include "script/CStateMachineController.h"
 #include "services/CSound.h"
@@ -120,7 +121,7 @@ TEST_F(ReusedStorageTest, AlphasRowNodeAndEditorsLeaveBravoAlone)
   const std::vector<unsigned char> bravoBytes = BytesOf(bravoLight, sizeof(CLight));
 
   // The selected row is Alpha's: it selects nothing now.
-  EXPECT_EQ(hierarchy->GetSelectedGameObject(), nullptr);
+  EXPECT_EQ(hierarchy->GetSelectedGameObject(StateReadGuard()), nullptr);
   range->mTextEditor->setText("42");
   range->keyPressed(juce::KeyPress(juce::KeyPress::returnKey), range->mTextEditor.get());
   EXPECT_EQ(bravoLight->mRange, bravoRange);
@@ -143,7 +144,7 @@ TEST_F(ReusedStorageTest, AlphasRowNodeAndEditorsLeaveBravoAlone)
   EXPECT_TRUE(inspector->mComponentNodes.isEmpty());
   EXPECT_EQ(RowNames(), Names{"Bravo"});
   EXPECT_FALSE(RowOf(bravo)->isSelected());
-  EXPECT_EQ(hierarchy->GetSelectedGameObject(), nullptr);
+  EXPECT_EQ(hierarchy->GetSelectedGameObject(StateReadGuard()), nullptr);
   EXPECT_TRUE(bravo->HasComponentByName("CLight"));
   EXPECT_TRUE(bravoLight->enabled);
 }

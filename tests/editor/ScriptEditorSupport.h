@@ -19,6 +19,7 @@
 #include "TestScratch.h"
 #include "editor/DataNode_CScript.h"
 #include "editor/ModuleTabHost.h"
+#include "editor/StateReadGuard.h"
 #include "script/CScript.h"
 #include "script/Script.h"
 #include "script/ScriptManager.h"
@@ -112,7 +113,7 @@ protected:
   // The inspector rebuilt for the selected object, and its script panel.
   DataNode_CScript* Inspect()
   {
-    inspector->Rebuild(hierarchy->GetSelectedGameObject());
+    inspector->Rebuild(hierarchy->GetSelectedGameObject(StateReadGuard()));
     return ScriptPanel();
   }
 

@@ -142,7 +142,8 @@ TEST(SoundSourceTest, WaveFormatsBeyondWhatIsPlayedAreTold)
 }
 
 // A FLAC header holds its stream description once, first; a second one is
-// refused before the mixer's reader sees it (it would leak the first).
+// refused before the mixer's reader sees it (it would leak the first), also
+// behind the ID3v2 tags that FLAC's own reader skips.
 TEST(SoundSourceTest, AFlacHeaderThatDescribesTheStreamTwiceIsTold)
 {
   auto block = [](unsigned char type, std::size_t length, bool last) {
@@ -153,6 +154,17 @@ TEST(SoundSourceTest, AFlacHeaderThatDescribesTheStreamTwiceIsTold)
     b[3] = static_cast<char>(length);
     return b;
   };
+  // An ID3v2.4 tag of `length` bytes (sized in 7-bit bytes), with a footer
+  // after it when asked.
+  auto id3 = [](std::size_t length, bool footer) {
+    std::string size = {char(length >> 21 & 0x7f), char(length >> 14 & 0x7f), char(length >> 7 & 0x7f),
+                        char(length & 0x7f)};
+    const std::string flags(1, footer ? '\x10' : '\0');
+    const std::string version("\x04\x00", 2);  // ID3v2.4.0
+    return "ID3" + version + flags + size + std::string(length, '\xff') +
+           (footer ? "3DI" + version + flags + size : "");
+  };
+  const std::string twice = "fLaC" + block(0, 34, false) + block(0, 34, true);
   struct
   {
     const char* label;
@@ -166,6 +178,13 @@ TEST(SoundSourceTest, AFlacHeaderThatDescribesTheStreamTwiceIsTold)
       {"a longer first description", "fLaC" + block(0, 82, false) + block(0, 34, true), false},
       {"cut short", "fLaC" + block(0, 34, false).substr(0, 20), true},
       {"not a FLAC", "RIFF" + block(0, 34, false) + block(0, 34, true), true},
+      {"described twice behind a tag", id3(200, false) + twice, false},
+      {"behind a tag of 7-bit size bytes", id3(0x3fff, false) + twice, false},
+      {"behind a tag with a footer", id3(20, true) + twice, false},
+      {"behind several tags", id3(20, true) + id3(5, false) + id3(0, false) + twice, false},
+      {"once behind a tag", id3(20, false) + "fLaC" + block(0, 34, true) + "frames", true},
+      {"a tag that runs past the end", id3(20, false).substr(0, 25), true},
+      {"a tag before something else", id3(20, false) + "RIFF" + block(0, 34, false) + block(0, 34, true), true},
   };
   for (const auto& c : cases)
   {

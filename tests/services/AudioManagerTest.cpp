@@ -776,6 +776,79 @@ TEST(MixerBackend, AWaveWhoseLengthsLieLoadsWhatItHolds)
   EXPECT_EQ(FMOD_System_Release(system), FMOD_OK);
 }
 
+// FLAC files the mixer's FLAC reader would leak on: one whose header
+// describes its stream twice is refused before the reader sees it, also
+// behind the ID3v2 tags FLAC's own reader skips (this mixer takes a file that
+// starts with a tag for MP3, but a reader that looks past the tags would find
+// the FLAC); one only FLAC's library finds damaged (a comment block that
+// claims more than it holds) fails in the reader, whose leak tools/lsan.supp
+// names. Each fails with one line naming the file, from memory and as a
+// stream; a sound of the same shape that is whole loads.
+TEST(MixerBackend, FlacFilesTheMixersReaderWouldLeakOnFailWithTheirLine)
+{
+  auto block = [](unsigned char type, const std::string& body, bool last) {
+    const std::size_t n = body.size();
+    return std::string{char(type | (last ? 0x80 : 0)), char(n >> 16), char(n >> 8), char(n)} + body;
+  };
+  // 4096-sample blocks, 44.1 kHz, 2 channels, 16 bits.
+  const std::string streamInfo = std::string("\x10\x00\x10\x00", 4) + std::string(6, '\0') +
+                                 std::string("\x0a\xc4\x42\xf0\x00\x00\x00\x00", 8) + std::string(16, '\0');
+  const std::string tag = std::string("ID3\x04\x00\x00\x00\x00\x00\x14", 10) + std::string(20, '\0');
+  const std::string twice = "fLaC" + block(0, streamInfo, false) + block(0, streamInfo, true);
+  struct
+  {
+    const char* file;
+    std::string bytes;
+    bool loads;
+    const char* reason;
+  } cases[] = {
+      {"Twice.flac", twice, false, "describes the stream more than once"},
+      {"TaggedTwice.flac", tag + tag + twice, false, "describes the stream more than once"},
+      {"BadComment.flac", "fLaC" + block(0, streamInfo, false) + block(4, std::string(8, '\xff'), true), false,
+       "Could not decode sound"},
+      {"Whole.flac", "fLaC" + block(0, streamInfo, true), true, ""},
+  };
+  brivel::fmod::SetBackendFactory({});
+  FMOD_SYSTEM* system = nullptr;
+  ASSERT_EQ(FMOD_System_Create(&system), FMOD_OK);
+  ASSERT_EQ(FMOD_System_Init(system, 8, FMOD_INIT_NORMAL, nullptr), FMOD_OK);
+  const bool console = gConsoleEnabled;
+  gConsoleEnabled = true;
+  for (const auto& c : cases)
+  {
+    const std::string path = TestScratchDir() + "/" + c.file;
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << c.bytes;
+    for (const bool stream : {false, true})
+    {
+      SCOPED_TRACE(std::string(c.file) + (stream ? " as a stream" : " from memory"));
+      ResetLogForTests();
+      FMOD_CREATESOUNDEXINFO info;
+      info.name = c.file;
+      std::string why;
+      if (stream)
+        info.fileDescriptor = GameFile::OpenRegular(path, why);
+      else
+        info.length = static_cast<unsigned int>(c.bytes.size());
+      FMOD_SOUND* sound = nullptr;
+      const FMOD_RESULT result =
+          stream ? FMOD_System_CreateSound(system, path.c_str(), FMOD_2D | FMOD_CREATESTREAM, &info, &sound)
+                 : FMOD_System_CreateSound(system, c.bytes.data(), FMOD_2D | FMOD_OPENMEMORY, &info, &sound);
+      EXPECT_EQ(result == FMOD_OK, c.loads);
+      EXPECT_EQ(sound != nullptr, c.loads);
+      if (sound)
+        FMOD_Sound_Release(sound);
+      if (!c.loads)
+      {
+        EXPECT_EQ(CountLogLines(std::string("Could not decode sound ") + c.file), 1);
+        EXPECT_EQ(CountLogLines(c.reason), 1);
+      }
+    }
+    std::remove(path.c_str());
+  }
+  gConsoleEnabled = console;
+  EXPECT_EQ(FMOD_System_Release(system), FMOD_OK);
+}
+
 namespace
 {
 int OpenDescriptors()
@@ -941,3 +1014,12 @@ TEST(MixerBackend, TheLoopCountRepeatsDecodedAndStreamedSoundsAlike)
   EXPECT_EQ(FMOD_System_Release(system), FMOD_OK);
   std::remove(path.c_str());
 }
+
+// The leak of the mixer's FLAC reader that the test above reaches is named in
+// tools/lsan.supp by a frame inside FLAC's library, which only a whole
+// allocation stack shows (SDL keeps no frame pointers, and the fast unwinder
+// stops there). This program draws nothing, so the slow unwinder is safe here;
+// in a program that runs Mesa's JIT it deadlocks (the JIT registers its
+// unwind tables under the unwinder's own lock, and allocates while it does).
+// ASAN_OPTIONS, which the sanitizer suite sets, keeps the other options.
+extern "C" const char* __asan_default_options() { return "fast_unwind_on_malloc=0"; }
