@@ -5,6 +5,7 @@
 // a section of its own with no wrapper around it.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <string>
 
@@ -26,5 +27,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   std::ofstream(included, std::ios::binary | std::ios::trunc)
       .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   delete pool->BuildScriptClassFromText("FuzzIncluder", "#include \"" + included + "\"\n");
+  std::remove(included.c_str());  // nothing left in the folder the run started in
   return 0;
 }
