@@ -26,6 +26,7 @@ namespace brivel::fmod
 namespace
 {
 constexpr const char* kTwoFlacStreams = "its FLAC header describes the stream more than once";
+constexpr const char* kBrokenId3Tag = "its ID3 tag holds a frame that runs past the tag";
 
 struct MixerSound;
 
@@ -121,6 +122,12 @@ public:
       SDL_SetError("%s", kTwoFlacStreams);
       return Failed(name);
     }
+    if (bytes && !SoundSource::Id3TagsFit(bytes))
+    {
+      SDL_RWclose(bytes);
+      SDL_SetError("%s", kBrokenId3Tag);
+      return Failed(name);
+    }
     Mix_Chunk* chunk = bytes ? Mix_LoadWAV_RW(bytes, 0) : nullptr;
     if (bytes)
       SDL_RWclose(bytes);
@@ -150,6 +157,12 @@ public:
     {
       SDL_RWclose(source);
       SDL_SetError("%s", kTwoFlacStreams);
+      return Failed(name);
+    }
+    if (source && !SoundSource::Id3TagsFit(source))
+    {
+      SDL_RWclose(source);
+      SDL_SetError("%s", kBrokenId3Tag);
       return Failed(name);
     }
     Mix_Music* music = source ? Mix_LoadMUS_RW(source, 0) : nullptr;
