@@ -26,6 +26,7 @@ namespace
 struct Segment2
 {
   double sx, sy, dx, dy;
+  float xmin, xmax, ymin, ymax;  // the bounding rectangle
 };
 
 bool FiniteCorners(const Point4* corners)
@@ -60,12 +61,15 @@ double MeetEdge(const Segment2& s, const Point4& a, const Point4& b)
 {
   const double ex = double(b[0]) - a[0], ey = double(b[1]) - a[1];
   const double wx = a[0] - s.sx, wy = a[1] - s.sy;
-  const double denom = s.dx * ey - s.dy * ex;
+  double denom = s.dx * ey - s.dy * ex;
   if (denom != 0.0)
   {
-    const double t = (wx * ey - wy * ex) / denom;
-    const double u = (wx * s.dy - wy * s.dx) / denom;
-    return t >= 0.0 && t <= 1.0 && u >= 0.0 && u <= 1.0 ? t : -1.0;
+    // t = tn / denom along the segment, u = un / denom along the edge; both
+    // are checked for 0..1 before the one division.
+    double tn = wx * ey - wy * ex, un = wx * s.dy - wy * s.dx;
+    if (denom < 0.0)
+      denom = -denom, tn = -tn, un = -un;
+    return tn >= 0.0 && tn <= denom && un >= 0.0 && un <= denom ? tn / denom : -1.0;
   }
   // Parallel: only an edge on the segment's own line is met, where the two
   // first overlap.
@@ -84,6 +88,15 @@ double MeetEdge(const Segment2& s, const Point4& a, const Point4& b)
 // holds the start is not met: a ray cast from inside finds what lies outside.
 double MeetBox(const Segment2& s, const Point4* corners)
 {
+  // Most boxes lie outside the segment's bounding rectangle.
+  float xmin = corners[0][0], xmax = xmin, ymin = corners[0][1], ymax = ymin;
+  for (int i = 1; i < 4; ++i)
+  {
+    xmin = std::min(xmin, corners[i][0]), xmax = std::max(xmax, corners[i][0]);
+    ymin = std::min(ymin, corners[i][1]), ymax = std::max(ymax, corners[i][1]);
+  }
+  if (xmax < s.xmin || xmin > s.xmax || ymax < s.ymin || ymin > s.ymax)
+    return -1.0;
   if (!FiniteCorners(corners) || BoxHolds(corners, s.sx, s.sy))
     return -1.0;
   double nearest = -1.0;
@@ -130,13 +143,20 @@ GameObject* PhysicEngine::RayCastSegment(const Point4& S, const Point4& E, const
   Renderer* renderer = Renderer::getInstance();
   if (renderer->mDebugDraw)
     renderer->PushDebugLine(DebugLine{XMFLOAT3(S[0], S[1], S[2]), XMFLOAT3(E[0], E[1], E[2]), color});
-  const Segment2 segment{S[0], S[1], double(E[0]) - S[0], double(E[1]) - S[1]};
+  const Segment2 segment{S[0],
+                         S[1],
+                         double(E[0]) - S[0],
+                         double(E[1]) - S[1],
+                         std::min(S[0], E[0]),
+                         std::max(S[0], E[0]),
+                         std::min(S[1], E[1]),
+                         std::max(S[1], E[1])};
   GameObject* hit = nullptr;
   double nearest = 0.0;
   for (CPhysics* body : mBodies)
   {
     CollisionShape* shape = body->mCollisionData;
-    if (!shape || !IsLiveBody(body))
+    if (!shape)
       continue;
     double t = -1.0;
     if (shape->id == IdOBB)
@@ -144,7 +164,7 @@ GameObject* PhysicEngine::RayCastSegment(const Point4& S, const Point4& E, const
     else if (shape->id == IdBox)
       t = MeetBox(segment, static_cast<Box*>(shape)->corners);
     // The nearest along the ray; of two met at the same point, the first.
-    if (t >= 0.0 && (!hit || t < nearest))
+    if (t >= 0.0 && (!hit || t < nearest) && IsLiveBody(body))
     {
       hit = body->gameObject;
       nearest = t;
