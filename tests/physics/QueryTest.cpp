@@ -125,10 +125,12 @@ TEST(RayCast, StartInsideABoxFindsWhatLiesOutside)
 }
 
 // Box shapes (read from old maps) are seen like oriented boxes, whichever way
-// round their corners run; circles and convex polygons are not seen.
+// round their corners run; circles and convex polygons are not seen. A box
+// of scale 0 on an axis is a line, and is met where a ray crosses it.
 TEST(RayCast, BoxShapesAreSeenCirclesAndPolygonsAreNot)
 {
   PhysicsWorld world;
+  world.AddBody("flat", 2, -5, 2, 0);
   CPhysics* box = world.AddBody("box", 5, 0);
   CPhysics* flipped = world.AddBody("flipped", 5, 5, -1, 1);
   CPhysics* ball = world.AddBody("ball", 2, 0);
@@ -143,6 +145,9 @@ TEST(RayCast, BoxShapesAreSeenCirclesAndPolygonsAreNot)
                               {"the polygon, then the flipped box", 0, 5.2f, 20, 5.2f, "flipped"},
                               {"from inside the flipped box", 5, 5, 5, 0, "box"},
                               {"the circle alone", 2, -3, 2, 3, ""},
+                              {"across the flat box", 2, -3, 2, -7, "flat"},
+                              {"along the flat box's line, onto it", -1, -5, 4, -5, "flat"},
+                              {"along the flat box's line, short of it", -1, -5, 0.5f, -5, ""},
                           });
 }
 
