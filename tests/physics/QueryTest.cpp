@@ -124,7 +124,7 @@ TEST(RayCast, StartInsideABoxFindsWhatLiesOutside)
                           });
 }
 
-// Box shapes (read from old maps) are seen like oriented boxes, whichever way
+// Box shapes (made from C++) are seen like oriented boxes, whichever way
 // round their corners run; circles and convex polygons are not seen. A box
 // of scale 0 on an axis is a line, and is met where a ray crosses it.
 TEST(RayCast, BoxShapesAreSeenCirclesAndPolygonsAreNot)
