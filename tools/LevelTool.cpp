@@ -253,7 +253,6 @@ int WriteLevels(const LevelToolGame& game, const fs::path& out, std::set<std::st
   // A game's own maps folder (--out maps) need not exist yet.
   fs::create_directories(out);
   StartLevelToolEngine();
-  const size_t logStart = GetLogLineCount();
   int failed = 0;
   // Told before the levels, which are still built: one run names all a
   // game folder lacks.
@@ -270,12 +269,15 @@ int WriteLevels(const LevelToolGame& game, const fs::path& out, std::set<std::st
   // Every level is built before any file is written: a failing level leaves
   // the game's maps and prefabs as they were, all of them.
   std::vector<LevelFile> files;
+  const std::uint32_t logStart = GetLogLineCount();
+  int levelErrors = 0;
   for (const auto& [name, build] : levels)
   {
     if (!wanted.empty() && !wanted.count(name))
       continue;
     // Named to a fatal signal until the level is gone, its state too.
     const RunningLevel running(name);
+    const std::uint32_t levelLogStart = GetLogLineCount();
     LevelBuilder level(name, (out / (name + ".xml")).lexically_normal().string(), LevelBuilder::Writing::Kept);
     std::string failure;
     try
@@ -305,6 +307,13 @@ int WriteLevels(const LevelToolGame& game, const fs::path& out, std::set<std::st
       std::fprintf(stderr, "%s: level %s: %s\n", gToolName.c_str(), name.c_str(), failure.c_str());
       return NothingWritten();
     }
+    if (const int errors = ErrorsLoggedSince(levelLogStart))
+    {
+      std::fprintf(stderr, "%s: level %s: the engine logged %d error(s) while it was built (the lines above)\n",
+                   gToolName.c_str(), name.c_str(), errors);
+      levelErrors += errors;
+      ++failed;
+    }
     if (!level.Saved())
     {
       std::fprintf(stderr, "%s: level %s did not call Save\n", gToolName.c_str(), name.c_str());
@@ -313,7 +322,8 @@ int WriteLevels(const LevelToolGame& game, const fs::path& out, std::set<std::st
     }
     files.insert(files.end(), level.Files().begin(), level.Files().end());
   }
-  if (const int errors = ErrorsLoggedSince(logStart))
+  // What no level was building when it was logged: a level's state let go.
+  if (const int errors = ErrorsLoggedSince(logStart) - levelErrors; errors > 0)
   {
     std::fprintf(stderr, "%s: the engine logged %d error(s) while the levels were built\n", gToolName.c_str(), errors);
     ++failed;
