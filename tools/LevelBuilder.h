@@ -144,7 +144,8 @@ public:
   const std::string& Name() const { return mName; }
   const std::string& File() const { return mFile; }
   bool Saved() const { return mSaved; }
-  // The prefab files Save wrote, in the order the level made them.
+  // The prefab files Save wrote (or made, when Kept), in the order the level
+  // made them.
   const std::vector<std::string>& PrefabFiles() const { return mPrefabFiles; }
   // What Save made: the prefabs in the order the level made them, the map last.
   const std::vector<LevelFile>& Files() const { return mFiles; }
