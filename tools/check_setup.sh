@@ -98,6 +98,15 @@ run BRIVEL_ANGELSCRIPT_SOURCE="$tmp/unpacked" bash tools/setup.sh || fail "set-u
 expect "unpacked in $tmp/unpacked (set-up did not unpack it" "set-up using a hand-unpacked package"
 [ "$before" = "$(tree "$tmp/unpacked")" ] || fail "set-up changed a hand-unpacked package"
 
+# A marker written by hand makes no folder set-up's to replace.
+cp -a "$tmp/unpacked" "$tmp/marked"
+echo "$version" >"$tmp/marked/.brivel-source"
+before=$(tree "$tmp/marked")
+run BRIVEL_ANGELSCRIPT_SOURCE="$tmp/marked" bash tools/setup.sh --angelscript-from "$tmp/unpacked" &&
+  fail "set-up replaced a folder with a hand-written marker"
+expect "set-up never replaces it" "set-up refusing to replace a hand-marked folder"
+[ "$before" = "$(tree "$tmp/marked")" ] || fail "set-up changed a hand-marked folder"
+
 # A later Debian revision of the same upstream version is taken; another
 # upstream version is not.
 cp -a "$tmp/unpacked" "$tmp/update"
@@ -115,8 +124,8 @@ expect "is not an unpacked angelscript" "set-up refusing another upstream versio
 damages=(
   "rm angelscript/source/as_atomic.cpp"
   "truncate -s 10 add_on/scriptarray/scriptarray.cpp"
-  "rm .brivel-sha256"
   "rm -r debian"
+  "sed -i 1s/^/x/ angelscript/include/angelscript.h"
 )
 for damage in "${damages[@]}"; do
   rm -rf "$tmp/damaged"

@@ -61,6 +61,8 @@ AS_VERSION=$(tr -d '[:space:]' <"$(dirname "$0")/../cmake/angelscript/version")
 # builds they run with and without sudo alike.
 OWNER=""
 CACHE_HOME=${XDG_CACHE_HOME:-}
+# A relative XDG_CACHE_HOME is invalid and ignored, as the XDG rules have it.
+[[ $CACHE_HOME == /* ]] || CACHE_HOME=""
 if [ "$(id -u)" -eq 0 ] && [ -n "${SUDO_USER:-}" ] && [ "$SUDO_USER" != root ]; then
   OWNER=$SUDO_USER
   if [ -z "$CACHE_HOME" ]; then
@@ -71,10 +73,12 @@ fi
 CACHE_HOME=${CACHE_HOME:-$HOME/.cache}
 if [ -n "${BRIVEL_ANGELSCRIPT_SOURCE:-}" ]; then
   AS_DIR=$(absolute "$BRIVEL_ANGELSCRIPT_SOURCE")
+  AS_DIR_FROM=BRIVEL_ANGELSCRIPT_SOURCE
 else
   AS_DIR=$CACHE_HOME/brivel/$AS_PACKAGE-$AS_VERSION
+  AS_DIR_FROM="set-up's usual place"
 fi
-AS_DIR=${AS_DIR%/}
+while [ ${#AS_DIR} -gt 1 ] && [[ $AS_DIR == */ ]]; do AS_DIR=${AS_DIR%/}; done
 if [ "$PRINT_DIR" -eq 1 ]; then
   printf '%s\n' "$AS_DIR"
   exit 0
@@ -157,8 +161,9 @@ package_version() {
 }
 
 # What $AS_DIR is: none (missing or an empty folder), ours (set-up unpacked
-# it), unpacked (a source package unpacked by someone else: used, never
-# changed) or foreign (anything else: never used, never changed).
+# it: both marks), unpacked (a source package unpacked by someone else, a
+# marker written by hand or not: used, never changed) or foreign (anything
+# else: never used, never changed).
 dir_state() {
   if [ ! -e "$AS_DIR" ] && [ ! -L "$AS_DIR" ]; then
     echo none
@@ -166,7 +171,7 @@ dir_state() {
     echo foreign
   elif [ -z "$(ls -A "$AS_DIR")" ]; then
     echo none
-  elif [ -f "$AS_DIR/$AS_MARKER" ]; then
+  elif [ -f "$AS_DIR/$AS_MARKER" ] && [ -f "$AS_DIR/$AS_SUMS" ]; then
     echo ours
   elif package_version "$AS_DIR" >/dev/null; then
     echo unpacked
@@ -181,8 +186,6 @@ damage() {
   version=$(head -n 1 "$AS_DIR/$AS_MARKER" 2>/dev/null || true)
   if ! is_our_version "$version"; then
     echo "it holds version '${version:-none}', not $AS_VERSION"
-  elif [ ! -f "$AS_DIR/$AS_SUMS" ]; then
-    echo "its list of checksums is missing"
   elif [ "$(package_version "$AS_DIR" || true)" != "$version" ]; then
     echo "its debian/changelog or the library's folders are missing or changed"
   elif ! bad=$(cd "$AS_DIR" && LC_ALL=C sha256sum --quiet --strict -c "$AS_SUMS" 2>/dev/null); then
@@ -224,11 +227,20 @@ install_source() {
   mv "$WORK/sums" "$src/$AS_SUMS"
   echo "$version" >"$src/$AS_MARKER"
   case $(dir_state) in
-  none) [ ! -d "$AS_DIR" ] || rmdir "$AS_DIR" ;;
-  ours) mv "$AS_DIR" "$WORK/replaced" ;;
+  none)
+    if [ -d "$AS_DIR" ]; then
+      # An empty folder someone made stays that folder.
+      find "$src" -mindepth 1 -maxdepth 1 -exec mv -t "$AS_DIR" {} +
+    else
+      mv "$src" "$AS_DIR"
+    fi
+    ;;
+  ours)
+    mv "$AS_DIR" "$WORK/replaced"
+    mv "$src" "$AS_DIR"
+    ;;
   *) fail "$AS_DIR changed while set-up ran; it is left as it is" ;;
   esac
-  mv "$src" "$AS_DIR"
   [ -z "$OWNER" ] || chown -R "$OWNER": "$AS_DIR"
   echo "setup: AngelScript source $version ready in $AS_DIR"
 }
@@ -348,7 +360,7 @@ take_from() {
 state=$(dir_state)
 case $state in
 foreign)
-  fail "$AS_DIR (BRIVEL_ANGELSCRIPT_SOURCE) is neither missing nor an empty folder, and tools/setup.sh did not make it: it holds no $AS_MARKER and no unpacked $AS_PACKAGE $AS_VERSION source package, so set-up leaves it as it is and uses nothing in it; name a new or empty folder, or leave BRIVEL_ANGELSCRIPT_SOURCE unset"
+  fail "$AS_DIR ($AS_DIR_FROM) is neither missing nor an empty folder, and tools/setup.sh did not make it: it holds no $AS_MARKER and no unpacked $AS_PACKAGE $AS_VERSION source package, so set-up leaves it as it is and uses nothing in it; name a new or empty folder, or leave BRIVEL_ANGELSCRIPT_SOURCE unset"
   ;;
 unpacked)
   [ -z "$AS_FROM" ] ||
