@@ -784,7 +784,8 @@ TEST(MixerBackend, AWaveWhoseLengthsLieLoadsWhatItHolds)
 // the FLAC); one only FLAC's library finds damaged (a comment block that
 // claims more than it holds) fails in the reader, whose leak tools/lsan.supp
 // names. Each fails with one line naming the file, from memory and as a
-// stream; a sound of the same shape that is whole loads.
+// stream; a sound of the same shape that is whole loads, also behind a tag
+// the mixer gets the audio after.
 TEST(MixerBackend, FlacFilesTheMixersReaderWouldLeakOnFailWithTheirLine)
 {
   auto block = [](unsigned char type, const std::string& body, bool last) {
@@ -796,6 +797,7 @@ TEST(MixerBackend, FlacFilesTheMixersReaderWouldLeakOnFailWithTheirLine)
                                  std::string("\x0a\xc4\x42\xf0\x00\x00\x00\x00", 8) + std::string(16, '\0');
   const std::string tag = std::string("ID3\x04\x00\x00\x00\x00\x00\x14", 10) + std::string(20, '\0');
   const std::string twice = "fLaC" + block(0, streamInfo, false) + block(0, streamInfo, true);
+  const std::string plainTag = id3test::Tag(4, 0, id3test::Frame4("TXXX", id3test::Plain(200), std::string(200, '\0')));
   struct
   {
     const char* file;
@@ -808,6 +810,10 @@ TEST(MixerBackend, FlacFilesTheMixersReaderWouldLeakOnFailWithTheirLine)
       {"BadComment.flac", "fLaC" + block(0, streamInfo, false) + block(4, std::string(8, '\xff'), true), false,
        "Could not decode sound"},
       {"Whole.flac", "fLaC" + block(0, streamInfo, true), true, ""},
+      // Behind a tag the mixer's tag reader is not given (a v2.4 frame size
+      // written as a plain number): the mixer gets the FLAC, checked alike.
+      {"PlainTaggedTwice.flac", plainTag + twice, false, "describes the stream more than once"},
+      {"PlainTaggedWhole.flac", plainTag + "fLaC" + block(0, streamInfo, true), true, ""},
   };
   brivel::fmod::SetBackendFactory({});
   FMOD_SYSTEM* system = nullptr;
