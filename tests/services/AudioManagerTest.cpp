@@ -942,6 +942,18 @@ void CountHeard(void*, Uint8* stream, int bytes)
   ++gMixes;
 }
 
+// The mixer on the (dummy) output, what it puts out counted by CountHeard.
+void OpenCountedMixer(FMOD_SYSTEM*& system, int& rate)
+{
+  brivel::fmod::SetBackendFactory({});
+  ASSERT_EQ(FMOD_System_Create(&system), FMOD_OK);
+  ASSERT_EQ(FMOD_System_Init(system, 8, FMOD_INIT_NORMAL, nullptr), FMOD_OK);
+  Uint16 format = 0;
+  ASSERT_NE(Mix_QuerySpec(&rate, &format, &gOutputChannels), 0);
+  ASSERT_EQ(format, AUDIO_S16SYS);
+  Mix_SetPostMix(&CountHeard, nullptr);
+}
+
 // `frames` frames of one level, 16-bit stereo at 44.1 kHz.
 void WriteLevelWave(const std::string& path, std::uint32_t frames)
 {
@@ -958,19 +970,15 @@ void WriteLevelWave(const std::string& path, std::uint32_t frames)
 // not in time, so a slow machine counts the same.
 TEST(MixerBackend, TheLoopCountRepeatsDecodedAndStreamedSoundsAlike)
 {
-  brivel::fmod::SetBackendFactory({});
   FMOD_SYSTEM* system = nullptr;
-  ASSERT_EQ(FMOD_System_Create(&system), FMOD_OK);
-  ASSERT_EQ(FMOD_System_Init(system, 8, FMOD_INIT_NORMAL, nullptr), FMOD_OK);
   int rate = 0;
-  Uint16 format = 0;
-  ASSERT_NE(Mix_QuerySpec(&rate, &format, &gOutputChannels), 0);
-  ASSERT_EQ(format, AUDIO_S16SYS);
+  OpenCountedMixer(system, rate);
+  if (HasFatalFailure())
+    return;
   constexpr std::uint32_t kFrames = 4410;  // 0.1 s
   const double heardPerPlay = double(kFrames) * rate / 44100.0;
   const std::string path = TestScratchDir() + "/level.wav";
   WriteLevelWave(path, kFrames);
-  Mix_SetPostMix(&CountHeard, nullptr);
 
   for (bool stream : {false, true})
     for (int loops : {0, 2, -1})
@@ -1075,21 +1083,18 @@ long HeardWhenPlayed(FMOD_SYSTEM* system, const std::string& path, const char* n
 // a v2.4 tag, an unsynchronised v2.3 tag, several tags in a row, a title the
 // mixer's own tag reader would copy past its buffer, a tag in front of an
 // Ogg file. A file that holds only a tag, or whose tag claims more than the
-// file holds, is refused with a line that says so. The fuzz stage's input that crashed the mixer's tag
-// reader is skipped: what follows its tag is no sound the mixer knows.
+// file holds, is refused with a line that says so. The fuzz stage's input
+// that crashed the mixer's tag reader is skipped: what follows its tag is no
+// sound the mixer knows.
 TEST(MixerBackend, TaggedSoundsPlayAllTheyHoldAndATagWithoutAudioIsTold)
 {
   using namespace id3test;
   using namespace std::string_literals;
-  brivel::fmod::SetBackendFactory({});
   FMOD_SYSTEM* system = nullptr;
-  ASSERT_EQ(FMOD_System_Create(&system), FMOD_OK);
-  ASSERT_EQ(FMOD_System_Init(system, 8, FMOD_INIT_NORMAL, nullptr), FMOD_OK);
   int rate = 0;
-  Uint16 format = 0;
-  ASSERT_NE(Mix_QuerySpec(&rate, &format, &gOutputChannels), 0);
-  ASSERT_EQ(format, AUDIO_S16SYS);
-  Mix_SetPostMix(&CountHeard, nullptr);
+  OpenCountedMixer(system, rate);
+  if (HasFatalFailure())
+    return;
   const bool console = gConsoleEnabled;
   gConsoleEnabled = true;
 
