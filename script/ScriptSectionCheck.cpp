@@ -375,6 +375,8 @@ constexpr LengthFault kTooManyJumps{"loops, returns, breaks and continues in one
 constexpr LengthFault kTooMuchCleanUp{"variables to clean up at the returns, breaks and continues of one function",
                                       kMaxFunctionCleanUp};
 constexpr LengthFault kTooManyMembers{"members and methods in one class", kMaxClassMembers};
+// The script's own class holds what its author wrote at the top of the file.
+constexpr LengthFault kTooManyTopLevel{"top-level variables and functions in one script", kMaxClassMembers};
 constexpr LengthFault kTooManyFunctions{"functions, methods and lambdas in one script and its includes",
                                         kMaxScriptFunctions};
 constexpr LengthFault kTooManyTypes{"types and namespaces in one script and its includes", kMaxScriptTypes};
@@ -392,11 +394,13 @@ struct OpenBlock
   bool switchBody = false;
   bool functionBody = false;
   bool classBody = false;
+  bool scriptBody = false;    // the body of the class wrapped around the script's own code
   bool inExpression = false;  // a brace opened inside parentheses: a lambda's body or a list
   unsigned items = 1;         // parameters or arguments, for a parenthesis
   unsigned cases = 0;         // case labels, for a switch's body
   unsigned members = 0;       // members and methods, for a class's body
   unsigned operators = 0;     // of the expression around a brace opened inside one
+  unsigned variables = 0;     // declared in this block of a function, for a brace
 };
 
 // Counts what the compiler handles in time that grows faster than the code.
@@ -406,8 +410,11 @@ struct OpenBlock
 class LengthScan
 {
 public:
-  // Functions and types are counted in `counts`.
-  explicit LengthScan(ScriptBuildCounts& counts) : mFunctions(counts.functions), mTypes(counts.types) {}
+  // Functions and types are counted in `counts`. `wrapped`: the first class
+  // of the text is the one wrapped around a script's own code.
+  LengthScan(ScriptBuildCounts& counts, bool wrapped)
+      : mFunctions(counts.functions), mTypes(counts.types), mWrapperAhead(wrapped)
+  {}
 
   // The fault the token brings, or null.
   const LengthFault* Take(asETokenClass kind, std::string_view token)
@@ -473,6 +480,8 @@ private:
     block.switchBody = mSwitchAhead;
     mSwitchAhead = false;
     block.classBody = mClassAhead;
+    block.scriptBody = mClassAhead && mWrapperAhead;
+    mWrapperAhead = mWrapperAhead && !mClassAhead;
     mClassAhead = mDeclaring = false;
     // Outside a function, a block after a parameter list (or its
     // const, override, final, property) is a function's body.
@@ -489,9 +498,10 @@ private:
   const LengthFault* Close()
   {
     const OpenBlock& block = mBlocks.back();
+    mInScope -= block.variables;
     if (block.functionBody)
     {
-      mVariables = mJumps = mCleanUp = 0;
+      mVariables = mJumps = mCleanUp = mInScope = 0;
       mFunctionOpen = false;
     }
     if (block.closer == '}')
@@ -522,18 +532,30 @@ private:
   {
     mDeclaring = !InParentheses();
     if (mBlocks.back().classBody)
-      return CountOne(mBlocks.back().members, kTooManyMembers);
-    return mFunctionOpen ? CountOne(mVariables, kTooManyVariables) : nullptr;
+      return CountOne(mBlocks.back().members, mBlocks.back().scriptBody ? kTooManyTopLevel : kTooManyMembers);
+    if (!mFunctionOpen)
+      return nullptr;
+    // In scope until the block around it closes (a for's variable: the
+    // block around the for).
+    for (auto block = mBlocks.rbegin(); block != mBlocks.rend(); ++block)
+      if (block->closer == '}')
+      {
+        ++block->variables;
+        ++mInScope;
+        break;
+      }
+    return CountOne(mVariables, kTooManyVariables);
   }
 
   // A loop, or a jump that leaves blocks: each jump cleans up the variables
-  // in scope, and the compiler follows every jump through the code after
-  // it, so their number and their clean-up are limited.
+  // still in scope there (not those of blocks already closed), and the
+  // compiler follows every jump through the code after it, so their number
+  // and their clean-up are limited.
   const LengthFault* Jump(std::string_view token)
   {
     if (IsJump(token))
     {
-      mCleanUp += mVariables;
+      mCleanUp += mInScope;
       if (mCleanUp > kMaxFunctionCleanUp)
         return &kTooMuchCleanUp;
     }
@@ -573,10 +595,12 @@ private:
   unsigned mOperators = 0;  // binary operators and arguments since the expression began
   unsigned mVariables = 0;  // variables declared in the open function
   unsigned mJumps = 0;      // loops, returns, breaks and continues in the open function
-  unsigned mCleanUp = 0;    // variables declared before each of its returns, breaks and continues
+  unsigned mInScope = 0;    // variables of the open function still in scope
+  unsigned mCleanUp = 0;    // variables in scope at each of its returns, breaks and continues
   unsigned& mFunctions;     // function bodies and lambdas of the build
   unsigned& mTypes;         // types and namespaces declared in the build
   bool mFunctionOpen = false;
+  bool mWrapperAhead;             // the script's own class has not opened yet
   bool mSwitchAhead = false;      // a switch whose body has not opened yet
   bool mClassAhead = false;       // a class or interface whose body has not opened yet
   bool mDeclaring = false;        // a declaration whose declarators a comma continues
@@ -589,10 +613,11 @@ private:
 
 // Reports a section with flat code past the limits above; true when it has
 // none.
-bool LengthWithinLimits(asIScriptEngine* engine, const std::string& section, const std::string& text, int lineOffset)
+bool LengthWithinLimits(asIScriptEngine* engine, const std::string& section, const std::string& text, int lineOffset,
+                        bool wrapped)
 {
   ScriptBuildCounts ownCounts;  // for a section prepared outside a build
-  LengthScan scan(ownCounts.outer ? *ownCounts.outer : ownCounts);
+  LengthScan scan(ownCounts.outer ? *ownCounts.outer : ownCounts, wrapped);
   size_t pos = 0;
   Token token;
   while (NextToken(engine, text, pos, token))
@@ -614,10 +639,11 @@ ScriptBuildCounts::ScriptBuildCounts() : outer(gBuildCounts) { gBuildCounts = th
 
 ScriptBuildCounts::~ScriptBuildCounts() { gBuildCounts = outer; }
 
-bool PrepareScriptSection(asIScriptEngine* engine, const std::string& section, std::string& text, int lineOffset)
+bool PrepareScriptSection(asIScriptEngine* engine, const std::string& section, std::string& text, int lineOffset,
+                          bool wrapped)
 {
   if (!TokensEndInside(engine, section, text, lineOffset) || !NestingWithinLimit(engine, section, text, lineOffset) ||
-      !LengthWithinLimits(engine, section, text, lineOffset))
+      !LengthWithinLimits(engine, section, text, lineOffset, wrapped))
     return false;
   BlankMetadata(engine, text);
   return true;
