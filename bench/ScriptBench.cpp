@@ -363,7 +363,7 @@ const FlatForm kFlatForms[] = {
      [](int n) {
        return Joined(n, "\n", [](int i) -> std::string { return "int p" + Index(i) + " { get { return 1; } }"; });
      },
-     static_cast<int>(kMaxClassMembers) - 8, 8000},
+     static_cast<int>(kMaxClassMembers) / 2 - 8, 8000},  // each property and its accessor
     {"Classes",
      [](int n) {
        return "}\n" + Joined(n, "\n", [](int i) -> std::string { return "class C" + Index(i) + " { int v; }"; }) +

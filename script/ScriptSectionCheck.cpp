@@ -387,6 +387,15 @@ const LengthFault* CountOne(unsigned& count, const LengthFault& fault)
   return ++count > fault.limit ? &fault : nullptr;
 }
 
+// What the length scan counts in the function being compiled.
+struct FunctionCounts
+{
+  unsigned variables = 0;  // variables declared in it
+  unsigned jumps = 0;      // loops, returns, breaks and continues in it
+  unsigned inScope = 0;    // its variables still in scope
+  unsigned cleanUp = 0;    // variables in scope at each of its returns, breaks and continues
+};
+
 // One open brace, bracket or parenthesis of the length scan.
 struct OpenBlock
 {
@@ -401,6 +410,8 @@ struct OpenBlock
   unsigned members = 0;       // members and methods, for a class's body
   unsigned operators = 0;     // of the expression around a brace opened inside one
   unsigned variables = 0;     // declared in this block of a function, for a brace
+  bool lambdaBody = false;    // a lambda's body: a function of its own
+  FunctionCounts outer;       // for a lambda's body, the counts of the function around it
 };
 
 // Counts what the compiler handles in time that grows faster than the code.
@@ -419,6 +430,10 @@ public:
   // The fault the token brings, or null.
   const LengthFault* Take(asETokenClass kind, std::string_view token)
   {
+    if (!mFunctionOpen && (token == "get" || token == "set"))
+      mAccessorAhead = true;  // a property's accessor, if a body follows
+    else if (token == "(")
+      mAccessorAhead = false;  // a method named get or set
     const LengthFault* fault = Count(kind, token);
     TrackTypes(kind, token);
     mDeclaratorAhead = token == "," && mDeclaring && !InParentheses();
@@ -440,7 +455,7 @@ private:
     if (token == ";")
     {
       mOperators = 0;
-      mDeclaring = mClassAhead = false;
+      mDeclaring = mClassAhead = mAccessorAhead = false;
       return nullptr;
     }
     if (token == ",")
@@ -456,7 +471,10 @@ private:
     else if (IsBinaryOperator(token) && !(mTypeArguments && token[0] == '>') && EndsOperand(mPreviousKind, mPrevious))
       return CountOne(mOperators, kTooManyOperators);
     else if (kind == asTC_IDENTIFIER && token == "function" && mFunctionOpen)
+    {
+      mLambdaAhead = true;
       return CountOne(mFunctions, kTooManyFunctions);  // a lambda
+    }
     else if (kind == asTC_IDENTIFIER && (mDeclaratorAhead || DeclaresVariable() || mPrevious == "void"))
       return Declared();
     else if (kind != asTC_VALUE && IsTypeDeclaration(token))
@@ -485,23 +503,47 @@ private:
     mClassAhead = mDeclaring = false;
     // Outside a function, a block after a parameter list (or its
     // const, override, final, property) is a function's body.
-    block.functionBody = !mFunctionOpen && (mPrevious == ")" || mPrevious == "const" || mPrevious == "override" ||
-                                            mPrevious == "final" || mPrevious == "property");
+    // A property's accessor ("get {", "set const {") is a method too.
+    block.functionBody = !mFunctionOpen &&
+                         (mPrevious == ")" || mPrevious == "const" || mPrevious == "override" || mPrevious == "final" ||
+                          mPrevious == "property" || (mAccessorAhead && (mPrevious == "get" || mPrevious == "set")));
+    const bool accessor = block.functionBody && mAccessorAhead;
+    mAccessorAhead = false;
     mFunctionOpen = mFunctionOpen || block.functionBody;
     block.inExpression = InParentheses();
+    // A lambda's body is compiled as a function of its own: its variables
+    // and jumps are counted apart from those of the function around it.
+    block.lambdaBody = mLambdaAhead && mPrevious == ")";
+    mLambdaAhead = false;
+    if (block.lambdaBody)
+    {
+      block.outer = mCounts;
+      mCounts = FunctionCounts{};
+    }
     block.operators = mOperators;
     mOperators = 0;
     mBlocks.push_back(block);
+    if (accessor)
+      for (auto outer = mBlocks.rbegin() + 1; outer != mBlocks.rend(); ++outer)
+        if (outer->classBody)
+        {
+          if (const LengthFault* fault =
+                  CountOne(outer->members, outer->scriptBody ? kTooManyTopLevel : kTooManyMembers))
+            return fault;
+          break;
+        }
     return block.functionBody ? CountOne(mFunctions, kTooManyFunctions) : nullptr;
   }
 
   const LengthFault* Close()
   {
     const OpenBlock& block = mBlocks.back();
-    mInScope -= block.variables;
+    mCounts.inScope -= block.variables;
+    if (block.lambdaBody)
+      mCounts = block.outer;
     if (block.functionBody)
     {
-      mVariables = mJumps = mCleanUp = mInScope = 0;
+      mCounts = FunctionCounts{};
       mFunctionOpen = false;
     }
     if (block.closer == '}')
@@ -541,10 +583,10 @@ private:
       if (block->closer == '}')
       {
         ++block->variables;
-        ++mInScope;
+        ++mCounts.inScope;
         break;
       }
-    return CountOne(mVariables, kTooManyVariables);
+    return CountOne(mCounts.variables, kTooManyVariables);
   }
 
   // A loop, or a jump that leaves blocks: each jump cleans up the variables
@@ -555,11 +597,11 @@ private:
   {
     if (IsJump(token))
     {
-      mCleanUp += mInScope;
-      if (mCleanUp > kMaxFunctionCleanUp)
+      mCounts.cleanUp += mCounts.inScope;
+      if (mCounts.cleanUp > kMaxFunctionCleanUp)
         return &kTooMuchCleanUp;
     }
-    return CountOne(mJumps, kTooManyJumps);
+    return CountOne(mCounts.jumps, kTooManyJumps);
   }
 
   // A name right after a type names a new variable ("int x", "Foo@ x",
@@ -593,14 +635,13 @@ private:
 
   std::vector<OpenBlock> mBlocks{{'\0'}};
   unsigned mOperators = 0;  // binary operators and arguments since the expression began
-  unsigned mVariables = 0;  // variables declared in the open function
-  unsigned mJumps = 0;      // loops, returns, breaks and continues in the open function
-  unsigned mInScope = 0;    // variables of the open function still in scope
-  unsigned mCleanUp = 0;    // variables in scope at each of its returns, breaks and continues
+  FunctionCounts mCounts;   // of the open function, or lambda
   unsigned& mFunctions;     // function bodies and lambdas of the build
   unsigned& mTypes;         // types and namespaces declared in the build
   bool mFunctionOpen = false;
   bool mWrapperAhead;             // the script's own class has not opened yet
+  bool mLambdaAhead = false;      // a lambda whose body has not opened yet
+  bool mAccessorAhead = false;    // a get or set outside a function, whose body may follow
   bool mSwitchAhead = false;      // a switch whose body has not opened yet
   bool mClassAhead = false;       // a class or interface whose body has not opened yet
   bool mDeclaring = false;        // a declaration whose declarators a comma continues

@@ -54,15 +54,17 @@ inline constexpr unsigned kMaxTemplateNesting = 16;
 inline constexpr unsigned kMaxExpressionOperators = 10000;  // binary operators and arguments in one expression
 inline constexpr unsigned kMaxSwitchCases = 10000;          // case labels of one switch
 inline constexpr unsigned kMaxFunctionVariables = 5000;     // variables declared in one function
-// Loops, returns, breaks and continues in one function: a 2,000-case state
-// machine (a block with a local and a break in each case) builds in a second.
+// Loops, returns, breaks and continues in one function (a lambda's body is a
+// function of its own): a 2,000-case state machine (a block with a local and
+// a break in each case) builds in a second.
 inline constexpr unsigned kMaxFunctionJumps = 2000;
 // Each return, break or continue counts the variables still in scope there
 // (those of the blocks around it, not of blocks already closed): 2,000
 // returns with 25 strings in scope at each build in a second.
 inline constexpr unsigned kMaxFunctionCleanUp = 50000;
-// Members and methods of one class: a script's top-level variables and
-// functions are those of the class the engine wraps around it.
+// Members and methods of one class (a property's get and set are methods):
+// a script's top-level variables and functions are those of the class the
+// engine wraps around it.
 inline constexpr unsigned kMaxClassMembers = 5000;
 // A script and the files it includes, together (see ScriptBuildCounts):
 inline constexpr unsigned kMaxScriptFunctions = 10000;  // functions, methods and lambdas

@@ -140,6 +140,15 @@ std::vector<LongCode> Kinds()
                 " }\n";
        },
        kMaxClassMembers, "members and methods in one class", true},
+      // A property's accessors are methods of its class.
+      {"ManyProperties",
+       [](int n) {
+         // A method named get is one member.
+         return "class Props {\nint get() const { return 0; } " + std::string((n - 1) % 2 ? "int odd; " : "") +
+                Joined((n - 1) / 2, " ", [](int i) { return "int p" + std::to_string(i) + " { get { return 1; } }"; }) +
+                " }\n";
+       },
+       kMaxClassMembers, "members and methods in one class", true},
       // The included file alone stays under the limit: the script's own
       // functions count with it.
       {"ManyFunctions",
@@ -253,30 +262,47 @@ TEST_F(ScriptTest, JumpsCleanUpOnlyTheVariablesInScope)
   const int returns = jumps - 1;
   const int live = static_cast<int>(kMaxFunctionCleanUp) / returns + 1;
   ASSERT_LE(live, static_cast<int>(kMaxFunctionVariables));
+  const std::string tooMuchCleanUp = "more than " + std::to_string(kMaxFunctionCleanUp) +
+                                     " variables to clean up at the returns, breaks and continues of one function";
+  const std::string tooManyJumps =
+      "more than " + std::to_string(kMaxFunctionJumps) + " loops, returns, breaks and continues in one function";
   struct Case
   {
     const char* name;
     std::string text;  // before the usual callbacks
     bool builds;
+    std::string refusal;  // after "Script too long to build: "
   };
   const Case cases[] = {
-      {"StateMachine", StateMachine(200, 1), true},
-      {"StateMachineTwoLocals", StateMachine(150, 2), true},
+      {"StateMachine", StateMachine(200, 1), true, ""},
+      {"StateMachineTwoLocals", StateMachine(150, 2), true, ""},
       {"ReturnsInClosedBlocks",
        "void Scoped(int x) {\n" +
            Joined(jumps, " ", [&](int) { return "{ " + Strings(perBlock, "s") + " if (x == 0) return; }"; }) + " }\n",
-       true},
+       true, ""},
       {"LoopBodies",
        "void Loops(int x) {\n" +
            Joined(jumps / 2, " ",
                   [&](int) { return "while (x < 0) { " + Strings(perBlock, "s") + " if (x == 1) continue; x++; }"; }) +
            " }\n",
-       true},
+       true, ""},
+      // A lambda is a function of its own: its variables and jumps are not
+      // the function's around it, and its own are limited alike.
+      {"LambdaBodies",
+       "void Sorts() { array<int> n = {2, 1};\n" +
+           Joined(jumps, " ",
+                  [](int) { return "n.sort(function(a, b) { string s; if (a == b) return false; return a < b; });"; }) +
+           " }\n",
+       true, ""},
+      {"ReturnsInALambda",
+       "void Sorts() { array<int> n = {2, 1};\nn.sort(function(a, b) { " +
+           Joined(jumps + 1, " ", [](int) { return "if (a == b) return false;"; }) + " return a < b; }); }\n",
+       false, tooManyJumps},
       // The variables of the blocks around a jump are in scope at it.
       {"LiveVariablesThenReturns",
-       "void Leave(int x) {\n" + Strings(live / 2, "a") + " {\n" + Strings(live - live / 2, "b") + "\n" +
+       "void Leave(int x) {\n" + Strings(live / 2, "a") + " { " + Strings(live - live / 2, "b") + " " +
            Joined(returns, " ", [](int) { return "if (x == 0) return;"; }) + " } }\n",
-       false},
+       false, tooMuchCleanUp},
   };
   for (const Case& c : cases)
   {
@@ -288,9 +314,11 @@ TEST_F(ScriptTest, JumpsCleanUpOnlyTheVariablesInScope)
     component->Update();
     EXPECT_EQ(component->scripts[0]->IsActive(), c.builds);
     EXPECT_EQ(CountLogLines("ERR0"), c.builds ? 0 : 1);
-    EXPECT_EQ(CountLogLines("] Script too long to build: more than " + std::to_string(kMaxFunctionCleanUp) +
-                            " variables to clean up at the returns, breaks and continues of one function"),
-              c.builds ? 0 : 1);
+    if (!c.builds)
+      EXPECT_EQ(CountLogLines("ERR0 " + std::string(c.name) + ".as[2,"), 1);
+    EXPECT_EQ(CountLogLines("] Script too long to build: "), c.builds ? 0 : 1);
+    if (!c.builds)
+      EXPECT_EQ(CountLogLines("] Script too long to build: " + c.refusal), 1);
     EXPECT_EQ(CountLogLines(std::string(c.name) + " start"), c.builds ? 1 : 0);
   }
 }
