@@ -375,7 +375,7 @@ const FlatForm kFlatForms[] = {
        return "funcdef int F(); int Id(F@ f) { return f(); }\nint Sum(int x) { return 0" +
               Joined(n, "", [](int) -> std::string { return " + Id(function() { return 1; })"; }) + "; }\n";
      },
-     static_cast<int>(kMaxScriptFunctions) - 16, 16000},
+     static_cast<int>(kMaxExpressionLambdas), 8000},
     {"Loops",
      [](int n) {
        return "int Loops(int x) { " + Joined(n, " ", [](int) -> std::string { return "for (; x < 2; x++) { }"; }) +
@@ -402,8 +402,7 @@ const FlatForm kFlatForms[] = {
     {"Cases",
      [](int n) {
        return "int Pick(int x) { switch (x) {" +
-              Joined(n, "", [](int i) -> std::string { return " case " + Index(i) + ": x++; break;"; }) +
-              " } return 0; }\n";
+              Joined(n, "", [](int i) -> std::string { return " case " + Index(i) + ": x++;"; }) + " } return 0; }\n";
      },
      static_cast<int>(kMaxSwitchCases) - 1, 0},
 };

@@ -145,6 +145,20 @@ const GrowthForm kGrowthForms[] = {
                      }) +
               Wrapped("int Use() { return L0(); }");
      }},
+    // Lambdas in one function, a statement each.
+    {"LambdasInAFunction",
+     [](int n) {
+       return "funcdef int F();\nint Id(F@ f) { return f(); }\n" +
+              Wrapped("int Use() { int x = 0;" +
+                      Joined(n, "", [](int) -> std::string { return " x += Id(function() { return 1; });"; }) +
+                      " return x; }");
+     }},
+    // Lambdas in one expression, in the script's own class.
+    {"LambdasInASum",
+     [](int n) {
+       return Wrapped("funcdef int F();\nint Id(F@ f) { return f(); }\nint Use() { return 0" +
+                      Joined(n, "", [](int) -> std::string { return " + Id(function() { return 1; })"; }) + "; }");
+     }},
     {"Classes",
      [](int n) {
        return Joined(n, "\n", [](int i) -> std::string { return "class C" + N(i) + " { int v; }"; }) +

@@ -368,6 +368,7 @@ struct LengthFault
   unsigned limit;
 };
 constexpr LengthFault kTooManyOperators{"binary operators or arguments in one expression", kMaxExpressionOperators};
+constexpr LengthFault kTooManyLambdas{"anonymous functions in one expression", kMaxExpressionLambdas};
 constexpr LengthFault kTooManyCases{"case labels in one switch", kMaxSwitchCases};
 constexpr LengthFault kTooManyVariables{"variables declared in one function", kMaxFunctionVariables};
 constexpr LengthFault kTooManyItems{"parameters or arguments in one list", kMaxListItems};
@@ -409,6 +410,7 @@ struct OpenBlock
   unsigned cases = 0;         // case labels, for a switch's body
   unsigned members = 0;       // members and methods, for a class's body
   unsigned operators = 0;     // of the expression around a brace opened inside one
+  unsigned lambdas = 0;       // of the expression around a brace opened inside one
   unsigned variables = 0;     // declared in this block of a function, for a brace
   bool lambdaBody = false;    // a lambda's body: a function of its own
   FunctionCounts outer;       // for a lambda's body, the counts of the function around it
@@ -454,7 +456,7 @@ private:
       return Close();
     if (token == ";")
     {
-      mOperators = 0;
+      mOperators = mLambdas = 0;
       mDeclaring = mClassAhead = mAccessorAhead = false;
       return nullptr;
     }
@@ -473,7 +475,9 @@ private:
     else if (kind == asTC_IDENTIFIER && token == "function" && mFunctionOpen)
     {
       mLambdaAhead = true;
-      return CountOne(mFunctions, kTooManyFunctions);  // a lambda
+      if (const LengthFault* fault = CountOne(mLambdas, kTooManyLambdas))
+        return fault;
+      return CountOne(mFunctions, kTooManyFunctions);
     }
     else if (kind == asTC_IDENTIFIER && (mDeclaratorAhead || DeclaresVariable() || mPrevious == "void"))
       return Declared();
@@ -521,7 +525,8 @@ private:
       mCounts = FunctionCounts{};
     }
     block.operators = mOperators;
-    mOperators = 0;
+    block.lambdas = mLambdas;
+    mOperators = mLambdas = 0;
     mBlocks.push_back(block);
     if (accessor)
       for (auto outer = mBlocks.rbegin() + 1; outer != mBlocks.rend(); ++outer)
@@ -549,6 +554,7 @@ private:
     if (block.closer == '}')
     {
       mOperators = block.inExpression ? block.operators : 0;
+      mLambdas = block.inExpression ? block.lambdas : 0;
       mDeclaring = false;
     }
     mBlocks.pop_back();
@@ -560,7 +566,7 @@ private:
     OpenBlock& block = mBlocks.back();
     if (!InParentheses())
     {
-      mOperators = 0;  // a new declarator, list item or enum value
+      mOperators = mLambdas = 0;  // a new declarator, list item or enum value
       return nullptr;
     }
     if (block.closer == ')' && ++block.items > kMaxListItems)
@@ -635,6 +641,7 @@ private:
 
   std::vector<OpenBlock> mBlocks{{'\0'}};
   unsigned mOperators = 0;  // binary operators and arguments since the expression began
+  unsigned mLambdas = 0;    // lambdas since the expression began
   FunctionCounts mCounts;   // of the open function, or lambda
   unsigned& mFunctions;     // function bodies and lambdas of the build
   unsigned& mTypes;         // types and namespaces declared in the build

@@ -52,8 +52,11 @@ inline constexpr unsigned kMaxTemplateNesting = 16;
 // largest size whose build still takes under about a second of one core's
 // time, where the next takes several. Games write a tenth of these or less.
 inline constexpr unsigned kMaxExpressionOperators = 10000;  // binary operators and arguments in one expression
-inline constexpr unsigned kMaxSwitchCases = 10000;          // case labels of one switch
-inline constexpr unsigned kMaxFunctionVariables = 5000;     // variables declared in one function
+// Lambdas in one expression cost far more than other operands: 2,000 build
+// in a third of a second, 5,000 take two seconds.
+inline constexpr unsigned kMaxExpressionLambdas = 2000;
+inline constexpr unsigned kMaxSwitchCases = 10000;       // case labels of one switch
+inline constexpr unsigned kMaxFunctionVariables = 5000;  // variables declared in one function
 // Loops, returns, breaks and continues in one function (a lambda's body is a
 // function of its own): a 2,000-case state machine (a block with a local and
 // a break in each case) builds in a second.

@@ -100,6 +100,12 @@ std::vector<LongCode> Kinds()
                 "; }\n";
        },
        kMaxExpressionOperators, "binary operators or arguments in one expression"},
+      {"LambdasInOneSum",
+       [](int n) {
+         return "funcdef int Lambda(); int Call(Lambda@ f) { return f(); } int Calls() {\nreturn 0" +
+                Joined(n, "", [](int) { return " + Call(function() { return 1; })"; }) + "; }\n";
+       },
+       kMaxExpressionLambdas, "anonymous functions in one expression"},
       {"DeclaredInOneList",
        [](int n) {
          return "void ListedLocals() {\nint " +
