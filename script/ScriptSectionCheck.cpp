@@ -543,7 +543,7 @@ private:
   const LengthFault* Close()
   {
     const OpenBlock& block = mBlocks.back();
-    mCounts.inScope -= block.variables;
+    mCounts.inScope -= std::min(mCounts.inScope, block.variables);
     if (block.lambdaBody)
       mCounts = block.outer;
     if (block.functionBody)
