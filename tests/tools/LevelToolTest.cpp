@@ -468,11 +468,18 @@ TEST_F(LevelToolTest, AFailingLevelLeavesEveryFileOfTheGameAsItWas)
     run = RunIn(game, "ROUND=2 BRAVO_FAILS='" + std::string(c.fails) + "' " + levels);
     if (fileFails)
       fs::permissions(readOnly, fs::perms::owner_write, fs::perm_options::add);
+    std::string said = c.said;
     if (kSanitized)
-      EXPECT_NE(run.exitCode, 0) << run.output;  // the sanitizer reports a fault and ends the run its own way
+    {
+      // The sanitizer reports a fault and ends the run its own way (an abort
+      // after its report of a bad read), so only the level is sure.
+      EXPECT_NE(run.exitCode, 0) << run.output;
+      if (const size_t signal = said.find("(signal "); signal != std::string::npos)
+        said.resize(signal + 8);
+    }
     else
       EXPECT_EQ(run.exitCode, c.exitCode) << run.output;
-    EXPECT_NE(run.output.find(c.said), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find(said), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("no map or prefab was written"), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("Wrote "), std::string::npos) << run.output;
     EXPECT_TRUE(contents() == before) << "a failing run changed the game's files";
