@@ -31,6 +31,7 @@ protected:
     gConsoleEnabled = false;
     LogMuted = false;
     SetLogScriptLocation(nullptr);
+    SetLogClockForTests(nullptr);
     ResetLogForTests();
   }
   // The history's messages without their time stamps.
@@ -382,11 +383,6 @@ protected:
     gNowMs = 0;
     SetLogClockForTests(&DrivenClock);
   }
-  void TearDown() override
-  {
-    SetLogClockForTests(nullptr);
-    LogTest::TearDown();
-  }
   // Logs `frames` rounds of `sources` in turn, the clock 16 ms on a round.
   static void Rounds(const Lines& sources, int frames)
   {
@@ -562,8 +558,11 @@ TEST_F(LogFoldTest, AFoldQuotesTheStartOfALongMessage)
 
 // Threads logging their own repeats in turn, and distinct lines, at once:
 // every distinct line is written once, every repeat five times and folded.
+// The clock stands still, however slowly the threads run.
 TEST_F(LogTest, ThreadsFoldTheirRepeatsAndKeepTheirDistinctLines)
 {
+  gNowMs = 0;
+  SetLogClockForTests(&DrivenClock);
   constexpr int kThreads = 4;
   constexpr int kRounds = 300;
   ::testing::internal::CaptureStdout();
