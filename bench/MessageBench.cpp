@@ -1,14 +1,16 @@
 // Posting and delivering script messages without argument: the whole post
-// (the target's script component looked up, the queue and the game's budget
-// checked, the message's size counted) against the queue alone (a push and
-// a delivery to a listener that does nothing), in one program so the ratio
-// comes from one run.
+// (the target's script component looked up, its share of the game's budget
+// chosen, the queue and that share checked, the message's size counted)
+// against the queue alone (a push and a delivery to a listener that does
+// nothing), in one program so the ratio comes from one run.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
+#include "objects/BlankState.h"
+#include "objects/GSM.h"
 #include "objects/GameObject.h"
 #include "script/CScript.h"
 #include "script/ScriptMessages.h"
@@ -34,6 +36,10 @@ void BM_MessagePost(benchmark::State& state)
   auto* component = new CScript();
   component->SetDefaults();
   object.AddComponent(component, false, "CScript");
+  // In the top level, as a receiver whose messages are delivered is.
+  auto* level = new BlankState();
+  GSM::GetInstance()->PushState(level);
+  object.mState = level;
   IdleListener idle;
   ScriptMessageQueue bare;
   const std::string name = "OnPing";
@@ -49,6 +55,8 @@ void BM_MessagePost(benchmark::State& state)
   }
   state.counters["per_message"] = benchmark::Counter(static_cast<double>(state.iterations() * kMessages),
                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  object.mState = nullptr;
+  GSM::GetInstance()->RemoveState(level);
   // Components of an object outside any level are their owner's to delete.
   for (Component* c : object.mComponents)
     delete c;

@@ -13,11 +13,16 @@
 // steps hold its own work only.
 // The EveryPair variants switch the engine's broad phase off (the reference
 // every-pair loop) to show what it saves.
+// RayCast/N: rays of length 20 cast into the rain's N boxes as they were
+// placed (with the ground), each iteration one ray; the engine tests every
+// body, Box2D walks its tree to the closest hit. Counter: the share of rays
+// that hit.
 #include <benchmark/benchmark.h>
 
 #include <box2d/box2d.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <random>
@@ -86,6 +91,17 @@ public:
       mBoxes.push_back(Add(p.x, p.y, 1.0f, 1.0f));
   }
   ~EngineScene() { GSM::GetInstance()->RemoveState(mState); }
+
+  // The bodies gathered where they were placed, without a step.
+  void Gather()
+  {
+    mEngine.mIsStepping = false;
+    mEngine.Update(PhysicEngine::kStep);
+  }
+  bool Ray(float x0, float y0, float x1, float y1)
+  {
+    return mEngine.RayCast(Point3(x0, y0, 0.0f), Vector(x1 - x0, y1 - y0, 0.0f, 0.0f), Color()) != nullptr;
+  }
 
   void Step()
   {
@@ -157,6 +173,23 @@ public:
       body->CreateFixture(&fixture);
       mBoxes.push_back(body);
     }
+  }
+
+  void Gather() {}
+  // The closest fixture the segment meets, as a game's ray cast asks.
+  bool Ray(float x0, float y0, float x1, float y1)
+  {
+    struct Closest : b2RayCastCallback
+    {
+      bool hit = false;
+      float ReportFixture(b2Fixture*, const b2Vec2&, const b2Vec2&, float fraction) override
+      {
+        hit = true;
+        return fraction;
+      }
+    } closest;
+    mWorld.RayCast(&closest, b2Vec2(x0, y0), b2Vec2(x1, y1));
+    return closest.hit;
   }
 
   // Box2D's step alone: its contacts are counted apart (CountContacts).
@@ -239,6 +272,36 @@ void BM_PhysicsRainEveryPair(benchmark::State& s)
 }
 void BM_Box2DRain(benchmark::State& s) { Run<Box2DScene>(s, Rain(static_cast<int>(s.range(0))), false); }
 
+template <class Scene, class... Extra>
+void RunRays(benchmark::State& state, Extra... extra)
+{
+  const std::vector<Placement> boxes = Rain(static_cast<int>(state.range(0)));
+  Scene scene(boxes, extra...);
+  scene.Gather();
+  // 256 rays of length 20 from random places over the scene, random ways.
+  std::mt19937 random(20261216u);
+  auto unit = [&] { return static_cast<float>(random() % 1000000u) / 999999.0f; };
+  std::vector<Placement> rays;
+  for (int i = 0; i < 256; ++i)
+  {
+    const Placement from{-50.0f + 100.0f * unit(), -5.0f + 115.0f * unit()};
+    const float angle = 6.2831853f * unit();
+    rays.push_back(from);
+    rays.push_back({from.x + 20.0f * std::cos(angle), from.y + 20.0f * std::sin(angle)});
+  }
+  size_t next = 0;
+  double hits = 0.0;
+  for (auto _ : state)
+  {
+    hits += scene.Ray(rays[next].x, rays[next].y, rays[next + 1].x, rays[next + 1].y);
+    next = (next + 2) % rays.size();
+  }
+  state.counters["hit_share"] = hits / static_cast<double>(state.iterations());
+  state.counters["bodies"] = static_cast<double>(boxes.size() + 1);
+}
+void BM_PhysicsRayCast(benchmark::State& s) { RunRays<EngineScene>(s, true); }
+void BM_Box2DRayCast(benchmark::State& s) { RunRays<Box2DScene>(s); }
+
 // Fixed step counts: the scenes change as they run, so every run times the
 // same stretch of simulation (ten seconds for the small pyramid, five for the
 // rain, two for the big pyramid).
@@ -251,5 +314,7 @@ BENCHMARK(BM_PhysicsPyramidEveryPair)->Arg(100)->Iterations(120)->Unit(benchmark
 BENCHMARK(BM_PhysicsRain)->Arg(1000)->Iterations(300)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Box2DRain)->Arg(1000)->Iterations(300)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PhysicsRainEveryPair)->Arg(1000)->Iterations(300)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PhysicsRayCast)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Box2DRayCast)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -282,6 +282,7 @@ void BM_ScriptedContacts(benchmark::State& state)
     component->SetDefaults();
     box->AddComponent(component, false, "CScript");
     component->AddScript(variant == 1 ? kCounterClass : "BenchBumper");
+    component->Update();  // contacts reach started scripts only
   }
   PhysicEngine physics;
   physics.Update(PhysicEngine::kStep);  // settles the first contacts outside the timing

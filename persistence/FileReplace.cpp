@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstddef>
 #include <cstring>
 #include <system_error>
 
@@ -80,11 +81,18 @@ int WriteAll(int fd, const std::string& text)
 }
 }  // namespace
 
-bool ReplaceFileContents(const fs::path& target, const std::string& text, std::string& problem)
+bool FileSetReplacement::Stage(const fs::path& target, const std::string& text, std::string& problem)
 {
   if (IsReadOnlyFile(target))
   {
     problem = "the file is read-only";
+    return false;
+  }
+  // A rename would fail on it only once other files were in place.
+  std::error_code statusError;
+  if (fs::is_directory(fs::symlink_status(target, statusError)))
+  {
+    problem = std::strerror(EISDIR);
     return false;
   }
   std::string temporary;
@@ -99,13 +107,74 @@ bool ReplaceFileContents(const fs::path& target, const std::string& text, std::s
     error = WriteAll(fd, text);
   if (::close(fd) != 0 && error == 0)
     error = errno;
-  if (error == 0 && std::rename(temporary.c_str(), target.c_str()) != 0)
-    error = errno;
   if (error != 0)
   {
     ::unlink(temporary.c_str());
     problem = std::strerror(error);
     return false;
   }
+  for (size_t i = mCommitted; i < mStaged.size(); ++i)
+    if (mStaged[i].target.lexically_normal() == target.lexically_normal())
+    {
+      ::unlink(mStaged[i].temporary.c_str());
+      mStaged[i].temporary = temporary;
+      return true;
+    }
+  mStaged.push_back({target, temporary});
   return true;
+}
+
+bool FileSetReplacement::Commit(std::string& problem)
+{
+  for (; mCommitted < mStaged.size(); ++mCommitted)
+  {
+    const Staged& staged = mStaged[mCommitted];
+    if (std::rename(staged.temporary.c_str(), staged.target.c_str()) != 0)
+    {
+      problem = std::strerror(errno);
+      Discard();
+      return false;
+    }
+  }
+  return true;
+}
+
+void FileSetReplacement::Discard()
+{
+  for (size_t i = mCommitted; i < mStaged.size(); ++i)
+    if (!mStaged[i].temporary.empty())
+    {
+      ::unlink(mStaged[i].temporary.c_str());
+      mStaged[i].temporary.clear();
+    }
+}
+
+FileSetReplacement::~FileSetReplacement() { Discard(); }
+
+std::vector<fs::path> FileSetReplacement::Targets() const
+{
+  std::vector<fs::path> targets;
+  for (const Staged& staged : mStaged)
+    targets.push_back(staged.target);
+  return targets;
+}
+
+std::vector<fs::path> FileSetReplacement::Committed() const
+{
+  std::vector<fs::path> targets = Targets();
+  targets.resize(mCommitted);
+  return targets;
+}
+
+std::vector<fs::path> FileSetReplacement::NotCommitted() const
+{
+  std::vector<fs::path> targets = Targets();
+  targets.erase(targets.begin(), targets.begin() + static_cast<std::ptrdiff_t>(mCommitted));
+  return targets;
+}
+
+bool ReplaceFileContents(const fs::path& target, const std::string& text, std::string& problem)
+{
+  FileSetReplacement replacement;
+  return replacement.Stage(target, text, problem) && replacement.Commit(problem);
 }

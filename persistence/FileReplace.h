@@ -7,8 +7,49 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
-// False, with the reason in `problem`, when the target is marked read-only,
-// or the text could not be written in full, or not put in place; no
-// temporary file is left behind either way.
+// False, with the reason in `problem`, when the target is marked read-only
+// or is a folder, or the text could not be written in full, or not put in
+// place; no temporary file is left behind either way.
 bool ReplaceFileContents(const std::filesystem::path& target, const std::string& text, std::string& problem);
+
+// Several files replaced together, as nearly all or none as a file system
+// allows. Stage writes each new text in full to its temporary file (the step
+// a full disk, a read-only file or a missing folder fails); Commit, once
+// every text is on disk, renames each into its target's place, in the order
+// staged. A failed Stage leaves every target as it was. A rename failing in
+// Commit (the folder changed meanwhile) stops there: Committed() names the
+// files already replaced, the rest keep their old text. Temporary files that
+// were not put in place are removed, also when the set is dropped uncommitted.
+class FileSetReplacement
+{
+public:
+  FileSetReplacement() = default;
+  ~FileSetReplacement();
+  FileSetReplacement(const FileSetReplacement&) = delete;
+  FileSetReplacement& operator=(const FileSetReplacement&) = delete;
+
+  // False with the reason, as ReplaceFileContents says it. A target staged
+  // again takes the later text, in its first place.
+  bool Stage(const std::filesystem::path& target, const std::string& text, std::string& problem);
+  // False with the reason the first rename failed; that target is the first
+  // of NotCommitted().
+  bool Commit(std::string& problem);
+
+  // The targets in the order staged.
+  std::vector<std::filesystem::path> Targets() const;
+  std::vector<std::filesystem::path> Committed() const;
+  std::vector<std::filesystem::path> NotCommitted() const;
+
+private:
+  struct Staged
+  {
+    std::filesystem::path target;
+    std::string temporary;
+  };
+  void Discard();
+
+  std::vector<Staged> mStaged;
+  size_t mCommitted = 0;
+};

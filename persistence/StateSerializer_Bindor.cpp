@@ -188,7 +188,7 @@ void StateSerializer_Bindor::LoadOnlyMap(std::string filename)
     Post(&DeferredLoadOnlyMap, "LoadOnlyMap", filename);
 }
 
-void StateSerializer_Bindor::ReloadMapFromState(BaseState* state)
+void StateSerializer_Bindor::ReloadMapFromState(BaseState* state, const char* command)
 {
   if (!state)
   {
@@ -201,11 +201,13 @@ void StateSerializer_Bindor::ReloadMapFromState(BaseState* state)
     return;
   }
   // A reload behind a waiting map action would be dropped: it says so
-  // instead of announcing a reload that will not happen.
-  if (DroppedBehindWaitingAction("LoadOnlyMap", state->name))
+  // instead of announcing a reload that will not happen. Its lines name the
+  // command the script called.
+  if (DroppedBehindWaitingAction(command, state->name))
     return;
   Log(0, "Reloading map and removing other maps....");
-  LoadOnlyMap(state->name);
+  if (MapNameIsUsable(state->name, command))
+    Post(&DeferredLoadOnlyMap, command, state->name);
   Log(0, "...Done reloading.");
 }
 
@@ -227,7 +229,7 @@ void StateSerializer_Bindor::ReloadPreviousMap()
         "the bottom state");
     return;
   }
-  ReloadMapFromState(previous);
+  ReloadMapFromState(previous, "ReloadPreviousMap");
 }
 
 void StateSerializer_Bindor::DeferredLoadMap(void* nameCopy)

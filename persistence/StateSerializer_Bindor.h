@@ -22,7 +22,8 @@ public:
   static void ReloadPreviousMap();
 
   // Reloads the state's file as the only map (null: logged, nothing done).
-  static void ReloadMapFromState(BaseState* state);
+  // `command` is what the caller asked for, as its log lines name it.
+  static void ReloadMapFromState(BaseState* state, const char* command = "ReloadMap");
 
   // The number of barrier records behind each posted action.
   static constexpr int kBarrierRecords = 200;

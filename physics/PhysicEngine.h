@@ -44,8 +44,11 @@ public:
   // Script: stored and otherwise unused (every step is the fixed step).
   void SetDt(float dt) { mDt = dt; }
 
-  // Script: the first body (in list order) whose box edge lines cross the
-  // segment start..start + vec within the segment's bounding rectangle.
+  // Script: the object of the box body (oriented box or Box) whose edges the
+  // segment start..start + vec meets nearest its start; null when none. A
+  // body whose box holds the start is passed over. Circles and polygons are
+  // not seen. While debug drawing is on, the segment is queued once a cast as
+  // a debug line in `color`.
   GameObject* RayCast(Point3 start, Vector vec, Color color);
   GameObject* RayCastSegment(const Point4& start, const Point4& end, const Color& color);
   // The last object of the top state whose screen quad holds origin + offset.

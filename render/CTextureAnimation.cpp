@@ -1,7 +1,9 @@
 #include "render/CTextureAnimation.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <filesystem>
+#include <vector>
 
 #include "core/FrameController.h"
 #include "core/Log.h"
@@ -192,12 +194,35 @@ void CTextureAnimation::CopyFrom(const CTextureAnimation& other)
   mCurrentAnimation = nullptr;
 }
 
+namespace
+{
+// A sheet may hold a row per texel of its height: the line names this many.
+constexpr std::size_t kNamesListed = 20;
+}  // namespace
+
+void CTextureAnimation::ReportMissing(const std::string& asked) const
+{
+  std::string line = "Animation doesn't exist: " + asked + " on object \"" +
+                     (gameObject ? gameObject->GetName() : std::string()) + "\" (";
+  const std::vector<std::string> none;
+  const std::vector<std::string>& names = mAnimationSet ? mAnimationSet->mAnimationsByIndex : none;
+  if (names.empty())
+    line += "it has no animations";
+  else
+    line += "it has ";
+  for (std::size_t i = 0; i < names.size() && i < kNamesListed; ++i)
+    line += (i ? ", \"" : "\"") + names[i] + "\"";
+  if (names.size() > kNamesListed)
+    line += " and " + std::to_string(names.size() - kNamesListed) + " more";
+  Log(3, line + ")");
+}
+
 void CTextureAnimation::ChangeCurrentAnimation(std::string animationSetName)
 {
   SpriteAnimation* animation = mAnimationSet ? mAnimationSet->GetAnimation(animationSetName) : nullptr;
   if (!animation)
   {
-    Log(3, "Animation doesn't exist");
+    ReportMissing("\"" + animationSetName + "\"");
     return;
   }
   if (animation == mCurrentAnimation)
@@ -211,7 +236,7 @@ void CTextureAnimation::ChangeCurrentAnimation(unsigned int index)
 {
   if (!mAnimationSet || index >= mAnimationSet->mAnimationsByIndex.size())
   {
-    Log(3, "Animation doesn't exist");
+    ReportMissing("index " + std::to_string(index));
     return;
   }
   ChangeCurrentAnimation(mAnimationSet->mAnimationsByIndex[index]);

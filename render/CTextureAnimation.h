@@ -66,6 +66,9 @@ public:
   bool mPlayForward = true;  // direction of ping-pong playback
 
 private:
+  // The line for an animation asked for (`asked`: the quoted name or the
+  // index) that the set lacks: the object and the names it has.
+  void ReportMissing(const std::string& asked) const;
   void LoadAnimationFile();
   void AdvanceFrame();
 };

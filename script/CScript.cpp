@@ -118,8 +118,8 @@ void CScript::OnMouseEnter(GameObject*) { SendScriptMessage("OnMouseEnter", null
 
 namespace
 {
-// Calls one collision method of every script that has it, each with a
-// handle to one record the scripts own (they may keep it after the call). A
+// Calls one collision method of every started script that has it, each with
+// a handle to one record the scripts own (they may keep it after the call). A
 // method whose declaration cannot take the record is not called.
 void DeliverCollision(ScriptList& scripts, const CollisionData& data, ScriptCallPlans::Callback callback)
 {

@@ -306,7 +306,7 @@ void Script::CallMethodByName(const std::string& name, void* argumentWord)
 
 const ScriptCallPlan* Script::CollisionPlan(ScriptCallPlans::Callback callback)
 {
-  if (!IsActive())
+  if (!mStarted || !IsActive())
     return nullptr;
   static ScriptTypeId sRecord("CollisionData@");
   const ScriptCallPlan::Passed passed{ScriptCallPlan::Kind::Handle, sRecord.In(mInstance->GetEngine())};

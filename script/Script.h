@@ -61,7 +61,9 @@ public:
   // Runs the prepared call of `function` and hands the context back.
   void ExecuteAndRelease(asIScriptFunction* function);
   // The plan of a collision method, kept by the class; null when the class
-  // has none that can take the record.
+  // has none that can take the record, and while the script has not started:
+  // its gameObject and transform are set by its first update, and contacts
+  // come again every step, so the first after its start reaches it.
   const ScriptCallPlan* CollisionPlan(ScriptCallPlans::Callback callback);
   // Runs one collision method with a handle to `data`.
   void CallCollision(const ScriptCallPlan& plan, CollisionData* data);

@@ -116,12 +116,13 @@ bool ScriptCallPlan::Matches(const Passed* passed, int count) const
   return true;
 }
 
-std::string ScriptCallPlan::RefusalLine(const std::string& scriptName) const
+std::string ScriptCallPlan::RefusalLine(const std::string& scriptName, const char* head) const
 {
   const char* name = mFunction ? mFunction->GetName() : "?";
   const char* declaration = mFunction ? mFunction->GetDeclaration(false, false, true) : name;
-  return std::string(mHead ? mHead : kRefused) + ": " + name + " (" + declaration + " in " + scriptName + " " + mWhy +
-         ")";
+  if (!head)
+    head = mHead ? mHead : kRefused;
+  return std::string(head) + ": " + name + " (" + declaration + " in " + scriptName + " " + mWhy + ")";
 }
 
 int ScriptCallPlan::SetObject(asIScriptContext* context, int index, void* object, Held& held) const

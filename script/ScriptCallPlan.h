@@ -57,8 +57,8 @@ public:
   bool Matches(const Passed* passed, int count) const;
   bool Refused() const { return !mWhy.empty(); }
   // The one line a refusal is reported with, naming the method, the script
-  // and why.
-  std::string RefusalLine(const std::string& scriptName) const;
+  // and why; under `head` when given, else under the head of the refusal.
+  std::string RefusalLine(const std::string& scriptName, const char* head = nullptr) const;
 
   // Sets argument `index` of the call prepared on `context` to `object` as
   // the plan says; a handle by reference points at `held`, which takes a

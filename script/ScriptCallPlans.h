@@ -42,7 +42,8 @@ public:
   // one `declared` (found by the usual declaration), else the class's one
   // method of that name. Decided on the first call and kept, so later calls
   // look nothing up and allocate nothing. Null when the class has no such
-  // method or cannot take the argument (told once, when decided).
+  // method or cannot take the argument (told once, when decided, with the
+  // declaration the callback needs).
   const ScriptCallPlan* ForCallback(Callback callback, asITypeInfo* type, asIScriptFunction* declared,
                                     const ScriptCallPlan::Passed& passed, const std::string& scriptName);
 
@@ -52,8 +53,10 @@ private:
     asIScriptFunction* function = nullptr;
     std::deque<ScriptCallPlan> plans;  // one per kind of call seen; never moved
   };
+  // A refused plan made here is logged as a message's refusal, or with
+  // `callback` set, as that callback's, with the declaration it needs.
   const ScriptCallPlan* PlanOf(Method& method, const ScriptCallPlan::Passed* passed, int count,
-                               const std::string& scriptName);
+                               const std::string& scriptName, const Callback* callback = nullptr);
 
   struct Decided
   {

@@ -2,6 +2,7 @@
 
 #include <scriptany.h>
 
+#include <cstdint>
 #include <stdexcept>
 #include <vector>
 
@@ -54,20 +55,36 @@ std::size_t MessageBytes(const std::string& name, const BroadcastArgPack* argume
   return bytes;
 }
 
-[[gnu::cold, gnu::noinline]] void ReportFullGame(CScript* receiver, GameObject* target, const std::string& name,
-                                                 std::size_t bytes)
+// The share of the game's budget a post to `receiver`, the script component
+// of `target`, takes: Delivered while its queue is emptied by the component's
+// updates (enabled, and its object in the top level), else Held.
+MessageShare ShareOf(const CScript& receiver, const GameObject& target)
 {
-  if (!ScriptMessageBudget::FirstRefusal())
+  const BaseState* level = target.mState;
+  return receiver.enabled && level && level == GSM::GetInstance()->GetTopState() ? MessageShare::Delivered
+                                                                                 : MessageShare::Held;
+}
+
+[[gnu::cold, gnu::noinline]] void ReportFullShare(CScript* receiver, GameObject* target, const std::string& name,
+                                                  std::size_t bytes, MessageShare share)
+{
+  if (!ScriptMessageBudget::CountRefusal(share))
     return;
-  const std::string why =
-      ScriptMessageBudget::WaitingMessages() >= ScriptMessageBudget::kMaxMessages
-          ? std::to_string(ScriptMessageBudget::kMaxMessages) + " messages are already waiting in the game"
-          : "the messages waiting in the game hold " + std::to_string(ScriptMessageBudget::WaitingBytes()) +
-                " bytes, and its " + std::to_string(bytes) +
-                (bytes > ScriptMessageBudget::RoomInBytes() ? " or more" : "") + " would take them past " +
-                std::to_string(ScriptMessageBudget::kMaxBytes);
-  Log(3, "Message " + name + " to " + target->GetName() + " (" + ScriptNames(receiver) + ") refused: " + why +
-             " (further refusals go unreported until half of what waits has gone)");
+  const ScriptMessageBudget::Bounds& bound = ScriptMessageBudget::BoundsOf(share);
+  const std::string whose = share == MessageShare::Delivered
+                                ? "script components that are updated"
+                                : "script components that are not updated (disabled, or in a level under the top one)";
+  const std::string why = ScriptMessageBudget::WaitingMessages(share) >= bound.messages
+                              ? std::to_string(bound.messages) + " messages are already waiting for " + whose
+                              : "the messages waiting for " + whose + " hold " +
+                                    std::to_string(ScriptMessageBudget::WaitingBytes(share)) + " bytes, and its " +
+                                    std::to_string(bytes) +
+                                    (bytes > ScriptMessageBudget::RoomInBytes(share) ? " or more" : "") +
+                                    " would take them past " + std::to_string(bound.bytes);
+  const std::uint64_t refusals = ScriptMessageBudget::Refusals(share);
+  Log(3, "Message " + name + " to " + target->GetName() + " (" + ScriptNames(receiver) + ") refused: " + why + "; " +
+             std::to_string(refusals) + (refusals == 1 ? " refusal" : " refusals") +
+             " of this kind so far, the next line at " + std::to_string(refusals * 10));
 }
 }  // namespace
 
@@ -93,14 +110,16 @@ void PostScriptMessage(ScriptMessageQueue& queue, GameObject* target, const std:
     delete argument;
     return;
   }
-  const std::size_t bytes = MessageBytes(functionName, argument, ScriptMessageBudget::RoomInBytes());
-  if (!ScriptMessageBudget::Take(bytes)) [[unlikely]]
+  const MessageShare share = ShareOf(*found, *target);
+  const std::size_t bytes = MessageBytes(functionName, argument, ScriptMessageBudget::RoomInBytes(share));
+  const ScriptMessageBudget::Ticket ticket = ScriptMessageBudget::Take(share, bytes);
+  if (ticket == 0) [[unlikely]]
   {
-    ReportFullGame(found, target, functionName, bytes);
+    ReportFullShare(found, target, functionName, bytes, share);
     delete argument;
     return;
   }
-  queue.Push({found, {functionName, argument}, bytes});
+  queue.Push({found, {functionName, argument}, ticket});
 }
 
 void BroadcastToObject(GameObject* target, BroadcastArgPack* argument, const std::string& functionName)

@@ -32,10 +32,11 @@ inline constexpr std::size_t kMaxReportedRefusals = 32;
 // that component's own queue). A null target is logged and nothing queued; a
 // target without script component throws std::runtime_error; a full queue
 // (kMaxWaitingMessages) refuses the post with one line per message name, and
-// so does a game whose waiting messages would pass ScriptMessageBudget's
-// bounds, with one line until half of what waits has gone. What waits already
-// is kept. The argument belongs to the message: a post that queues nothing
-// frees it.
+// so does a post that would take the waiting messages of its queue's share
+// (ScriptMessageBudget: queues delivered, or not) past that share's bounds,
+// told at the share's 1st, 10th, 100th... refusal. What waits already is
+// kept. The argument belongs to the message: a post that queues nothing frees
+// it.
 void PostScriptMessage(ScriptMessageQueue& queue, GameObject* target, const std::string& functionName,
                        BroadcastArgPack* argument);
 

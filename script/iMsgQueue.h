@@ -3,8 +3,8 @@
 // messages that were queued when it began; those posted while it runs (also by
 // the listeners, to themselves) wait for the next pass, so a script answering
 // every message with another still lets the frame end. An entry holds the
-// share of the game's message budget its poster took (none when 0); it gives
-// it back as it leaves the queue, delivered or dropped with the queue.
+// ticket of what its poster took of the game's message budget (none when 0);
+// it gives it back as it leaves the queue, delivered or dropped with the queue.
 
 #include <cstddef>
 #include <deque>
@@ -24,7 +24,7 @@ public:
   {
     iMsgQueueListener* listener;
     Pack pack;
-    std::size_t bytes = 0;  // taken from ScriptMessageBudget; 0: none
+    ScriptMessageBudget::Ticket share = 0;  // taken from ScriptMessageBudget; 0: none
   };
 
   iMsgQueue() = default;
@@ -36,7 +36,7 @@ public:
     for (Entry& entry : mEntries)
     {
       ReleaseMessage(entry.pack);
-      ScriptMessageBudget::GiveBack(entry.bytes);
+      ScriptMessageBudget::GiveBack(entry.share);
     }
   }
 
@@ -55,7 +55,7 @@ public:
     Entry entry = std::move(mEntries.front());
     mEntries.pop_front();
     --mQueued;
-    ScriptMessageBudget::GiveBack(entry.bytes);
+    ScriptMessageBudget::GiveBack(entry.share);
     entry.listener->OnMessage(entry.pack);
   }
 

@@ -4,11 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <functional>
-#include <iostream>
 #include <map>
 #include <stdexcept>
 #include <system_error>
@@ -16,10 +14,10 @@
 
 #include <boost/serialization/extended_type_info.hpp>
 
-#include "core/Log.h"
 #include "objects/BlankState.h"
 #include "objects/CTransform.h"
 #include "objects/GUIViewModel.h"
+#include "persistence/FileReplace.h"
 #include "persistence/MapWriter.h"
 #include "persistence/Prefab.h"
 #include "physics/CPhysics.h"
@@ -50,8 +48,8 @@ constexpr int kOrderedObjects = 1024;
 constexpr float kLetterAdvance = 0.76f;
 }  // namespace
 
-LevelBuilder::LevelBuilder(std::string name, std::string file)
-    : mName(std::move(name)), mFile(std::move(file)), mState(new BlankState())
+LevelBuilder::LevelBuilder(std::string name, std::string file, Writing writing)
+    : mName(std::move(name)), mFile(std::move(file)), mState(new BlankState()), mWriting(writing)
 {
   ReserveStorageInOrder();
 }
@@ -101,8 +99,30 @@ void LevelBuilder::CheckArchivable(const char* className)
 
 void LevelBuilder::Fail(const std::string& problem) { throw std::runtime_error(problem); }
 
+void LevelBuilder::CheckObject(const GameObject* g, const std::string& call) const
+{
+  if (!g)
+    Fail(call + " was given a null object (GameObject* nullptr)");
+  // Looked up by address, never read: it may be gone.
+  if (!mState->mManagedObjects.IsLive(g))
+    Fail(call + " was given an object this level does not hold (one made by another level, or one it no " +
+         "longer holds); give it one this level's Object made");
+}
+
+std::string LevelBuilder::CheckedScriptObject(const Script* script, const std::string& call) const
+{
+  if (!script)
+    Fail(call + " was given a null script (Script* nullptr)");
+  for (GameObject* g : mState->mManagedObjects.Live())
+    if (auto* scripts = static_cast<CScript*>(g->FindComponent(CScript::ClassName(), false)))
+      if (std::find(scripts->scripts.begin(), scripts->scripts.end(), script) != scripts->scripts.end())
+        return g->mName;
+  Fail(call + " was given a script no object of this level holds; give it one this level's AttachScript made");
+}
+
 CMeshRenderer* LevelBuilder::Sprite(GameObject* g, const std::string& texture, Color tint)
 {
+  CheckObject(g, "Sprite");
   CMeshRenderer* sprite = Add<CMeshRenderer>(g);
   sprite->mMaterial.SetTexture(texture);
   sprite->mMaterial.ForwardMessage("ChangeColor", &tint);
@@ -111,12 +131,14 @@ CMeshRenderer* LevelBuilder::Sprite(GameObject* g, const std::string& texture, C
 
 CTextureAnimation* LevelBuilder::AnimatedSprite(GameObject* g, const std::string& sheet, Color tint)
 {
+  CheckObject(g, "AnimatedSprite");
   Sprite(g, sheet, tint);
   return Add<CTextureAnimation>(g);
 }
 
 CFontRenderer* LevelBuilder::Text(GameObject* g, const std::string& text, float size, Color colour)
 {
+  CheckObject(g, "Text");
   CFontRenderer* font = Add<CFontRenderer>(g);
   font->text.FromStr(text);
   font->font_Size = size;
@@ -130,6 +152,7 @@ CFontRenderer* LevelBuilder::Text(GameObject* g, const std::string& text, float 
 
 CPhysics* LevelBuilder::Body(GameObject* g, float mass)
 {
+  CheckObject(g, "Body");
   CPhysics* body = Add<CPhysics>(g);
   body->SetMass(mass);
   return body;
@@ -137,6 +160,7 @@ CPhysics* LevelBuilder::Body(GameObject* g, float mass)
 
 CSound* LevelBuilder::Sound(GameObject* g, const std::string& file)
 {
+  CheckObject(g, "Sound");
   CSound* sound = Add<CSound>(g);
   sound->SetSound("Assets/Sounds/" + file);
   return sound;
@@ -144,6 +168,7 @@ CSound* LevelBuilder::Sound(GameObject* g, const std::string& file)
 
 Script* LevelBuilder::AttachScript(GameObject* g, const std::string& file)
 {
+  CheckObject(g, "AttachScript");
   // A state machine brings its own script component along.
   auto* scripts = static_cast<CScript*>(g->FindComponent(CScript::ClassName(), false));
   if (!scripts)
@@ -157,6 +182,7 @@ Script* LevelBuilder::AttachScript(GameObject* g, const std::string& file)
 
 CMeshRenderer* LevelBuilder::Mesh(GameObject* g, const std::string& mesh)
 {
+  CheckObject(g, "Mesh");
   if (const std::string problem = LevelNameCheck().MeshProblem(g->mName, mesh); !problem.empty())
     Fail(problem);
   auto* renderer = static_cast<CMeshRenderer*>(g->FindComponent(CMeshRenderer::ClassName(), false));
@@ -223,8 +249,7 @@ bool KeptAsGiven(GUIViewModel& model, const ScriptDefaultVarValue& entry, const 
 
 void LevelBuilder::StoreValue(Script* script, const std::string& member, const std::string& text)
 {
-  const std::string object = script->myCScript && script->myCScript->gameObject ? script->myCScript->gameObject->mName
-                                                                                : std::string("(no object)");
+  const std::string object = CheckedScriptObject(script, "StoreValue");
   // A missing script is told with the rest at Save, so one run names all the
   // level lacks; the value waits for the script.
   if (const std::string problem = LevelNameCheck().ScriptProblem(object, script->scriptName); !problem.empty())
@@ -271,8 +296,7 @@ void LevelBuilder::StoreValue(Script* script, const std::string& member, const s
 
 void LevelBuilder::MakePrefab(GameObject* g)
 {
-  if (!g || g->mState != mState)
-    Fail("MakePrefab takes an object made by this level's Object");
+  CheckObject(g, "MakePrefab");
   const std::string name = g->mName;
   try
   {
@@ -296,55 +320,19 @@ void LevelBuilder::MakePrefab(GameObject* g)
   mPrefabs.push_back(g);
 }
 
-namespace
+void LevelBuilder::RenderPrefabs()
 {
-// Standard output set aside while the engine writes what the tool reports
-// itself; the log's history still keeps the lines.
-class QuietConsole
-{
-public:
-  QuietConsole() : mConsole(std::cout.rdbuf(nullptr)), mFirstLine(GetLogLineCount()) {}
-  ~QuietConsole() { std::cout.rdbuf(mConsole); }
-  QuietConsole(const QuietConsole&) = delete;
-  QuietConsole& operator=(const QuietConsole&) = delete;
-  // The error lines logged since the console was set aside.
-  std::string Errors() const
-  {
-    const std::vector<LogRecord> history = GetLogHistory();
-    const size_t logged = std::min<size_t>(GetLogLineCount() - mFirstLine, history.size());
-    std::string errors;
-    for (size_t i = history.size() - logged; i < history.size(); ++i)
-      if (history[i].level >= 3)
-        errors += (errors.empty() ? "" : "; ") + history[i].line;
-    return errors;
-  }
-
-private:
-  std::streambuf* mConsole;
-  std::uint32_t mFirstLine;
-};
-}  // namespace
-
-void LevelBuilder::WritePrefabs()
-{
-  if (mPrefabs.empty())
-    return;
-  std::error_code error;
-  std::filesystem::create_directories("Assets/Prefabs", error);
   for (GameObject* g : mPrefabs)
   {
     const std::string path = Prefab::PathFor(g->mName);
-    std::string errors;
-    bool written = false;
+    try
     {
-      QuietConsole quiet;
-      const Prefab prefab(g);
-      written = !prefab.mArchiveText.empty();
-      errors = quiet.Errors();
+      mFiles.push_back({path, WritePrefabText(*g, path)});
     }
-    if (!written)
-      Fail("the prefab \"" + g->mName + "\" was not written to " + path + ": " +
-           (errors.empty() ? std::string("the engine's prefab writer did not say why") : errors));
+    catch (const std::exception& e)
+    {
+      Fail("the prefab \"" + g->mName + "\" was not written to " + path + ": " + e.what());
+    }
     mPrefabFiles.push_back(path);
   }
   // Out of the level: the map holds the level's other objects.
@@ -381,7 +369,58 @@ void LevelBuilder::Save()
       text += "\n  " + problem;
     Fail(text);
   }
-  WritePrefabs();
-  WriteMapFile(*mState, mFile);
+  // Saved again, the level keeps the prefabs it made before and has one map.
+  RenderPrefabs();
+  std::erase_if(mFiles, [this](const LevelFile& file) { return file.path == mFile; });
+  mFiles.push_back({mFile, WriteMapText(*mState)});
+  if (mWriting == Writing::OnSave)
+    WriteLevelFiles(mFiles);
   mSaved = true;
+}
+
+namespace
+{
+std::string ListOf(const std::vector<std::string>& names)
+{
+  std::string list;
+  for (size_t i = 0; i < names.size(); ++i)
+    list += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
+  return list;
+}
+}  // namespace
+
+std::vector<std::string> WriteLevelFiles(const std::vector<LevelFile>& files)
+{
+  FileSetReplacement replacement;
+  for (const LevelFile& file : files)
+  {
+    std::string problem;
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::path(file.path).parent_path();
+    if (!folder.empty() && !std::filesystem::is_directory(folder, error))
+      std::filesystem::create_directories(folder, error);
+    if (error)
+      problem = "its folder could not be made: " + error.message();
+    if (problem.empty() && replacement.Stage(file.path, file.text, problem))
+      continue;
+    throw std::runtime_error("could not write " + file.path + " (" + problem + "), so no map or prefab was written");
+  }
+  std::string problem;
+  if (!replacement.Commit(problem))
+  {
+    std::vector<std::string> written, left;
+    for (const std::filesystem::path& path : replacement.Committed())
+      written.push_back(path.string());
+    for (const std::filesystem::path& path : replacement.NotCommitted())
+      left.push_back(path.string());
+    const auto were = [](const std::vector<std::string>& names) { return names.size() > 1 ? " were" : " was"; };
+    throw std::runtime_error("could not put " + left.front() + " in place (" + problem + ") after its text was " +
+                             "written beside it: " + (written.empty() ? std::string("nothing") : ListOf(written)) +
+                             were(written) + " written, and " + ListOf(left) + were(left) + " left as " +
+                             (left.size() > 1 ? "they were" : "it was"));
+  }
+  std::vector<std::string> written;
+  for (const std::filesystem::path& path : replacement.Targets())
+    written.push_back(path.string());
+  return written;
 }

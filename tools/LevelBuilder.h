@@ -24,7 +24,9 @@
 // the map holds what the game would hold after adding them itself. Names are
 // looked up in the working folder (its Assets/), the game folder the map is
 // for: Save refuses a level that names a script, texture, sound, mesh or
-// prefab that folder lacks, naming every one of them.
+// prefab that folder lacks, naming every one of them. Every object or script
+// a call is given must be one this level made and still holds: a null pointer
+// or another level's object is refused, naming the call.
 
 #include <string>
 #include <vector>
@@ -41,11 +43,34 @@ class CSound;
 class CTextureAnimation;
 class Script;
 
+// A file a level writes: where, and its whole text.
+struct LevelFile
+{
+  std::string path;
+  std::string text;
+};
+
+// Writes the files all or none (persistence/FileReplace.h): every text is on
+// disk beside its file, each file's folder made, before any file is
+// replaced; a file named twice gets the later text. The files written, in
+// order. Throws std::runtime_error naming the file that failed and why, and,
+// when a rename failed after others were done (the folder changed meanwhile),
+// which files were written and which were left as they were.
+std::vector<std::string> WriteLevelFiles(const std::vector<LevelFile>& files);
+
 class LevelBuilder
 {
 public:
+  // Where Save puts the level's files: into them (the default), or kept in
+  // Files() for the caller to write with other levels' (the level tool:
+  // every level of a run, or none).
+  enum class Writing
+  {
+    OnSave,
+    Kept,
+  };
   // A level named `name` (its objects' state) that Save writes to `file`.
-  LevelBuilder(std::string name, std::string file);
+  LevelBuilder(std::string name, std::string file, Writing writing = Writing::OnSave);
   ~LevelBuilder();
   LevelBuilder(const LevelBuilder&) = delete;
   LevelBuilder& operator=(const LevelBuilder&) = delete;
@@ -58,6 +83,7 @@ public:
   template <class T>
   T* Add(GameObject* g)
   {
+    CheckObject(g, std::string("Add<") + T::ClassName() + ">");
     CheckArchivable(T::ClassName());
     T* c = new T();
     if (!g->AddComponent(c, true, T::ClassName()))
@@ -109,7 +135,8 @@ public:
   // Checks every name the level holds against the game folder (its objects',
   // its prefabs' and the scripts StoreValue was given), all at once, then
   // writes the level's prefabs and the level to its file through the
-  // engine's map writer.
+  // engine's map and prefab writers, all or none (WriteLevelFiles), or keeps
+  // them in Files().
   void Save();
   // What the level names that the game folder lacks, so far: one line each.
   std::vector<std::string> Lacks() const;
@@ -117,13 +144,21 @@ public:
   const std::string& Name() const { return mName; }
   const std::string& File() const { return mFile; }
   bool Saved() const { return mSaved; }
-  // The prefab files Save wrote, in the order the level made them.
+  // The prefab files Save wrote (or made, when Kept), in the order the level
+  // made them.
   const std::vector<std::string>& PrefabFiles() const { return mPrefabFiles; }
+  // What Save made: the prefabs in the order the level made them, the map last.
+  const std::vector<LevelFile>& Files() const { return mFiles; }
   BaseState& State();
 
 private:
   void ReserveStorageInOrder();
-  void WritePrefabs();
+  void RenderPrefabs();
+  // Refuses a null object, or one this level does not hold, given to `call`.
+  void CheckObject(const GameObject* g, const std::string& call) const;
+  // The name of the object holding the script; refuses one no object of
+  // this level holds.
+  std::string CheckedScriptObject(const Script* script, const std::string& call) const;
   static void CheckArchivable(const char* className);
   // A missing file found before Save, told by Save with the rest.
   void Note(const std::string& problem);
@@ -135,5 +170,7 @@ private:
   std::vector<GameObject*> mPrefabs;
   std::vector<std::string> mPrefabFiles;
   std::vector<std::string> mProblems;
+  std::vector<LevelFile> mFiles;
+  Writing mWriting = Writing::OnSave;
   bool mSaved = false;
 };

@@ -4,12 +4,14 @@
 #include "tools/LevelTool.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <iostream>
@@ -107,6 +109,123 @@ private:
   int mSaved = -1;
 };
 
+// The name the tool's lines start with: the program's own, as it was run
+// (tools/levels.sh runs a game's tool under its own name).
+std::string gToolName = "level tool";
+
+// What a level that ends the process with a fatal signal gets: a line naming
+// it, written from the signal handler. It is made before the level runs, so
+// the handler only copies bytes (write(2) is safe in a handler; formatting
+// and allocating are not), to standard error as it was when the tool
+// started: a level runs with standard error set aside.
+constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+char gCrashLine[1024];
+size_t gCrashLineLength = 0;
+volatile sig_atomic_t gLevelRunning = 0;
+int gCrashOutput = STDERR_FILENO;
+struct sigaction gPreviousActions[NSIG];
+
+const char* SignalName(int signal)
+{
+  switch (signal)
+  {
+    case SIGSEGV:
+      return "SIGSEGV, a bad memory access: a null or stale pointer";
+    case SIGBUS:
+      return "SIGBUS, a bad memory access";
+    case SIGFPE:
+      return "SIGFPE, an arithmetic fault: an integer division by zero";
+    case SIGILL:
+      return "SIGILL, an illegal instruction";
+    case SIGABRT:
+      return "SIGABRT: the program aborted, as an uncaught exception or a failed assertion does";
+  }
+  return "a fatal signal";
+}
+
+void WriteAllTo(int fd, const char* text, size_t length)
+{
+  while (length > 0)
+  {
+    const ssize_t n = ::write(fd, text, length);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0)
+      return;
+    text += n;
+    length -= static_cast<size_t>(n);
+  }
+}
+
+void OnFatalSignal(int signal, siginfo_t* info, void*)
+{
+  const int savedErrno = errno;
+  if (gLevelRunning)
+  {
+    WriteAllTo(gCrashOutput, gCrashLine, gCrashLineLength);
+    const char* name = SignalName(signal);
+    WriteAllTo(gCrashOutput, name, std::strlen(name));
+    static const char kEnd[] = "); no map or prefab was written\n";
+    WriteAllTo(gCrashOutput, kEnd, sizeof kEnd - 1);
+    gLevelRunning = 0;
+  }
+  // The process ends as it would have: the handler that was there before
+  // (the default one, or a sanitizer's) takes the signal. A fault happens
+  // again when the handler returns; a signal sent (abort) is sent again.
+  ::sigaction(signal, &gPreviousActions[signal], nullptr);
+  if (info == nullptr || info->si_code <= 0)
+    ::raise(signal);
+  errno = savedErrno;
+}
+
+void InstallFatalSignalReport()
+{
+  static bool installed = false;
+  if (installed)
+    return;
+  installed = true;
+  const int output = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+  if (output >= 0)
+    gCrashOutput = output;
+  // A level that recurses without end overflows the stack: the handler runs
+  // on a stack of its own.
+  static std::vector<char> handlerStack(std::max<size_t>(SIGSTKSZ, 64 * 1024));
+  stack_t stack{};
+  stack.ss_sp = handlerStack.data();
+  stack.ss_size = handlerStack.size();
+  ::sigaltstack(&stack, nullptr);
+  struct sigaction action
+  {};
+  action.sa_sigaction = &OnFatalSignal;
+  action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+  sigemptyset(&action.sa_mask);
+  for (const int signal : kFatalSignals)
+    ::sigaction(signal, &action, &gPreviousActions[signal]);
+}
+
+// Names the level to the fatal-signal handler while it is built.
+class RunningLevel
+{
+public:
+  explicit RunningLevel(const std::string& name)
+  {
+    const std::string line = gToolName + ": level " + name + " ended the tool while it was being built (signal ";
+    gCrashLineLength = std::min(line.size(), sizeof gCrashLine);
+    std::memcpy(gCrashLine, line.data(), gCrashLineLength);
+    gLevelRunning = 1;
+  }
+  ~RunningLevel() { gLevelRunning = 0; }
+  RunningLevel(const RunningLevel&) = delete;
+  RunningLevel& operator=(const RunningLevel&) = delete;
+};
+
+// A failed run's last line: what the game's folder holds is as it was.
+int NothingWritten()
+{
+  std::fprintf(stderr, "%s: no map or prefab was written (the game's files are as they were)\n", gToolName.c_str());
+  return 1;
+}
+
 int WriteLevels(const LevelToolGame& game, const fs::path& out, std::set<std::string> wanted)
 {
   std::error_code error;
@@ -134,25 +253,33 @@ int WriteLevels(const LevelToolGame& game, const fs::path& out, std::set<std::st
   // A game's own maps folder (--out maps) need not exist yet.
   fs::create_directories(out);
   StartLevelToolEngine();
-  const size_t logStart = GetLogLineCount();
   int failed = 0;
   // Told before the levels, which are still built: one run names all a
   // game folder lacks.
   if (!gStartProblems.empty())
   {
     std::fprintf(stderr,
-                 "make_start_map: the game folder %s lacks files the engine needs (copy them from the engine's "
-                 "Assets/ folder, or start a game with tools/new-game.sh):\n",
-                 fs::current_path(error).generic_string().c_str());
+                 "%s: the game folder %s lacks files the engine needs (copy them from the engine's Assets/ folder, "
+                 "or start a game with tools/new-game.sh):\n",
+                 gToolName.c_str(), fs::current_path(error).generic_string().c_str());
     for (const std::string& problem : gStartProblems)
       std::fprintf(stderr, "  %s\n", problem.c_str());
     ++failed;
   }
+  // Every level is built before any file is written: a failing level leaves
+  // the game's maps and prefabs as they were, all of them.
+  std::vector<LevelFile> files;
+  const std::uint32_t logStart = GetLogLineCount();
+  int levelErrors = 0;
   for (const auto& [name, build] : levels)
   {
     if (!wanted.empty() && !wanted.count(name))
       continue;
-    LevelBuilder level(name, (out / (name + ".xml")).lexically_normal().string());
+    // Named to a fatal signal until the level is gone, its state too.
+    const RunningLevel running(name);
+    const std::uint32_t levelLogStart = GetLogLineCount();
+    LevelBuilder level(name, (out / (name + ".xml")).lexically_normal().string(), LevelBuilder::Writing::Kept);
+    std::string failure;
     try
     {
       // The engine's message boxes repeat on standard error what its log
@@ -163,31 +290,49 @@ int WriteLevels(const LevelToolGame& game, const fs::path& out, std::set<std::st
     catch (const std::exception& e)
     {
       // With what else the level names that the folder lacks: one run tells all.
-      std::string text = "level " + name + ": " + e.what();
+      failure = e.what();
       std::string lacks;
       for (const std::string& problem : level.Lacks())
-        if (text.find(problem) == std::string::npos)
+        if (failure.find(problem) == std::string::npos)
           lacks += "\n  " + problem;
       if (!lacks.empty())
-        text += "\nand it names what the game folder lacks:" + lacks;
-      throw std::runtime_error(text);
+        failure += "\nand it names what the game folder lacks:" + lacks;
+    }
+    catch (...)
+    {
+      failure = "it threw something that is not a std::exception";
+    }
+    if (!failure.empty())
+    {
+      std::fprintf(stderr, "%s: level %s: %s\n", gToolName.c_str(), name.c_str(), failure.c_str());
+      return NothingWritten();
+    }
+    if (const int errors = ErrorsLoggedSince(levelLogStart))
+    {
+      std::fprintf(stderr, "%s: level %s: the engine logged %d error(s) while it was built (the lines above)\n",
+                   gToolName.c_str(), name.c_str(), errors);
+      levelErrors += errors;
+      ++failed;
     }
     if (!level.Saved())
     {
-      std::fprintf(stderr, "make_start_map: level %s did not call Save\n", name.c_str());
+      std::fprintf(stderr, "%s: level %s did not call Save\n", gToolName.c_str(), name.c_str());
       ++failed;
       continue;
     }
-    for (const std::string& prefab : level.PrefabFiles())
-      std::printf("Wrote %s\n", prefab.c_str());
-    std::printf("Wrote %s\n", level.File().c_str());
+    files.insert(files.end(), level.Files().begin(), level.Files().end());
   }
-  if (const int errors = ErrorsLoggedSince(logStart))
+  // What no level was building when it was logged: a level's state let go.
+  if (const int errors = ErrorsLoggedSince(logStart) - levelErrors; errors > 0)
   {
-    std::fprintf(stderr, "make_start_map: the engine logged %d error(s) while the levels were built\n", errors);
-    return 1;
+    std::fprintf(stderr, "%s: the engine logged %d error(s) while the levels were built\n", gToolName.c_str(), errors);
+    ++failed;
   }
-  return failed ? 1 : 0;
+  if (failed)
+    return NothingWritten();
+  for (const std::string& file : WriteLevelFiles(files))
+    std::printf("Wrote %s\n", file.c_str());
+  return 0;
 }
 
 int WriteSeeds(const fs::path& folder)
@@ -236,8 +381,8 @@ int Run(const std::vector<std::string>& args, const LevelToolGame& game)
     if (arg == "--out" && i + 1 < args.size())
       out = args[++i];
     else if (!arg.empty() && arg[0] == '-')
-      throw std::runtime_error("unknown option " + arg +
-                               " (usage: make_start_map [--out folder] [level...] | --list | --seeds folder)");
+      throw std::runtime_error("unknown option " + arg + " (usage: " + gToolName +
+                               " [--out folder] [level...] | --list | --seeds folder)");
     else
       wanted.insert(fs::path(arg).extension() == ".xml" ? fs::path(arg).stem().string() : arg);
   }
@@ -299,6 +444,9 @@ int RunLevelTool(int argc, char** argv, const LevelToolGame& game)
   // Line by line, so what it wrote comes before a failure told on standard
   // error, also when both go to one file or pipe.
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  if (argc > 0 && argv[0] && !fs::path(argv[0]).filename().empty())
+    gToolName = fs::path(argv[0]).filename().string();
+  InstallFatalSignalReport();
   InstallEngineHooks();
   gConsoleEnabled = true;
   try
@@ -307,7 +455,7 @@ int RunLevelTool(int argc, char** argv, const LevelToolGame& game)
   }
   catch (const std::exception& e)
   {
-    std::fprintf(stderr, "make_start_map: %s\n", e.what());
+    std::fprintf(stderr, "%s: %s\n", gToolName.c_str(), e.what());
     return 1;
   }
 }

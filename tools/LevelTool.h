@@ -14,7 +14,12 @@
 // as <Name>.xml there; with names (Cave, Level2.xml) only those; with --out
 // <folder> into that folder; --list names the levels. Every name a level
 // writes is looked up in that folder (tools/LevelNameCheck.h): a level
-// naming what is not there is not written, and the run fails. With --seeds
+// naming what is not there is not written, and the run fails. Every level is
+// built before any file is written, and the files are written all or none
+// (WriteLevelFiles, tools/LevelBuilder.h): a level that fails in any way
+// (refused, throwing, never saving, a fatal signal) leaves every map and
+// prefab of the game as it was, and the tool's line names the level. The
+// lines start with the program's name as it was run. With --seeds
 // <folder> it writes small fuzzing seeds instead: a map and a prefab of plain
 // objects.
 //

@@ -2,7 +2,9 @@
 # Builds the level tool of the game in the current folder and runs it there:
 # the game's level files, levels/<Name>.cpp, compiled with the engine's
 # libraries into build-levels/make_start_map, which writes <Name>.xml (and the
-# prefabs the levels make) into the game's folder. Arguments go to the tool:
+# prefabs the levels make) into the game's folder, every file or, when a level
+# fails, none. The tool runs under this script's name, which its lines
+# start with, as this script's own do. Arguments go to the tool:
 #   cd ~/MyGame && ~/brivel/tools/levels.sh            every level of the game
 #   cd ~/MyGame && ~/brivel/tools/levels.sh Cave       only Cave.xml
 # The engine's libraries come from its build folder (build/ beside tools/, or
@@ -49,4 +51,4 @@ cmake --build "$tool_build" --parallel "$jobs" --target make_start_map >"$log" 2
   { cat "$log" >&2; fail "the levels do not build (the lines above say why)"; }
 # What the compiler warned of in the game's level files.
 grep -A2 "warning:" "$log" >&2 || true
-exec "$tool_build/make_start_map" "$@"
+exec -a "$(basename "$0")" "$tool_build/make_start_map" "$@"

@@ -1,6 +1,7 @@
 // Replacing a file keeps who may read and write it, and nothing more: a
 // set-user-id, set-group-id or sticky bit on the old file does not pass to
-// the new text.
+// the new text. Files replaced together are replaced all or none as far as
+// renames allow, and say which were done.
 
 #include <gtest/gtest.h>
 
@@ -8,7 +9,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "MapTestSupport.h"
 #include "TestScratch.h"
@@ -44,6 +47,64 @@ TEST(FileReplaceTest, ReplacedFileKeepsOnlyItsPermissionBits)
     ASSERT_EQ(::stat(file.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, c.after);
   }
+  fs::remove_all(folder);
+}
+
+// A file that cannot be staged leaves every file of the set as it was; a
+// rename that fails after others names those done, and the rest keep their
+// text; a file staged twice takes the later text. No temporary file is left.
+TEST(FileReplaceTest, ASetIsReplacedWholeOrSaysWhatWasDone)
+{
+  const fs::path folder = fs::path(TestScratchDir()) / "file_set_replace";
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  const std::vector<fs::path> files = {folder / "a.xml", folder / "b.xml", folder / "c.xml"};
+  for (const fs::path& file : files)
+    std::ofstream(file) << "old " << file.stem().string();
+  const auto texts = [&] {
+    std::vector<std::string> read;
+    for (const fs::path& file : files)
+      read.push_back(ReadWholeFile(file.string()));
+    return read;
+  };
+  const auto fileCount = [&] { return std::distance(fs::directory_iterator(folder), fs::directory_iterator()); };
+  const std::vector<std::string> old = {"old a", "old b", "old c"};
+  std::string problem;
+  {
+    FileSetReplacement set;
+    ASSERT_TRUE(set.Stage(files[0], "new a", problem)) << problem;
+    ASSERT_EQ(::chmod(files[1].c_str(), 0444), 0);
+    EXPECT_FALSE(set.Stage(files[1], "new b", problem));
+    EXPECT_EQ(problem, "the file is read-only");
+    ASSERT_EQ(::chmod(files[1].c_str(), 0644), 0);
+  }
+  EXPECT_EQ(texts(), old);
+  EXPECT_EQ(fileCount(), 3);
+  {
+    FileSetReplacement set;
+    for (const fs::path& file : files)
+      ASSERT_TRUE(set.Stage(file, "new " + file.stem().string(), problem)) << problem;
+    EXPECT_EQ(fileCount(), 6);
+    // b's text taken away before it is put in place: its rename fails.
+    for (const auto& entry : fs::directory_iterator(folder))
+      if (entry.path().filename().string().rfind("b.xml.tmp", 0) == 0)
+        fs::remove(entry.path());
+    EXPECT_FALSE(set.Commit(problem));
+    EXPECT_FALSE(problem.empty());
+    EXPECT_EQ(set.Committed(), std::vector<fs::path>{files[0]});
+    EXPECT_EQ(set.NotCommitted(), (std::vector<fs::path>{files[1], files[2]}));
+  }
+  EXPECT_EQ(texts(), (std::vector<std::string>{"new a", "old b", "old c"}));
+  EXPECT_EQ(fileCount(), 3);
+  {
+    FileSetReplacement set;
+    ASSERT_TRUE(set.Stage(files[2], "first", problem)) << problem;
+    ASSERT_TRUE(set.Stage(folder / "." / "c.xml", "second", problem)) << problem;
+    EXPECT_EQ(set.Targets(), std::vector<fs::path>{files[2]});
+    EXPECT_TRUE(set.Commit(problem)) << problem;
+  }
+  EXPECT_EQ(ReadWholeFile(files[2].string()), "second");
+  EXPECT_EQ(fileCount(), 3);
   fs::remove_all(folder);
 }
 }  // namespace

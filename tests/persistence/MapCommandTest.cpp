@@ -470,3 +470,46 @@ TEST_F(MapCommandTest, CommandsIssuedWhileOneWaitsAreDroppedWithOneLine)
     EXPECT_EQ(Top()->name, mapB);
   }
 }
+
+// The line about a dropped command names the command that was called and the
+// one that waits, reloads as the script called them.
+TEST_F(MapCommandTest, ADroppedCommandsLineNamesWhatWasCalled)
+{
+  static std::string loadB;
+  loadB = mapB;
+  const struct
+  {
+    void (*issue)();
+    std::string dropped;  // the start of its line
+  } cases[] = {
+      {[] { Bindor::LoadMap(loadB); }, "LoadMap " + mapB},
+      {[] { Bindor::LoadMapDontUnload(loadB); }, "LoadMapDontUnload " + mapB},
+      {[] { Bindor::UnloadMap(); }, "UnloadMap"},
+      {[] { Bindor::LoadOnlyMap(loadB); }, "LoadOnlyMap " + mapB},
+      {[] { Bindor::ReloadMap(); }, "ReloadMap " + mapA},
+      {[] { Bindor::ReloadPreviousMap(); }, "ReloadPreviousMap " + mapB},
+  };
+  const struct
+  {
+    void (*issue)();
+    std::string waiting;
+  } firsts[] = {
+      {[] { Bindor::ReloadMap(); }, "ReloadMap " + mapA},
+      {[] { Bindor::ReloadPreviousMap(); }, "ReloadPreviousMap " + mapB},
+  };
+  for (const auto& first : firsts)
+    for (const auto& c : cases)
+    {
+      SCOPED_TRACE(c.dropped + " behind " + first.waiting);
+      ClearStateStack();
+      PushNamed(mapB);  // the previous map
+      PushNamed(mapA);  // the top one
+      first.issue();
+      ResetLogForTests();
+      c.issue();
+      EXPECT_EQ(CountLogLines(" dropped: "), 1);
+      EXPECT_EQ(CountLogLines(c.dropped + " dropped: " + first.waiting + " waits to run first"), 1);
+      Pump();
+      EXPECT_EQ(Waiting(), 0u);
+    }
+}

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -177,6 +178,57 @@ TEST_F(TextureAnimationTest, ChangingAndPlayingAnimations)
   animation->ChangeCurrentAnimation(2u);
   EXPECT_EQ(log.Count("Animation doesn't exist"), 2);
   EXPECT_EQ(animation->mCurrentAnimation->name, "A");
+}
+
+// A name or index the sheet lacks: the line keeps its old words first, then
+// says what was asked for, on which object, and which names there are.
+TEST_F(TextureAnimationTest, MissingAnimationLineNamesTheRequestTheObjectAndTheNames)
+{
+  std::vector<AnimRow> many;
+  std::vector<std::string> manyNames;
+  for (int i = 0; i < 22; ++i)
+  {
+    manyNames.push_back("R" + std::string(i < 10 ? "0" : "") + std::to_string(i));
+    many.push_back({manyNames.back(), 1, 16, 1, 8});
+  }
+  std::string firstTwenty;
+  for (int i = 0; i < 20; ++i)
+    firstTwenty += (i ? ", \"" : "\"") + manyNames[static_cast<std::size_t>(i)] + "\"";
+  struct Case
+  {
+    const char* what;
+    std::string anim;
+    std::function<void(CTextureAnimation&)> ask;
+    std::string line;
+  };
+  const std::string twoRows = AnimFileText({{"Idle", 4, 16, 1, 8}, {"Run", 4, 16, 1, 8}}, {"Run", "Idle"});
+  const Case cases[] = {
+      {"a name", twoRows, [](CTextureAnimation& a) { a.PlayAnimation("Jump"); },
+       "Animation doesn't exist: \"Jump\" on object \"sprite\" (it has \"Run\", \"Idle\")"},
+      {"a name in the wrong case", twoRows, [](CTextureAnimation& a) { a.ChangeCurrentAnimation(std::string("idle")); },
+       "Animation doesn't exist: \"idle\" on object \"sprite\" (it has \"Run\", \"Idle\")"},
+      {"an index past the rows", twoRows, [](CTextureAnimation& a) { a.PlayAnimation(2u); },
+       "Animation doesn't exist: index 2 on object \"sprite\" (it has \"Run\", \"Idle\")"},
+      {"the largest index", twoRows, [](CTextureAnimation& a) { a.ChangeCurrentAnimation(4294967295u); },
+       "Animation doesn't exist: index 4294967295 on object \"sprite\" (it has \"Run\", \"Idle\")"},
+      {"a sheet without a file", "", [](CTextureAnimation& a) { a.PlayAnimation(""); },
+       "Animation doesn't exist: \"\" on object \"sprite\" (it has no animations)"},
+      {"a sheet of many rows", AnimFileText(many, manyNames), [](CTextureAnimation& a) { a.PlayAnimation("Jump"); },
+       "Animation doesn't exist: \"Jump\" on object \"sprite\" (it has " + firstTwenty + " and 2 more)"},
+  };
+  int n = 0;
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    MakeSheet("missing" + std::to_string(n++), 65, 33, c.anim);
+    const SpriteAnimation* before = animation->mCurrentAnimation;
+    LogCapture log;
+    c.ask(*animation);
+    EXPECT_EQ(CountLogLinesEndingWith(c.line), 1) << log.All();
+    EXPECT_EQ(log.Count("Animation doesn't exist"), 1) << log.All();
+    EXPECT_EQ(animation->mCurrentAnimation, before);
+  }
 }
 
 TEST_F(TextureAnimationTest, SheetsWithoutAUsableFileHaveNoAnimations)

@@ -126,6 +126,7 @@ const Row kRows[] = {
     {Call::Collision, "CollisionData@ &out c", "@c = null; Log(r + 'got');", nullptr, kOut},
     {Call::Collision, "", "Log(r + 'got');", nullptr, kNoParam},
     {Call::Collision, "int &in v", "Log(r + 'got');", nullptr, kType},
+    {Call::Collision, "CollisionData@ c, int x", "Log(r + 'got');", nullptr, kTwo},
 };
 
 class DeliveryTableTest : public ScriptLevelTest
@@ -193,6 +194,17 @@ TEST_F(DeliveryTableTest, EachCallEitherDeliversOrIsRefusedWithOneLine)
       const std::string logged = Messages()[static_cast<std::size_t>(at)];
       EXPECT_NE(logged.find(row.why), std::string::npos) << logged;
       EXPECT_NE(logged.find(MethodName(row.call)), std::string::npos) << logged;
+      // A refused collision method is told as the callback, with what it
+      // needs; a message of two parameters keeps its own head.
+      if (row.call == Call::Collision)
+      {
+        EXPECT_EQ(logged.rfind("Collision callback not called: ", 0), 0u) << logged;
+        EXPECT_NE(logged.find("it needs void OnCollisionEnter(CollisionData@+ data)"), std::string::npos) << logged;
+      }
+      else if (row.why == kTwo)
+      {
+        EXPECT_EQ(logged.rfind("Too many params for broadcast message call: ", 0), 0u) << logged;
+      }
     }
   }
 }

@@ -1,10 +1,14 @@
 // What all script components' queues hold together is bounded in bytes and in
-// messages: queues that are never delivered (disabled components) stop
-// growing at the bound, one line says why, what waits is kept, and the
-// budget comes back when messages are delivered or die with their queue. An
-// argument counts for all it holds, however it is nested.
+// messages, in two shares: queues that are delivered (enabled components of
+// the top level) and queues that are not (disabled components, levels under
+// the top one). A share stops growing at its bounds, what waits is kept,
+// refusals are told at the 1st, 10th, 100th... naming the object and the
+// message, and the share comes back when messages are delivered or die with
+// their queue. Queues that are not delivered never take the share of those
+// that are. An argument counts for all it holds, however it is nested.
 #include "HeapInUse.h"
 #include "ScriptTestSupport.h"
+#include "script/ScriptExtensions.h"
 #include "script/ScriptManager.h"
 #include "script/ScriptMessageBudget.h"
 #include "script/ScriptMessages.h"
@@ -24,10 +28,24 @@ double HeapInUseAfterCollecting()
 
 CScript* ScriptOf(GameObject* object) { return static_cast<CScript*>(object->GetComponentByName("CScript")); }
 
+constexpr MessageShare kDelivered = MessageShare::Delivered;
+constexpr MessageShare kHeld = MessageShare::Held;
+
+// How many lines `refusals` refusals of one share are told with: the 1st,
+// the 10th, the 100th...
+int TimesTold(std::uint64_t refusals)
+{
+  int told = 0;
+  for (std::uint64_t at = 1; at <= refusals; at *= 10)
+    ++told;
+  return told;
+}
+
 // Each `Blast` sends 400 messages to the object itself, each argument holding
-// a fresh 64 KiB in the way its case says. The object is never updated, as a
-// disabled one is not, so all of them wait.
-TEST_F(MessageBudgetTest, LargeArgumentsStopAtTheByteBoundWithOneLine)
+// a fresh 64 KiB in the way its case says. The object (enabled, in the top
+// level) is not updated until the test says, so all of them wait in the
+// share of delivered queues.
+TEST_F(MessageBudgetTest, LargeArgumentsStopAtTheByteBound)
 {
   const struct
   {
@@ -55,11 +73,13 @@ TEST_F(MessageBudgetTest, LargeArgumentsStopAtTheByteBoundWithOneLine)
       "return a; }\n"
       "void OnStart() { }\nvoid OnUpdate() { }\nvoid OnEnd() { }\n";
   const std::size_t kib64 = 64 * 1024;
+  const std::size_t maxBytes = ScriptMessageBudget::BoundsOf(kDelivered).bytes;
   for (const auto& c : cases)
   {
     SCOPED_TRACE(c.name);
     ClearStack();
     state = PushState();
+    ScriptMessageBudget::ForgetRefusalsForTests();
     const std::string file = std::string("Blast") + std::to_string(&c - cases) + ".as";
     WriteScript(file, helpers + "void Blast() { for (int i = 0; i < 400; ++i) BroadcastMessage(gameObject, 'Big', " +
                           c.payload + "); }\n");
@@ -68,36 +88,42 @@ TEST_F(MessageBudgetTest, LargeArgumentsStopAtTheByteBoundWithOneLine)
     object->Update();  // arms the queue
     ResetLogForTests();
     // Far more than the bound holds: 400 messages of 64 KiB are 25 MiB.
-    const int enough = static_cast<int>(ScriptMessageBudget::kMaxBytes / (400 * kib64)) + 2;
+    const int enough = static_cast<int>(maxBytes / (400 * kib64)) + 2;
     for (int i = 0; i < enough; ++i)
       Send(object, "Blast");
     const std::size_t waiting = component->mMessageQueue.Size();
     // Each counts its 64 KiB, and not so much more that a game's own would be refused early.
-    EXPECT_LE(waiting * kib64, ScriptMessageBudget::kMaxBytes);
-    EXPECT_GE(waiting * kib64 * 2, ScriptMessageBudget::kMaxBytes);
+    EXPECT_LE(waiting * kib64, maxBytes);
+    EXPECT_GE(waiting * kib64 * 2, maxBytes);
     Send(object, "Blast");  // refused too: the collector's own lists reach their size
     const double heap = HeapInUseAfterCollecting();
     for (int i = 0; i < 3; ++i)
       Send(object, "Blast");
     EXPECT_LT(HeapInUseAfterCollecting() - heap, 1024.0 * 1024);
     EXPECT_EQ(component->mMessageQueue.Size(), waiting);
-    EXPECT_EQ(CountLogLines("refused"), 1);
-    EXPECT_EQ(CountLogLines("Message Big to Sink (" + file + ") refused: the messages waiting in the game hold "), 1);
+    EXPECT_EQ(ScriptMessageBudget::WaitingMessages(kHeld), 0u);
+    const std::uint64_t refusals = ScriptMessageBudget::Refusals(kDelivered);
+    EXPECT_EQ(CountLogLines("refused"), TimesTold(refusals));
+    EXPECT_EQ(CountLogLines("Message Big to Sink (" + file +
+                            ") refused: the messages waiting for script components that are updated hold "),
+              TimesTold(refusals));
+    EXPECT_EQ(CountLogLines("; 1 refusal of this kind so far, the next line at 10"), 1);
 
     object->Update();  // delivers what waits: the budget comes back
     EXPECT_TRUE(component->mMessageQueue.Empty());
-    EXPECT_EQ(ScriptMessageBudget::WaitingMessages(), 0u);
-    EXPECT_EQ(ScriptMessageBudget::WaitingBytes(), 0u);
+    EXPECT_EQ(ScriptMessageBudget::WaitingMessages(kDelivered), 0u);
+    EXPECT_EQ(ScriptMessageBudget::WaitingBytes(kDelivered), 0u);
     Send(object, "Blast");
     EXPECT_EQ(component->mMessageQueue.Size(), 400u);
   }
   ClearStack();  // the last queue dies with its object, and gives its share back
-  EXPECT_EQ(ScriptMessageBudget::WaitingBytes(), 0u);
+  EXPECT_EQ(ScriptMessageBudget::WaitingBytes(kDelivered), 0u);
 }
 
-// A thousand objects that are never updated, each sent a broadcast to all
-// again and again: the game's count bound stops them all with one line, and
-// unloading the map gives the budget back.
+// A thousand enabled objects of the top level that the test does not update,
+// each sent a broadcast to all again and again: the count bound of the
+// delivered share stops them all, the lines name them and the message, each
+// ten times rarer than the last, and unloading the map gives the budget back.
 TEST_F(MessageBudgetTest, BroadcastsToManyWaitingObjectsStopAtTheCountBound)
 {
   WriteScript("Still.as", "void OnStart() { }\nvoid OnUpdate() { }\nvoid OnEnd() { }\n");
@@ -106,23 +132,111 @@ TEST_F(MessageBudgetTest, BroadcastsToManyWaitingObjectsStopAtTheCountBound)
     objects.push_back(MakeWithScript(state, "Still" + std::to_string(i), "Still"));
   state->RebuildPropertyTable();
   ResetLogForTests();
-  const int enough = static_cast<int>(ScriptMessageBudget::kMaxMessages / objects.size()) + 2;
+  ScriptMessageBudget::ForgetRefusalsForTests();
+  const std::size_t bound = ScriptMessageBudget::BoundsOf(kDelivered).messages;
+  const int enough = static_cast<int>(bound / objects.size()) + 2;
   for (int i = 0; i < enough; ++i)
     BroadcastToAll("Ping");
-  EXPECT_EQ(ScriptMessageBudget::WaitingMessages(), ScriptMessageBudget::kMaxMessages);
+  EXPECT_EQ(ScriptMessageBudget::WaitingMessages(kDelivered), bound);
   const std::size_t firstWaiting = ScriptOf(objects.front())->mMessageQueue.Size();
   const double heap = HeapInUse();
   for (int i = 0; i < 50; ++i)
     BroadcastToAll("Ping");
   EXPECT_LT(HeapInUse() - heap, 1024.0 * 1024);
   EXPECT_EQ(ScriptOf(objects.front())->mMessageQueue.Size(), firstWaiting);
-  EXPECT_EQ(CountLogLines("refused"), 1);
-  EXPECT_EQ(CountLogLines("refused: " + std::to_string(ScriptMessageBudget::kMaxMessages) +
-                          " messages are already waiting in the game"),
-            1);
+  const int told = TimesTold(ScriptMessageBudget::Refusals(kDelivered));
+  EXPECT_GE(told, 5);  // 50,000 refusals and more
+  EXPECT_EQ(CountLogLines("refused"), told);
+  EXPECT_EQ(CountLogLines("(Still.as) refused: " + std::to_string(bound) +
+                          " messages are already waiting for script components that are updated; "),
+            told);
+  EXPECT_EQ(CountLogLines("Message Ping to Still"), told);
   ClearStack();
-  EXPECT_EQ(ScriptMessageBudget::WaitingMessages(), 0u);
-  EXPECT_EQ(ScriptMessageBudget::WaitingBytes(), 0u);
+  for (MessageShare share : {kDelivered, kHeld})
+  {
+    EXPECT_EQ(ScriptMessageBudget::WaitingMessages(share), 0u);
+    EXPECT_EQ(ScriptMessageBudget::WaitingBytes(share), 0u);
+  }
+}
+
+// Two hundred objects whose queues are not delivered (their script component
+// disabled, as in a pool, or their level under the top one) are sent a
+// hundred messages each a frame, far past what their share holds, while a
+// live object of the top level gets one a frame and is updated. The held
+// queues stop at their share with lines that name them; the live object gets
+// every message; the memory stays flat. A held object brought back gets all
+// it kept, and the share comes back.
+TEST_F(MessageBudgetTest, HeldQueuesFillOnlyTheirOwnShare)
+{
+  WriteScript("Pooled.as",
+              "int moved;\nvoid OnStart() { }\nvoid OnUpdate() { }\nvoid OnEnd() { }\n"
+              "void Moved() { ++moved; }\n");
+  WriteScript("Receiver.as",
+              "int hits;\nvoid OnStart() { }\nvoid OnUpdate() { }\nvoid OnEnd() { }\n"
+              "void Hit() { ++hits; }\n");
+  const bool cases[] = {false, true};  // held by: a disabled component, a level under the top one
+  const ScriptMessageBudget::Bounds& held = ScriptMessageBudget::BoundsOf(kHeld);
+  for (const bool underTop : cases)
+  {
+    SCOPED_TRACE(underTop ? "a level under the top one" : "a disabled component");
+    ClearStack();
+    state = PushState();
+    std::vector<GameObject*> pooled;
+    for (int i = 0; i < 200; ++i)
+    {
+      pooled.push_back(MakeWithScript(state, "Pooled" + std::to_string(i), "Pooled"));
+      ScriptOf(pooled.back())->enabled = underTop;
+    }
+    BaseState* top = underTop ? PushState() : state;
+    GameObject* receiver = MakeWithScript(top, "Receiver", "Receiver");
+    receiver->Update();  // arms its queue
+    ResetLogForTests();
+    ScriptMessageBudget::ForgetRefusalsForTests();
+    // The held share is full after about 105 frames; each queue holds less
+    // than its own bound then.
+    const int frames = 140;
+    double heap = 0;
+    for (int frame = 0; frame < frames; ++frame)
+    {
+      if (frame == frames - 10)
+        heap = HeapInUse();
+      for (int i = 0; i < 100; ++i)
+        for (GameObject* object : pooled)
+          ScriptExtensions::BroadcastMessage(object, "Moved");
+      ScriptExtensions::BroadcastMessage(receiver, "Hit");
+      receiver->Update();
+    }
+    EXPECT_LT(HeapInUse() - heap, 1024.0 * 1024);
+    EXPECT_EQ(*static_cast<int*>(Member(ScriptOf(receiver)->scripts[0], "hits")), frames);
+    EXPECT_EQ(ScriptMessageBudget::WaitingMessages(kHeld), held.messages);
+    EXPECT_EQ(ScriptMessageBudget::WaitingMessages(kDelivered), 0u);
+    const std::size_t kept = ScriptOf(pooled[0])->mMessageQueue.Size();
+    EXPECT_LT(kept, kMaxWaitingMessages);
+    EXPECT_GE(kept, held.messages / pooled.size());
+    const int told = TimesTold(ScriptMessageBudget::Refusals(kHeld));
+    EXPECT_GE(told, 5);
+    EXPECT_EQ(CountLogLines("refused"), told);
+    EXPECT_EQ(CountLogLines("Receiver"), 0);
+    EXPECT_EQ(CountLogLinesEndingWith(
+                  "(Pooled.as) refused: " + std::to_string(held.messages) +
+                  " messages are already waiting for script components that are not updated (disabled, or in a level "
+                  "under the top one); 1 refusal of this kind so far, the next line at 10"),
+              1);
+    EXPECT_EQ(CountLogLines("Message Moved to Pooled"), told);
+
+    // Brought back: the pooled object's component enabled, or the level above it unloaded.
+    if (underTop)
+      GSM::GetInstance()->RemoveState(top);
+    else
+      ScriptOf(pooled[0])->enabled = true;
+    pooled[0]->Update();  // arms its queue
+    pooled[0]->Update();
+    EXPECT_EQ(*static_cast<int*>(Member(ScriptOf(pooled[0])->scripts[0], "moved")), static_cast<int>(kept));
+    EXPECT_EQ(ScriptMessageBudget::WaitingMessages(kHeld), held.messages - kept);
+  }
+  ClearStack();
+  EXPECT_EQ(ScriptMessageBudget::WaitingMessages(kHeld), 0u);
+  EXPECT_EQ(ScriptMessageBudget::WaitingBytes(kHeld), 0u);
 }
 
 }  // namespace

@@ -281,6 +281,7 @@ TEST_F(ScriptTest, CollisionsReachOnlyClassesWithTheMethod)
   CScript* component = MakeScripted();
   component->AddScript("Ignores");
   component->AddScript("Bumps");
+  component->Update();  // contacts reach started scripts
   ResetLogForTests();
   component->OnCollisionEnter(CollisionData());
   component->OnCollisionExit(CollisionData());

@@ -154,6 +154,7 @@ TEST_F(ScriptIncludeTest, CollisionsReachTheirMethodAfterAMessageOfItsName)
     SCOPED_TRACE(script);
     CScript* component = MakeScripted();
     component->AddScript(script);
+    component->Update();  // contacts reach a started script
     ResetLogForTests();
     component->SendScriptMessage("OnCollisionEnter", nullptr);
     for (int contact = 0; contact < 3; ++contact)

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -55,6 +56,13 @@ namespace
 namespace fs = std::filesystem;
 
 const fs::path kSource = BRIVEL_SOURCE_DIR;
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+constexpr bool kSanitized = __has_feature(address_sanitizer);
+#else
+constexpr bool kSanitized = false;
+#endif
 const fs::path kTool = fs::path(BRIVEL_BINARY_DIR) / "make_start_map";
 
 struct RunResult
@@ -270,7 +278,7 @@ TEST_F(LevelToolTest, AGameBuildsItsOwnLevelFilesFromItsOwnFolder)
   run = RunIn(game, levels + " Swamp");
   EXPECT_EQ(run.exitCode, 1) << run.output;
   EXPECT_NE(
-      run.output.find("make_start_map: level Swamp: it names what the game folder " + shownGame +
+      run.output.find("levels.sh: level Swamp: it names what the game folder " + shownGame +
                       " lacks, so Swamp.xml was not written:\n  the object \"Log\" names the texture \"log.png\", "
                       "which is not in " +
                       shownGame + "/Assets/Textures"),
@@ -278,22 +286,22 @@ TEST_F(LevelToolTest, AGameBuildsItsOwnLevelFilesFromItsOwnFolder)
       << run.output;
   EXPECT_FALSE(fs::exists(game / "Swamp.xml"));
   // Every level, one that never saves and one failing: the opening line
-  // comes first, each failure where it happened, the last one last.
+  // comes first, each failure where it happened, and nothing is written.
   std::ofstream(game / "levels" / "Bog.cpp") << "#include \"levels/Common.h\"\n\nBRIVEL_LEVEL(level)\n{\n"
                                                 "  level.Object(\"Reed\", 0, 0);\n}\n";
+  const std::string forest = ReadFile(game / "Forest.xml");
   run = RunIn(game, levels);
   fs::remove(game / "levels" / "Bog.cpp");
   EXPECT_EQ(run.exitCode, 1) << run.output;
   EXPECT_EQ(run.output.rfind("Levels of the game in " + shownGame +
-                                 " (levels/): Bog, Cave, Forest, Swamp\nmake_start_map: level Bog did not call Save\n",
+                                 " (levels/): Bog, Cave, Forest, Swamp\nlevels.sh: level Bog did not call Save\n",
                              0),
             0u)
       << run.output;
   EXPECT_EQ(CountOf(run.output, "Levels of the game in "), 1) << run.output;
-  const size_t failure = run.output.find("make_start_map: level Swamp: ");
-  ASSERT_NE(failure, std::string::npos) << run.output;
-  EXPECT_GT(failure, run.output.find("Wrote Forest.xml\n")) << run.output;
-  EXPECT_EQ(run.output.find("Wrote ", failure), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("levels.sh: level Swamp: "), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("Wrote "), std::string::npos) << run.output;
+  EXPECT_EQ(ReadFile(game / "Forest.xml"), forest);
   EXPECT_EQ(ReadFile(kSource / "CMakeLists.txt") + ReadFile(kSource / "tests" / "CMakeLists.txt"), buildFiles);
   // The game's tool in the sample's folder.
   run = RunIn(kSource, "'" + (game / "build-levels" / "make_start_map").string() + "' Forest");
@@ -343,6 +351,139 @@ TEST_F(LevelToolTest, AGameBuildsItsOwnLevelFilesFromItsOwnFolder)
   GSM* gsm = GSM::GetInstance();
   while (!gsm->mStates.empty())
     gsm->RemoveState(gsm->mStates.back());
+}
+
+// Alpha and Charlie each make a crate and a coin prefab, placed by the run's
+// ROUND (the levels as edited between two runs); Bravo fails as BRAVO_FAILS
+// says, in the ways a level goes wrong.
+const char* const kRoundHeader = R"(#pragma once
+#include <cstdlib>
+#include <string>
+#include "tools/LevelRegistry.h"
+
+inline float Round() { return std::getenv("ROUND") ? std::stof(std::getenv("ROUND")) : 1.0f; }
+
+inline void CrateAndCoin(LevelBuilder& level, const std::string& name)
+{
+  level.Sprite(level.Object(name + " Crate", Round(), 0), "Crate.png");
+  GameObject* coin = level.Object(name + "Coin", 0, Round());
+  level.Sprite(coin, "Ball.png");
+  level.MakePrefab(coin);
+  level.Save();
+}
+)";
+
+const char* const kBravoLevel = R"(#include <stdexcept>
+#include "levels/Round.h"
+#include "objects/CTransform.h"
+
+BRIVEL_LEVEL(level)
+{
+  const std::string fails = std::getenv("BRAVO_FAILS") ? std::getenv("BRAVO_FAILS") : "";
+  GameObject* rock = level.Object("Rock", Round(), 0);
+  if (fails == "throws")
+    throw std::runtime_error("the cave collapsed");
+  if (fails == "throws an int")
+    throw 7;
+  if (fails == "null object")
+    level.Sprite(nullptr, "Crate.png");
+  if (fails == "null script")
+    level.StoreValue(nullptr, "speed", "1");
+  if (fails == "missing texture")
+    level.Sprite(rock, "Nope.png");
+  if (fails == "null pointer")
+  {
+    GameObject* volatile missing = nullptr;
+    missing->transform->position.x = 1;
+  }
+  if (fails == "abort")
+    std::abort();
+  if (fails != "never saves")
+    level.Save();
+}
+)";
+
+// One level failing in any way leaves every map and prefab of the game as it
+// was, those of the levels before it as well as after, and the tool's line
+// names the level; a file that cannot be written is found before any is
+// replaced. No temporary file is left behind.
+TEST_F(LevelToolTest, AFailingLevelLeavesEveryFileOfTheGameAsItWas)
+{
+  const fs::path game = MakeGameFolder("all_or_none_game");
+  fs::create_directories(game / "levels");
+  std::ofstream(game / "levels" / "Round.h") << kRoundHeader;
+  std::ofstream(game / "levels" / "Alpha.cpp") << "#include \"levels/Round.h\"\n\n"
+                                                  "BRIVEL_LEVEL(level) { CrateAndCoin(level, \"Alpha\"); }\n";
+  std::ofstream(game / "levels" / "Bravo.cpp") << kBravoLevel;
+  std::ofstream(game / "levels" / "Charlie.cpp") << "#include \"levels/Round.h\"\n\n"
+                                                    "BRIVEL_LEVEL(level) { CrateAndCoin(level, \"Charlie\"); }\n";
+  const std::string levels = "BRIVEL_BUILD='" + std::string(BRIVEL_BINARY_DIR) + "' BRIVEL_ENGINE_BUILT=1 '" +
+                             (kSource / "tools" / "levels.sh").string() + "'";
+  const std::vector<fs::path> files = {"Alpha.xml", "Bravo.xml", "Charlie.xml", "Assets/Prefabs/AlphaCoin.prefab",
+                                       "Assets/Prefabs/CharlieCoin.prefab"};
+  const auto contents = [&] {
+    std::map<fs::path, std::string> read;
+    for (const fs::path& file : files)
+      read[file] = ReadFile(game / file);
+    return read;
+  };
+  const auto temporaries = [&] {
+    std::vector<std::string> left;
+    for (const auto& entry : fs::recursive_directory_iterator(game))
+      if (entry.path().filename().string().find(".tmp") != std::string::npos)
+        left.push_back(entry.path().string());
+    return left;
+  };
+  RunResult run = RunIn(game, "ROUND=1 " + levels);
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_NE(run.output.find("Wrote Assets/Prefabs/AlphaCoin.prefab\nWrote Alpha.xml\nWrote Bravo.xml\n"
+                            "Wrote Assets/Prefabs/CharlieCoin.prefab\nWrote Charlie.xml\n"),
+            std::string::npos)
+      << run.output;
+  const std::map<fs::path, std::string> before = contents();
+
+  const fs::path readOnly = game / "Charlie.xml";
+  const struct
+  {
+    const char* fails;
+    int exitCode;  // a fatal signal: the shell's 128 + the signal
+    std::string said;
+  } cases[] = {
+      {"throws", 1, "levels.sh: level Bravo: the cave collapsed\n"},
+      {"throws an int", 1, "levels.sh: level Bravo: it threw something that is not a std::exception\n"},
+      {"null object", 1, "levels.sh: level Bravo: Sprite was given a null object"},
+      {"null script", 1, "levels.sh: level Bravo: StoreValue was given a null script"},
+      {"missing texture", 1, "levels.sh: level Bravo: it names what the game folder"},
+      {"never saves", 1, "levels.sh: level Bravo did not call Save\n"},
+      {"null pointer", 128 + SIGSEGV, "levels.sh: level Bravo ended the tool while it was being built (signal SIGSEGV"},
+      {"abort", 128 + SIGABRT, "levels.sh: level Bravo ended the tool while it was being built (signal SIGABRT"},
+      {"", 1, "levels.sh: could not write Charlie.xml (the file is read-only)"},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.fails);
+    const bool fileFails = std::string(c.fails).empty();
+    if (fileFails)
+      fs::permissions(readOnly, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    run = RunIn(game, "ROUND=2 BRAVO_FAILS='" + std::string(c.fails) + "' " + levels);
+    if (fileFails)
+      fs::permissions(readOnly, fs::perms::owner_write, fs::perm_options::add);
+    if (kSanitized)
+      EXPECT_NE(run.exitCode, 0) << run.output;  // the sanitizer reports a fault and ends the run its own way
+    else
+      EXPECT_EQ(run.exitCode, c.exitCode) << run.output;
+    EXPECT_NE(run.output.find(c.said), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("no map or prefab was written"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("Wrote "), std::string::npos) << run.output;
+    EXPECT_TRUE(contents() == before) << "a failing run changed the game's files";
+    EXPECT_EQ(temporaries(), std::vector<std::string>{});
+  }
+  // The edits were there to write: a clean run writes them all.
+  run = RunIn(game, "ROUND=2 " + levels);
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  const std::map<fs::path, std::string> after = contents();
+  for (const fs::path& file : files)
+    EXPECT_NE(after.at(file), before.at(file)) << file;
 }
 
 // A script with members of every kind a map may store a value for, and of
@@ -761,6 +902,54 @@ TEST_F(LevelBuilderTest, MakesPrefabsTheEngineReads)
     EXPECT_FALSE(fs::exists(c.file));
   }
   EXPECT_FALSE(fs::exists("Refused.xml"));
+}
+
+// Every call that takes an object or a script refuses a null one, and one of
+// another level (its pointer is never read: it may be gone), naming the
+// call; the level is still whole and saves.
+TEST_F(LevelBuilderTest, EveryCallRefusesAnObjectOrScriptNotOfItsLevel)
+{
+  LevelBuilder other("Other", "Other.xml");
+  GameObject* foreign = other.Object("Foreign", 0, 0);
+  Script* foreignScript = other.AttachScript(foreign, "Spinner.as");
+  const size_t foreignComponents = foreign->mComponents.size();
+  LevelBuilder level("Mine", "Mine.xml");
+  level.Object("Kept", 0, 0);
+  const struct
+  {
+    const char* call;
+    std::function<void(GameObject*)> use;
+  } calls[] = {
+      {"Add<CCamera>", [&](GameObject* g) { level.Add<CCamera>(g); }},
+      {"Sprite", [&](GameObject* g) { level.Sprite(g, "Crate.png"); }},
+      {"AnimatedSprite", [&](GameObject* g) { level.AnimatedSprite(g, "Crate.png"); }},
+      {"Text", [&](GameObject* g) { level.Text(g, "Hi", 1, Color(1, 1, 1, 1)); }},
+      {"Body", [&](GameObject* g) { level.Body(g, 1); }},
+      {"Sound", [&](GameObject* g) { level.Sound(g, "Jump.ogg"); }},
+      {"Mesh", [&](GameObject* g) { level.Mesh(g, "Quad.mesh"); }},
+      {"AttachScript", [&](GameObject* g) { level.AttachScript(g, "Spinner.as"); }},
+      {"MakePrefab", [&](GameObject* g) { level.MakePrefab(g); }},
+  };
+  for (const auto& c : calls)
+  {
+    SCOPED_TRACE(c.call);
+    EXPECT_EQ(Refusal([&] { c.use(nullptr); }), std::string(c.call) + " was given a null object (GameObject* nullptr)");
+    EXPECT_EQ(Refusal([&] { c.use(foreign); })
+                  .rfind(std::string(c.call) + " was given an object this level does not "
+                                               "hold",
+                         0),
+              0u);
+  }
+  EXPECT_EQ(Refusal([&] { level.StoreValue(nullptr, "turnPerFrame", "1"); }),
+            "StoreValue was given a null script (Script* nullptr)");
+  EXPECT_EQ(Refusal([&] {
+              level.StoreValue(foreignScript, "turnPerFrame", "1");
+            }).rfind("StoreValue was given a script no object of this level holds", 0),
+            0u);
+  EXPECT_TRUE(foreignScript->globalVarDefaults.empty());
+  EXPECT_EQ(foreign->mComponents.size(), foreignComponents) << "the other level's object changed";
+  level.Save();
+  EXPECT_NE(ReadFile("Mine.xml").find("<mName>Kept</mName>"), std::string::npos);
 }
 
 // Everything a level names that the folder lacks is told in one refusal,

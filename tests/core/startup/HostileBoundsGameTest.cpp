@@ -52,7 +52,14 @@ TEST_F(HostileBoundsGameTest, LargeMessagesToADisabledObjectStopAtTheByteBound)
                                "void OnUpdate() {\n  GameObject@ sink = GetGameObjectByName('Sink', true);\n"
                                "  string big; big.resize(65536);\n"
                                "  for (int i = 0; i < 400; ++i) BroadcastMessage(sink, 'Big', any(big));\n}\n");
-  ExpectOneLine(8, "Message Big to Sink (Sink.as) refused: the messages waiting in the game hold ");
+  // Told at the 1st refusal, the 10th, the 100th...: each line names the sink.
+  const HeadlessRun run = ExpectOneLine(8, "; 1 refusal of this kind so far, the next line at 10");
+  const int told = CountOf(run.output, "refused");
+  EXPECT_GE(told, 1);
+  EXPECT_EQ(CountOf(run.output,
+                    "Message Big to Sink (Sink.as) refused: the messages waiting for script components "
+                    "that are not updated (disabled, or in a level under the top one) hold "),
+            told);
 }
 
 TEST_F(HostileBoundsGameTest, BroadcastsToAThousandDisabledObjectsStopAtTheCountBound)
@@ -64,8 +71,10 @@ TEST_F(HostileBoundsGameTest, BroadcastsToAThousandDisabledObjectsStopAtTheCount
   WriteScript("Still.as", std::string(kEmptyEvents) + "void OnUpdate() { }\n");
   WriteScript("Sender.as", std::string(kEmptyEvents) +
                                "void OnUpdate() { for (int i = 0; i < 400; ++i) BroadcastMessageToAll('Ping'); }\n");
-  ExpectOneLine(
-      6, "refused: " + std::to_string(ScriptMessageBudget::kMaxMessages) + " messages are already waiting in the game");
+  // Told at the 1st refusal, the 10th, the 100th...: the line of the first.
+  ExpectOneLine(8, "refused: " + std::to_string(ScriptMessageBudget::BoundsOf(MessageShare::Held).messages) +
+                       " messages are already waiting for script components that are not updated (disabled, or in a "
+                       "level under the top one); 1 refusal of this kind so far");
 }
 
 TEST_F(HostileBoundsGameTest, InputNamesMadeUpEveryFrameAreToldOnce)
