@@ -364,7 +364,7 @@ const FlatForm kFlatForms[] = {
      [](int n) {
        return Joined(n, "\n", [](int i) -> std::string { return "int p" + Index(i) + " { get { return 1; } }"; });
      },
-     static_cast<int>(kMaxClassMembers) - 8, 8000},
+     static_cast<int>(kMaxClassMembers) / 2 - 8, 8000},  // each property and its accessor
     {"Classes",
      [](int n) {
        return "}\n" + Joined(n, "\n", [](int i) -> std::string { return "class C" + Index(i) + " { int v; }"; }) +
@@ -376,7 +376,7 @@ const FlatForm kFlatForms[] = {
        return "funcdef int F(); int Id(F@ f) { return f(); }\nint Sum(int x) { return 0" +
               Joined(n, "", [](int) -> std::string { return " + Id(function() { return 1; })"; }) + "; }\n";
      },
-     static_cast<int>(kMaxScriptFunctions) - 16, 8000},
+     static_cast<int>(kMaxExpressionLambdas), 8000},
     {"Loops",
      [](int n) {
        return "int Loops(int x) { " + Joined(n, " ", [](int) -> std::string { return "for (; x < 2; x++) { }"; }) +
@@ -390,7 +390,8 @@ const FlatForm kFlatForms[] = {
               " } return 0; }\n";
      },
      static_cast<int>(kMaxFunctionJumps) - 2, 8000},
-    // 20 object variables cleaned up at each of `n` returns.
+    // 20 object variables cleaned up at each of `n` returns: at the limit on
+    // returns.
     {"CleanUps",
      [](int n) {
        return "int Leave(int x) { " +
@@ -398,12 +399,11 @@ const FlatForm kFlatForms[] = {
               Joined(n, "", [](int i) -> std::string { return " if (x == " + Index(i) + ") return 1;"; }) +
               " return 0; }\n";
      },
-     static_cast<int>(kMaxFunctionCleanUp) / 20 - 1, 1000},
+     static_cast<int>(kMaxFunctionJumps) - 1, 3000},
     {"Cases",
      [](int n) {
        return "int Pick(int x) { switch (x) {" +
-              Joined(n, "", [](int i) -> std::string { return " case " + Index(i) + ": x++; break;"; }) +
-              " } return 0; }\n";
+              Joined(n, "", [](int i) -> std::string { return " case " + Index(i) + ": x++;"; }) + " } return 0; }\n";
      },
      static_cast<int>(kMaxSwitchCases) - 1, 0},
 };

@@ -5,10 +5,14 @@
 # tools/setup.sh unpacks the source package once, outside the tracked tree;
 # every build dir copies it into its own tree, applies the patches listed in
 # cmake/angelscript/patches/series, in order, and compiles the copy with that
-# build dir's flags, the sanitizers' among them. This file is included after
-# the global compile options, so they apply to the library too.
+# build dir's flags, the sanitizers' among them. Once made, the copy is all the
+# build dir needs: it configures again without the source package, until the
+# version, the series or a patch changes. This file is included after the
+# global compile options, so they apply to the library too.
 
-set(BRIVEL_AS_DIR ${CMAKE_SOURCE_DIR}/cmake/angelscript)
+set(BRIVEL_AS_DIR ${CMAKE_CURRENT_LIST_DIR}/angelscript)
+set(BRIVEL_AS_SETUP ${CMAKE_CURRENT_LIST_DIR}/../tools/setup.sh)
+# The upstream version; any Debian revision of it will do.
 file(STRINGS ${BRIVEL_AS_DIR}/version BRIVEL_AS_VERSION LIMIT_COUNT 1)
 string(STRIP "${BRIVEL_AS_VERSION}" BRIVEL_AS_VERSION)
 
@@ -26,26 +30,46 @@ foreach(addon ${BRIVEL_AS_ADDONS})
   list(APPEND BRIVEL_AS_INCLUDES ${BRIVEL_AS_COPY}/add_on/${addon})
 endforeach()
 
-# Where tools/setup.sh unpacked the source package (the same rule as there).
-function(brivel_as_default_source out)
-  if(NOT "$ENV{BRIVEL_ANGELSCRIPT_SOURCE}" STREQUAL "")
-    set(dir "$ENV{BRIVEL_ANGELSCRIPT_SOURCE}")
-  elseif(NOT "$ENV{XDG_CACHE_HOME}" STREQUAL "")
-    set(dir "$ENV{XDG_CACHE_HOME}/brivel/angelscript-${BRIVEL_AS_VERSION}")
-  else()
-    set(dir "$ENV{HOME}/.cache/brivel/angelscript-${BRIVEL_AS_VERSION}")
+# Where the source package is, by tools/setup.sh's own rule (the calling
+# user's cache under sudo, XDG_CACHE_HOME, BRIVEL_ANGELSCRIPT_SOURCE), so the
+# set-up and the build never look in two places.
+function(brivel_as_setup_source out)
+  execute_process(COMMAND bash ${BRIVEL_AS_SETUP} --print-angelscript-dir RESULT_VARIABLE failed
+                  OUTPUT_VARIABLE dir ERROR_VARIABLE err OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(failed OR dir STREQUAL "")
+    message(FATAL_ERROR "AngelScript: tools/setup.sh --print-angelscript-dir failed: ${err}")
   endif()
   set(${out} "${dir}" PARENT_SCOPE)
 endfunction()
 
-# Copies the source package's files into the build dir and applies the
-# series. Only files whose text changed are rewritten, so a changed patch
-# recompiles only what it touches, and a removed one brings the original back.
-function(brivel_as_prepare source)
+# The Debian version of the angelscript source package unpacked in dir, when
+# it is a revision of BRIVEL_AS_VERSION (2.35.1+ds-3, 2.35.1+ds-3+deb12u1);
+# otherwise empty.
+function(brivel_as_package_version dir out)
+  set(${out} "" PARENT_SCOPE)
+  if(NOT EXISTS ${dir}/debian/changelog)
+    return()
+  endif()
+  file(STRINGS ${dir}/debian/changelog first LIMIT_COUNT 1)
+  if(NOT first MATCHES "^angelscript \\(([^)]+)\\)")
+    return()
+  endif()
+  set(version ${CMAKE_MATCH_1})
+  string(REGEX REPLACE "^[0-9]+:" "" upstream "${version}")
+  string(REGEX REPLACE "-[^-]*$" "" upstream "${upstream}")
+  string(FIND "${upstream}" "${BRIVEL_AS_VERSION}+" repack)
+  if(upstream STREQUAL BRIVEL_AS_VERSION OR repack EQUAL 0)
+    set(${out} "${version}" PARENT_SCOPE)
+  endif()
+endfunction()
+
+# The patches of the series, in order, and a line per patch (name and
+# checksum) for the copy's stamp.
+function(brivel_as_series patches_out lines_out)
   set(series ${BRIVEL_AS_DIR}/patches/series)
   file(STRINGS ${series} lines)
   set(patches)
-  set(stamp "${BRIVEL_AS_VERSION}\n${source}\n")
+  set(stamp "")
   foreach(line ${lines})
     string(STRIP "${line}" line)
     if(line STREQUAL "" OR line MATCHES "^#")
@@ -56,27 +80,70 @@ function(brivel_as_prepare source)
       message(FATAL_ERROR "cmake/angelscript/patches/series names ${line}, which is not there")
     endif()
     file(SHA256 ${patch} sum)
-    string(APPEND stamp "${line} ${sum}\n")
+    string(APPEND stamp "patch ${line} ${sum}\n")
     list(APPEND patches ${patch})
   endforeach()
-  # A changed series, patch or source package configures the build dir again.
-  set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
-               ${BRIVEL_AS_DIR}/version ${series} ${patches} ${source}/.brivel-source)
+  set(${patches_out} "${patches}" PARENT_SCOPE)
+  set(${lines_out} "${stamp}" PARENT_SCOPE)
+endfunction()
 
+# The Debian version the build dir's copy was made from, when the copy is
+# whole and patched with the series as it is now; otherwise empty.
+function(brivel_as_copy_version patch_lines out)
+  set(${out} "" PARENT_SCOPE)
   set(stamp_file ${BRIVEL_AS_COPY}.stamp)
-  if(EXISTS ${stamp_file})
-    file(READ ${stamp_file} old)
-    if(old STREQUAL stamp)
+  set(list_file ${BRIVEL_AS_COPY}.files)
+  if(NOT EXISTS ${stamp_file} OR NOT EXISTS ${list_file})
+    return()
+  endif()
+  file(READ ${stamp_file} stamp)
+  if(NOT stamp MATCHES "^angelscript ([^\n]+)\n(.*)$")
+    return()
+  endif()
+  set(version ${CMAKE_MATCH_1})
+  if(NOT CMAKE_MATCH_2 STREQUAL patch_lines)
+    return()
+  endif()
+  file(STRINGS ${list_file} files)
+  if(files STREQUAL "")
+    return()
+  endif()
+  foreach(f ${files})
+    if(NOT EXISTS ${BRIVEL_AS_COPY}/${f})
       return()
     endif()
-  endif()
+  endforeach()
+  set(${out} "${version}" PARENT_SCOPE)
+endfunction()
 
-  set(staging ${BRIVEL_AS_COPY}.staging)
-  file(REMOVE_RECURSE ${staging})
+# Copies the source package's files into the build dir and applies the
+# series. Only files whose text changed are rewritten, so a changed patch
+# recompiles only what it touches, and a removed one brings the original back.
+function(brivel_as_prepare source version patches patch_lines)
+  # Set-up's list of checksums tells a damaged source from one our patches
+  # no longer fit.
+  if(EXISTS ${source}/.brivel-sha256)
+    execute_process(COMMAND sha256sum --quiet --strict -c .brivel-sha256 WORKING_DIRECTORY ${source}
+                    RESULT_VARIABLE damaged OUTPUT_VARIABLE bad ERROR_QUIET)
+    if(damaged)
+      string(REGEX REPLACE "\n.*" "" bad "${bad}")
+      message(FATAL_ERROR "AngelScript: the source package in ${source} is damaged (${bad}); "
+                          "run tools/setup.sh, which unpacks it again")
+    endif()
+  endif()
   set(dirs angelscript/include angelscript/source)
   foreach(addon ${BRIVEL_AS_ADDONS})
     list(APPEND dirs add_on/${addon})
   endforeach()
+  foreach(dir ${dirs})
+    if(NOT IS_DIRECTORY ${source}/${dir})
+      message(FATAL_ERROR "AngelScript: the source package in ${source} has no ${dir}; "
+                          "run tools/setup.sh, which unpacks it again")
+    endif()
+  endforeach()
+
+  set(staging ${BRIVEL_AS_COPY}.staging)
+  file(REMOVE_RECURSE ${staging})
   foreach(dir ${dirs})
     get_filename_component(parent ${staging}/${dir} DIRECTORY)
     file(COPY ${source}/${dir} DESTINATION ${parent})
@@ -86,7 +153,14 @@ function(brivel_as_prepare source)
     execute_process(COMMAND ${BRIVEL_PATCH} -p1 --batch --forward --silent -d ${staging} -i ${patch}
                     RESULT_VARIABLE failed OUTPUT_VARIABLE out ERROR_VARIABLE out)
     if(failed)
-      message(FATAL_ERROR "AngelScript: ${patch} does not apply to ${source}:\n${out}")
+      file(REMOVE_RECURSE ${staging})
+      get_filename_component(name ${patch} NAME)
+      set(hint "write it again for that revision (docs/angelscript.md)")
+      if(NOT EXISTS ${source}/.brivel-sha256)
+        string(APPEND hint ", or, if that folder's files were changed, unpack the package again")
+      endif()
+      message(FATAL_ERROR "AngelScript: patch ${name} (cmake/angelscript/patches/series) does not apply to "
+                          "Debian's angelscript ${version} in ${source}; ${hint}:\n${out}")
     endif()
   endforeach()
 
@@ -113,9 +187,10 @@ function(brivel_as_prepare source)
     file(TOUCH ${to})
   endforeach()
   file(REMOVE_RECURSE ${staging})
-  file(WRITE ${stamp_file} "${stamp}")
-  list(LENGTH patches count)
-  message(STATUS "AngelScript ${BRIVEL_AS_VERSION}: ${count} patches applied in ${BRIVEL_AS_COPY}")
+  list(SORT staged)
+  list(JOIN staged "\n" files)
+  file(WRITE ${BRIVEL_AS_COPY}.files "${files}\n")
+  file(WRITE ${BRIVEL_AS_COPY}.stamp "angelscript ${version}\n${patch_lines}")
 endfunction()
 
 if(BRIVEL_ENGINE_BUILD)
@@ -126,21 +201,49 @@ if(BRIVEL_ENGINE_BUILD)
   endforeach()
   set(as_scope INTERFACE)
 else()
+  # The folder given in BRIVEL_ANGELSCRIPT_SOURCE (the environment's, as
+  # tools/setup.sh reads it, or -D) is kept in the cache, so the build dir
+  # configures again from a shell without it.
   set(BRIVEL_ANGELSCRIPT_SOURCE "" CACHE PATH
       "The unpacked AngelScript source package (empty: where tools/setup.sh puts it)")
-  set(source "${BRIVEL_ANGELSCRIPT_SOURCE}")
-  if(source STREQUAL "")
-    brivel_as_default_source(source)
+  if(NOT "$ENV{BRIVEL_ANGELSCRIPT_SOURCE}" STREQUAL "")
+    brivel_as_setup_source(source)
+    set(BRIVEL_ANGELSCRIPT_SOURCE "${source}" CACHE PATH
+        "The unpacked AngelScript source package (empty: where tools/setup.sh puts it)" FORCE)
+  elseif(NOT BRIVEL_ANGELSCRIPT_SOURCE STREQUAL "")
+    set(source "${BRIVEL_ANGELSCRIPT_SOURCE}")
+  else()
+    brivel_as_setup_source(source)
   endif()
-  set(marker "")
-  if(EXISTS ${source}/.brivel-source)
-    file(STRINGS ${source}/.brivel-source marker LIMIT_COUNT 1)
+
+  brivel_as_series(patches patch_lines)
+  brivel_as_package_version(${source} source_version)
+  brivel_as_copy_version("${patch_lines}" copy_version)
+  list(LENGTH patches count)
+  # A changed version, series or patch, or a source package of another
+  # revision, configures the build dir again.
+  set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${BRIVEL_AS_DIR}/version
+                                                                                    ${BRIVEL_AS_DIR}/patches/series ${patches})
+  if(source_version)
+    set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${source}/debian/changelog)
   endif()
-  if(NOT marker STREQUAL BRIVEL_AS_VERSION)
-    message(FATAL_ERROR "AngelScript ${BRIVEL_AS_VERSION} source not found in ${source}: run tools/setup.sh "
-                        "(or point BRIVEL_ANGELSCRIPT_SOURCE at the unpacked source package)")
+  if(copy_version AND (source_version STREQUAL "" OR source_version STREQUAL copy_version))
+    set(as_note "")
+    if(source_version STREQUAL "")
+      set(as_note " (the source package is no longer in ${source}; this copy is all the build needs)")
+    endif()
+    message(STATUS "AngelScript: Debian's angelscript ${copy_version} with ${count} patches, "
+                   "in ${BRIVEL_AS_COPY}${as_note}")
+  elseif(source_version STREQUAL "")
+    message(FATAL_ERROR "AngelScript ${BRIVEL_AS_VERSION} source package not found in ${source}: run tools/setup.sh "
+                        "(without network: tools/setup.sh --angelscript-from, see docs/angelscript.md)")
+  else()
+    brivel_as_prepare(${source} ${source_version} "${patches}" "${patch_lines}")
+    # Said on every build dir's first configure and whenever the revision
+    # or the series changes: which revision this build compiles.
+    message(NOTICE "AngelScript: compiling Debian's angelscript ${source_version} with ${count} patches "
+                   "of cmake/angelscript/patches/series, in ${BRIVEL_AS_COPY}")
   endif()
-  brivel_as_prepare(${source})
 
   # The library itself, with the one native calling convention this build
   # targets (x86_64, System V, gcc-compatible compilers).

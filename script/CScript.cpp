@@ -112,9 +112,23 @@ void CScript::Free()
     ReleaseContext();
 }
 
-void CScript::OnMouseClick(GameObject*) { SendScriptMessage("OnMouseClick", nullptr); }
+namespace
+{
+// The mouse reaches started scripts only. A script that has not had its
+// first update belongs to an object made this frame, which has not been drawn
+// yet, so the player cannot have pointed at it; its gameObject and transform
+// are still null too.
+void SendMouseEvent(ScriptList& scripts, const char* functionName)
+{
+  for (size_t i = 0; i < scripts.size(); ++i)
+    if (scripts[i]->Started())
+      scripts[i]->CallMethodByName(functionName, nullptr);
+}
+}  // namespace
 
-void CScript::OnMouseEnter(GameObject*) { SendScriptMessage("OnMouseEnter", nullptr); }
+void CScript::OnMouseClick(GameObject*) { SendMouseEvent(scripts, "OnMouseClick"); }
+
+void CScript::OnMouseEnter(GameObject*) { SendMouseEvent(scripts, "OnMouseEnter"); }
 
 namespace
 {

@@ -72,6 +72,8 @@ public:
   void ApplyGlobalVarDefaults();
 
   bool IsActive() const { return mClassInfo && mInstance; }
+  // Whether its first update has run its registration call and OnStart.
+  bool Started() const { return mStarted; }
 
   // The context calls of this script run in: its component's, or while the
   // script is detached from its component, one of its own.

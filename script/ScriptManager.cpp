@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "core/Log.h"
 #include "script/CScript.h"
@@ -91,8 +92,8 @@ void ScriptManager::OnContextException(asIScriptContext* context, void*)
   const ScriptObjectsPool::SourceLine where = ScriptObjectsPool::GetInstance()->Locate(section, at);
   asIScriptFunction* function = context->GetExceptionFunction();
   Log(3, "ERROR - exception " + std::string(context->GetExceptionString()) + " in " +
-             (function ? function->GetDeclaration(true, false) + std::string(" in ") : std::string()) +
-             DisplayFileName(where.file) + " at line " + std::to_string(where.line));
+             (function ? DisplayFunctionName(function) + " in " : std::string()) + DisplayFileName(where.file) +
+             " at line " + std::to_string(where.line));
 }
 
 std::string ScriptManager::DisplayFileName(const std::string& file)
@@ -104,6 +105,39 @@ std::string ScriptManager::DisplayFileName(const std::string& file)
       std::filesystem::path(file).lexically_proximate(std::filesystem::current_path(error));
   const std::string shown = relative.generic_string();
   return error || shown.empty() || shown.rfind("..", 0) == 0 ? file : shown;
+}
+
+std::string ScriptManager::DisplayFunctionName(const asIScriptFunction* function)
+{
+  return function ? DisplayFunctionName(function->GetDeclaration(true, false)) : "a script function";
+}
+
+std::string ScriptManager::DisplayFunctionName(const std::string& declaration)
+{
+  // An anonymous function is named "$<the declaration of the function it is
+  // written in>$<n>", or "$<variable>$<n>" in a global variable's initial
+  // value; one written inside another carries that one's name in turn.
+  std::string outer = declaration;
+  for (;;)
+  {
+    const size_t first = outer.find('$');
+    const size_t last = outer.rfind('$');
+    if (first == std::string::npos || first == last)
+      break;
+    outer = outer.substr(first + 1, last - first - 1);
+  }
+  if (outer == declaration)
+    return declaration;
+  const size_t parameters = outer.find('(');
+  if (parameters == std::string::npos)
+    return "the anonymous function in the initial value of " + outer;
+  const size_t space = outer.rfind(' ', parameters);
+  std::string name = outer.substr(space == std::string::npos ? 0 : space + 1,
+                                  parameters - (space == std::string::npos ? 0 : space + 1));
+  const size_t scope = name.rfind("::");
+  if (scope != std::string::npos)
+    name = name.substr(0, scope) + "'s " + name.substr(scope + 2);
+  return "the anonymous function in " + name;
 }
 
 ScriptManager* ScriptManager::GetInstance()
@@ -155,8 +189,13 @@ void ScriptManager::MessageCallback(const asSMessageInfo* msg, void*)
   }
   // The script's own file and line, not the composed class text's.
   const ScriptObjectsPool::SourceLine where = ScriptObjectsPool::GetInstance()->Locate(msg->section, msg->row);
+  // The function whose errors follow, as its author knows it.
+  std::string message = msg->message ? msg->message : "";
+  constexpr std::string_view kCompiling = "Compiling ";
+  if (msg->type == asMSGTYPE_INFORMATION && message.rfind(kCompiling, 0) == 0)
+    message = std::string(kCompiling) + DisplayFunctionName(message.substr(kCompiling.size()));
   text += DisplayFileName(where.file) + "[" + std::to_string(where.line) + "," + std::to_string(msg->col) + "] " +
-          (msg->message ? msg->message : "") + "\n";
+          message + "\n";
   Log(2, text);
 }
 
@@ -173,8 +212,9 @@ std::string CallStackLine(asIScriptContext* context, asUINT level)
                        ? context->GetExceptionLineNumber(&column, &section)
                        : context->GetLineNumber(level, &column, &section);
   const ScriptObjectsPool::SourceLine where = ScriptObjectsPool::GetInstance()->Locate(section, line);
-  return ScriptManager::DisplayFileName(where.file) + ":" + (function ? function->GetDeclaration(true, false) : "") +
-         ":" + std::to_string(where.line) + "," + std::to_string(column) + "\n";
+  return ScriptManager::DisplayFileName(where.file) + ":" +
+         (function ? ScriptManager::DisplayFunctionName(function) : "") + ":" + std::to_string(where.line) + "," +
+         std::to_string(column) + "\n";
 }
 }  // namespace
 

@@ -34,6 +34,13 @@ public:
   // A script file as log lines name it: an included file (added under its
   // absolute path) relative to the working folder, as its #include names it.
   static std::string DisplayFileName(const std::string& file);
+  // A function as log lines name it: its declaration ("int Item::opCmp(const
+  // Item&in) const"), or for an anonymous function, which the library names
+  // after the function around it ("bool $void W::OnUpdate()$0(...)"), "the
+  // anonymous function in W's OnUpdate". Null gives "a script function".
+  static std::string DisplayFunctionName(const asIScriptFunction* function);
+  // The same for a declaration as the library writes it.
+  static std::string DisplayFunctionName(const std::string& declaration);
 
   asIScriptEngine* mEngine = nullptr;  // lives until the process ends
 };

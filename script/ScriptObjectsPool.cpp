@@ -284,7 +284,7 @@ ScriptClassInfo* ScriptObjectsPool::BuildClass(const std::string& requestName, c
   // first line, so every message and exception names the author's own line.
   const int lineOffset = -(kWrapperLines + prologueLines);
   mPrologueLines[fileName] = prologueLines;
-  if (!PrepareScriptSection(engine, fileName, text, lineOffset))
+  if (!PrepareScriptSection(engine, fileName, text, lineOffset, true))
   {
     Log(3, "ERROR - Errors found in script " + fileName + " while building");
     return nullptr;

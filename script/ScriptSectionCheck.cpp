@@ -368,6 +368,7 @@ struct LengthFault
   unsigned limit;
 };
 constexpr LengthFault kTooManyOperators{"binary operators or arguments in one expression", kMaxExpressionOperators};
+constexpr LengthFault kTooManyLambdas{"anonymous functions in one expression", kMaxExpressionLambdas};
 constexpr LengthFault kTooManyCases{"case labels in one switch", kMaxSwitchCases};
 constexpr LengthFault kTooManyVariables{"variables declared in one function", kMaxFunctionVariables};
 constexpr LengthFault kTooManyItems{"parameters or arguments in one list", kMaxListItems};
@@ -375,6 +376,8 @@ constexpr LengthFault kTooManyJumps{"loops, returns, breaks and continues in one
 constexpr LengthFault kTooMuchCleanUp{"variables to clean up at the returns, breaks and continues of one function",
                                       kMaxFunctionCleanUp};
 constexpr LengthFault kTooManyMembers{"members and methods in one class", kMaxClassMembers};
+// The script's own class holds what its author wrote at the top of the file.
+constexpr LengthFault kTooManyTopLevel{"top-level variables and functions in one script", kMaxClassMembers};
 constexpr LengthFault kTooManyFunctions{"functions, methods and lambdas in one script and its includes",
                                         kMaxScriptFunctions};
 constexpr LengthFault kTooManyTypes{"types and namespaces in one script and its includes", kMaxScriptTypes};
@@ -385,6 +388,15 @@ const LengthFault* CountOne(unsigned& count, const LengthFault& fault)
   return ++count > fault.limit ? &fault : nullptr;
 }
 
+// What the length scan counts in the function being compiled.
+struct FunctionCounts
+{
+  unsigned variables = 0;  // variables declared in it
+  unsigned jumps = 0;      // loops, returns, breaks and continues in it
+  unsigned inScope = 0;    // its variables still in scope
+  unsigned cleanUp = 0;    // variables in scope at each of its returns, breaks and continues
+};
+
 // One open brace, bracket or parenthesis of the length scan.
 struct OpenBlock
 {
@@ -392,11 +404,16 @@ struct OpenBlock
   bool switchBody = false;
   bool functionBody = false;
   bool classBody = false;
+  bool scriptBody = false;    // the body of the class wrapped around the script's own code
   bool inExpression = false;  // a brace opened inside parentheses: a lambda's body or a list
   unsigned items = 1;         // parameters or arguments, for a parenthesis
   unsigned cases = 0;         // case labels, for a switch's body
   unsigned members = 0;       // members and methods, for a class's body
   unsigned operators = 0;     // of the expression around a brace opened inside one
+  unsigned lambdas = 0;       // of the expression around a brace opened inside one
+  unsigned variables = 0;     // declared in this block of a function, for a brace
+  bool lambdaBody = false;    // a lambda's body: a function of its own
+  FunctionCounts outer;       // for a lambda's body, the counts of the function around it
 };
 
 // Counts what the compiler handles in time that grows faster than the code.
@@ -406,12 +423,19 @@ struct OpenBlock
 class LengthScan
 {
 public:
-  // Functions and types are counted in `counts`.
-  explicit LengthScan(ScriptBuildCounts& counts) : mFunctions(counts.functions), mTypes(counts.types) {}
+  // Functions and types are counted in `counts`. `wrapped`: the first class
+  // of the text is the one wrapped around a script's own code.
+  LengthScan(ScriptBuildCounts& counts, bool wrapped)
+      : mFunctions(counts.functions), mTypes(counts.types), mWrapperAhead(wrapped)
+  {}
 
   // The fault the token brings, or null.
   const LengthFault* Take(asETokenClass kind, std::string_view token)
   {
+    if (!mFunctionOpen && (token == "get" || token == "set"))
+      mAccessorAhead = true;  // a property's accessor, if a body follows
+    else if (token == "(")
+      mAccessorAhead = false;  // a method named get or set
     const LengthFault* fault = Count(kind, token);
     TrackTypes(kind, token);
     mDeclaratorAhead = token == "," && mDeclaring && !InParentheses();
@@ -432,8 +456,8 @@ private:
       return Close();
     if (token == ";")
     {
-      mOperators = 0;
-      mDeclaring = mClassAhead = false;
+      mOperators = mLambdas = 0;
+      mDeclaring = mClassAhead = mAccessorAhead = false;
       return nullptr;
     }
     if (token == ",")
@@ -449,7 +473,12 @@ private:
     else if (IsBinaryOperator(token) && !(mTypeArguments && token[0] == '>') && EndsOperand(mPreviousKind, mPrevious))
       return CountOne(mOperators, kTooManyOperators);
     else if (kind == asTC_IDENTIFIER && token == "function" && mFunctionOpen)
-      return CountOne(mFunctions, kTooManyFunctions);  // a lambda
+    {
+      mLambdaAhead = true;
+      if (const LengthFault* fault = CountOne(mLambdas, kTooManyLambdas))
+        return fault;
+      return CountOne(mFunctions, kTooManyFunctions);
+    }
     else if (kind == asTC_IDENTIFIER && (mDeclaratorAhead || DeclaresVariable() || mPrevious == "void"))
       return Declared();
     else if (kind != asTC_VALUE && IsTypeDeclaration(token))
@@ -473,30 +502,59 @@ private:
     block.switchBody = mSwitchAhead;
     mSwitchAhead = false;
     block.classBody = mClassAhead;
+    block.scriptBody = mClassAhead && mWrapperAhead;
+    mWrapperAhead = mWrapperAhead && !mClassAhead;
     mClassAhead = mDeclaring = false;
     // Outside a function, a block after a parameter list (or its
     // const, override, final, property) is a function's body.
-    block.functionBody = !mFunctionOpen && (mPrevious == ")" || mPrevious == "const" || mPrevious == "override" ||
-                                            mPrevious == "final" || mPrevious == "property");
+    // A property's accessor ("get {", "set const {") is a method too.
+    block.functionBody = !mFunctionOpen &&
+                         (mPrevious == ")" || mPrevious == "const" || mPrevious == "override" || mPrevious == "final" ||
+                          mPrevious == "property" || (mAccessorAhead && (mPrevious == "get" || mPrevious == "set")));
+    const bool accessor = block.functionBody && mAccessorAhead;
+    mAccessorAhead = false;
     mFunctionOpen = mFunctionOpen || block.functionBody;
     block.inExpression = InParentheses();
+    // A lambda's body is compiled as a function of its own: its variables
+    // and jumps are counted apart from those of the function around it.
+    block.lambdaBody = mLambdaAhead && mPrevious == ")";
+    mLambdaAhead = false;
+    if (block.lambdaBody)
+    {
+      block.outer = mCounts;
+      mCounts = FunctionCounts{};
+    }
     block.operators = mOperators;
-    mOperators = 0;
+    block.lambdas = mLambdas;
+    mOperators = mLambdas = 0;
     mBlocks.push_back(block);
+    if (accessor)
+      for (auto outer = mBlocks.rbegin() + 1; outer != mBlocks.rend(); ++outer)
+        if (outer->classBody)
+        {
+          if (const LengthFault* fault =
+                  CountOne(outer->members, outer->scriptBody ? kTooManyTopLevel : kTooManyMembers))
+            return fault;
+          break;
+        }
     return block.functionBody ? CountOne(mFunctions, kTooManyFunctions) : nullptr;
   }
 
   const LengthFault* Close()
   {
     const OpenBlock& block = mBlocks.back();
+    mCounts.inScope -= std::min(mCounts.inScope, block.variables);
+    if (block.lambdaBody)
+      mCounts = block.outer;
     if (block.functionBody)
     {
-      mVariables = mJumps = mCleanUp = 0;
+      mCounts = FunctionCounts{};
       mFunctionOpen = false;
     }
     if (block.closer == '}')
     {
       mOperators = block.inExpression ? block.operators : 0;
+      mLambdas = block.inExpression ? block.lambdas : 0;
       mDeclaring = false;
     }
     mBlocks.pop_back();
@@ -508,7 +566,7 @@ private:
     OpenBlock& block = mBlocks.back();
     if (!InParentheses())
     {
-      mOperators = 0;  // a new declarator, list item or enum value
+      mOperators = mLambdas = 0;  // a new declarator, list item or enum value
       return nullptr;
     }
     if (block.closer == ')' && ++block.items > kMaxListItems)
@@ -522,22 +580,34 @@ private:
   {
     mDeclaring = !InParentheses();
     if (mBlocks.back().classBody)
-      return CountOne(mBlocks.back().members, kTooManyMembers);
-    return mFunctionOpen ? CountOne(mVariables, kTooManyVariables) : nullptr;
+      return CountOne(mBlocks.back().members, mBlocks.back().scriptBody ? kTooManyTopLevel : kTooManyMembers);
+    if (!mFunctionOpen)
+      return nullptr;
+    // In scope until the block around it closes (a for's variable: the
+    // block around the for).
+    for (auto block = mBlocks.rbegin(); block != mBlocks.rend(); ++block)
+      if (block->closer == '}')
+      {
+        ++block->variables;
+        ++mCounts.inScope;
+        break;
+      }
+    return CountOne(mCounts.variables, kTooManyVariables);
   }
 
   // A loop, or a jump that leaves blocks: each jump cleans up the variables
-  // in scope, and the compiler follows every jump through the code after
-  // it, so their number and their clean-up are limited.
+  // still in scope there (not those of blocks already closed), and the
+  // compiler follows every jump through the code after it, so their number
+  // and their clean-up are limited.
   const LengthFault* Jump(std::string_view token)
   {
     if (IsJump(token))
     {
-      mCleanUp += mVariables;
-      if (mCleanUp > kMaxFunctionCleanUp)
+      mCounts.cleanUp += mCounts.inScope;
+      if (mCounts.cleanUp > kMaxFunctionCleanUp)
         return &kTooMuchCleanUp;
     }
-    return CountOne(mJumps, kTooManyJumps);
+    return CountOne(mCounts.jumps, kTooManyJumps);
   }
 
   // A name right after a type names a new variable ("int x", "Foo@ x",
@@ -571,12 +641,14 @@ private:
 
   std::vector<OpenBlock> mBlocks{{'\0'}};
   unsigned mOperators = 0;  // binary operators and arguments since the expression began
-  unsigned mVariables = 0;  // variables declared in the open function
-  unsigned mJumps = 0;      // loops, returns, breaks and continues in the open function
-  unsigned mCleanUp = 0;    // variables declared before each of its returns, breaks and continues
+  unsigned mLambdas = 0;    // lambdas since the expression began
+  FunctionCounts mCounts;   // of the open function, or lambda
   unsigned& mFunctions;     // function bodies and lambdas of the build
   unsigned& mTypes;         // types and namespaces declared in the build
   bool mFunctionOpen = false;
+  bool mWrapperAhead;             // the script's own class has not opened yet
+  bool mLambdaAhead = false;      // a lambda whose body has not opened yet
+  bool mAccessorAhead = false;    // a get or set outside a function, whose body may follow
   bool mSwitchAhead = false;      // a switch whose body has not opened yet
   bool mClassAhead = false;       // a class or interface whose body has not opened yet
   bool mDeclaring = false;        // a declaration whose declarators a comma continues
@@ -589,10 +661,11 @@ private:
 
 // Reports a section with flat code past the limits above; true when it has
 // none.
-bool LengthWithinLimits(asIScriptEngine* engine, const std::string& section, const std::string& text, int lineOffset)
+bool LengthWithinLimits(asIScriptEngine* engine, const std::string& section, const std::string& text, int lineOffset,
+                        bool wrapped)
 {
   ScriptBuildCounts ownCounts;  // for a section prepared outside a build
-  LengthScan scan(ownCounts.outer ? *ownCounts.outer : ownCounts);
+  LengthScan scan(ownCounts.outer ? *ownCounts.outer : ownCounts, wrapped);
   size_t pos = 0;
   Token token;
   while (NextToken(engine, text, pos, token))
@@ -614,10 +687,11 @@ ScriptBuildCounts::ScriptBuildCounts() : outer(gBuildCounts) { gBuildCounts = th
 
 ScriptBuildCounts::~ScriptBuildCounts() { gBuildCounts = outer; }
 
-bool PrepareScriptSection(asIScriptEngine* engine, const std::string& section, std::string& text, int lineOffset)
+bool PrepareScriptSection(asIScriptEngine* engine, const std::string& section, std::string& text, int lineOffset,
+                          bool wrapped)
 {
   if (!TokensEndInside(engine, section, text, lineOffset) || !NestingWithinLimit(engine, section, text, lineOffset) ||
-      !LengthWithinLimits(engine, section, text, lineOffset))
+      !LengthWithinLimits(engine, section, text, lineOffset, wrapped))
     return false;
   BlankMetadata(engine, text);
   return true;

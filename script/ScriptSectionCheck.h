@@ -46,19 +46,32 @@ inline constexpr unsigned kMaxTemplateNesting = 16;
 // local variable the function's earlier ones, each new function or member
 // of a class the class's others, each new type the file's others, and each
 // loop or jump (with the variables it cleans up) the function's code after
-// it. Past these a section is refused, so that a script at all of them
-// still builds in about a second.
-inline constexpr unsigned kMaxExpressionOperators = 1000;  // binary operators and arguments in one expression
-inline constexpr unsigned kMaxSwitchCases = 1000;          // case labels of one switch
-inline constexpr unsigned kMaxFunctionVariables = 1000;    // variables declared in one function
-inline constexpr unsigned kMaxFunctionJumps = 1000;        // loops, returns, breaks and continues in one function
-// Each return, break or continue counts the variables declared before it in
-// its function.
-inline constexpr unsigned kMaxFunctionCleanUp = 20000;
-inline constexpr unsigned kMaxClassMembers = 1000;  // members and methods of one class
+// it. Each limit is the size past which the build's time per item climbs
+// steeply, measured on the script library in the release build at 1,000,
+// 2,000, 5,000, 10,000, 20,000 ... items (bench/ScriptGrowthBench.cpp): the
+// largest size whose build still takes under about a second of one core's
+// time, where the next takes several. Games write a tenth of these or less.
+inline constexpr unsigned kMaxExpressionOperators = 10000;  // binary operators and arguments in one expression
+// Lambdas in one expression cost far more than other operands: 2,000 build
+// in a third of a second, 5,000 take two seconds.
+inline constexpr unsigned kMaxExpressionLambdas = 2000;
+inline constexpr unsigned kMaxSwitchCases = 10000;       // case labels of one switch
+inline constexpr unsigned kMaxFunctionVariables = 5000;  // variables declared in one function
+// Loops, returns, breaks and continues in one function (a lambda's body is a
+// function of its own): a 2,000-case state machine (a block with a local and
+// a break in each case) builds in a second.
+inline constexpr unsigned kMaxFunctionJumps = 2000;
+// Each return, break or continue counts the variables still in scope there
+// (those of the blocks around it, not of blocks already closed): 2,000
+// returns with 25 strings in scope at each build in a second.
+inline constexpr unsigned kMaxFunctionCleanUp = 50000;
+// Members and methods of one class (a property's get and set are methods):
+// a script's top-level variables and functions are those of the class the
+// engine wraps around it.
+inline constexpr unsigned kMaxClassMembers = 5000;
 // A script and the files it includes, together (see ScriptBuildCounts):
-inline constexpr unsigned kMaxScriptFunctions = 1000;  // functions, methods and lambdas
-inline constexpr unsigned kMaxScriptTypes = 1000;      // classes, interfaces, enums, funcdefs, typedefs, namespaces
+inline constexpr unsigned kMaxScriptFunctions = 10000;  // functions, methods and lambdas
+inline constexpr unsigned kMaxScriptTypes = 5000;       // classes, interfaces, enums, funcdefs, typedefs, namespaces
 // Parameters or arguments in one list: far above what a function takes, and a
 // bound on what matching one call or declaration against its candidates costs.
 inline constexpr unsigned kMaxListItems = 32;
@@ -83,4 +96,7 @@ struct ScriptBuildCounts
 // Otherwise the first fault is reported through the engine's message
 // callback as a compiler error in `section` at its row (plus `lineOffset`,
 // as the section is numbered) and column, and the result is false.
-bool PrepareScriptSection(asIScriptEngine* engine, const std::string& section, std::string& text, int lineOffset = 0);
+// `wrapped`: the text's first class is the one wrapped around a script's own
+// code, whose members its author wrote as top-level variables and functions.
+bool PrepareScriptSection(asIScriptEngine* engine, const std::string& section, std::string& text, int lineOffset = 0,
+                          bool wrapped = false);

@@ -193,7 +193,7 @@ void ScriptWatchdog::ReportStop(asIScriptContext* context)
   const std::string why = CloseTimeSpent()
                               ? " ran past the " + LimitText() + " scripts get after the game's close and was stopped"
                               : " ran longer than " + LimitText() + " and was stopped";
-  Log(3, "ERROR - " + std::string(function ? function->GetDeclaration(true, false) : "a script function") + " in " +
+  Log(3, "ERROR - " + ScriptManager::DisplayFunctionName(function) + " in " +
              ScriptManager::DisplayFileName(where.file) + why + " at line " + std::to_string(where.line));
 }
 

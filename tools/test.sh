@@ -11,6 +11,9 @@ start=$(date +%s)
 jobs=${BRIVEL_JOBS:-$(nproc)}
 
 bash tools/setup.sh
+# Set-up and the script library's configure, in a scratch folder: foreign
+# folders kept whole, damaged copies told, a build dir that outlives the cache.
+bash tools/check_setup.sh
 # One format for the whole tree (.clang-format at the root).
 git ls-files '*.cpp' '*.h' '*.c' | grep -v '^fuzz/corpus/' | xargs clang-format --dry-run --Werror
 echo "test: format check passed"

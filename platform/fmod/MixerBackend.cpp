@@ -7,6 +7,7 @@
 
 #include "platform/PlatformLog.h"
 #include "platform/fmod/AlsaErrorCapture.h"
+#include "platform/fmod/Id3Tags.h"
 #include "platform/fmod/SoundSource.h"
 
 #include <SDL.h>
@@ -26,7 +27,6 @@ namespace brivel::fmod
 namespace
 {
 constexpr const char* kTwoFlacStreams = "its FLAC header describes the stream more than once";
-constexpr const char* kBrokenId3Tag = "its ID3 tag holds a frame that runs past the tag";
 
 struct MixerSound;
 
@@ -116,16 +116,15 @@ public:
     // Closed here: some of the mixer's failure paths do not close a stream
     // they were told to.
     SDL_RWops* bytes = SoundSource::FromMemory(data, size);
+    if (bytes && !HandOverTags(bytes))
+    {
+      SDL_RWclose(bytes);
+      return Failed(name);
+    }
     if (bytes && !SoundSource::FlacHeaderFits(bytes))
     {
       SDL_RWclose(bytes);
       SDL_SetError("%s", kTwoFlacStreams);
-      return Failed(name);
-    }
-    if (bytes && !SoundSource::Id3TagsFit(bytes))
-    {
-      SDL_RWclose(bytes);
-      SDL_SetError("%s", kBrokenId3Tag);
       return Failed(name);
     }
     Mix_Chunk* chunk = bytes ? Mix_LoadWAV_RW(bytes, 0) : nullptr;
@@ -147,6 +146,11 @@ public:
     // The music reads its file as it plays, so the source lives as long as
     // the sound; closed by us, never by the mixer.
     SDL_RWops* source = SoundSource::FromDescriptor(fd, size);
+    if (source && !HandOverTags(source))
+    {
+      SDL_RWclose(source);
+      return Failed(name);
+    }
     if (source && !SoundSource::WaveFormatFits(source))
     {
       SDL_RWclose(source);
@@ -157,12 +161,6 @@ public:
     {
       SDL_RWclose(source);
       SDL_SetError("%s", kTwoFlacStreams);
-      return Failed(name);
-    }
-    if (source && !SoundSource::Id3TagsFit(source))
-    {
-      SDL_RWclose(source);
-      SDL_SetError("%s", kBrokenId3Tag);
       return Failed(name);
     }
     Mix_Music* music = source ? Mix_LoadMUS_RW(source, 0) : nullptr;
@@ -284,6 +282,27 @@ private:
     if (name)
       PlatformLog(3, std::string("Could not decode sound ") + name + ": " + Mix_GetError());
     return nullptr;
+  }
+
+  // The ID3v2 tags at the start go to the mixer only when its tag reader
+  // reads them safely (Id3Tags); otherwise the source starts at the audio
+  // after them. False, with the reason set, when no audio follows the tags.
+  static bool HandOverTags(SDL_RWops* source)
+  {
+    const Id3Tags tags = Id3Tags::Read(source);
+    if (tags.pastTheEnd)
+    {
+      SDL_SetError("its ID3 tag claims more bytes than the file holds, and no audio follows it");
+      return false;
+    }
+    if (tags.end > 0 && static_cast<Sint64>(tags.end) >= SDL_RWsize(source))
+    {
+      SDL_SetError("it holds only an ID3 tag, no audio");
+      return false;
+    }
+    if (!tags.readable)
+      SoundSource::StartAt(source, tags.end);
+    return true;
   }
 
   static bool IsStream(const Voice& v) { return v.sound && v.sound->music; }

@@ -24,7 +24,8 @@ struct Source
 {
   const unsigned char* bytes = nullptr;  // in memory, or
   int fd = -1;                           // read from the descriptor
-  std::uint64_t size = 0;
+  std::uint64_t base = 0;                // where the bytes served start in the file
+  std::uint64_t size = 0;                // of what is served, from `base`
   std::uint64_t at = 0;
   // The file's own length and the one chunk that runs past the end: once a
   // chunk is cut to the end nothing follows it.
@@ -40,12 +41,14 @@ std::uint32_t ReadLE32(const unsigned char* p)
   return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
 }
 
-// Up to `n` of the original bytes at `offset`; the count read.
+// Up to `n` of the original bytes at `offset` of what is served; the count
+// read.
 std::size_t ReadRaw(const Source& s, std::uint64_t offset, void* out, std::size_t n)
 {
   if (offset >= s.size)
     return 0;
   n = static_cast<std::size_t>(std::min<std::uint64_t>(n, s.size - offset));
+  offset += s.base;
   if (s.bytes)
   {
     std::memcpy(out, s.bytes + offset, n);
@@ -245,37 +248,6 @@ bool SkipId3Tags(SDL_RWops* source)
   return true;
 }
 
-// Whether each frame of the ID3v2 tag in `tag` (its whole bytes, header
-// included, footer left out) lies inside the tag: the frame header of its
-// version (v2.2: three-letter id and a 3-byte size; v2.3: four letters and a
-// 4-byte size; v2.4: the same size in 7-bit bytes) and the bytes it counts.
-// Frames end at the first zero byte (padding) or at the end of the tag.
-bool Id3FramesFit(const std::vector<unsigned char>& tag)
-{
-  const unsigned version = tag[3];
-  const std::size_t header = version == 2 ? 6 : 10;
-  const std::size_t idLength = version == 2 ? 3 : 4;
-  std::size_t at = 10;
-  constexpr unsigned char kExtendedHeader = 0x40;
-  if (version >= 3 && (tag[5] & kExtendedHeader) != 0)
-    return true;  // read by no reader the mixer has; its frames are not looked at
-  while (at + header <= tag.size() && tag[at] != 0)
-  {
-    std::uint64_t length = 0;
-    for (std::size_t b = idLength; b < idLength + (version == 2 ? 3 : 4); ++b)
-    {
-      const unsigned char byte = tag[at + b];
-      if (version == 4 && (byte & 0x80) != 0)
-        return false;  // not a 7-bit size byte
-      length = version == 4 ? (length << 7) | byte : (length << 8) | byte;
-    }
-    if (length > tag.size() - at - header)
-      return false;
-    at += header + static_cast<std::size_t>(length);
-  }
-  return true;
-}
-
 }  // namespace
 
 bool SoundSource::WaveFormatFits(SDL_RWops* source)
@@ -317,39 +289,18 @@ bool SoundSource::FlacHeaderFits(SDL_RWops* source)
   return fits;
 }
 
-bool SoundSource::Id3TagsFit(SDL_RWops* source)
+void SoundSource::StartAt(SDL_RWops* source, std::uint64_t offset)
 {
-  constexpr int kMostTags = 4096;
-  constexpr unsigned char kFooter = 0x10;
-  if (!source)
-    return true;
-  bool fits = true;
-  unsigned char head[10];
-  SDL_RWseek(source, 0, RW_SEEK_SET);
-  for (int i = 0; fits && i < kMostTags; ++i)
-  {
-    const Sint64 start = SDL_RWtell(source);
-    if (SDL_RWread(source, head, 1, sizeof head) != sizeof head || std::memcmp(head, "ID3", 3) != 0)
-      break;
-    std::uint64_t length = 0;
-    for (int b = 6; b < 10; ++b)
-      length = (length << 7) | (head[b] & 0x7f);
-    const Sint64 size = SDL_RWsize(source);
-    if (start + Sint64{sizeof head} + static_cast<Sint64>(length) > size)
-    {
-      fits = false;  // the tag claims more than the file holds
-      break;
-    }
-    std::vector<unsigned char> tag(sizeof head + length);
-    std::memcpy(tag.data(), head, sizeof head);
-    if (length > 0 && SDL_RWread(source, tag.data() + sizeof head, 1, length) != length)
-      break;
-    fits = Id3FramesFit(tag);
-    if ((head[5] & kFooter) != 0)
-      SDL_RWseek(source, sizeof head, RW_SEEK_CUR);
-  }
-  SDL_RWseek(source, 0, RW_SEEK_SET);
-  return fits;
+  if (!source || source->close != Close)
+    return;
+  Source& s = Of(source);
+  offset = std::min(offset, s.size);
+  s.base += offset;
+  s.size -= offset;
+  s.at = 0;
+  s.mendCount = 0;
+  s.hasFormat = false;
+  FindMends(s);
 }
 
 SDL_RWops* SoundSource::FromMemory(const void* data, std::size_t size)

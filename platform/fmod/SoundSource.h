@@ -36,13 +36,10 @@ public:
   // file for MP3, but one that looks past the tags would find the FLAC), and
   // puts the source back there. True for any other source.
   static bool FlacHeaderFits(SDL_RWops* source);
-  // False for a source that starts with an ID3v2 tag that runs past the end
-  // of the file or holds a frame that runs past the end of its tag, or whose size is not the 7-bit bytes its
-  // version writes: the mixer's tag reader copies such a frame out of a
-  // buffer of its own by the length the frame claims. Looks at every tag in
-  // a row at the start and puts the source back there. True for any other
-  // source.
-  static bool Id3TagsFit(SDL_RWops* source);
+  // Serves a source made here from `offset` on (at most its end), as if
+  // its file began there: the lengths of a WAV that starts there are cut as
+  // they would be. Back at the new start. Other sources are left as they are.
+  static void StartAt(SDL_RWops* source, std::uint64_t offset);
 };
 
 }  // namespace brivel::fmod

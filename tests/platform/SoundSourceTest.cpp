@@ -196,44 +196,43 @@ TEST(SoundSourceTest, AFlacHeaderThatDescribesTheStreamTwiceIsTold)
   }
 }
 
-// An ID3v2 tag's frames lie inside the tag: a frame that claims more, or a
-// v2.4 size that is not in 7-bit bytes, is refused before the mixer's tag
-// reader copies it by the length it claims, and so is a tag longer than its
-// file. Padding, a tag with no frames and sources that are no tag at all pass.
-TEST(SoundSourceTest, AnId3FrameThatRunsPastItsTagIsTold)
+// A source served from a later place is served as if its file began there:
+// a WAV that starts there has its lying lengths cut and its format read,
+// from memory and from the file, and a place past the end serves nothing.
+TEST(SoundSourceTest, ASourceStartedLaterServesWhatFollowsAsItsFile)
 {
-  auto tag = [](char version, const std::string& body) {
-    const std::size_t n = body.size();
-    return "ID3" + std::string{version, '\0', '\0'} +
-           std::string{char(n >> 21 & 0x7f), char(n >> 14 & 0x7f), char(n >> 7 & 0x7f), char(n & 0x7f)} + body;
-  };
-  auto frame4 = [](const char* id, std::string size, std::size_t length) {
-    return std::string(id) + size + std::string(2, '\0') + std::string(length, 'a');
-  };
-  const std::string sevenBit4("\0\0\0\x05", 4);
-  struct
-  {
-    const char* label;
-    std::string file;
-    bool fits;
-  } cases[] = {
-      {"v2.4 frame inside its tag", tag(4, frame4("TALB", sevenBit4, 5) + std::string(8, '\0')) + "frames", true},
-      {"v2.4 frame past its tag", tag(4, frame4("TALB", std::string("\0\0\0\x40", 4), 5)) + "frames", false},
-      {"v2.4 size not in 7-bit bytes", tag(4, frame4("TALB", std::string("\0\0\x8e\0", 4), 5)), false},
-      {"v2.3 frame past its tag", tag(3, frame4("TIT2", std::string("\0\0\x01\0", 4), 5)), false},
-      {"v2.3 frame of 8-bit size inside", tag(3, frame4("TIT2", std::string("\0\0\0\x85", 4), 0x85)), true},
-      {"v2.2 frame past its tag", tag(2, "TT2" + std::string("\0\x10\0", 3) + "abc"), false},
-      {"second tag broken", tag(4, "") + tag(4, frame4("TALB", std::string("\0\0\x7f\x7f", 4), 1)), false},
-      {"only padding", tag(4, std::string(20, '\0')), true},
-      {"no tag", std::string("RIFF1234WAVE"), true},
-      {"a tag that runs past the end of the file", tag(4, frame4("TALB", sevenBit4, 5)).substr(0, 15), false},
-  };
-  for (const auto& c : cases)
-  {
-    SCOPED_TRACE(c.label);
-    SDL_RWops* source = SoundSource::FromMemory(c.file.data(), c.file.size());
-    EXPECT_EQ(SoundSource::Id3TagsFit(source), c.fits);
-    EXPECT_EQ(SDL_RWtell(source), 0);
-    SDL_RWclose(source);
-  }
+  const std::string truthful = WaveHeader(kSamples.size()) + kSamples;
+  const std::string lying = WaveHeader(kSamples.size(), 0xFFFFFFFF, 0xFFFFFFFF) + kSamples;
+  const std::string front = "ID3" + std::string(17, '\x01');
+  const std::string path = TestScratchDir() + "/later.wav";
+  for (bool fromFile : {false, true})
+    for (std::uint64_t skip : {std::uint64_t(0), std::uint64_t(front.size()), std::uint64_t(1) << 40})
+    {
+      SCOPED_TRACE(std::string(fromFile ? "from the file, " : "from memory, ") + std::to_string(skip));
+      const std::string file = front + lying;
+      std::ofstream(path, std::ios::binary | std::ios::trunc) << file;
+      SDL_RWops* source = fromFile
+                              ? SoundSource::FromDescriptor(::open(path.c_str(), O_RDONLY | O_CLOEXEC), file.size())
+                              : SoundSource::FromMemory(file.data(), file.size());
+      SDL_RWseek(source, 7, RW_SEEK_SET);
+      SoundSource::StartAt(source, skip);
+      EXPECT_EQ(SDL_RWtell(source), 0);
+      const std::string served = ReadAll(source, 5);
+      if (skip == 0)
+        EXPECT_EQ(served, file) << "a WAV behind other bytes is not a WAV";
+      else if (skip == front.size())
+        EXPECT_EQ(served, truthful);
+      else
+        EXPECT_EQ(served, "");
+      EXPECT_EQ(SDL_RWsize(source), static_cast<Sint64>(served.size()));
+      SDL_RWclose(source);
+    }
+  std::filesystem::remove(path);
+  // Its format is the one read where the WAV starts.
+  const std::string noChannels = "ID3" + truthful.substr(0, 22) + std::string(2, '\0') + truthful.substr(24);
+  SDL_RWops* source = SoundSource::FromMemory(noChannels.data(), noChannels.size());
+  EXPECT_TRUE(SoundSource::WaveFormatFits(source));
+  SoundSource::StartAt(source, 3);
+  EXPECT_FALSE(SoundSource::WaveFormatFits(source));
+  SDL_RWclose(source);
 }

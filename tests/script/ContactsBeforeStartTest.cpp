@@ -1,7 +1,7 @@
-// Contacts reach a script only once it has started: before its first update
-// its gameObject and transform are still null, and contacts come again every
-// physics step while the bodies touch, so the first one after its start
-// reaches it. A collision method the engine cannot call is named as the
+// Contacts and the mouse reach a script only once it has started: before its
+// first update its gameObject and transform are still null, and contacts come
+// again every physics step while the bodies touch, so the first one after its
+// start reaches it. A collision method the engine cannot call is named as the
 // collision callback, with the declaration it needs.
 #include "ScriptTestSupport.h"
 #include "objects/CollisionData.h"
@@ -62,6 +62,31 @@ TEST_F(ContactsBeforeStartTest, OnlyStartedScriptsGetContacts)
   EXPECT_EQ(Touches("CbsSecond"), 3);
   EXPECT_EQ(CountLogLines(" null"), 0);
   EXPECT_EQ(CountLogLines("Null pointer access"), 0);
+}
+
+// The mouse, like contacts, reaches a script once it has started: an object
+// made this frame has not been drawn yet. A click that comes once its script
+// has started reaches it with its object set.
+TEST_F(ContactsBeforeStartTest, TheMouseReachesStartedScriptsOnly)
+{
+  WriteScript("CbsPointed.as",
+              "void OnStart() { }\nvoid OnUpdate() { }\nvoid OnEnd() { }\n"
+              "void OnMouseClick() { Log(gameObject is null ? 'click null' : 'click on ' + "
+              "gameObject.GetName()); }\n"
+              "void OnMouseEnter() { Log(gameObject is null ? 'enter null' : 'enter on ' + "
+              "gameObject.GetName()); }\n");
+  GameObject* object = MakeWithScript(state, "Pointed", "CbsPointed");
+  auto* component = static_cast<CScript*>(object->GetComponentByName("CScript"));
+  component->OnMouseEnter(nullptr);
+  component->OnMouseClick(nullptr);
+  EXPECT_EQ(CountLogLines("enter"), 0);
+  EXPECT_EQ(CountLogLines("click"), 0);
+  object->Update();
+  component->OnMouseEnter(nullptr);
+  component->OnMouseClick(nullptr);
+  EXPECT_EQ(CountLogLines("enter on Pointed"), 1);
+  EXPECT_EQ(CountLogLines("click on Pointed"), 1);
+  EXPECT_EQ(CountLogLines(" null"), 0);
 }
 
 // A script whose component is disabled never starts, so it gets no contacts

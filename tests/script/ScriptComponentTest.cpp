@@ -90,6 +90,7 @@ TEST_F(ScriptTest, CallsByNameReachOnlyClassesWithTheMethod)
   CScript* component = MakeScripted();
   component->AddScript("Deaf");
   component->AddScript("Pingable");
+  component->Update();  // the mouse reaches started scripts only
   ResetLogForTests();
   component->SendScriptMessage("Ping", nullptr);
   component->SendScriptMessage("NoSuchMethod", nullptr);

@@ -36,16 +36,23 @@ std::string Included(const LongCode& c) { return "#include \"Assets/Scripts/" + 
 constexpr int kOwnFunctions = 5;
 constexpr int kOwnTypes = 1;
 
-// `n` variables to clean up at returns: returns after 200 variables, and for
-// what is left one more variable and a return.
+std::string Strings(int count, const std::string& prefix)
+{
+  return Joined(count, " ", [&](int i) { return "string " + prefix + std::to_string(i) + ";"; });
+}
+
+// `n` variables to clean up at returns, with as many variables and jumps as
+// the limits on those allow: what is left over first, in a block that
+// returns and closes (its variables are not cleaned up again), then returns
+// after `live` variables.
 std::string CleanUp(int n)
 {
-  std::string text =
-      "void Leave(int x) {\n" + Joined(200, " ", [](int i) { return "string s" + std::to_string(i) + ";"; });
-  text += Joined(n / 200, "", [](int) { return " if (x == 0) return;"; });
-  if (n % 200)
-    text += " string last; return;";
-  return text + " }\n";
+  const int live = n / (static_cast<int>(kMaxFunctionJumps) - 1) + 1;
+  std::string text = "void Leave(int x) {\n";
+  if (n % live)
+    text += "{ " + Strings(n % live, "r") + " if (x == 1) return; } ";
+  text += Strings(live, "s");
+  return text + Joined(n / live, "", [](int) { return " if (x == 0) return;"; }) + " }\n";
 }
 
 // Each written on its second line, so the refusal names line 2.
@@ -93,6 +100,12 @@ std::vector<LongCode> Kinds()
                 "; }\n";
        },
        kMaxExpressionOperators, "binary operators or arguments in one expression"},
+      {"LambdasInOneSum",
+       [](int n) {
+         return "funcdef int Lambda(); int Call(Lambda@ f) { return f(); } int Calls() {\nreturn 0" +
+                Joined(n, "", [](int) { return " + Call(function() { return 1; })"; }) + "; }\n";
+       },
+       kMaxExpressionLambdas, "anonymous functions in one expression"},
       {"DeclaredInOneList",
        [](int n) {
          return "void ListedLocals() {\nint " +
@@ -112,6 +125,14 @@ std::vector<LongCode> Kinds()
        kMaxFunctionJumps, "loops, returns, breaks and continues in one function"},
       {"ManyCleanUps", [](int n) { return CleanUp(n); }, kMaxFunctionCleanUp,
        "variables to clean up at the returns, breaks and continues of one function"},
+      // Blocks closed before a jump leave nothing to clean up there.
+      {"CleanUpsAfterClosedBlocks",
+       [](int n) {
+         return "void Scoped(int x) {\n" +
+                Joined(n, " ", [](int i) { return "{ string s" + std::to_string(i) + "; if (x == 0) return; }"; }) +
+                " }\n";
+       },
+       kMaxFunctionJumps, "loops, returns, breaks and continues in one function"},
       {"ManyMembers",
        [](int n) {
          return "class Wide {\n" +
@@ -122,6 +143,15 @@ std::vector<LongCode> Kinds()
                                 : i % 3 == 1 ? "string m" + index + ";"
                                              : "void f" + index + "() {}";
                        }) +
+                " }\n";
+       },
+       kMaxClassMembers, "members and methods in one class", true},
+      // A property's accessors are methods of its class.
+      {"ManyProperties",
+       [](int n) {
+         // A method named get is one member.
+         return "class Props {\nint get() const { return 0; } " + std::string((n - 1) % 2 ? "int odd; " : "") +
+                Joined((n - 1) / 2, " ", [](int i) { return "int p" + std::to_string(i) + " { get { return 1; } }"; }) +
                 " }\n";
        },
        kMaxClassMembers, "members and methods in one class", true},
@@ -206,36 +236,164 @@ TEST_F(ScriptTest, FlatCodeOnePastEachLimitIsRefusedWithItsLineAndTheGameGoesOn)
   EXPECT_EQ(CountLogLines("after start"), 1);
 }
 
+// A state machine as games write one: `cases` cases, each a block with
+// `locals` local strings and a break.
+std::string StateMachine(int cases, int locals)
+{
+  return "string said;\nint Step(int state)\n{\n  switch (state)\n  {\n" +
+         Joined(cases, "",
+                [&](int i) {
+                  const std::string index = std::to_string(i);
+                  return "  case " + index + ":\n  {\n" +
+                         Joined(locals, "",
+                                [&](int l) {
+                                  return "    string name" + std::to_string(l) + " = 'state " + index + "';\n";
+                                }) +
+                         "    said = name0;\n    break;\n  }\n";
+                }) +
+         "  }\n  return state + 1;\n}\n";
+}
+
+// Each return, break or continue cleans up only the variables still in
+// scope there: those of blocks already closed are not counted again, those
+// of the blocks around it are.
+TEST_F(ScriptTest, JumpsCleanUpOnlyTheVariablesInScope)
+{
+  const int jumps = static_cast<int>(kMaxFunctionJumps);
+  const int perBlock = static_cast<int>(kMaxFunctionVariables) / jumps;
+  // Counted from the function's start at each jump, the closed blocks' would
+  // pass the limit.
+  ASSERT_GT(static_cast<uint64_t>(perBlock) * jumps * (jumps + 1) / 2, kMaxFunctionCleanUp);
+  // Live variables, then returns, one clean-up past the limit.
+  const int returns = jumps - 1;
+  const int live = static_cast<int>(kMaxFunctionCleanUp) / returns + 1;
+  ASSERT_LE(live, static_cast<int>(kMaxFunctionVariables));
+  const std::string tooMuchCleanUp = "more than " + std::to_string(kMaxFunctionCleanUp) +
+                                     " variables to clean up at the returns, breaks and continues of one function";
+  const std::string tooManyJumps =
+      "more than " + std::to_string(kMaxFunctionJumps) + " loops, returns, breaks and continues in one function";
+  struct Case
+  {
+    const char* name;
+    std::string text;  // before the usual callbacks
+    bool builds;
+    std::string refusal;  // after "Script too long to build: "
+  };
+  const Case cases[] = {
+      {"StateMachine", StateMachine(200, 1), true, ""},
+      {"StateMachineTwoLocals", StateMachine(150, 2), true, ""},
+      {"ReturnsInClosedBlocks",
+       "void Scoped(int x) {\n" +
+           Joined(jumps, " ", [&](int) { return "{ " + Strings(perBlock, "s") + " if (x == 0) return; }"; }) + " }\n",
+       true, ""},
+      {"LoopBodies",
+       "void Loops(int x) {\n" +
+           Joined(jumps / 2, " ",
+                  [&](int) { return "while (x < 0) { " + Strings(perBlock, "s") + " if (x == 1) continue; x++; }"; }) +
+           " }\n",
+       true, ""},
+      // A lambda is a function of its own: its variables and jumps are not
+      // the function's around it, and its own are limited alike.
+      {"LambdaBodies",
+       "void Sorts() { array<int> n = {2, 1};\n" +
+           Joined(jumps, " ",
+                  [](int) { return "n.sort(function(a, b) { string s; if (a == b) return false; return a < b; });"; }) +
+           " }\n",
+       true, ""},
+      {"ReturnsInALambda",
+       "void Sorts() { array<int> n = {2, 1};\nn.sort(function(a, b) { " +
+           Joined(jumps + 1, " ", [](int) { return "if (a == b) return false;"; }) + " return a < b; }); }\n",
+       false, tooManyJumps},
+      // The variables of the blocks around a jump are in scope at it.
+      {"LiveVariablesThenReturns",
+       "void Leave(int x) {\n" + Strings(live / 2, "a") + " { " + Strings(live - live / 2, "b") + " " +
+           Joined(returns, " ", [](int) { return "if (x == 0) return;"; }) + " } }\n",
+       false, tooMuchCleanUp},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    ResetLogForTests();
+    WriteScript(std::string(c.name) + ".as", c.text + Callbacks(c.name));
+    CScript* component = MakeScripted();
+    component->AddScript(c.name);
+    component->Update();
+    EXPECT_EQ(component->scripts[0]->IsActive(), c.builds);
+    EXPECT_EQ(CountLogLines("ERR0"), c.builds ? 0 : 1);
+    if (!c.builds)
+      EXPECT_EQ(CountLogLines("ERR0 " + std::string(c.name) + ".as[2,"), 1);
+    EXPECT_EQ(CountLogLines("] Script too long to build: "), c.builds ? 0 : 1);
+    if (!c.builds)
+      EXPECT_EQ(CountLogLines("] Script too long to build: " + c.refusal), 1);
+    EXPECT_EQ(CountLogLines(std::string(c.name) + " start"), c.builds ? 1 : 0);
+  }
+}
+
+// What an author writes at the top of a script file are members of the
+// class the engine wraps around it: past the limit they are named so.
+TEST_F(ScriptTest, TopLevelCodeIsNamedAsItsAuthorWroteIt)
+{
+  // The prologue's two variables and method, and the three callbacks.
+  constexpr int kOwnMembers = 6;
+  const auto topLevel = [](int n) {
+    return "\n" +
+           Joined(n, " ",
+                  [](int i) {
+                    const std::string index = std::to_string(i);
+                    return i % 2 ? "int v" + index + ";" : "void f" + index + "() {}";
+                  }) +
+           "\n";
+  };
+  for (const int members : {static_cast<int>(kMaxClassMembers), static_cast<int>(kMaxClassMembers) + 1})
+  {
+    SCOPED_TRACE(members);
+    ResetLogForTests();
+    const bool builds = members == static_cast<int>(kMaxClassMembers);
+    const std::string name = builds ? "TopLevelAtLimit" : "TopLevelPastLimit";
+    WriteScript(name + ".as", topLevel(members - kOwnMembers) + Callbacks("top"));
+    CScript* component = MakeScripted();
+    component->AddScript(name);
+    component->Update();
+    EXPECT_EQ(component->scripts[0]->IsActive(), builds);
+    EXPECT_EQ(CountLogLines("ERR0 " + name + ".as["), builds ? 0 : 1);
+    EXPECT_EQ(CountLogLines("] Script too long to build: more than " + std::to_string(kMaxClassMembers) +
+                            " top-level variables and functions in one script"),
+              builds ? 0 : 1);
+    EXPECT_EQ(CountLogLines("members and methods in one class"), 0);
+    EXPECT_EQ(CountLogLines("top start"), builds ? 1 : 0);
+  }
+}
+
+// Each kind at its limit in a script of its own (an included file's with
+// the script's own functions and types), as the limits were measured: each
+// builds and runs.
 TEST_F(ScriptTest, FlatCodeAtEachLimitBuilds)
 {
   // The argument list's limit (32) as its function takes them.
-  std::string members =
+  std::string lists =
       "void Take(" + Joined(static_cast<int>(kMaxListItems), ", ", [](int i) { return "int a" + std::to_string(i); }) +
       ") {}\nvoid Call() { Take(" + Joined(static_cast<int>(kMaxListItems), ", ", [](int) { return "0"; }) + "); }\n";
-  for (const LongCode& c : Kinds())
-    if (!c.included && c.limit != kMaxListItems)
-      members += c.members(static_cast<int>(c.limit));
   // A long table is no expression chain: its items are built one by one.
-  members += "array<int> table = {" + Joined(20000, ",", [](int i) { return std::to_string(i % 7); }) + "};\n";
-  WriteScript("AtTheLengthLimits.as", members + Callbacks("limits"));
+  lists += "array<int> table = {" + Joined(20000, ",", [](int i) { return std::to_string(i % 7); }) + "};\n";
+  WriteScript("AtTheListLimits.as", lists + Callbacks("lists"));
   CScript* component = MakeScripted();
-  component->AddScript("AtTheLengthLimits");
+  component->AddScript("AtTheListLimits");
   component->Update();
   EXPECT_EQ(CountLogLines("ERR0"), 0);
-  EXPECT_EQ(CountLogLines("limits start"), 1);
-  // An included file at a limit of its own, in a script of its own: the
-  // script and its includes share the limits on functions and types.
+  EXPECT_EQ(CountLogLines("lists start"), 1);
   for (const LongCode& c : Kinds())
   {
-    if (!c.included)
+    if (c.limit == kMaxListItems)
       continue;
     SCOPED_TRACE(c.name);
     ResetLogForTests();
-    WriteScript(std::string(c.name) + ".inc", c.members(static_cast<int>(c.limit)));
-    WriteScript(std::string(c.name) + "AtLimit.as", Included(c) + Callbacks(c.name));
-    CScript* atLimit = MakeScripted();
-    atLimit->AddScript(std::string(c.name) + "AtLimit");
-    atLimit->Update();
+    const std::string atLimit = c.members(static_cast<int>(c.limit));
+    if (c.included)
+      WriteScript(std::string(c.name) + ".inc", atLimit);
+    WriteScript(std::string(c.name) + "AtLimit.as", (c.included ? Included(c) : atLimit) + Callbacks(c.name));
+    CScript* built = MakeScripted();
+    built->AddScript(std::string(c.name) + "AtLimit");
+    built->Update();
     EXPECT_EQ(CountLogLines("ERR0"), 0);
     EXPECT_EQ(CountLogLines(std::string(c.name) + " start"), 1);
   }

@@ -1,7 +1,8 @@
-// A game whose script sorts large arrays in OnStart, run as the sample game
-// runs (headless, closed after a number of frames): 200,000 ints by sortAsc(),
-// reversed and shuffled, and 30,000 by a script comparison (sort(less)), each
-// sort in one call; the frames after them run and the game ends with 0.
+// A game whose script sorts large arrays in OnUpdate, one sort a frame, run
+// as the sample game runs (headless, closed after a number of frames):
+// 200,000 ints by sortAsc(), reversed and shuffled, and 30,000 by a script
+// comparison (sort(less)), each sort in one call; the frames after them run
+// and the game ends with 0.
 #include "HeadlessGame.h"
 
 namespace
@@ -10,7 +11,7 @@ namespace
 class SortGameTest : public HeadlessGame
 {};
 
-TEST_F(SortGameTest, LargeSortsInOnStartEndAndTheGameCarriesOn)
+TEST_F(SortGameTest, LargeSortsInOnUpdateEndAndTheGameCarriesOn)
 {
   // One fill, sort or check of one array to a call: each call stays far
   // inside the watchdog's limit however slow the machine.

@@ -4,8 +4,10 @@
 // (and the rest of the call) stops at once: the call ends within one limit
 // with one line naming the file and line, and the next calls run as usual.
 #include <string>
+#include <utility>
 
 #include "WatchdogLevelTest.h"
+#include "script/ScriptManager.h"
 
 namespace
 {
@@ -52,6 +54,17 @@ const LoopingCase kCases[] = {
      "  bool opEquals(const Item &in o) const { entered++; while (true) { WatchdogTick(); } return false; } }\n",
      "void Run() { array<Item> a(10); array<Item> b(10); if (a == b) Log('same'); }\n",
      "bool Item::opEquals(const Item&in) const"},
+    // Anonymous functions, named by the function they are written in.
+    {"SortByLambda",
+     "void SortAll(array<int>@ n) { n.sort(function(a, b)\n"
+     "{ entered++; while (true) { WatchdogTick(); } return a < b; }); }\n",
+     "void Run() { array<int> n = {5, 3, 9, 1, 7, 2, 8, 4, 6, 0}; SortAll(n); }\n",
+     "the anonymous function in SortAll"},
+    {"SortByLambdaInAMethod",
+     "class Sorter { void SortAll(array<int>@ n) { n.sort(function(a, b)\n"
+     "{ entered++; while (true) { WatchdogTick(); } return a < b; }); } }\n",
+     "void Run() { array<int> n = {5, 3, 9, 1, 7, 2, 8, 4, 6, 0}; Sorter s; s.SortAll(n); }\n",
+     "the anonymous function in Sorter's SortAll"},
     {"ManyDestructors",
      "class Bomb {\n"
      "  ~Bomb() { entered++; while (true) { WatchdogTick(); } } }\n",
@@ -100,5 +113,24 @@ TEST_F(WatchdogStopTest, CodeTheLibraryLoopsOverEndsWithTheFirstStop)
     ClearStack();
     state = PushState();
   }
+}
+
+// The library names an anonymous function after the function it is written
+// in; log lines name it as its author knows it.
+TEST(ScriptFunctionNameTest, AnonymousFunctionsAreNamedByWhereTheyAreWritten)
+{
+  const std::pair<const char*, const char*> names[] = {
+      {"bool $void W::OnUpdate()$0(const int&in, const int&in)", "the anonymous function in W's OnUpdate"},
+      {"int $int Helper(int)$3()", "the anonymous function in Helper"},
+      {"void $bool $void W::OnUpdate()$0(const int&in, const int&in)$1()", "the anonymous function in W's OnUpdate"},
+      {"int $table$0()", "the anonymous function in the initial value of table"},
+      {"array<int>@ $const string& Game::W::Name() const$2(int)", "the anonymous function in Game::W's Name"},
+      {"int Item::opCmp(const Item&in) const", "int Item::opCmp(const Item&in) const"},
+      {"void OnUpdate()", "void OnUpdate()"},
+  };
+  for (const auto& [declaration, shown] : names)
+    EXPECT_EQ(ScriptManager::DisplayFunctionName(declaration), shown);
+  EXPECT_EQ(ScriptManager::DisplayFunctionName(static_cast<const AngelScript::asIScriptFunction*>(nullptr)),
+            "a script function");
 }
 }  // namespace

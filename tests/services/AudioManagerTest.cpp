@@ -10,6 +10,7 @@
 #include "platform/win32/Win32.h"
 #include "services/AssetManager.h"
 #include "tests/HeapInUse.h"
+#include "tests/Id3TestTags.h"
 #include "tests/TestScratch.h"
 #include "tests/WaveFile.h"
 #include "services/AudioExt.h"
@@ -783,7 +784,8 @@ TEST(MixerBackend, AWaveWhoseLengthsLieLoadsWhatItHolds)
 // the FLAC); one only FLAC's library finds damaged (a comment block that
 // claims more than it holds) fails in the reader, whose leak tools/lsan.supp
 // names. Each fails with one line naming the file, from memory and as a
-// stream; a sound of the same shape that is whole loads.
+// stream; a sound of the same shape that is whole loads, also behind a tag
+// the mixer gets the audio after.
 TEST(MixerBackend, FlacFilesTheMixersReaderWouldLeakOnFailWithTheirLine)
 {
   auto block = [](unsigned char type, const std::string& body, bool last) {
@@ -795,6 +797,7 @@ TEST(MixerBackend, FlacFilesTheMixersReaderWouldLeakOnFailWithTheirLine)
                                  std::string("\x0a\xc4\x42\xf0\x00\x00\x00\x00", 8) + std::string(16, '\0');
   const std::string tag = std::string("ID3\x04\x00\x00\x00\x00\x00\x14", 10) + std::string(20, '\0');
   const std::string twice = "fLaC" + block(0, streamInfo, false) + block(0, streamInfo, true);
+  const std::string plainTag = id3test::Tag(4, 0, id3test::Frame4("TXXX", id3test::Plain(200), std::string(200, '\0')));
   struct
   {
     const char* file;
@@ -807,6 +810,10 @@ TEST(MixerBackend, FlacFilesTheMixersReaderWouldLeakOnFailWithTheirLine)
       {"BadComment.flac", "fLaC" + block(0, streamInfo, false) + block(4, std::string(8, '\xff'), true), false,
        "Could not decode sound"},
       {"Whole.flac", "fLaC" + block(0, streamInfo, true), true, ""},
+      // Behind a tag the mixer's tag reader is not given (a v2.4 frame size
+      // written as a plain number): the mixer gets the FLAC, checked alike.
+      {"PlainTaggedTwice.flac", plainTag + twice, false, "describes the stream more than once"},
+      {"PlainTaggedWhole.flac", plainTag + "fLaC" + block(0, streamInfo, true), true, ""},
   };
   brivel::fmod::SetBackendFactory({});
   FMOD_SYSTEM* system = nullptr;
@@ -935,6 +942,18 @@ void CountHeard(void*, Uint8* stream, int bytes)
   ++gMixes;
 }
 
+// The mixer on the (dummy) output, what it puts out counted by CountHeard.
+void OpenCountedMixer(FMOD_SYSTEM*& system, int& rate)
+{
+  brivel::fmod::SetBackendFactory({});
+  ASSERT_EQ(FMOD_System_Create(&system), FMOD_OK);
+  ASSERT_EQ(FMOD_System_Init(system, 8, FMOD_INIT_NORMAL, nullptr), FMOD_OK);
+  Uint16 format = 0;
+  ASSERT_NE(Mix_QuerySpec(&rate, &format, &gOutputChannels), 0);
+  ASSERT_EQ(format, AUDIO_S16SYS);
+  Mix_SetPostMix(&CountHeard, nullptr);
+}
+
 // `frames` frames of one level, 16-bit stereo at 44.1 kHz.
 void WriteLevelWave(const std::string& path, std::uint32_t frames)
 {
@@ -951,19 +970,15 @@ void WriteLevelWave(const std::string& path, std::uint32_t frames)
 // not in time, so a slow machine counts the same.
 TEST(MixerBackend, TheLoopCountRepeatsDecodedAndStreamedSoundsAlike)
 {
-  brivel::fmod::SetBackendFactory({});
   FMOD_SYSTEM* system = nullptr;
-  ASSERT_EQ(FMOD_System_Create(&system), FMOD_OK);
-  ASSERT_EQ(FMOD_System_Init(system, 8, FMOD_INIT_NORMAL, nullptr), FMOD_OK);
   int rate = 0;
-  Uint16 format = 0;
-  ASSERT_NE(Mix_QuerySpec(&rate, &format, &gOutputChannels), 0);
-  ASSERT_EQ(format, AUDIO_S16SYS);
+  OpenCountedMixer(system, rate);
+  if (HasFatalFailure())
+    return;
   constexpr std::uint32_t kFrames = 4410;  // 0.1 s
   const double heardPerPlay = double(kFrames) * rate / 44100.0;
   const std::string path = TestScratchDir() + "/level.wav";
   WriteLevelWave(path, kFrames);
-  Mix_SetPostMix(&CountHeard, nullptr);
 
   for (bool stream : {false, true})
     for (int loops : {0, 2, -1})
@@ -1023,3 +1038,126 @@ TEST(MixerBackend, TheLoopCountRepeatsDecodedAndStreamedSoundsAlike)
 // unwind tables under the unwinder's own lock, and allocates while it does).
 // ASAN_OPTIONS, which the sanitizer suite sets, keeps the other options.
 extern "C" const char* __asan_default_options() { return "fast_unwind_on_malloc=0"; }
+
+namespace
+{
+// Plays the file once, decoded whole or streamed from the file, and counts
+// the frames heard (see CountHeard); -1 when it does not load.
+long HeardWhenPlayed(FMOD_SYSTEM* system, const std::string& path, const char* name, bool stream)
+{
+  FMOD_CREATESOUNDEXINFO info;
+  info.name = name;
+  std::string why;
+  if (stream)
+    info.fileDescriptor = GameFile::OpenRegular(path, why);
+  FMOD_SOUND* sound = nullptr;
+  if (FMOD_System_CreateSound(system, path.c_str(), FMOD_2D | (stream ? FMOD_CREATESTREAM : 0), &info, &sound) !=
+      FMOD_OK)
+    return -1;
+  FMOD_CHANNEL* channel = nullptr;
+  gHeardFrames = 0;
+  EXPECT_EQ(FMOD_System_PlaySound(system, FMOD_CHANNEL_FREE, sound, 0, &channel), FMOD_OK);
+  // A minute at least before calling a sound stuck on a starved audio thread.
+  bool ended = false;
+  for (int i = 0; i < 6000 && !ended; ++i)
+  {
+    FMOD_System_Update(system);
+    FMOD_BOOL playing = 0;
+    ended = FMOD_Channel_IsPlaying(channel, &playing) != FMOD_OK;
+    if (!ended)
+      SDL_Delay(10);
+  }
+  EXPECT_TRUE(ended);
+  // The mix that ended it has been counted once two more have begun.
+  const long mixes = gMixes;
+  for (int i = 0; i < 6000 && gMixes < mixes + 2; ++i)
+    SDL_Delay(10);
+  const long heard = gHeardFrames;
+  EXPECT_EQ(FMOD_Sound_Release(sound), FMOD_OK);
+  return heard;
+}
+}  // namespace
+
+// Through SDL2_mixer: a sound behind ID3v2 tags as taggers write them plays
+// all it holds, decoded whole and streamed: sizes in 7-bit bytes or plain in
+// a v2.4 tag, an unsynchronised v2.3 tag, several tags in a row, a title the
+// mixer's own tag reader would copy past its buffer, a tag in front of an
+// Ogg file. A file that holds only a tag, or whose tag claims more than the
+// file holds, is refused with a line that says so. The fuzz stage's input
+// that crashed the mixer's tag reader is skipped: what follows its tag is no
+// sound the mixer knows.
+TEST(MixerBackend, TaggedSoundsPlayAllTheyHoldAndATagWithoutAudioIsTold)
+{
+  using namespace id3test;
+  using namespace std::string_literals;
+  FMOD_SYSTEM* system = nullptr;
+  int rate = 0;
+  OpenCountedMixer(system, rate);
+  if (HasFatalFailure())
+    return;
+  const bool console = gConsoleEnabled;
+  gConsoleEnabled = true;
+
+  const std::string step = FileBytes(SoundPath("Step.mp3"));
+  const std::string jump = FileBytes(SoundPath("Jump.ogg"));
+  const std::string title = Frame4("TIT2", Synchsafe(6), "\x03Step\0"s);
+  const std::string comment = "\0"s + std::string(199, 'c');  // Latin-1
+  // "Step" in UTF-16 after its byte order mark, and the tag's bytes after
+  // unsynchronisation (a 0 after each 0xff), which the frame's size does not
+  // count.
+  const std::string unsynchronised =
+      Tag(3, kUnsynchronisedFlag, "TIT2"s + Plain(11) + "\0\0\x01\xff\0\xfeS\0t\0e\0p\0"s);
+  const std::string several =
+      Tag(4, kFooterFlag, title) + Tag(3, 0, Frame4("TALB", Plain(5), "\0Foot"s)) + Tag(2, 0, "TT2\0\0\x05\0Step"s);
+  struct
+  {
+    const char* file;
+    std::string bytes;
+    const char* sameAs;  // the untagged sound it plays as, or null
+    const char* reason;
+  } cases[] = {
+      {"TaggedSynchsafe.mp3", Tag(4, 0, Frame4("TXXX", Synchsafe(200), comment)) + step, "Step.mp3", ""},
+      {"TaggedPlain.mp3", Tag(4, 0, Frame4("TXXX", Plain(200), comment)) + step, "Step.mp3", ""},
+      {"Unsynchronised.mp3", unsynchronised + step, "Step.mp3", ""},
+      {"SeveralTags.mp3", several + step, "Step.mp3", ""},
+      {"SeveralTagsOnePlain.mp3", several + Tag(4, 0, Frame4("TXXX", Plain(200), comment)) + step, "Step.mp3", ""},
+      {"LongTitle.mp3", Tag(3, 0, Frame4("TIT2", Plain(100000), "\0"s + std::string(99999, 't'))) + step, "Step.mp3",
+       ""},
+      {"TaggedJump.ogg", Tag(4, 0, Frame4("TXXX", Plain(200), comment)) + jump, "Jump.ogg", ""},
+      {"OnlyATag.mp3", Tag(4, 0, title + std::string(100, '\0')), nullptr, "it holds only an ID3 tag, no audio"},
+      {"TagPastTheEnd.mp3", (Tag(4, 0, title + std::string(100, '\0')) + step).substr(0, 60), nullptr,
+       "its ID3 tag claims more bytes than the file holds"},
+      {"id3_frame_past_its_tag.mp3",
+       FileBytes(std::string(BRIVEL_SOURCE_DIR) + "/fuzz/corpus/sound/id3_frame_past_its_tag.mp3"), nullptr, ""},
+  };
+  for (const bool stream : {false, true})
+  {
+    const long steps = HeardWhenPlayed(system, SoundPath("Step.mp3"), "Step.mp3", stream);
+    const long jumps = HeardWhenPlayed(system, SoundPath("Jump.ogg"), "Jump.ogg", stream);
+    ASSERT_GT(steps, 0);
+    ASSERT_GT(jumps, 0);
+    for (const auto& c : cases)
+    {
+      SCOPED_TRACE(std::string(c.file) + (stream ? " as a stream" : " decoded whole"));
+      const std::string path = TestScratchDir() + "/" + c.file;
+      std::ofstream(path, std::ios::binary | std::ios::trunc) << c.bytes;
+      ResetLogForTests();
+      const long heard = HeardWhenPlayed(system, path, c.file, stream);
+      if (c.sameAs)
+      {
+        const long expected = std::string(c.sameAs) == "Step.mp3" ? steps : jumps;
+        EXPECT_NEAR(heard, expected, expected / 50.0) << "plays as " << c.sameAs;
+      }
+      else
+      {
+        EXPECT_EQ(heard, -1);
+        EXPECT_EQ(CountLogLines("Could not decode sound "), 1);
+        EXPECT_EQ(CountLogLines(std::string(c.file) + ": " + c.reason), 1);
+      }
+      std::remove(path.c_str());
+    }
+  }
+  gConsoleEnabled = console;
+  Mix_SetPostMix(nullptr, nullptr);
+  EXPECT_EQ(FMOD_System_Release(system), FMOD_OK);
+}

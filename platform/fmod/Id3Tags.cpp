@@ -1,0 +1,187 @@
+#include "platform/fmod/Id3Tags.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <vector>
+
+namespace brivel::fmod
+{
+namespace
+{
+constexpr std::size_t kTagHeader = 10;  // and the footer's length
+constexpr unsigned char kUnsynchronised = 0x80;
+constexpr unsigned char kExtendedHeader = 0x40;
+constexpr unsigned char kFooter = 0x10;
+// The buffer the mixer's tag reader copies a frame into.
+constexpr std::uint64_t kReaderBuffer = 1024;
+// Real tags hold tens of frames; a tag with more is skipped (only its
+// metadata is lost), which also bounds the walks over a hostile one.
+constexpr int kMostFrames = 4096;
+
+// The source's bytes at any place, read through a window so that a tag of
+// many small frames in a streamed file costs a read a window, not one a
+// frame.
+class Window
+{
+public:
+  Window(SDL_RWops* source, std::uint64_t size) : mSource(source), mSize(size) {}
+
+  std::uint64_t Size() const { return mSize; }
+
+  // The `n` bytes at `at` (n at most a frame header); false when the file
+  // ends before them.
+  bool Read(std::uint64_t at, unsigned char* out, std::size_t n)
+  {
+    if (at > mSize || n > mSize - at)
+      return false;
+    if (at < mStart || at + n > mStart + mFilled)
+    {
+      mWindow.resize(kWindow);
+      mStart = at;
+      mFilled = 0;
+      if (SDL_RWseek(mSource, static_cast<Sint64>(at), RW_SEEK_SET) == static_cast<Sint64>(at))
+        mFilled = SDL_RWread(mSource, mWindow.data(), 1, mWindow.size());
+      if (mFilled < n)
+        return false;
+    }
+    std::memcpy(out, mWindow.data() + (at - mStart), n);
+    return true;
+  }
+
+private:
+  static constexpr std::size_t kWindow = std::size_t(64) << 10;
+  SDL_RWops* mSource;
+  std::uint64_t mSize;
+  std::vector<unsigned char> mWindow;
+  std::uint64_t mStart = 0;
+  std::size_t mFilled = 0;
+};
+
+bool IsTagHeader(const unsigned char* h)
+{
+  return std::memcmp(h, "ID3", 3) == 0 && h[3] != 0xff && h[4] != 0xff && (h[6] | h[7] | h[8] | h[9]) < 0x80;
+}
+
+bool AllZero(const unsigned char* bytes, std::size_t n)
+{
+  return std::all_of(bytes, bytes + n, [](unsigned char b) { return b == 0; });
+}
+
+// A frame's size as the mixer's reader takes it: three bytes in v2.2, four
+// in v2.3, four 7-bit bytes in v2.4 (each byte shifted as it is, high bit
+// and all).
+std::uint64_t FrameSize(const unsigned char* size, unsigned version)
+{
+  if (version == 2)
+    return std::uint64_t{size[0]} << 16 | std::uint64_t{size[1]} << 8 | size[2];
+  if (version == 3)
+    return std::uint64_t{size[0]} << 24 | std::uint64_t{size[1]} << 16 | std::uint64_t{size[2]} << 8 | size[3];
+  return (std::uint64_t{size[0]} << 21) + (std::uint64_t{size[1]} << 14) + (std::uint64_t{size[2]} << 7) + size[3];
+}
+
+// The frames the mixer's reader copies by their claimed length (v2.3, v2.4).
+bool CopiedByItsLength(const unsigned char* id)
+{
+  for (const char* copied : {"TIT2", "TPE1", "TALB", "TCOP"})
+    if (std::memcmp(id, copied, 4) == 0)
+      return true;
+  return false;
+}
+
+// The frames of the tag from `at` to `tagEnd` as written: each inside the
+// tag, a v2.4 size in 7-bit bytes; a frame id of zero bytes starts padding.
+bool FramesFit(Window& bytes, std::uint64_t at, std::uint64_t tagEnd, unsigned version)
+{
+  const std::size_t header = version == 2 ? 6 : 10;
+  const std::size_t idLength = version == 2 ? 3 : 4;
+  unsigned char frame[10];
+  for (int frames = 0; at < tagEnd; ++frames)
+  {
+    if (tagEnd - at >= idLength && bytes.Read(at, frame, idLength) && AllZero(frame, idLength))
+      return true;
+    if (frames == kMostFrames || tagEnd - at < header || !bytes.Read(at, frame, header))
+      return false;
+    if (version == 4 && (frame[4] | frame[5] | frame[6] | frame[7]) >= 0x80)
+      return false;
+    const std::uint64_t size = FrameSize(frame + idLength, version);
+    if (size > tagEnd - at - header)
+      return false;
+    at += header + size;
+  }
+  return true;
+}
+
+// The mixer's own walk over a v2.3 or v2.4 tag's frames from `at` while it
+// is before `walkEnd` (the end of the tag and its footer): it stops at a
+// frame id of zero bytes or a frame header the file cuts short, steps past a
+// frame under 1 KiB by its header and length (or to the end of the file) and
+// past a longer one by its length alone. Whether no frame on that walk is
+// one it copies past its buffer. (Its v2.2 frames are copied by the bytes it
+// read.)
+bool ReaderWalkIsSafe(Window& bytes, std::uint64_t at, std::uint64_t walkEnd, unsigned version)
+{
+  unsigned char frame[10];
+  for (int frames = 0; at < walkEnd; ++frames)
+  {
+    if (!bytes.Read(at, frame, sizeof frame) || AllZero(frame, 4))
+      return true;
+    const std::uint64_t size = FrameSize(frame + 4, version);
+    if (frames == kMostFrames || (size >= kReaderBuffer && CopiedByItsLength(frame)))
+      return false;
+    at = std::min(bytes.Size(), size < kReaderBuffer ? at + sizeof frame + size : at + size);
+  }
+  return true;
+}
+
+// Whether the tag whose header `head` is at `at` (its frames ending at
+// `tagEnd`) may be given to the mixer's tag reader.
+bool Readable(Window& bytes, const unsigned char* head, std::uint64_t at, std::uint64_t tagEnd)
+{
+  const unsigned version = head[3];
+  const unsigned char flags = head[5];
+  if (version < 2 || version > 4 || (flags & kUnsynchronised) != 0 || (version >= 3 && (flags & kExtendedHeader) != 0))
+    return false;
+  const bool footer = (flags & kFooter) != 0;
+  unsigned char mark[3];
+  if (footer && (version != 4 || !bytes.Read(tagEnd, mark, sizeof mark) || std::memcmp(mark, "3DI", 3) != 0))
+    return false;
+  if (!FramesFit(bytes, at + kTagHeader, tagEnd, version))
+    return false;
+  return version == 2 || ReaderWalkIsSafe(bytes, at + kTagHeader, tagEnd + (footer ? kTagHeader : 0), version);
+}
+
+}  // namespace
+
+Id3Tags Id3Tags::Read(SDL_RWops* source)
+{
+  Id3Tags tags;
+  const Sint64 size = source ? SDL_RWsize(source) : -1;
+  if (size <= 0)
+    return tags;
+  Window bytes(source, static_cast<std::uint64_t>(size));
+  unsigned char head[kTagHeader];
+  std::uint64_t at = 0;
+  while (bytes.Read(at, head, sizeof head) && IsTagHeader(head))
+  {
+    const std::uint64_t length =
+        std::uint64_t{head[6]} << 21 | std::uint64_t{head[7]} << 14 | std::uint64_t{head[8]} << 7 | head[9];
+    const std::uint64_t tagEnd = at + kTagHeader + length;
+    const std::uint64_t next = tagEnd + (head[3] >= 4 && (head[5] & kFooter) != 0 ? kTagHeader : 0);
+    if (next > bytes.Size())
+    {
+      tags.pastTheEnd = true;
+      tags.readable = false;
+      at = bytes.Size();
+      break;
+    }
+    if (tags.readable)
+      tags.readable = Readable(bytes, head, at, tagEnd);
+    at = next;
+  }
+  tags.end = at;
+  SDL_RWseek(source, 0, RW_SEEK_SET);
+  return tags;
+}
+
+}  // namespace brivel::fmod

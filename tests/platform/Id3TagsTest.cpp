@@ -1,0 +1,120 @@
+// The ID3v2 tags at the start of a sound file: where the audio after them
+// starts, and whether the mixer's own tag reader may be given them, for tags
+// as taggers write them and for tags that claim what they do not hold, from
+// memory and from a descriptor alike.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "Id3TestTags.h"
+#include "TestScratch.h"
+#include "platform/fmod/Id3Tags.h"
+#include "platform/fmod/SoundSource.h"
+
+using brivel::fmod::Id3Tags;
+using brivel::fmod::SoundSource;
+using namespace id3test;
+using namespace std::string_literals;
+
+namespace
+{
+Id3Tags ReadTags(const std::string& bytes, bool fromFile)
+{
+  SDL_RWops* source = nullptr;
+  const std::string path = TestScratchDir() + "/tagged.mp3";
+  if (fromFile)
+  {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    source = SoundSource::FromDescriptor(::open(path.c_str(), O_RDONLY | O_CLOEXEC), bytes.size());
+  }
+  else
+  {
+    source = SoundSource::FromMemory(bytes.data(), bytes.size());
+  }
+  const Id3Tags tags = Id3Tags::Read(source);
+  EXPECT_EQ(SDL_RWtell(source), 0) << "put back at its start";
+  SDL_RWclose(source);
+  if (fromFile)
+    std::filesystem::remove(path);
+  return tags;
+}
+}  // namespace
+
+TEST(Id3TagsTest, TheAudioAfterTheTagsAndWhetherTheMixerMayReadThem)
+{
+  const std::string audio = std::string("\xff\xf3\x40\xc4", 4) + std::string(60, '\x11');
+  const std::string title = Frame4("TIT2", Synchsafe(6), "\x03Step\0"s);
+  const std::string v24 = Tag(4, 0, title + std::string(30, '\0'));
+  const std::string plain = Tag(4, 0, Frame4("TXXX", Plain(200), std::string(200, 'a')));
+  const std::string footer = Tag(4, kFooterFlag, title);
+  const std::string v23 = Tag(3, 0, Frame4("TALB", Plain(0x85), std::string(0x85, 'b')));
+  const std::string v22 = Tag(2, 0, "TT2\0\0\x05\0Step"s);
+  // Unsynchronised: a 0 after each 0xff, which the frame's size does not count.
+  const std::string unsynchronised = Tag(3, kUnsynchronisedFlag, Frame4("APIC", Plain(4), "\xff\0\xe0\xff\0\xfb"s));
+  // A picture whose last ten bytes the mixer's walk, which steps past a
+  // frame of 1 KiB or more by its length alone, takes for a long album frame.
+  const std::string decoy = "TALB" + Plain(0x10000) + "\0\0"s;
+  struct
+  {
+    const char* label;
+    std::string file;
+    std::uint64_t end;
+    bool readable;
+    bool pastTheEnd;
+  } cases[] = {
+      {"no tag", audio, 0, true, false},
+      {"v2.4, 7-bit sizes and padding", v24 + audio, v24.size(), true, false},
+      {"v2.4, a plain size", plain + audio, plain.size(), false, false},
+      {"v2.4, a plain size of 256", Tag(4, 0, Frame4("TXXX", Plain(256), std::string(256, 'a'))) + audio, 276, false,
+       false},
+      {"v2.4 with a footer", footer + audio, footer.size(), true, false},
+      {"v2.4, footer flag and no footer", Tag(4, kFooterFlag, title, false) + std::string(10, 'x') + audio,
+       Tag(4, 0, title).size() + 10, false, false},
+      {"v2.3, 8-bit sizes", v23 + audio, v23.size(), true, false},
+      {"v2.3, a footer flag it does not have", Tag(3, kFooterFlag, title) + audio, Tag(3, 0, title).size(), false,
+       false},
+      {"v2.3 unsynchronised", unsynchronised + audio, unsynchronised.size(), false, false},
+      {"v2.3 with an extended header", Tag(3, kExtendedFlag, Plain(6) + std::string(6, '\0') + title) + audio,
+       Tag(3, 0, Plain(6) + std::string(6, '\0') + title).size(), false, false},
+      {"v2.2", v22 + audio, v22.size(), true, false},
+      {"v2.2, a frame past its tag", Tag(2, 0, "TT2\0\x10\0abc"s) + audio, 19, false, false},
+      {"several in a row", footer + v23 + v22 + Tag(4, 0, "") + audio, footer.size() + v23.size() + v22.size() + 10,
+       true, false},
+      {"several, the second not readable", v24 + plain + v23 + audio, v24.size() + plain.size() + v23.size(), false,
+       false},
+      {"a frame past its tag", Tag(4, 0, Frame4("TALB", Synchsafe(64), "abcde")) + audio, 25, false, false},
+      {"a title of 1023 bytes", Tag(3, 0, Frame4("TIT2", Plain(1023), std::string(1023, 'c'))) + audio, 1043, true,
+       false},
+      {"a title of 1 KiB", Tag(3, 0, Frame4("TIT2", Plain(1024), std::string(1024, 'c'))) + audio, 1044, false, false},
+      {"a long album name, 7-bit sizes", Tag(4, 0, Frame4("TALB", Synchsafe(5000), std::string(5000, 'c'))) + audio,
+       5020, false, false},
+      {"a picture larger than a read",
+       Tag(4, 0, Frame4("APIC", Synchsafe(100000), std::string(100000, 'p')) + title) + audio, 100036, true, false},
+      {"a picture whose end the mixer takes for a frame",
+       Tag(3, 0, Frame4("APIC", Plain(2000), std::string(1990, 'p') + decoy)) + audio, 2020, false, false},
+      {"version 2.5", Tag(5, 0, title) + audio, 26, false, false},
+      {"a size not in 7-bit bytes is no tag", "ID3\x04\0\0\0\0\x80\0"s + audio, 0, true, false},
+      {"only a tag", v24, v24.size(), true, false},
+      {"a tag past the end of the file", Tag(4, 0, title + std::string(30, '\0')).substr(0, 30), 30, false, true},
+      // The fuzz stage's input that crashed the mixer's tag reader: a v2.4
+      // frame size with a high bit set, a footer flag and no footer.
+      {"the crashing seed", FileBytes(std::string(BRIVEL_SOURCE_DIR) + "/fuzz/corpus/sound/id3_frame_past_its_tag.mp3"),
+       32, false, false},
+      {"a tag past the end behind one that fits", v24 + Tag(3, 0, title).substr(0, 12), v24.size() + 12, false, true},
+  };
+  for (const auto& c : cases)
+    for (bool fromFile : {false, true})
+    {
+      SCOPED_TRACE(std::string(c.label) + (fromFile ? " from the file" : " from memory"));
+      const Id3Tags tags = ReadTags(c.file, fromFile);
+      EXPECT_EQ(tags.end, c.end);
+      EXPECT_EQ(tags.readable, c.readable);
+      EXPECT_EQ(tags.pastTheEnd, c.pastTheEnd);
+    }
+  EXPECT_EQ(Id3Tags::Read(nullptr).end, 0u);
+}
