@@ -1,5 +1,6 @@
 #include "core/Log.h"
 
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <deque>
@@ -17,30 +18,42 @@ bool LogMuted = false;
 namespace
 {
 const char* const kOmittedMarker = "<< Omitted repeat messages >>";
+// Of a folded message, a count or marker quotes this many bytes at most.
+constexpr std::size_t kQuoteBytes = 200;
 
-// What the repeat filter remembers of the last message: its first
-// kLogHistoryLineBytes bytes, its length and a hash of the whole, so that a
-// huge message is never kept whole. Two messages of one start and length that
-// differ further on are told apart by the hash alone (a collision, however
-// unlikely, folds them as repeats).
-struct RepeatKey
+// A message the repeat filter remembers: its first kLogHistoryLineBytes bytes,
+// its length and a hash of the whole, so that a huge message is never kept
+// whole. Two messages of one start and length that differ further on are told
+// apart by the hash alone (a collision, however unlikely, folds them as
+// repeats).
+struct SeenMessage
 {
   std::string head;
   std::size_t size = 0;
   std::size_t hash = 0;
+  std::uint64_t copies = 0;   // copies since it was last (re)entered
+  std::uint64_t untold = 0;   // copies dropped whose count is not written yet
+  std::uint64_t lastSeq = 0;  // the message number of its last copy
+  std::int64_t lastMs = 0;    // the clock at its last copy
 
-  static RepeatKey Of(const std::string& message)
+  bool Is(std::size_t textHash, const std::string& text) const
   {
-    return {message.substr(0, kLogHistoryLineBytes), message.size(), std::hash<std::string>{}(message)};
+    return hash == textHash && size == text.size() && text.compare(0, head.size(), head) == 0;
   }
-  bool operator==(const RepeatKey&) const = default;
 };
+
+std::int64_t SteadyMilliseconds()
+{
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
 
 struct LogState
 {
   CRITICAL_SECTION lock;
-  RepeatKey last;
-  std::uint32_t repeatCount = 0;
+  std::vector<SeenMessage> seen;  // at most kLogRepeatMessages
+  std::uint64_t sequence = 0;     // messages the filter has taken
+  LogClockFn clock = &SteadyMilliseconds;
   std::deque<LogRecord> history;  // the newest kLogHistoryLines lines
   std::uint32_t lineCount = 0;
   LogScriptLocationFn scriptLocation = nullptr;
@@ -57,24 +70,102 @@ LogState& State()
   return *state;
 }
 
-// True when the message should be written; logs the marker itself on the
-// fifth repeat.
-bool PassesRepeatFilter(LogState& s, const std::string& message)
+// Where to cut `text` to keep at most `bytes` of it, between characters.
+std::size_t CutAt(const std::string& text, std::size_t bytes)
 {
-  if (message == kOmittedMarker)
-    return true;
-  RepeatKey key = RepeatKey::Of(message);
-  if (key == s.last)
-    ++s.repeatCount;
-  else
-    s.repeatCount = 0;
-  s.last = std::move(key);
-  if (s.repeatCount == 5)
-  {
-    Log(0, kOmittedMarker);
+  if (text.size() <= bytes)
+    return text.size();
+  std::size_t cut = bytes;
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+    --cut;
+  return cut;
+}
+
+std::string Quote(const SeenMessage& seen)
+{
+  const std::size_t cut = CutAt(seen.head, kQuoteBytes);
+  return seen.head.substr(0, cut) + (cut < seen.size ? "..." : "");
+}
+
+// The line telling how many copies of `seen` were dropped since the last
+// such line; empty when none were.
+std::string CountLine(SeenMessage& seen)
+{
+  if (seen.untold == 0)
+    return {};
+  std::string line = "<< Repeated " + std::to_string(seen.untold) + " more times: " + Quote(seen) + " >>";
+  seen.untold = 0;
+  return line;
+}
+
+// The copies of a folded message at which its count is told: 16, 32, 64 ...
+// 65536, then every 65536th.
+bool TellsCount(std::uint64_t copies)
+{
+  constexpr std::uint64_t kEvery = 65536;
+  if (copies < 16)
     return false;
+  return copies % kEvery == 0 || (copies < kEvery && (copies & (copies - 1)) == 0);
+}
+
+// What the repeat filter makes of one message.
+struct Verdict
+{
+  bool write = true;    // the message itself is written
+  std::string note;     // a line of the filter's own, written first (a count)
+  std::string instead;  // a line of the filter's own in place of the message
+};
+
+Verdict Filter(LogState& s, const std::string& text)
+{
+  Verdict verdict;
+  const std::size_t hash = std::hash<std::string>{}(text);
+  const std::int64_t now = s.clock();
+  const std::uint64_t seq = ++s.sequence;
+  SeenMessage* seen = nullptr;
+  for (SeenMessage& candidate : s.seen)
+    if (candidate.Is(hash, text))
+    {
+      seen = &candidate;
+      break;
+    }
+  // In a row: the message just before this one was the same.
+  const bool inARow = seen != nullptr && seen->lastSeq + 1 == seq;
+  if (seen != nullptr && !inARow && now - seen->lastMs > kLogRepeatWindowMs)
+  {
+    // Not repeating any more: told what is left of it and entered afresh.
+    verdict.note = CountLine(*seen);
+    seen->copies = 0;
   }
-  return s.repeatCount < 5;
+  if (seen == nullptr)
+  {
+    if (s.seen.size() < kLogRepeatMessages)
+      seen = &s.seen.emplace_back();
+    else
+    {
+      seen = &s.seen.front();
+      for (SeenMessage& candidate : s.seen)
+        if (candidate.lastSeq < seen->lastSeq)
+          seen = &candidate;
+      verdict.note = CountLine(*seen);
+    }
+    *seen = SeenMessage{text.substr(0, kLogHistoryLineBytes), text.size(), hash};
+  }
+  ++seen->copies;
+  seen->lastSeq = seq;
+  seen->lastMs = now;
+  if (seen->copies <= kLogCopiesWritten)
+    return verdict;
+  verdict.write = false;
+  if (seen->copies == kLogCopiesWritten + 1)
+    verdict.instead = inARow ? std::string(kOmittedMarker) : "<< Omitted repeat messages: " + Quote(*seen) + " >>";
+  else
+  {
+    ++seen->untold;
+    if (TellsCount(seen->copies))
+      verdict.instead = CountLine(*seen);
+  }
+  return verdict;
 }
 
 std::string ScriptPrefix(LogState& s, int level)
@@ -87,22 +178,34 @@ std::string ScriptPrefix(LogState& s, int level)
     return {};
   return name + "@" + std::to_string(line);
 }
-}  // namespace
 
-namespace
-{
 // What the history keeps of a line: all of it, or its start (cut between
 // characters) and how much was left out.
 std::string KeptPart(std::string line)
 {
   if (line.size() <= kLogHistoryLineBytes)
     return line;
-  std::size_t cut = kLogHistoryLineBytes;
-  while (cut > 0 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80)
-    --cut;
+  const std::size_t cut = CutAt(line, kLogHistoryLineBytes);
   const std::size_t left = line.size() - cut;
   line.resize(cut);
   return line + " << " + std::to_string(left) + " bytes left out >>";
+}
+
+// Writes one line (the time stamp goes before `text`) to standard output and
+// the history; called under the log lock.
+void Emit(LogState& s, int level, const std::string& text, const std::string* detail, LogDetailAt at)
+{
+  std::string line = "[" + LogTimeStamp() + "] " + text;
+  if (detail && at == LogDetailAt::Before)
+    std::cout << *detail;
+  std::cout << line << '\n';
+  if (detail && at == LogDetailAt::After)
+    std::cout << *detail;
+  std::cout << std::flush;
+  s.history.push_back(LogRecord{KeptPart(std::move(line)), level});
+  if (s.history.size() > kLogHistoryLines)
+    s.history.pop_front();
+  ++s.lineCount;
 }
 
 void WriteLine(int level, std::string message, const std::string* detail, LogDetailAt at)
@@ -116,23 +219,22 @@ void WriteLine(int level, std::string message, const std::string* detail, LogDet
   }
   LogState& s = State();
   win32::CriticalSectionLock guard(s.lock);
-  if (!PassesRepeatFilter(s, message))
+  // The marker is written every time and leaves the repeat state alone.
+  if (message == kOmittedMarker)
+  {
+    Emit(s, level, message, detail, at);
     return;
-  std::string line = "[" + LogTimeStamp() + "] ";
+  }
+  // The same text from two places of a script is two messages.
   const std::string prefix = ScriptPrefix(s, level);
-  if (!prefix.empty())
-    line += "[" + prefix + "] ";
-  line += message;
-  if (detail && at == LogDetailAt::Before)
-    std::cout << *detail;
-  std::cout << line << '\n';
-  if (detail && at == LogDetailAt::After)
-    std::cout << *detail;
-  std::cout << std::flush;
-  s.history.push_back(LogRecord{KeptPart(std::move(line)), level});
-  if (s.history.size() > kLogHistoryLines)
-    s.history.pop_front();
-  ++s.lineCount;
+  const std::string text = prefix.empty() ? std::move(message) : "[" + prefix + "] " + message;
+  const Verdict verdict = Filter(s, text);
+  if (!verdict.note.empty())
+    Emit(s, 0, verdict.note, nullptr, at);
+  if (verdict.write)
+    Emit(s, level, text, detail, at);
+  else if (!verdict.instead.empty())
+    Emit(s, 0, verdict.instead, nullptr, at);
 }
 }  // namespace
 
@@ -271,10 +373,24 @@ void ResetLogForTests()
 {
   LogState& s = State();
   win32::CriticalSectionLock guard(s.lock);
-  s.last = RepeatKey{};
-  s.repeatCount = 0;
+  s.seen.clear();
+  s.sequence = 0;
   s.history.clear();
   s.lineCount = 0;
+}
+
+void SetLogClockForTests(LogClockFn clock)
+{
+  LogState& s = State();
+  win32::CriticalSectionLock guard(s.lock);
+  s.clock = clock != nullptr ? clock : &SteadyMilliseconds;
+}
+
+std::size_t LogRepeatMessagesForTests()
+{
+  LogState& s = State();
+  win32::CriticalSectionLock guard(s.lock);
+  return s.seen.size();
 }
 
 bool DebugConsole::Open()

@@ -3,6 +3,19 @@
 // console is enabled (and the log is not muted), lines go to standard output
 // (the console) and into an in-memory history; otherwise nowhere. A message
 // beginning with "!" then runs a console command instead.
+//
+// Repeats are folded. The same message (with its script location) in a row is
+// written five times, then "<< Omitted repeat messages >>" once. A message
+// that comes back while others come between (two scripts that throw every
+// frame, one script failing at two lines in turn) is folded the same way once
+// it has been written five times: its sixth copy is told as
+// "<< Omitted repeat messages: <message> >>". Later copies are dropped and
+// counted, and the count is told as "<< Repeated N more times: <message> >>"
+// at its 16th, 32nd, 64th... copy (every 65,536th from there), and when the
+// filter forgets the message. It forgets a message that has not come for
+// kLogRepeatWindowMs or that the kLogRepeatMessages more recent ones pushed
+// out; it is written again when it next comes. A message never seen before is
+// always written.
 
 #include <cstddef>
 #include <cstdint>
@@ -18,6 +31,14 @@ inline constexpr std::size_t kLogHistoryLines = 1000;
 // Of one line the history keeps this many bytes at most, then a note of how
 // many were left out: a few huge messages must not hold memory either.
 inline constexpr std::size_t kLogHistoryLineBytes = 8192;
+
+// How many distinct messages the repeat filter remembers (the least recently
+// seen goes first), and how long one counts as repeating while others come
+// between it and its next copy.
+inline constexpr std::size_t kLogRepeatMessages = 256;
+inline constexpr std::int64_t kLogRepeatWindowMs = 10'000;
+// Copies of one message written before the rest are folded.
+inline constexpr std::uint64_t kLogCopiesWritten = 5;
 
 struct LogRecord
 {
@@ -65,6 +86,12 @@ void SetLogScriptLocation(LogScriptLocationFn fn);
 
 // Forgets the repeat state and the history (tests only).
 void ResetLogForTests();
+// The repeat filter's clock, in milliseconds (tests only; null: the steady
+// clock).
+using LogClockFn = std::int64_t (*)();
+void SetLogClockForTests(LogClockFn clock);
+// How many messages the repeat filter remembers now (tests only).
+std::size_t LogRepeatMessagesForTests();
 
 // The debug console. On this platform standard output already is the console;
 // Open attaches the standard streams to it.

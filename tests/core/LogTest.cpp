@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <regex>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/Config.h"
@@ -28,6 +31,7 @@ protected:
     gConsoleEnabled = false;
     LogMuted = false;
     SetLogScriptLocation(nullptr);
+    SetLogClockForTests(nullptr);
     ResetLogForTests();
   }
   // The history's messages without their time stamps.
@@ -73,9 +77,14 @@ TEST_F(LogTest, RepeatsAreCutAfterFiveCopies)
        {"a", "a", "a", "a", "a", "a", "a", "a", "b"},
        {"a", "a", "a", "a", "a", kMarker, "b"}},
       {"interleaved repeats are all written", {"a", "a", "b", "a"}, {"a", "a", "b", "a"}},
-      {"a different message resets the count",
-       {"a", "a", "a", "a", "a", "b", "a", "a", "a", "a", "a", "a"},
-       {"a", "a", "a", "a", "a", "b", "a", "a", "a", "a", "a", kMarker}},
+      // Five copies in all are written, however others come between.
+      {"a different message between does not reset the count",
+       {"a", "a", "a", "b", "a", "a", "a", "a", "b", "a"},
+       {"a", "a", "a", "b", "a", "a", kMarker, "b"}},
+      {"messages in turn are folded each, by name",
+       {"a", "b", "a", "b", "a", "b", "a", "b", "a", "b", "a", "b", "a", "b", "c"},
+       {"a", "b", "a", "b", "a", "b", "a", "b", "a", "b", "<< Omitted repeat messages: a >>",
+        "<< Omitted repeat messages: b >>", "c"}},
       // The marker itself is always written and leaves the count alone.
       {"marker passes and keeps the state",
        {"x", "x", "x", "x", kMarker, kMarker, "x", "x"},
@@ -355,6 +364,234 @@ TEST_F(LogTest, ADetailIsWrittenBesideItsLineOnlyWhenTheLineIs)
     ::testing::internal::CaptureStdout();
     LogWithDetail(0, "quiet", "detail\n", LogDetailAt::Before);
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+  }
+}
+}  // namespace
+
+namespace
+{
+// The repeat filter's clock, driven by the tests.
+std::int64_t gNowMs = 0;
+std::int64_t DrivenClock() { return gNowMs; }
+
+class LogFoldTest : public LogTest
+{
+protected:
+  void SetUp() override
+  {
+    LogTest::SetUp();
+    gNowMs = 0;
+    SetLogClockForTests(&DrivenClock);
+  }
+  // Logs `frames` rounds of `sources` in turn, the clock 16 ms on a round.
+  static void Rounds(const Lines& sources, int frames)
+  {
+    ::testing::internal::CaptureStdout();
+    for (int frame = 0; frame < frames; ++frame, gNowMs += 16)
+      for (const std::string& source : sources)
+        Log(3, source);
+    ::testing::internal::GetCapturedStdout();
+  }
+  // The counts told of `message`, in order.
+  static std::vector<std::uint64_t> CountsTold(const std::string& message)
+  {
+    std::vector<std::uint64_t> counts;
+    const std::regex told(R"(<< Repeated (\d+) more times: (.*) >>)");
+    std::smatch match;
+    for (const std::string& line : Messages())
+      if (std::regex_match(line, match, told) && match[2] == message)
+        counts.push_back(std::stoull(match[1]));
+    return counts;
+  }
+  static int Written(const std::string& line) { return static_cast<int>(std::ranges::count(Messages(), line)); }
+};
+
+// Scripts that throw every frame, in turn: each error five times, its fold,
+// then its count at the 16th, 32nd ... 8192nd copy.
+TEST_F(LogFoldTest, InterleavedRepeatsAreFoldedAndCounted)
+{
+  const Lines sources[] = {{"a", "b"}, {"a", "b", "c"}, {"a", "a", "b"}};
+  for (const Lines& turn : sources)
+  {
+    SCOPED_TRACE(::testing::PrintToString(turn));
+    ResetLogForTests();
+    Rounds(turn, 10'000);
+    std::size_t lines = 0;
+    int markers = 0;
+    const std::set<std::string> distinct(turn.begin(), turn.end());
+    for (const std::string& source : distinct)
+    {
+      const std::uint64_t copies = 10'000 * std::ranges::count(turn, source);
+      EXPECT_EQ(Written(source), 5);
+      // Where others come between, the marker names the message; where a
+      // copy comes straight after itself, it is the plain marker.
+      markers += Written("<< Omitted repeat messages: " + source + " >>");
+      const std::vector<std::uint64_t> counts = CountsTold(source);
+      std::uint64_t told = 0;
+      for (std::size_t i = 0; i < counts.size(); ++i)
+      {
+        told += counts[i];
+        EXPECT_EQ(5 + 1 + told, 16u << i);  // each count brings the total to the next power of two
+      }
+      EXPECT_EQ(std::bit_floor(copies), 5 + 1 + told);
+      lines += 5 + 1 + counts.size();
+    }
+    EXPECT_EQ(markers + Written(kMarker), static_cast<int>(distinct.size()));
+    EXPECT_EQ(Messages().size(), lines);
+    EXPECT_LT(lines, 50u);
+  }
+}
+
+bool gScriptRunning = false;
+int gScriptLine = 0;
+bool SwitchingScript(std::string& name, int& line)
+{
+  name = "Enemy.as";
+  line = gScriptLine;
+  return gScriptRunning;
+}
+
+// One script failing at two lines in turn is two messages, each folded; the
+// same text outside the script is a third.
+TEST_F(LogFoldTest, OneScriptFailingAtTwoLinesInTurnIsFoldedPerLine)
+{
+  SetLogScriptLocation(&SwitchingScript);
+  ::testing::internal::CaptureStdout();
+  for (int frame = 0; frame < 1000; ++frame)
+  {
+    gScriptRunning = true;
+    for (int line : {12, 14})
+    {
+      gScriptLine = line;
+      Log(3, "Null pointer access");
+    }
+    gScriptRunning = false;
+    if (frame == 500)
+      Log(3, "Null pointer access");
+  }
+  ::testing::internal::GetCapturedStdout();
+  for (const char* place : {"[Enemy.as@12] ", "[Enemy.as@14] "})
+  {
+    SCOPED_TRACE(place);
+    const std::string message = std::string(place) + "Null pointer access";
+    EXPECT_EQ(Written(message), 5);
+    EXPECT_EQ(Written("<< Omitted repeat messages: " + message + " >>"), 1);
+    EXPECT_EQ(CountsTold(message), (std::vector<std::uint64_t>{10, 16, 32, 64, 128, 256}));
+  }
+  EXPECT_EQ(Written("Null pointer access"), 1);
+}
+
+// A message never seen is written whatever is being folded around it, and the
+// table stays bounded under any number of distinct messages: the least
+// recently seen is forgotten first, its count told, and written again when it
+// comes back.
+TEST_F(LogFoldTest, NewMessagesAlwaysAppearAndTheTableStaysBounded)
+{
+  ::testing::internal::CaptureStdout();
+  for (int i = 0; i < 8; ++i)
+    for (const char* source : {"a", "b"})
+      Log(3, source);
+  // Twice what the table holds, within what the history keeps.
+  const std::size_t distinct = 2 * kLogRepeatMessages;
+  std::size_t largest = 0;
+  for (std::size_t i = 0; i < distinct; ++i)
+  {
+    Log(2, "distinct " + std::to_string(i));
+    if (i < kLogRepeatMessages / 2)
+      Log(3, "a");  // "a" stays recent for a while; "b" goes first
+    largest = std::max(largest, LogRepeatMessagesForTests());
+  }
+  Log(3, "b");
+  ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(largest, kLogRepeatMessages);
+  // Each: five copies and its marker; then the distinct lines, the counts
+  // of "a" (four powers of two and its rest) and "b", and "b" afresh.
+  EXPECT_EQ(GetLogLineCount(), 2 * 6 + distinct + 5 + 1 + 1);
+  const Lines kept = Messages();
+  ASSERT_EQ(kept.size(), GetLogLineCount());
+  for (std::size_t i = 0; i < distinct; ++i)
+    EXPECT_EQ(std::ranges::count(kept, "distinct " + std::to_string(i)), 1) << i;
+  // Both folded messages were pushed out with the rest of their counts told:
+  // "b" its 2 dropped copies, "a" the 8 after its 128th.
+  EXPECT_EQ(CountsTold("a"), (std::vector<std::uint64_t>{10, 16, 32, 64, 8}));
+  EXPECT_EQ(CountsTold("b"), (std::vector<std::uint64_t>{2}));
+  EXPECT_EQ(kept.back(), "b");
+}
+
+// A message that has not come for the window, while others came, is written
+// afresh (after the count of what was dropped of it); one that only ever
+// comes in a row stays folded however slowly it comes.
+TEST_F(LogFoldTest, AMessageThatStopsRepeatingIsWrittenAgain)
+{
+  ::testing::internal::CaptureStdout();
+  for (int i = 0; i < 8; ++i)
+  {
+    Log(0, "a");
+    Log(0, "b");
+  }
+  gNowMs += kLogRepeatWindowMs;  // the window itself: still repeating
+  Log(0, "a");
+  const int within = Written("a");
+  gNowMs += kLogRepeatWindowMs + 1;
+  Log(0, "b");
+  Log(0, "a");
+  const Lines afterWindow = Messages();
+  ResetLogForTests();
+  for (int i = 0; i < 8; ++i, gNowMs += 10 * kLogRepeatWindowMs)
+    Log(0, "slow");
+  ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(within, 5);
+  const Lines tail(afterWindow.end() - 4, afterWindow.end());
+  EXPECT_EQ(tail, (Lines{"<< Repeated 2 more times: b >>", "b", "<< Repeated 3 more times: a >>", "a"}));
+  EXPECT_EQ(Messages(), (Lines{"slow", "slow", "slow", "slow", "slow", kMarker}));
+}
+
+// The count and the marker quote the start of a long message only.
+TEST_F(LogFoldTest, AFoldQuotesTheStartOfALongMessage)
+{
+  const std::string huge(3 * kLogHistoryLineBytes, 'x');
+  Rounds({huge, "b"}, 16);
+  const std::string quoted = "<< Omitted repeat messages: " + huge.substr(0, 200) + "... >>";
+  EXPECT_EQ(Written(quoted), 1);
+  EXPECT_EQ(CountsTold(huge.substr(0, 200) + "..."), (std::vector<std::uint64_t>{10}));
+}
+
+// Threads logging their own repeats in turn, and distinct lines, at once:
+// every distinct line is written once, every repeat five times and folded.
+// The clock stands still, however slowly the threads run.
+TEST_F(LogTest, ThreadsFoldTheirRepeatsAndKeepTheirDistinctLines)
+{
+  gNowMs = 0;
+  SetLogClockForTests(&DrivenClock);
+  constexpr int kThreads = 4;
+  constexpr int kRounds = 300;
+  ::testing::internal::CaptureStdout();
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([t] {
+      const std::string name = "thread " + std::to_string(t);
+      for (int round = 0; round < kRounds; ++round)
+      {
+        Log(3, name + " a");
+        Log(3, name + " b");
+        if (round % 10 == 0)
+          Log(2, name + " round " + std::to_string(round));
+      }
+    });
+  for (std::thread& thread : threads)
+    thread.join();
+  ::testing::internal::GetCapturedStdout();
+  const Lines written = Messages();
+  for (int t = 0; t < kThreads; ++t)
+  {
+    const std::string name = "thread " + std::to_string(t);
+    for (const char* source : {" a", " b"})
+    {
+      EXPECT_EQ(std::ranges::count(written, name + source), 5);
+      EXPECT_EQ(std::ranges::count(written, "<< Omitted repeat messages: " + name + source + " >>"), 1);
+    }
+    for (int round = 0; round < kRounds; round += 10)
+      EXPECT_EQ(std::ranges::count(written, name + " round " + std::to_string(round)), 1);
   }
 }
 }  // namespace

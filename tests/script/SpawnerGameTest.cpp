@@ -139,7 +139,9 @@ string name;
 
 void OnStart()
 {
-  name = gameObject.GetName();
+  // Each bullet by its own id: the log folds a line that comes more than
+  // five times, and eight bullets hit.
+  name = gameObject.GetName() + " " + gameObject.GetID();
 }
 
 void OnUpdate()
@@ -197,14 +199,16 @@ void OnCollisionEnter(CollisionData@+ data)
   for (int i = 0; i < 8; ++i)
     EXPECT_EQ(CountOf(out, "] Crate landed on Ground at x " + std::to_string(-14 + 3 * i) + "\n"), 1) << i << "\n"
                                                                                                       << Tail(out);
-  EXPECT_EQ(CountOf(out, "] Bullet hit Ground\n"), 8) << Tail(out);
-  EXPECT_EQ(CountOf(out, "] Bullet gone spent\n"), 8) << Tail(out);
+  EXPECT_EQ(CountOf(out, " hit Ground\n"), 8) << Tail(out);
+  EXPECT_EQ(CountOf(out, " gone spent\n"), 8) << Tail(out);
+  EXPECT_EQ(CountOf(out, "] Bullet "), 16) << Tail(out);
   EXPECT_EQ(CountOf(out, "] bullets left: none\n"), 1) << Tail(out);
   // The ground, started long before, felt every contact; the stray bullet's
   // contacts ended before it started, so its script heard of none.
   EXPECT_EQ(CountOf(out, "] ground felt Stray yes, bullets yes\n"), 1) << Tail(out);
   EXPECT_EQ(CountOf(out, " hit "), 8) << Tail(out);
-  EXPECT_EQ(CountOf(out, "] Stray gone unspent\n"), 1) << Tail(out);
+  EXPECT_EQ(CountOf(out, "] Stray "), 1) << Tail(out);
+  EXPECT_EQ(CountOf(out, " gone unspent\n"), 1) << Tail(out);
 }
 
 }  // namespace
