@@ -7,6 +7,7 @@
 
 #include "platform/PlatformLog.h"
 #include "platform/fmod/AlsaErrorCapture.h"
+#include "platform/fmod/EndTags.h"
 #include "platform/fmod/Id3Tags.h"
 #include "platform/fmod/SoundSource.h"
 
@@ -286,7 +287,9 @@ private:
 
   // The ID3v2 tags at the start go to the mixer only when its tag reader
   // reads them safely (Id3Tags); otherwise the source starts at the audio
-  // after them. False, with the reason set, when no audio follows the tags.
+  // after them. Likewise an APE tag at the end it would overrun its buffer
+  // on is cut off with what follows it (EndTags). False, with the reason
+  // set, when no audio follows the tags at the start.
   static bool HandOverTags(SDL_RWops* source)
   {
     const Id3Tags tags = Id3Tags::Read(source);
@@ -302,6 +305,9 @@ private:
     }
     if (!tags.readable)
       SoundSource::StartAt(source, tags.end);
+    const EndTags ends = EndTags::Read(source);
+    if (!ends.readable)
+      SoundSource::EndAt(source, ends.end);
     return true;
   }
 

@@ -1,0 +1,40 @@
+#pragma once
+// The tags at the end of an MP3 file (APE, Lyrics3, ID3v1, MusicMatch), and
+// where the mixer is to be given the file to.
+//
+// The mixer's MP3 reader (SDL2_mixer 2.6.2) peels these tags off the end of
+// a file it takes for MP3 (one that starts with "ID3" or an MPEG frame sync)
+// and reads the items of the one APE tag it finds into a 257-byte buffer of
+// its own. It ends each item's value with a zero byte at the place the
+// value's claimed size gives, and it checks that place against the buffer
+// only loosely: an item whose key (with its zero byte) and value come to 253
+// to 256 bytes -- a title of 250 characters does it -- has that byte written
+// up to 4 bytes past the buffer, on the stack. Players skip a tag they cannot
+// read; the engine does the same: an APE tag with such an item is cut off
+// the file with whatever follows it, and the mixer plays the audio before
+// it. Every other tag at the end is left as it is: the reader peels them by
+// their own sizes and reads nothing of them out of bounds.
+#include <SDL_rwops.h>
+
+#include <cstdint>
+
+namespace brivel::fmod
+{
+
+struct EndTags
+{
+  // Where the file is to end for the mixer: its size, or where the first
+  // APE tag the reader would overrun its buffer on starts.
+  std::uint64_t end = 0;
+  // No APE tag was cut off.
+  bool readable = true;
+
+  // The tags at the end of `source`, walked as the mixer's reader walks
+  // them: MusicMatch, then ID3v1, then Lyrics3, MusicMatch and APE in any
+  // order, each by its own footer and size. Cut again for as long as the
+  // shorter file ends in another such APE tag. `source` is put back at its
+  // start.
+  static EndTags Read(SDL_RWops* source);
+};
+
+}  // namespace brivel::fmod
