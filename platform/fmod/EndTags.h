@@ -8,12 +8,15 @@
 // its own. It ends each item's value with a zero byte at the place the
 // value's claimed size gives, and it checks that place against the buffer
 // only loosely: an item whose key (with its zero byte) and value come to 253
-// to 256 bytes -- a title of 250 characters does it -- has that byte written
-// up to 4 bytes past the buffer, on the stack. Players skip a tag they cannot
-// read; the engine does the same: an APE tag with such an item is cut off
-// the file with whatever follows it, and the mixer plays the audio before
-// it. Every other tag at the end is left as it is: the reader peels them by
-// their own sizes and reads nothing of them out of bounds.
+// to 256 bytes, read together (it reads the value's size and 40 bytes, at
+// most 256) -- a title of 250 characters does it -- has that byte written up
+// to 4 bytes past the buffer, on the stack. An ID3v2 tag in front that the
+// reader reads keeps it from the APE items; the tag is cut off all the same
+// (only its text is lost). Players skip a tag they cannot read; the engine
+// does the same: an APE tag with such an item is cut off the file with
+// whatever follows it, and the mixer plays the audio before it. Every other
+// tag at the end is left as it is: the reader peels them by their own sizes
+// and reads nothing of them out of bounds.
 #include <SDL_rwops.h>
 
 #include <cstdint>
