@@ -31,6 +31,10 @@ constexpr std::int64_t kMusicMatchHeader = 256;
 // Real tags hold tens of items; a tag with more is cut off (only its
 // metadata is lost), which also bounds the walk over a hostile one.
 constexpr int kMostItems = 4096;
+// A file ends in a tag or two, and each cut ends it at least 9 bytes
+// earlier: a file cut this often is a pile of broken tags, and would take
+// long to walk.
+constexpr int kMostCuts = 4096;
 
 std::uint32_t LE32(const unsigned char* p)
 {
@@ -340,15 +344,20 @@ Probe ProbeApe(Tail& t, std::int64_t& cut)
   return Probe::Found;
 }
 
-// Where the first APE tag the reader overruns on starts in the file's first
-// `length` bytes; 0 when it meets none.
-std::int64_t OverrunTag(ByteWindow& bytes, std::int64_t length)
+// Where the file's first `length` bytes are to end for the reader: before
+// the first APE tag it overruns its buffer on, or before the footer of a tag
+// it refuses the file for; 0 when neither.
+std::int64_t Cut(ByteWindow& bytes, std::int64_t length)
 {
   Tail t{bytes, length};
   std::int64_t cut = 0;
+  // The reader refuses the file at a footer whose tag it cannot find.
+  auto refused = [&t](std::int64_t footer) { return t.length - footer; };
   const Probe musicMatch = ProbeMusicMatch(t);
-  if (musicMatch == Probe::Invalid || ProbeId3v1(t, musicMatch == Probe::NotFound) == Probe::Invalid)
-    return 0;
+  if (musicMatch == Probe::Invalid)
+    return refused(kMusicMatchFooter);
+  if (ProbeId3v1(t, musicMatch == Probe::NotFound) == Probe::Invalid)
+    return refused(kId3v1);
   bool lyrics = false;
   bool matched = musicMatch == Probe::Found;
   for (;;)
@@ -357,7 +366,7 @@ std::int64_t OverrunTag(ByteWindow& bytes, std::int64_t length)
     {
       const Probe p = ProbeLyrics3(t);
       if (p == Probe::Invalid)
-        return 0;
+        return refused(kLyricsEnd);
       if ((lyrics = p == Probe::Found))
         continue;
     }
@@ -365,12 +374,15 @@ std::int64_t OverrunTag(ByteWindow& bytes, std::int64_t length)
     {
       const Probe p = ProbeMusicMatch(t);
       if (p == Probe::Invalid)
-        return 0;
+        return refused(kMusicMatchFooter);
       if ((matched = p == Probe::Found))
         continue;
     }
     // The reader reads the items of one APE tag at most.
-    return ProbeApe(t, cut) == Probe::Overruns ? cut : 0;
+    const Probe p = ProbeApe(t, cut);
+    if (p == Probe::Invalid)
+      return refused(kApeFooter);
+    return p == Probe::Overruns ? cut : 0;
   }
 }
 
@@ -396,8 +408,14 @@ EndTags EndTags::Read(SDL_RWops* source)
   {
     // Each cut leaves a shorter file whose end the reader walks again.
     std::int64_t length = size;
-    for (std::int64_t cut = OverrunTag(bytes, length); cut > 0 && cut < length; cut = OverrunTag(bytes, length))
+    int cuts = 0;
+    for (std::int64_t cut = Cut(bytes, length); cut > 0 && cut < length; cut = Cut(bytes, length))
     {
+      if (++cuts > kMostCuts)
+      {
+        tags.tooMany = true;
+        break;
+      }
       length = cut;
       tags.end = static_cast<std::uint64_t>(cut);
       tags.readable = false;

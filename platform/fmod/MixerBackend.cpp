@@ -288,8 +288,9 @@ private:
   // The ID3v2 tags at the start go to the mixer only when its tag reader
   // reads them safely (Id3Tags); otherwise the source starts at the audio
   // after them. Likewise an APE tag at the end it would overrun its buffer
-  // on is cut off with what follows it (EndTags). False, with the reason
-  // set, when no audio follows the tags at the start.
+  // on, or the footer of a tag it would refuse the file for, is cut off with
+  // what follows it (EndTags). False, with the reason set, when no audio
+  // follows the tags at the start, or the file ends in a pile of broken tags.
   static bool HandOverTags(SDL_RWops* source)
   {
     const Id3Tags tags = Id3Tags::Read(source);
@@ -306,6 +307,11 @@ private:
     if (!tags.readable)
       SoundSource::StartAt(source, tags.end);
     const EndTags ends = EndTags::Read(source);
+    if (ends.tooMany)
+    {
+      SDL_SetError("it ends in more than 4096 broken tags");
+      return false;
+    }
     if (!ends.readable)
       SoundSource::EndAt(source, ends.end);
     return true;

@@ -92,12 +92,13 @@ TEST(EndTagsTest, WhereTheMixerIsGivenTheFileTo)
       {"overrunning APE, MusicMatch, ID3v1", audio + longTitle + MusicMatch() + Id3v1(), a, false},
       {"two overrunning APE tags", audio + longTitle + longV1, a, false},
       {"an overrunning APE tag behind a good one", audio + good + longTitle, a + good.size(), false},
-      // Lying sizes: the reader refuses the file or stops, reading nothing
-      // out of bounds.
+      // Lying sizes: the reader stops, reading nothing out of bounds, or it
+      // refuses the file, losing the text it has read; then the footer is
+      // cut off and the rest of the broken tag goes with the audio.
       {"a tag size of 2^32-1", audio + Ape({ApeItem("Title", std::string(250, 't'))}, kApeV1, true, 0xffffffff),
        a + 296, true},
       {"a tag bigger than the file", audio + Ape({ApeItem("Title", std::string(250, 't'))}, kApeV2, true, 100000),
-       a + 328, true},
+       a + 296, false},
       {"a tag size under its footer", audio + Ape({ApeItem("Title", std::string(250, 't'))}, kApeV1, true, 3), a + 296,
        true},
       {"an item count of 2^32-1", audio + Ape({ApeItem("Title", "Step")}, kApeV2, true, -1, 0xffffffff), a + 82, true},
@@ -105,9 +106,13 @@ TEST(EndTagsTest, WhereTheMixerIsGivenTheFileTo)
       {"a value size that wraps the read to nothing", audio + Ape({ApeItem("Title", "Step", 0xffffffd8)}), a + 82,
        true},
       {"a key without its zero byte", audio + Ape({std::string(8, '\0') + std::string(300, 'k')}), a + 372, true},
-      {"a Lyrics3 size of 999999", audio + longTitle + Lyrics3v2("IND0000200", "999999"), a + longTitle.size() + 36,
-       true},
-      {"a Lyrics3 v1 without its start", audio + longTitle + "LYRICSEND", a + longTitle.size() + 9, true},
+      {"a Lyrics3 size of 999999", audio + longTitle + Lyrics3v2("IND0000200", "999999"), a + longTitle.size() + 27,
+       false},
+      {"a Lyrics3 v1 without its start, then an overrunning APE tag", audio + longTitle + "LYRICSEND", a, false},
+      {"a MusicMatch footer without its tag, behind ID3v1", audio + MusicMatch().substr(8000) + Id3v1(),
+       a + MusicMatch().size() - 8000 - 48, false},
+      {"a MusicMatch picture whose size lies", audio + ".jpg" + LE32(17) + MusicMatch().substr(8),
+       a + MusicMatch().size() - 48, false},
       // The mixer reads the end tags of a file it takes for MP3 only.
       {"not an MP3", "OggS" + audio.substr(4) + longTitle, a + longTitle.size(), true},
       {"only an overrunning tag", longTitle, longTitle.size(), true},

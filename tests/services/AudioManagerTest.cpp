@@ -1084,8 +1084,10 @@ long HeardWhenPlayed(FMOD_SYSTEM* system, const std::string& path, const char* n
 // a v2.4 tag, an unsynchronised v2.3 tag, several tags in a row, a title the
 // mixer's own tag reader would copy past its buffer, a tag in front of an
 // Ogg file. Likewise behind the tags at the end: APE, Lyrics3, ID3v1 and
-// MusicMatch as taggers write them, and an APE title the mixer's reader
-// would end past its buffer (that tag is cut off). A file that holds only a
+// MusicMatch as taggers write them, an APE title the mixer's reader would
+// end past its buffer (that tag is cut off) and a Lyrics3 tag whose size
+// lies (its footer is cut off: the reader would refuse the file and lose the
+// text of the other tags). A file that holds only a
 // tag, or whose tag claims more than the file holds, is refused with a line
 // that says so. The fuzz stage's input that crashed the mixer's tag reader is
 // skipped: what follows its tag is no sound the mixer knows.
@@ -1134,6 +1136,8 @@ TEST(MixerBackend, TaggedSoundsPlayAllTheyHoldAndATagWithoutAudioIsTold)
       {"ApeLongTitle.mp3", step + Ape({ApeItem("Title", std::string(250, 't'))}) + endtest::Id3v1(), "Step.mp3", ""},
       {"ApeV1LongTitle.mp3", step + Ape({ApeItem("Album", std::string(248, 'a'))}, endtest::kApeV1), "Step.mp3", ""},
       {"ApeLongTitleBehindId3.mp3", several + step + Ape({ApeItem("Title", std::string(250, 't'))}), "Step.mp3", ""},
+      {"BrokenLyrics.mp3", several + step + endtest::Lyrics3v2("IND0000200", "999999") + endtest::Id3v1(), "Step.mp3",
+       ""},
       {"OnlyATag.mp3", Tag(4, 0, title + std::string(100, '\0')), nullptr, "it holds only an ID3 tag, no audio"},
       {"TagPastTheEnd.mp3", (Tag(4, 0, title + std::string(100, '\0')) + step).substr(0, 60), nullptr,
        "its ID3 tag claims more bytes than the file holds"},
