@@ -126,6 +126,18 @@ TEST(EndTagsTest, WhereTheMixerIsGivenTheFileTo)
       EXPECT_EQ(tags.readable, c.readable);
     }
   EXPECT_EQ(EndTags::Read(nullptr).end, 0u);
+
+  // A pile of broken tags, one cut after the other, up to the bound.
+  std::string pile = audio;
+  for (int i = 0; i < 4096; ++i)
+    pile += "LYRICSEND";
+  for (bool fromFile : {false, true})
+  {
+    const EndTags all = ReadTags(pile, fromFile);
+    EXPECT_EQ(all.end, a);
+    EXPECT_FALSE(all.tooMany);
+    EXPECT_TRUE(ReadTags(pile + "LYRICSEND", fromFile).tooMany);
+  }
 }
 
 // A source that ends earlier serves only its bytes up to there, from where

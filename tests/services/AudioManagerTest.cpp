@@ -1116,6 +1116,9 @@ TEST(MixerBackend, TaggedSoundsPlayAllTheyHoldAndATagWithoutAudioIsTold)
       Tag(3, kUnsynchronisedFlag, "TIT2"s + Plain(11) + "\0\0\x01\xff\0\xfeS\0t\0e\0p\0"s);
   const std::string several =
       Tag(4, kFooterFlag, title) + Tag(3, 0, Frame4("TALB", Plain(5), "\0Foot"s)) + Tag(2, 0, "TT2\0\0\x05\0Step"s);
+  std::string brokenPile = step;
+  for (int i = 0; i < 4097; ++i)
+    brokenPile += "LYRICSEND";
   struct
   {
     const char* file;
@@ -1139,6 +1142,7 @@ TEST(MixerBackend, TaggedSoundsPlayAllTheyHoldAndATagWithoutAudioIsTold)
       {"BrokenLyrics.mp3", several + step + endtest::Lyrics3v2("IND0000200", "999999") + endtest::Id3v1(), "Step.mp3",
        ""},
       {"OnlyATag.mp3", Tag(4, 0, title + std::string(100, '\0')), nullptr, "it holds only an ID3 tag, no audio"},
+      {"BrokenTags.mp3", brokenPile, nullptr, "it ends in more than 4096 broken tags"},
       {"TagPastTheEnd.mp3", (Tag(4, 0, title + std::string(100, '\0')) + step).substr(0, 60), nullptr,
        "its ID3 tag claims more bytes than the file holds"},
       {"id3_frame_past_its_tag.mp3",
