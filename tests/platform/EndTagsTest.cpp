@@ -4,15 +4,10 @@
 // hold, from memory and from a descriptor alike.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "EndTestTags.h"
-#include "TestScratch.h"
+#include "TaggedSource.h"
 #include "platform/fmod/EndTags.h"
 #include "platform/fmod/SoundSource.h"
 
@@ -23,26 +18,7 @@ using namespace std::string_literals;
 
 namespace
 {
-EndTags ReadTags(const std::string& bytes, bool fromFile)
-{
-  SDL_RWops* source = nullptr;
-  const std::string path = TestScratchDir() + "/tagged.mp3";
-  if (fromFile)
-  {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-    source = SoundSource::FromDescriptor(::open(path.c_str(), O_RDONLY | O_CLOEXEC), bytes.size());
-  }
-  else
-  {
-    source = SoundSource::FromMemory(bytes.data(), bytes.size());
-  }
-  const EndTags tags = EndTags::Read(source);
-  EXPECT_EQ(SDL_RWtell(source), 0) << "put back at its start";
-  SDL_RWclose(source);
-  if (fromFile)
-    std::filesystem::remove(path);
-  return tags;
-}
+EndTags ReadTags(const std::string& bytes, bool fromFile) { return ReadTagsOf<EndTags>(bytes, fromFile); }
 }  // namespace
 
 TEST(EndTagsTest, WhereTheMixerIsGivenTheFileTo)
