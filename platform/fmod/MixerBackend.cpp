@@ -7,6 +7,7 @@
 
 #include "platform/PlatformLog.h"
 #include "platform/fmod/AlsaErrorCapture.h"
+#include "platform/fmod/EndTags.h"
 #include "platform/fmod/Id3Tags.h"
 #include "platform/fmod/SoundSource.h"
 
@@ -286,7 +287,10 @@ private:
 
   // The ID3v2 tags at the start go to the mixer only when its tag reader
   // reads them safely (Id3Tags); otherwise the source starts at the audio
-  // after them. False, with the reason set, when no audio follows the tags.
+  // after them. Likewise an APE tag at the end it would overrun its buffer
+  // on, or the footer of a tag it would refuse the file for, is cut off with
+  // what follows it (EndTags). False, with the reason set, when no audio
+  // follows the tags at the start, or the file ends in a pile of broken tags.
   static bool HandOverTags(SDL_RWops* source)
   {
     const Id3Tags tags = Id3Tags::Read(source);
@@ -302,6 +306,14 @@ private:
     }
     if (!tags.readable)
       SoundSource::StartAt(source, tags.end);
+    const EndTags ends = EndTags::Read(source);
+    if (ends.tooMany)
+    {
+      SDL_SetError("it ends in more than 4096 broken tags");
+      return false;
+    }
+    if (!ends.readable)
+      SoundSource::EndAt(source, ends.end);
     return true;
   }
 

@@ -303,6 +303,18 @@ void SoundSource::StartAt(SDL_RWops* source, std::uint64_t offset)
   FindMends(s);
 }
 
+void SoundSource::EndAt(SDL_RWops* source, std::uint64_t end)
+{
+  if (!source || source->close != Close)
+    return;
+  Source& s = Of(source);
+  s.size = std::min(end, s.size);
+  s.at = 0;
+  s.mendCount = 0;
+  s.hasFormat = false;
+  FindMends(s);
+}
+
 SDL_RWops* SoundSource::FromMemory(const void* data, std::size_t size)
 {
   if (!data)

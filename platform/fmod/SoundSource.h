@@ -40,6 +40,10 @@ public:
   // its file began there: the lengths of a WAV that starts there are cut as
   // they would be. Back at the new start. Other sources are left as they are.
   static void StartAt(SDL_RWops* source, std::uint64_t offset);
+  // Serves a source made here only up to `end` (from its start, at most its
+  // size), as if its file ended there: the lengths of a WAV are cut as they
+  // would be. Back at the start. Other sources are left as they are.
+  static void EndAt(SDL_RWops* source, std::uint64_t end);
 };
 
 }  // namespace brivel::fmod

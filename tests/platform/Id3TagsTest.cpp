@@ -4,45 +4,19 @@
 // memory and from a descriptor alike.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "Id3TestTags.h"
-#include "TestScratch.h"
+#include "TaggedSource.h"
 #include "platform/fmod/Id3Tags.h"
-#include "platform/fmod/SoundSource.h"
 
 using brivel::fmod::Id3Tags;
-using brivel::fmod::SoundSource;
 using namespace id3test;
 using namespace std::string_literals;
 
 namespace
 {
-Id3Tags ReadTags(const std::string& bytes, bool fromFile)
-{
-  SDL_RWops* source = nullptr;
-  const std::string path = TestScratchDir() + "/tagged.mp3";
-  if (fromFile)
-  {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-    source = SoundSource::FromDescriptor(::open(path.c_str(), O_RDONLY | O_CLOEXEC), bytes.size());
-  }
-  else
-  {
-    source = SoundSource::FromMemory(bytes.data(), bytes.size());
-  }
-  const Id3Tags tags = Id3Tags::Read(source);
-  EXPECT_EQ(SDL_RWtell(source), 0) << "put back at its start";
-  SDL_RWclose(source);
-  if (fromFile)
-    std::filesystem::remove(path);
-  return tags;
-}
+Id3Tags ReadTags(const std::string& bytes, bool fromFile) { return ReadTagsOf<Id3Tags>(bytes, fromFile); }
 }  // namespace
 
 TEST(Id3TagsTest, TheAudioAfterTheTagsAndWhetherTheMixerMayReadThem)

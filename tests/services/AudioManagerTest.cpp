@@ -10,6 +10,7 @@
 #include "platform/win32/Win32.h"
 #include "services/AssetManager.h"
 #include "tests/HeapInUse.h"
+#include "tests/EndTestTags.h"
 #include "tests/Id3TestTags.h"
 #include "tests/TestScratch.h"
 #include "tests/WaveFile.h"
@@ -1082,13 +1083,19 @@ long HeardWhenPlayed(FMOD_SYSTEM* system, const std::string& path, const char* n
 // all it holds, decoded whole and streamed: sizes in 7-bit bytes or plain in
 // a v2.4 tag, an unsynchronised v2.3 tag, several tags in a row, a title the
 // mixer's own tag reader would copy past its buffer, a tag in front of an
-// Ogg file. A file that holds only a tag, or whose tag claims more than the
-// file holds, is refused with a line that says so. The fuzz stage's input
-// that crashed the mixer's tag reader is skipped: what follows its tag is no
-// sound the mixer knows.
+// Ogg file. Likewise behind the tags at the end: APE, Lyrics3, ID3v1 and
+// MusicMatch as taggers write them, an APE title the mixer's reader would
+// end past its buffer (that tag is cut off) and a Lyrics3 tag whose size
+// lies (its footer is cut off: the reader would refuse the file and lose the
+// text of the other tags). A file that holds only a
+// tag, or whose tag claims more than the file holds, is refused with a line
+// that says so. The fuzz stage's input that crashed the mixer's tag reader is
+// skipped: what follows its tag is no sound the mixer knows.
 TEST(MixerBackend, TaggedSoundsPlayAllTheyHoldAndATagWithoutAudioIsTold)
 {
   using namespace id3test;
+  using endtest::Ape;
+  using endtest::ApeItem;
   using namespace std::string_literals;
   FMOD_SYSTEM* system = nullptr;
   int rate = 0;
@@ -1109,6 +1116,9 @@ TEST(MixerBackend, TaggedSoundsPlayAllTheyHoldAndATagWithoutAudioIsTold)
       Tag(3, kUnsynchronisedFlag, "TIT2"s + Plain(11) + "\0\0\x01\xff\0\xfeS\0t\0e\0p\0"s);
   const std::string several =
       Tag(4, kFooterFlag, title) + Tag(3, 0, Frame4("TALB", Plain(5), "\0Foot"s)) + Tag(2, 0, "TT2\0\0\x05\0Step"s);
+  std::string brokenPile = step;
+  for (int i = 0; i < 4097; ++i)
+    brokenPile += "LYRICSEND";
   struct
   {
     const char* file;
@@ -1124,7 +1134,15 @@ TEST(MixerBackend, TaggedSoundsPlayAllTheyHoldAndATagWithoutAudioIsTold)
       {"LongTitle.mp3", Tag(3, 0, Frame4("TIT2", Plain(100000), "\0"s + std::string(99999, 't'))) + step, "Step.mp3",
        ""},
       {"TaggedJump.ogg", Tag(4, 0, Frame4("TXXX", Plain(200), comment)) + jump, "Jump.ogg", ""},
+      {"EndTags.mp3", step + Ape({ApeItem("Title", "Step")}) + endtest::Lyrics3v2() + endtest::Id3v1(), "Step.mp3", ""},
+      {"MusicMatch.mp3", step + endtest::MusicMatch() + endtest::Id3v1(), "Step.mp3", ""},
+      {"ApeLongTitle.mp3", step + Ape({ApeItem("Title", std::string(250, 't'))}) + endtest::Id3v1(), "Step.mp3", ""},
+      {"ApeV1LongTitle.mp3", step + Ape({ApeItem("Album", std::string(248, 'a'))}, endtest::kApeV1), "Step.mp3", ""},
+      {"ApeLongTitleBehindId3.mp3", several + step + Ape({ApeItem("Title", std::string(250, 't'))}), "Step.mp3", ""},
+      {"BrokenLyrics.mp3", several + step + endtest::Lyrics3v2("IND0000200", "999999") + endtest::Id3v1(), "Step.mp3",
+       ""},
       {"OnlyATag.mp3", Tag(4, 0, title + std::string(100, '\0')), nullptr, "it holds only an ID3 tag, no audio"},
+      {"BrokenTags.mp3", brokenPile, nullptr, "it ends in more than 4096 broken tags"},
       {"TagPastTheEnd.mp3", (Tag(4, 0, title + std::string(100, '\0')) + step).substr(0, 60), nullptr,
        "its ID3 tag claims more bytes than the file holds"},
       {"id3_frame_past_its_tag.mp3",
