@@ -24,7 +24,7 @@ public:
   {
     iMsgQueueListener* listener;
     Pack pack;
-    ScriptMessageBudget::Ticket share = 0;  // taken from ScriptMessageBudget; 0: none
+    ScriptMessageBudget::Ticket ticket = 0;  // taken from ScriptMessageBudget; 0: none
   };
 
   iMsgQueue() = default;
@@ -36,7 +36,7 @@ public:
     for (Entry& entry : mEntries)
     {
       ReleaseMessage(entry.pack);
-      ScriptMessageBudget::GiveBack(entry.share);
+      ScriptMessageBudget::GiveBack(entry.ticket);
     }
   }
 
@@ -55,7 +55,7 @@ public:
     Entry entry = std::move(mEntries.front());
     mEntries.pop_front();
     --mQueued;
-    ScriptMessageBudget::GiveBack(entry.share);
+    ScriptMessageBudget::GiveBack(entry.ticket);
     entry.listener->OnMessage(entry.pack);
   }
 
