@@ -27,8 +27,6 @@ namespace brivel::fmod
 {
 namespace
 {
-constexpr const char* kTwoFlacStreams = "its FLAC header describes the stream more than once";
-
 struct MixerSound;
 
 struct Voice
@@ -122,10 +120,10 @@ public:
       SDL_RWclose(bytes);
       return Failed(name);
     }
-    if (bytes && !SoundSource::FlacHeaderFits(bytes))
+    if (const char* fault = bytes ? SoundSource::FlacHeaderFault(bytes) : nullptr)
     {
       SDL_RWclose(bytes);
-      SDL_SetError("%s", kTwoFlacStreams);
+      SDL_SetError("%s", fault);
       return Failed(name);
     }
     Mix_Chunk* chunk = bytes ? Mix_LoadWAV_RW(bytes, 0) : nullptr;
@@ -158,10 +156,10 @@ public:
       SDL_SetError("its format gives a channel count or sample rate no sound device plays");
       return Failed(name);
     }
-    if (source && !SoundSource::FlacHeaderFits(source))
+    if (const char* fault = source ? SoundSource::FlacHeaderFault(source) : nullptr)
     {
       SDL_RWclose(source);
-      SDL_SetError("%s", kTwoFlacStreams);
+      SDL_SetError("%s", fault);
       return Failed(name);
     }
     Mix_Music* music = source ? Mix_LoadMUS_RW(source, 0) : nullptr;

@@ -105,17 +105,28 @@ void AddMend(Source& s, std::uint64_t offset, std::uint64_t value)
     s.mends[s.mendCount++] = Mend{offset, static_cast<std::uint32_t>(value)};
 }
 
-// The lengths of a RIFF WAVE file that say more than the file holds.
+// Where the chunks of a WAV start: after "RIFF", its length and "WAVE", or
+// after a lone "WAVE", a file that lost its RIFF header, which SDL's reader
+// also takes. 0 for any other file.
+std::uint64_t FirstChunk(const unsigned char (&head)[12], std::size_t got)
+{
+  if (got == sizeof head && std::memcmp(head, "RIFF", 4) == 0 && std::memcmp(head + 8, "WAVE", 4) == 0)
+    return 12;
+  if (got >= 4 && std::memcmp(head, "WAVE", 4) == 0)
+    return 4;
+  return 0;
+}
+
+// The lengths of a WAV file that say more than the file holds.
 void FindMends(Source& s)
 {
   unsigned char head[12];
-  if (ReadRaw(s, 0, head, sizeof head) < sizeof head || std::memcmp(head, "RIFF", 4) != 0 ||
-      std::memcmp(head + 8, "WAVE", 4) != 0)
+  std::uint64_t at = FirstChunk(head, ReadRaw(s, 0, head, sizeof head));
+  if (at == 0)
     return;
-  if (ReadLE32(head + 4) > s.size - 8)
+  if (at == 12 && ReadLE32(head + 4) > s.size - 8)
     AddMend(s, 4, s.size - 8);
   HeaderWindow window(s);
-  std::uint64_t at = 12;
   unsigned char chunk[8];
   while (at + 8 <= s.size && window.Read(at, chunk))
   {
@@ -248,6 +259,27 @@ bool SkipId3Tags(SDL_RWops* source)
   return true;
 }
 
+// What is wrong with the FLAC metadata block whose header is `header`, the
+// `index`th of the file, with `room` bytes after its header; null when
+// nothing is.
+const char* FlacBlockFault(const unsigned char (&header)[4], int index, Sint64 room)
+{
+  constexpr int kStreamInfo = 0;
+  constexpr int kApplication = 2;
+  constexpr int kInvalid = 127;
+  const int type = header[0] & 0x7f;
+  const Sint64 length = (Sint64{header[1]} << 16) | (Sint64{header[2]} << 8) | header[3];
+  if (type == kStreamInfo && index > 0)
+    return SoundSource::kFlacTwoStreams;
+  if (length > room)
+    return SoundSource::kFlacCutShort;
+  // The stream description has 34 bytes of fields and an application block
+  // a 4-byte identity: the decoder reads that much whatever the length says.
+  if (type == kInvalid || (type == kStreamInfo && length < 34) || (type == kApplication && length < 4))
+    return SoundSource::kFlacBadBlock;
+  return nullptr;
+}
+
 }  // namespace
 
 bool SoundSource::WaveFormatFits(SDL_RWops* source)
@@ -260,33 +292,34 @@ bool SoundSource::WaveFormatFits(SDL_RWops* source)
   return s.channels >= 1 && s.channels <= kMostChannels && s.sampleRate >= 1 && s.sampleRate <= kHighestRate;
 }
 
-bool SoundSource::FlacHeaderFits(SDL_RWops* source)
+const char* SoundSource::FlacHeaderFault(SDL_RWops* source)
 {
-  constexpr int kStreamInfo = 0;
   constexpr int kMostBlocks = 4096;  // far past any real file's metadata
   if (!source)
-    return true;
+    return nullptr;
   unsigned char header[4];
-  bool fits = true;
+  const char* fault = nullptr;
   if (SDL_RWseek(source, 0, RW_SEEK_SET) == 0 && SkipId3Tags(source) && SDL_RWread(source, header, 1, 4) == 4 &&
       std::memcmp(header, "fLaC", 4) == 0)
   {
+    fault = kFlacTooManyBlocks;
     for (int block = 0; block < kMostBlocks; ++block)
     {
       if (SDL_RWread(source, header, 1, 4) != 4)
-        break;
-      if ((header[0] & 0x7f) == kStreamInfo && block > 0)
       {
-        fits = false;
+        fault = kFlacCutShort;
         break;
       }
+      const Sint64 at = SDL_RWtell(source);
+      fault = FlacBlockFault(header, block, SDL_RWsize(source) - at);
       const Sint64 length = (Sint64{header[1]} << 16) | (Sint64{header[2]} << 8) | header[3];
-      if ((header[0] & 0x80) != 0 || SDL_RWseek(source, length, RW_SEEK_CUR) < 0)
+      if (fault || (header[0] & 0x80) != 0 || SDL_RWseek(source, at + length, RW_SEEK_SET) != at + length)
         break;
+      fault = kFlacTooManyBlocks;
     }
   }
   SDL_RWseek(source, 0, RW_SEEK_SET);
-  return fits;
+  return fault;
 }
 
 void SoundSource::StartAt(SDL_RWops* source, std::uint64_t offset)

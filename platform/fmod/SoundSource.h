@@ -28,14 +28,22 @@ public:
   // the channels as a byte and works out its buffers in int, and divides by
   // zero or overflows. True for any other source.
   static bool WaveFormatFits(SDL_RWops* source);
-  // False for a FLAC source whose header holds a second stream description
-  // (STREAMINFO, which a FLAC file has once, first): the mixer's FLAC reader
-  // makes a converter for each one and keeps only the last, so each earlier
-  // one would leak. Reads the block headers from the start, past any ID3v2
-  // tags in front as FLAC's own reader skips them (this mixer takes such a
-  // file for MP3, but one that looks past the tags would find the FLAC), and
-  // puts the source back there. True for any other source.
-  static bool FlacHeaderFits(SDL_RWops* source);
+  // What is wrong with the metadata of a FLAC source, null when nothing is
+  // (or it is no FLAC). The mixer's FLAC reader makes a converter when it
+  // reads the stream description and loses it when the metadata after that
+  // fails, so every way the decoder fails there is told first: a second
+  // description (STREAMINFO, which a FLAC file has once, first), a block
+  // running past the end or a file ending before the last block, a block
+  // shorter than the decoder reads of it, the invalid block type 127, or more
+  // blocks than any real file has. Reads the block headers from the start,
+  // past any ID3v2 tags in front as FLAC's own reader skips them (this mixer
+  // takes such a file for MP3, but one that looks past the tags would find
+  // the FLAC), and puts the source back there.
+  static const char* FlacHeaderFault(SDL_RWops* source);
+  static constexpr const char* kFlacTwoStreams = "its FLAC header describes the stream more than once";
+  static constexpr const char* kFlacCutShort = "its FLAC header is cut short";
+  static constexpr const char* kFlacBadBlock = "its FLAC header holds a block of a type or size no FLAC file has";
+  static constexpr const char* kFlacTooManyBlocks = "its FLAC header has more than 4096 blocks";
   // Serves a source made here from `offset` on (at most its end), as if
   // its file began there: the lengths of a WAV that starts there are cut as
   // they would be. Back at the new start. Other sources are left as they are.

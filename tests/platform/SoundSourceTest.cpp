@@ -74,6 +74,8 @@ TEST(SoundSourceTest, LengthsPastTheEndAreCutAndNothingElseChanges)
       {"cut off in the samples", WaveHeader(1000) + kSamples, WaveHeader(kSamples.size()) + kSamples},
       {"padded chunks", padded, padded},
       {"cut off in a chunk header", truthful.substr(0, 40), truthful.substr(0, 4) + LE32(32) + truthful.substr(8, 32)},
+      {"without its RIFF header", truthful.substr(8, 28) + "data" + LE32(0xF8280040) + kSamples,
+       truthful.substr(8, 28) + "data" + LE32(kSamples.size()) + kSamples},
       {"not a WAV", "OggS" + LE32(0xFFFFFFFF) + "WAVE" + kSamples, "OggS" + LE32(0xFFFFFFFF) + "WAVE" + kSamples},
       {"empty", "", ""},
   };
@@ -144,7 +146,7 @@ TEST(SoundSourceTest, WaveFormatsBeyondWhatIsPlayedAreTold)
 // A FLAC header holds its stream description once, first; a second one is
 // refused before the mixer's reader sees it (it would leak the first), also
 // behind the ID3v2 tags that FLAC's own reader skips.
-TEST(SoundSourceTest, AFlacHeaderThatDescribesTheStreamTwiceIsTold)
+TEST(SoundSourceTest, AFlacHeaderTheDecoderWouldFailOnIsTold)
 {
   auto block = [](unsigned char type, std::size_t length, bool last) {
     std::string b(4 + length, '\0');
@@ -165,32 +167,53 @@ TEST(SoundSourceTest, AFlacHeaderThatDescribesTheStreamTwiceIsTold)
            (footer ? "3DI" + version + flags + size : "");
   };
   const std::string twice = "fLaC" + block(0, 34, false) + block(0, 34, true);
+  const char* const fits = nullptr;
+  const char* const again = SoundSource::kFlacTwoStreams;
+  const char* const cut = SoundSource::kFlacCutShort;
+  const char* const bad = SoundSource::kFlacBadBlock;
+  // A description and padding, `blocks` blocks in all.
+  auto blocksInAll = [&](int blocks) {
+    std::string file = "fLaC" + block(0, 34, false);
+    for (int i = 2; i < blocks; ++i)
+      file += block(1, 0, false);
+    return file + block(1, 0, true);
+  };
   struct
   {
     const char* label;
     std::string file;
-    bool fits;
+    const char* fault;
   } cases[] = {
-      {"one stream description", "fLaC" + block(0, 34, false) + block(4, 8, true) + "frames", true},
-      {"described twice", "fLaC" + block(0, 34, false) + block(0, 34, true), false},
+      {"one stream description", "fLaC" + block(0, 34, false) + block(4, 8, true) + "frames", fits},
+      {"described twice", "fLaC" + block(0, 34, false) + block(0, 34, true), again},
       {"described again after a comment", "fLaC" + block(0, 34, false) + block(4, 8, false) + block(0, 34, true),
-       false},
-      {"a longer first description", "fLaC" + block(0, 82, false) + block(0, 34, true), false},
-      {"cut short", "fLaC" + block(0, 34, false).substr(0, 20), true},
-      {"not a FLAC", "RIFF" + block(0, 34, false) + block(0, 34, true), true},
-      {"described twice behind a tag", id3(200, false) + twice, false},
-      {"behind a tag of 7-bit size bytes", id3(0x3fff, false) + twice, false},
-      {"behind a tag with a footer", id3(20, true) + twice, false},
-      {"behind several tags", id3(20, true) + id3(5, false) + id3(0, false) + twice, false},
-      {"once behind a tag", id3(20, false) + "fLaC" + block(0, 34, true) + "frames", true},
-      {"a tag that runs past the end", id3(20, false).substr(0, 25), true},
-      {"a tag before something else", id3(20, false) + "RIFF" + block(0, 34, false) + block(0, 34, true), true},
+       again},
+      {"a longer first description", "fLaC" + block(0, 82, false) + block(0, 34, true), again},
+      {"cut short in the description", "fLaC" + block(0, 34, false).substr(0, 20), cut},
+      {"a last block running past the end", "fLaC" + block(0, 34, false) + block(4, 8, true).substr(0, 8), cut},
+      {"no last block before the end", "fLaC" + block(0, 34, false) + block(1, 10, false), cut},
+      {"nothing after the name", "fLaC", cut},
+      {"a short description", "fLaC" + block(0, 18, true) + "frames", bad},
+      {"an application block without its identity", "fLaC" + block(0, 34, false) + block(2, 3, true), bad},
+      {"a block of the invalid type", "fLaC" + block(0, 34, false) + block(127, 0, true), bad},
+      {"an application block and padding", "fLaC" + block(0, 34, false) + block(2, 4, false) + block(1, 0, true), fits},
+      {"4096 blocks", blocksInAll(4096), fits},
+      {"more blocks than any file has", blocksInAll(4097), SoundSource::kFlacTooManyBlocks},
+      {"not a FLAC", "RIFF" + block(0, 34, false) + block(0, 34, true), fits},
+      {"described twice behind a tag", id3(200, false) + twice, again},
+      {"behind a tag of 7-bit size bytes", id3(0x3fff, false) + twice, again},
+      {"behind a tag with a footer", id3(20, true) + twice, again},
+      {"behind several tags", id3(20, true) + id3(5, false) + id3(0, false) + twice, again},
+      {"once behind a tag", id3(20, false) + "fLaC" + block(0, 34, true) + "frames", fits},
+      {"a tag that runs past the end", id3(20, false).substr(0, 25), fits},
+      {"a tag before something else", id3(20, false) + "RIFF" + block(0, 34, false) + block(0, 34, true), fits},
   };
   for (const auto& c : cases)
   {
     SCOPED_TRACE(c.label);
     SDL_RWops* source = SoundSource::FromMemory(c.file.data(), c.file.size());
-    EXPECT_EQ(SoundSource::FlacHeaderFits(source), c.fits);
+    const char* fault = SoundSource::FlacHeaderFault(source);
+    EXPECT_STREQ(fault ? fault : "none", c.fault ? c.fault : "none");
     EXPECT_EQ(SDL_RWtell(source), 0);
     SDL_RWclose(source);
   }

@@ -779,7 +779,8 @@ TEST(MixerBackend, AWaveWhoseLengthsLieLoadsWhatItHolds)
 }
 
 // FLAC files the mixer's FLAC reader would leak on: one whose header
-// describes its stream twice is refused before the reader sees it, also
+// describes its stream twice, or whose header is cut short after the
+// description, is refused before the reader sees it, also
 // behind the ID3v2 tags FLAC's own reader skips (this mixer takes a file that
 // starts with a tag for MP3, but a reader that looks past the tags would find
 // the FLAC); one only FLAC's library finds damaged (a comment block that
@@ -811,6 +812,8 @@ TEST(MixerBackend, FlacFilesTheMixersReaderWouldLeakOnFailWithTheirLine)
       {"BadComment.flac", "fLaC" + block(0, streamInfo, false) + block(4, std::string(8, '\xff'), true), false,
        "Could not decode sound"},
       {"Whole.flac", "fLaC" + block(0, streamInfo, true), true, ""},
+      {"CutShort.flac", "fLaC" + block(0, streamInfo, false) + block(4, std::string(64, '\0'), true).substr(0, 20),
+       false, "its FLAC header is cut short"},
       // Behind a tag the mixer's tag reader is not given (a v2.4 frame size
       // written as a plain number): the mixer gets the FLAC, checked alike.
       {"PlainTaggedTwice.flac", plainTag + twice, false, "describes the stream more than once"},
