@@ -8,10 +8,9 @@
 #include <iterator>
 #include <sstream>
 
-#include <boost/archive/xml_iarchive.hpp>
-
 #include "core/GameFile.h"
 #include "core/Log.h"
+#include "persistence/CheckedXmlIArchive.h"
 #include "persistence/SpriteAnimationArchive.h"
 #include "persistence/XmlOutline.h"
 
@@ -296,7 +295,7 @@ AnimFileResult LoadSpriteAnimationText(const std::string& text, const std::strin
   try
   {
     std::istringstream in(text);
-    boost::archive::xml_iarchive archive(in);
+    CheckedXmlIArchive archive(in);
     archive >> boost::serialization::make_nvp("mAnimations", loaded.mAnimations);
     archive >> boost::serialization::make_nvp("mAnimationsByIndex", loaded.mAnimationsByIndex);
   }

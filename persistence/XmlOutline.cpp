@@ -9,12 +9,16 @@ bool IsNameChar(char c)
   return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '.' || c == ':';
 }
 
+// XML's white space, as the archive library's grammar takes it: a vertical
+// tab or form feed is text to it, so it is text here too.
+bool IsXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
 std::string Trim(const std::string& s)
 {
   size_t a = 0, b = s.size();
-  while (a < b && std::isspace(static_cast<unsigned char>(s[a])))
+  while (a < b && IsXmlSpace(s[a]))
     ++a;
-  while (b > a && std::isspace(static_cast<unsigned char>(s[b - 1])))
+  while (b > a && IsXmlSpace(s[b - 1]))
     --b;
   return s.substr(a, b - a);
 }
@@ -47,7 +51,7 @@ struct Cursor
   }
   void SkipSpace()
   {
-    while (!AtEnd() && std::isspace(static_cast<unsigned char>(Peek())))
+    while (!AtEnd() && IsXmlSpace(Peek()))
       Advance();
   }
   std::string Name()

@@ -104,6 +104,9 @@ TEST(SpriteAnimationFile, BrokenFilesAreLoggedWithTheirLineAndNotBuilt)
       {"value with trailing text", ReplaceFirst(good, "<frameWidth>32.000000<", "<frameWidth>32.0#0<"), 257, 128,
        "hero.anim(23): \"32.0#0\" is not a value for <frameWidth>", AnimFileResult::Rejected},
       {"empty", "", 257, 128, "hero.anim(1): no root element", AnimFileResult::Rejected},
+      // Not white space to the archive library: it would stop reading there.
+      {"a vertical tab between members", ReplaceFirst(good, "\t\t\t<name>Walk", "\v\t\t<name>Walk"), 257, 128,
+       "hero.anim(20): text \"\v\" between the elements of <second>", AnimFileResult::Rejected},
   };
   for (const Case& c : cases)
   {
