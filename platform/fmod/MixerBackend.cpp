@@ -115,15 +115,10 @@ public:
     // Closed here: some of the mixer's failure paths do not close a stream
     // they were told to.
     SDL_RWops* bytes = SoundSource::FromMemory(data, size);
-    if (bytes && !HandOverTags(bytes))
+    if (const char* refusal = bytes ? Refusal(bytes, false) : nullptr)
     {
       SDL_RWclose(bytes);
-      return Failed(name);
-    }
-    if (const char* fault = bytes ? SoundSource::FlacHeaderFault(bytes) : nullptr)
-    {
-      SDL_RWclose(bytes);
-      SDL_SetError("%s", fault);
+      SDL_SetError("%s", refusal);
       return Failed(name);
     }
     Mix_Chunk* chunk = bytes ? Mix_LoadWAV_RW(bytes, 0) : nullptr;
@@ -145,21 +140,10 @@ public:
     // The music reads its file as it plays, so the source lives as long as
     // the sound; closed by us, never by the mixer.
     SDL_RWops* source = SoundSource::FromDescriptor(fd, size);
-    if (source && !HandOverTags(source))
+    if (const char* refusal = source ? Refusal(source, true) : nullptr)
     {
       SDL_RWclose(source);
-      return Failed(name);
-    }
-    if (source && !SoundSource::WaveFormatFits(source))
-    {
-      SDL_RWclose(source);
-      SDL_SetError("its format gives a channel count or sample rate no sound device plays");
-      return Failed(name);
-    }
-    if (const char* fault = source ? SoundSource::FlacHeaderFault(source) : nullptr)
-    {
-      SDL_RWclose(source);
-      SDL_SetError("%s", fault);
+      SDL_SetError("%s", refusal);
       return Failed(name);
     }
     Mix_Music* music = source ? Mix_LoadMUS_RW(source, 0) : nullptr;
@@ -289,30 +273,36 @@ private:
   // on, or the footer of a tag it would refuse the file for, is cut off with
   // what follows it (EndTags). False, with the reason set, when no audio
   // follows the tags at the start, or the file ends in a pile of broken tags.
-  static bool HandOverTags(SDL_RWops* source)
+  // Why the mixer is not given a source, null when it may be. The source
+  // may be left served from after its tags, or up to where its end tags
+  // start.
+  static const char* Refusal(SDL_RWops* source, bool stream)
+  {
+    if (const char* tags = HandOverTags(source))
+      return tags;
+    if (!SoundSource::HasKnownFormat(source))
+      return SoundSource::kUnknownFormat;
+    // Only the stream reader hands a WAV's format on unchecked.
+    if (stream && !SoundSource::WaveFormatFits(source))
+      return "its format gives a channel count or sample rate no sound device plays";
+    return SoundSource::FlacHeaderFault(source);
+  }
+
+  static const char* HandOverTags(SDL_RWops* source)
   {
     const Id3Tags tags = Id3Tags::Read(source);
     if (tags.pastTheEnd)
-    {
-      SDL_SetError("its ID3 tag claims more bytes than the file holds, and no audio follows it");
-      return false;
-    }
+      return "its ID3 tag claims more bytes than the file holds, and no audio follows it";
     if (tags.end > 0 && static_cast<Sint64>(tags.end) >= SDL_RWsize(source))
-    {
-      SDL_SetError("it holds only an ID3 tag, no audio");
-      return false;
-    }
+      return "it holds only an ID3 tag, no audio";
     if (!tags.readable)
       SoundSource::StartAt(source, tags.end);
     const EndTags ends = EndTags::Read(source);
     if (ends.tooMany)
-    {
-      SDL_SetError("it ends in more than 4096 broken tags");
-      return false;
-    }
+      return "it ends in more than 4096 broken tags";
     if (!ends.readable)
       SoundSource::EndAt(source, ends.end);
-    return true;
+    return nullptr;
   }
 
   static bool IsStream(const Voice& v) { return v.sound && v.sound->music; }

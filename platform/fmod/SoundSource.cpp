@@ -322,6 +322,22 @@ const char* SoundSource::FlacHeaderFault(SDL_RWops* source)
   return fault;
 }
 
+bool SoundSource::HasKnownFormat(SDL_RWops* source)
+{
+  if (!source)
+    return false;
+  unsigned char magic[12] = {};
+  const bool read = SDL_RWseek(source, 0, RW_SEEK_SET) == 0 && SDL_RWread(source, magic, 1, sizeof magic) > 0;
+  SDL_RWseek(source, 0, RW_SEEK_SET);
+  if (!read)
+    return false;
+  auto starts = [&](const char* name) { return std::memcmp(magic, name, std::strlen(name)) == 0; };
+  const bool wave = (starts("RIFF") && std::memcmp(magic + 8, "WAVE", 4) == 0) || starts("WAVE");
+  const bool layerThreeSync = magic[0] == 0xFF && (magic[1] & 0xE6) == 0xE2;
+  return wave || starts("FORM") || starts("OggS") || starts("fLaC") || starts("MThd") || starts("ID3") ||
+         layerThreeSync;
+}
+
 void SoundSource::StartAt(SDL_RWops* source, std::uint64_t offset)
 {
   if (!source || source->close != Close)

@@ -44,6 +44,17 @@ public:
   static constexpr const char* kFlacCutShort = "its FLAC header is cut short";
   static constexpr const char* kFlacBadBlock = "its FLAC header holds a block of a type or size no FLAC file has";
   static constexpr const char* kFlacTooManyBlocks = "its FLAC header has more than 4096 blocks";
+  // True for a source whose first bytes name a format the mixer knows as
+  // they do: a WAV ("RIFF" and "WAVE", or a lone "WAVE"), an AIFF ("FORM"),
+  // an Ogg stream ("OggS"), a FLAC ("fLaC"), a MIDI file ("MThd") or an MP3
+  // (an ID3v2 tag, or a layer III frame's sync). The mixer takes any other
+  // file for a tracker module and hands it to its module library, which
+  // tries a dozen formats that have no such bytes: on a damaged file one of
+  // them may take it for a song that never ends, which a sound loaded whole
+  // is decoded into until memory runs out. Puts the source back at its start.
+  static bool HasKnownFormat(SDL_RWops* source);
+  static constexpr const char* kUnknownFormat =
+      "its first bytes are not those of a WAV, AIFF, Ogg, FLAC, MP3 or MIDI file";
   // Serves a source made here from `offset` on (at most its end), as if
   // its file began there: the lengths of a WAV that starts there are cut as
   // they would be. Back at the new start. Other sources are left as they are.

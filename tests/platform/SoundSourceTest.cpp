@@ -259,3 +259,40 @@ TEST(SoundSourceTest, ASourceStartedLaterServesWhatFollowsAsItsFile)
   EXPECT_FALSE(SoundSource::WaveFormatFits(source));
   SDL_RWclose(source);
 }
+
+// The formats the mixer knows by their first bytes, as it tells them;
+// anything else it would take for a tracker module.
+TEST(SoundSourceTest, FormatsAreKnownByTheFirstBytesAsTheMixerKnowsThem)
+{
+  const std::string riff = "RIFF" + LE32(4) + "WAVE";
+  struct
+  {
+    const char* label;
+    std::string bytes;
+    bool known;
+  } cases[] = {
+      {"WAV", riff, true},
+      {"WAV without its RIFF header", "WAVEfmt ", true},
+      {"RIFF of another kind", "RIFF" + LE32(4) + "AVI ", false},
+      {"AIFF", "FORM" + LE32(4) + "AIFF", true},
+      {"Ogg", "OggS" + std::string(8, '\0'), true},
+      {"FLAC", "fLaC", true},
+      {"MIDI", "MThd", true},
+      {"MP3 behind a tag", "ID3\x04", true},
+      {"MPEG-1 layer III frame", std::string("\xFF\xFB\x90\x00", 4), true},
+      {"MPEG-2 layer III frame", std::string("\xFF\xF3\x90\x00", 4), true},
+      {"MPEG layer II frame", std::string("\xFF\xFD\x90\x00", 4), false},
+      {"a module", std::string(1080, '\0') + "M.K.", false},
+      {"ABC text", "X:1\nK:C\n", false},
+      {"two bytes", "RI", false},
+      {"empty", "", false},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.label);
+    SDL_RWops* source = SoundSource::FromMemory(c.bytes.data(), c.bytes.size());
+    EXPECT_EQ(SoundSource::HasKnownFormat(source), c.known);
+    EXPECT_EQ(SDL_RWtell(source), 0);
+    SDL_RWclose(source);
+  }
+}

@@ -1150,6 +1150,13 @@ TEST(MixerBackend, TaggedSoundsPlayAllTheyHoldAndATagWithoutAudioIsTold)
        "its ID3 tag claims more bytes than the file holds"},
       {"id3_frame_past_its_tag.mp3",
        FileBytes(std::string(BRIVEL_SOURCE_DIR) + "/fuzz/corpus/sound/id3_frame_past_its_tag.mp3"), nullptr, ""},
+      // What follows the tag the mixer would take for a tracker module, one
+      // its module library decodes into gigabytes.
+      {"id3_then_a_song_without_end.mp3",
+       FileBytes(std::string(BRIVEL_SOURCE_DIR) + "/fuzz/corpus/sound/id3_then_a_song_without_end.mp3"), nullptr,
+       "its first bytes are not those of a WAV, AIFF, Ogg, FLAC, MP3 or MIDI file"},
+      {"Module.ogg", std::string(1080, '\0') + "M.K." + std::string(1024, '\0'), nullptr,
+       "its first bytes are not those of a WAV, AIFF, Ogg, FLAC, MP3 or MIDI file"},
   };
   for (const bool stream : {false, true})
   {
