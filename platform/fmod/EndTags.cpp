@@ -1,6 +1,7 @@
 #include "platform/fmod/EndTags.h"
 
 #include "platform/fmod/ByteWindow.h"
+#include "platform/fmod/SoundSource.h"
 
 #include <algorithm>
 #include <array>
@@ -390,8 +391,7 @@ std::int64_t Cut(ByteWindow& bytes, std::int64_t length)
 bool TakenForMp3(ByteWindow& bytes)
 {
   unsigned char magic[4];
-  return bytes.Read(0, magic, sizeof magic) &&
-         (std::memcmp(magic, "ID3", 3) == 0 || (magic[0] == 0xff && (magic[1] & 0xe6) == 0xe2));
+  return bytes.Read(0, magic, sizeof magic) && SoundSource::TakenForMp3(magic);
 }
 
 }  // namespace

@@ -259,16 +259,14 @@ bool SkipId3Tags(SDL_RWops* source)
   return true;
 }
 
-// What is wrong with the FLAC metadata block whose header is `header`, the
+// What is wrong with a FLAC metadata block of `type` and `length`, the
 // `index`th of the file, with `room` bytes after its header; null when
 // nothing is.
-const char* FlacBlockFault(const unsigned char (&header)[4], int index, Sint64 room)
+const char* FlacBlockFault(int type, Sint64 length, int index, Sint64 room)
 {
   constexpr int kStreamInfo = 0;
   constexpr int kApplication = 2;
   constexpr int kInvalid = 127;
-  const int type = header[0] & 0x7f;
-  const Sint64 length = (Sint64{header[1]} << 16) | (Sint64{header[2]} << 8) | header[3];
   if (type == kStreamInfo && index > 0)
     return SoundSource::kFlacTwoStreams;
   if (length > room)
@@ -311,8 +309,8 @@ const char* SoundSource::FlacHeaderFault(SDL_RWops* source)
         break;
       }
       const Sint64 at = SDL_RWtell(source);
-      fault = FlacBlockFault(header, block, SDL_RWsize(source) - at);
       const Sint64 length = (Sint64{header[1]} << 16) | (Sint64{header[2]} << 8) | header[3];
+      fault = FlacBlockFault(header[0] & 0x7f, length, block, SDL_RWsize(source) - at);
       if (fault || (header[0] & 0x80) != 0 || SDL_RWseek(source, at + length, RW_SEEK_SET) != at + length)
         break;
       fault = kFlacTooManyBlocks;
@@ -333,9 +331,7 @@ bool SoundSource::HasKnownFormat(SDL_RWops* source)
     return false;
   auto starts = [&](const char* name) { return std::memcmp(magic, name, std::strlen(name)) == 0; };
   const bool wave = (starts("RIFF") && std::memcmp(magic + 8, "WAVE", 4) == 0) || starts("WAVE");
-  const bool layerThreeSync = magic[0] == 0xFF && (magic[1] & 0xE6) == 0xE2;
-  return wave || starts("FORM") || starts("OggS") || starts("fLaC") || starts("MThd") || starts("ID3") ||
-         layerThreeSync;
+  return wave || starts("FORM") || starts("OggS") || starts("fLaC") || starts("MThd") || TakenForMp3(magic);
 }
 
 void SoundSource::StartAt(SDL_RWops* source, std::uint64_t offset)

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace brivel::fmod
 {
@@ -53,6 +54,12 @@ public:
   // them may take it for a song that never ends, which a sound loaded whole
   // is decoded into until memory runs out. Puts the source back at its start.
   static bool HasKnownFormat(SDL_RWops* source);
+  // The mixer takes a file for an MP3 by its first four bytes, `first`: an
+  // ID3v2 tag, or a layer III frame's sync.
+  static bool TakenForMp3(const unsigned char* first)
+  {
+    return std::memcmp(first, "ID3", 3) == 0 || (first[0] == 0xFF && (first[1] & 0xE6) == 0xE2);
+  }
   static constexpr const char* kUnknownFormat =
       "its first bytes are not those of a WAV, AIFF, Ogg, FLAC, MP3 or MIDI file";
   // Serves a source made here from `offset` on (at most its end), as if
