@@ -1,14 +1,19 @@
 #include "persistence/FileReplace.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstddef>
 #include <cstring>
 #include <system_error>
+
+#include "persistence/UnfinishedReplacements.h"
 
 namespace fs = std::filesystem;
 
@@ -30,24 +35,101 @@ bool IsReadOnlyFile(const fs::path& target)
 // Names tried beside the target: one something else already holds is passed
 // over, and a run of them means something is wrong there.
 constexpr int kTemporaryNames = 16;
+constexpr char kTemporaryMark[] = ".tmp";
+
+// Signals wait while a temporary file is made and listed, renamed or removed
+// and struck off: a handler that removes the listed files
+// (UnfinishedReplacements) finds each one listed or gone, never made and not
+// yet listed.
+class SignalsHeld
+{
+public:
+  SignalsHeld()
+  {
+    sigset_t all;
+    sigfillset(&all);
+    ::pthread_sigmask(SIG_BLOCK, &all, &mPrevious);
+  }
+  ~SignalsHeld() { ::pthread_sigmask(SIG_SETMASK, &mPrevious, nullptr); }
+  SignalsHeld(const SignalsHeld&) = delete;
+  SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+private:
+  sigset_t mPrevious{};
+};
 
 // The temporary file is always created anew, never opened through whatever
 // already stands at its name (a planted link, a stale file), so a save cannot
 // be turned to write anywhere else: O_EXCL fails on anything at the name, a
-// symbolic link included, and O_NOFOLLOW says so twice. -1 with errno set
-// when no name could be had.
-int CreateTemporary(const fs::path& target, std::string& name)
+// symbolic link included, and O_NOFOLLOW says so twice. The file made is
+// listed in `listed` (signals held meanwhile). -1 with errno set when no name
+// could be had.
+int CreateTemporary(const fs::path& target, std::string& name, UnfinishedReplacements::Entry*& listed)
 {
   for (int i = 0; i < kTemporaryNames; ++i)
   {
-    name = target.string() + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(i);
+    name = target.string() + kTemporaryMark + std::to_string(::getpid()) + "-" + std::to_string(i);
+    const SignalsHeld held;
+    listed = UnfinishedReplacements::List(name);
     const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd >= 0 || errno != EEXIST)
+    if (fd >= 0)
       return fd;
+    const int error = errno;
+    UnfinishedReplacements::StrikeOff(listed);
+    listed = nullptr;
+    if (error != EEXIST)
+    {
+      errno = error;
+      return -1;
+    }
   }
   errno = EEXIST;
   return -1;
 }
+
+// Removes a temporary file that is not to be put in place.
+void RemoveTemporary(const std::string& name, UnfinishedReplacements::Entry*& listed)
+{
+  const SignalsHeld held;
+  ::unlink(name.c_str());
+  UnfinishedReplacements::StrikeOff(listed);
+  listed = nullptr;
+}
+
+// A decimal number as std::to_string writes it (no sign, no leading zero),
+// up to `limit`; -1 for anything else.
+long PlainNumber(const std::string& text, long limit)
+{
+  if (text.empty() || text.size() > 10 || (text.size() > 1 && text[0] == '0'))
+    return -1;
+  long value = 0;
+  for (const char c : text)
+  {
+    if (c < '0' || c > '9')
+      return -1;
+    value = value * 10 + (c - '0');
+  }
+  return value <= limit ? value : -1;
+}
+
+// The process of a temporary file named for `target`, or -1 when the name is
+// not one CreateTemporary makes for it.
+long TemporaryOwner(const std::string& name, const std::string& target)
+{
+  const std::string prefix = target + kTemporaryMark;
+  if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0)
+    return -1;
+  const std::string rest = name.substr(prefix.size());
+  const size_t dash = rest.find('-');
+  if (dash == std::string::npos)
+    return -1;
+  const long pid = PlainNumber(rest.substr(0, dash), INT_MAX);
+  const long index = PlainNumber(rest.substr(dash + 1), kTemporaryNames - 1);
+  return pid > 0 && index >= 0 ? pid : -1;
+}
+
+// A process that may still write: one running, also under another user.
+bool IsRunning(long pid) { return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM; }
 
 // The new file takes the permission bits of the one it replaces, so a save
 // does not widen or narrow who may read it. Only those: a set-user-id,
@@ -96,7 +178,8 @@ bool FileSetReplacement::Stage(const fs::path& target, const std::string& text, 
     return false;
   }
   std::string temporary;
-  const int fd = CreateTemporary(target, temporary);
+  UnfinishedReplacements::Entry* listed = nullptr;
+  const int fd = CreateTemporary(target, temporary, listed);
   if (fd < 0)
   {
     problem = std::strerror(errno);
@@ -109,32 +192,38 @@ bool FileSetReplacement::Stage(const fs::path& target, const std::string& text, 
     error = errno;
   if (error != 0)
   {
-    ::unlink(temporary.c_str());
+    RemoveTemporary(temporary, listed);
     problem = std::strerror(error);
     return false;
   }
   for (size_t i = mCommitted; i < mStaged.size(); ++i)
     if (mStaged[i].target.lexically_normal() == target.lexically_normal())
     {
-      ::unlink(mStaged[i].temporary.c_str());
+      RemoveTemporary(mStaged[i].temporary, mStaged[i].listed);
       mStaged[i].temporary = temporary;
+      mStaged[i].listed = listed;
       return true;
     }
-  mStaged.push_back({target, temporary});
+  mStaged.push_back({target, temporary, listed});
   return true;
 }
 
 bool FileSetReplacement::Commit(std::string& problem)
 {
+  // The renames take no time to speak of: held together, they are not split
+  // by an interrupt, which finds the set wholly staged or wholly in place.
+  const SignalsHeld held;
   for (; mCommitted < mStaged.size(); ++mCommitted)
   {
-    const Staged& staged = mStaged[mCommitted];
+    Staged& staged = mStaged[mCommitted];
     if (std::rename(staged.temporary.c_str(), staged.target.c_str()) != 0)
     {
       problem = std::strerror(errno);
       Discard();
       return false;
     }
+    UnfinishedReplacements::StrikeOff(staged.listed);
+    staged.listed = nullptr;
   }
   return true;
 }
@@ -144,7 +233,7 @@ void FileSetReplacement::Discard()
   for (size_t i = mCommitted; i < mStaged.size(); ++i)
     if (!mStaged[i].temporary.empty())
     {
-      ::unlink(mStaged[i].temporary.c_str());
+      RemoveTemporary(mStaged[i].temporary, mStaged[i].listed);
       mStaged[i].temporary.clear();
     }
 }
@@ -177,4 +266,23 @@ bool ReplaceFileContents(const fs::path& target, const std::string& text, std::s
 {
   FileSetReplacement replacement;
   return replacement.Stage(target, text, problem) && replacement.Commit(problem);
+}
+
+std::vector<fs::path> LeftoverTemporaries(const fs::path& target)
+{
+  std::vector<fs::path> left;
+  const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+  const std::string name = target.filename().string();
+  std::error_code error;
+  fs::directory_iterator entries(folder, error);
+  for (; !error && entries != fs::directory_iterator(); entries.increment(error))
+  {
+    const long owner = TemporaryOwner(entries->path().filename().string(), name);
+    std::error_code statusError;
+    // Looked at as it is, never through a link.
+    if (owner > 0 && fs::is_regular_file(entries->symlink_status(statusError)) && !IsRunning(owner))
+      left.push_back(target.has_parent_path() ? folder / entries->path().filename() : entries->path().filename());
+  }
+  std::sort(left.begin(), left.end());
+  return left;
 }

@@ -9,10 +9,20 @@
 #include <string>
 #include <vector>
 
+#include "persistence/UnfinishedReplacements.h"
+
 // False, with the reason in `problem`, when the target is marked read-only
 // or is a folder, or the text could not be written in full, or not put in
 // place; no temporary file is left behind either way.
 bool ReplaceFileContents(const std::filesystem::path& target, const std::string& text, std::string& problem);
+
+// The temporary files replacements of `target` left behind when their
+// process was killed outright (SIGKILL, a power cut) before it could remove
+// them: the regular files beside the target (never followed through a link)
+// named exactly as Stage names them, whose process no longer runs. A file of
+// a process still running, such as another writer of the same folder, is not
+// one. In name order, in the target's own form (its folder as given).
+std::vector<std::filesystem::path> LeftoverTemporaries(const std::filesystem::path& target);
 
 // Several files replaced together, as nearly all or none as a file system
 // allows. Stage writes each new text in full to its temporary file (the step
@@ -22,6 +32,8 @@ bool ReplaceFileContents(const std::filesystem::path& target, const std::string&
 // Commit (the folder changed meanwhile) stops there: Committed() names the
 // files already replaced, the rest keep their old text. Temporary files that
 // were not put in place are removed, also when the set is dropped uncommitted.
+// Signals wait during Commit: an interrupt finds the set wholly staged or
+// wholly in place.
 class FileSetReplacement
 {
 public:
@@ -47,6 +59,7 @@ private:
   {
     std::filesystem::path target;
     std::string temporary;
+    UnfinishedReplacements::Entry* listed = nullptr;
   };
   void Discard();
 

@@ -4,10 +4,12 @@
 #include "tools/LevelTool.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -32,7 +34,9 @@
 #include "objects/EngineComponents.h"
 #include "objects/GameObject.h"
 #include "persistence/ArchiveSetup.h"
+#include "persistence/FileReplace.h"
 #include "persistence/Prefab.h"
+#include "persistence/UnfinishedReplacements.h"
 #include "platform/win32/Win32.h"
 #include "render/Renderer.h"
 #include "services/AssetManager.h"
@@ -114,16 +118,23 @@ private:
 std::string gToolName = "level tool";
 
 // What a level that ends the process with a fatal signal gets: a line naming
-// it, written from the signal handler. It is made before the level runs, so
-// the handler only copies bytes (write(2) is safe in a handler; formatting
-// and allocating are not), to standard error as it was when the tool
-// started: a level runs with standard error set aside.
+// it, written from the signal handler. Its parts are made before the level
+// runs, so the handler only copies bytes (write(2) is safe in a handler;
+// formatting and allocating are not), to standard error as it was when the
+// tool started: a level runs with standard error set aside.
 constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
-char gCrashLine[1024];
-size_t gCrashLineLength = 0;
+// What stops the tool from outside: Ctrl-C, Ctrl-\, kill, a closed terminal.
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+char gToolNameText[256];
+size_t gToolNameLength = 0;
+char gLevelName[512];
+size_t gLevelNameLength = 0;
 volatile sig_atomic_t gLevelRunning = 0;
 int gCrashOutput = STDERR_FILENO;
 struct sigaction gPreviousActions[NSIG];
+// The thread that builds the levels and writes the files: a stop signal is
+// handled there, between the steps of a write, never beside it.
+pthread_t gToolThread;
 
 const char* SignalName(int signal)
 {
@@ -139,6 +150,14 @@ const char* SignalName(int signal)
       return "SIGILL, an illegal instruction";
     case SIGABRT:
       return "SIGABRT: the program aborted, as an uncaught exception or a failed assertion does";
+    case SIGINT:
+      return "SIGINT, an interrupt: Ctrl-C";
+    case SIGTERM:
+      return "SIGTERM, a request to end: kill";
+    case SIGHUP:
+      return "SIGHUP, the terminal was closed";
+    case SIGQUIT:
+      return "SIGQUIT, a quit: Ctrl-\\";
   }
   return "a fatal signal";
 }
@@ -157,33 +176,93 @@ void WriteAllTo(int fd, const char* text, size_t length)
   }
 }
 
+void WriteText(const char* text) { WriteAllTo(gCrashOutput, text, std::strlen(text)); }
+
+// "<tool>: level <name> ", the start of a line about the level being built.
+void WriteLevelStart()
+{
+  WriteAllTo(gCrashOutput, gToolNameText, gToolNameLength);
+  WriteText(": level ");
+  WriteAllTo(gCrashOutput, gLevelName, gLevelNameLength);
+  WriteText(" ");
+}
+
+// The signal's own action (the default one, or a sanitizer's) takes it from
+// here: the process ends as it would have without the tool's handler. A
+// fault happens again when the handler returns; a signal that was sent
+// (abort, kill, Ctrl-C) is sent again, taken as the handler returns.
+void PassOn(int signal, bool again)
+{
+  ::sigaction(signal, &gPreviousActions[signal], nullptr);
+  if (again)
+    ::raise(signal);
+}
+
 void OnFatalSignal(int signal, siginfo_t* info, void*)
 {
   const int savedErrno = errno;
+  // What a crash while the files were written leaves half made.
+  UnfinishedReplacements::RemoveAll();
   if (gLevelRunning)
   {
-    WriteAllTo(gCrashOutput, gCrashLine, gCrashLineLength);
-    const char* name = SignalName(signal);
-    WriteAllTo(gCrashOutput, name, std::strlen(name));
-    static const char kEnd[] = "); no map or prefab was written\n";
-    WriteAllTo(gCrashOutput, kEnd, sizeof kEnd - 1);
+    WriteLevelStart();
+    WriteText("ended the tool while it was being built (signal ");
+    WriteText(SignalName(signal));
+    WriteText("); no map or prefab was written\n");
     gLevelRunning = 0;
   }
-  // The process ends as it would have: the handler that was there before
-  // (the default one, or a sanitizer's) takes the signal. A fault happens
-  // again when the handler returns; a signal sent (abort) is sent again.
-  ::sigaction(signal, &gPreviousActions[signal], nullptr);
-  if (info == nullptr || info->si_code <= 0)
-    ::raise(signal);
+  PassOn(signal, info == nullptr || info->si_code <= 0);
   errno = savedErrno;
 }
 
-void InstallFatalSignalReport()
+// Ctrl-C and the like: the files not yet in place lose their temporary
+// files, the level being built is named, and the tool ends by the signal.
+void OnStopSignal(int signal, siginfo_t*, void*)
+{
+  const int savedErrno = errno;
+  // Taken where the files are written: there a write is never half listed.
+  if (!::pthread_equal(::pthread_self(), gToolThread))
+  {
+    ::pthread_kill(gToolThread, signal);
+    errno = savedErrno;
+    return;
+  }
+  // Files are renamed into place all together with signals held, so a
+  // temporary file still there means no file was replaced.
+  const size_t removed = UnfinishedReplacements::RemoveAll();
+  if (gLevelRunning)
+  {
+    WriteLevelStart();
+    WriteText("was being built when the tool was stopped (signal ");
+    WriteText(SignalName(signal));
+    WriteText("); no map or prefab was written\n");
+    gLevelRunning = 0;
+  }
+  else if (removed > 0)
+  {
+    WriteAllTo(gCrashOutput, gToolNameText, gToolNameLength);
+    WriteText(": stopped while the files were written (signal ");
+    WriteText(SignalName(signal));
+    WriteText("); no map or prefab was written, and the temporary files beside them were removed\n");
+  }
+  PassOn(signal, true);
+  errno = savedErrno;
+}
+
+void CopyName(const std::string& name, char* buffer, size_t size, size_t& length)
+{
+  length = std::min(name.size(), size);
+  std::memcpy(buffer, name.data(), length);
+}
+
+void InstallSignalReport()
 {
   static bool installed = false;
   if (installed)
     return;
   installed = true;
+  CopyName(gToolName, gToolNameText, sizeof gToolNameText, gToolNameLength);
+  gToolThread = ::pthread_self();
   const int output = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
   if (output >= 0)
     gCrashOutput = output;
@@ -201,17 +280,29 @@ void InstallFatalSignalReport()
   sigemptyset(&action.sa_mask);
   for (const int signal : kFatalSignals)
     ::sigaction(signal, &action, &gPreviousActions[signal]);
+  // One stop at a time; a stop signal the tool was started with ignored
+  // (nohup, a background job of a script) stays ignored.
+  action.sa_sigaction = &OnStopSignal;
+  for (const int signal : kStopSignals)
+    sigaddset(&action.sa_mask, signal);
+  for (const int signal : kStopSignals)
+  {
+    ::sigaction(signal, nullptr, &gPreviousActions[signal]);
+    if (gPreviousActions[signal].sa_handler != SIG_IGN)
+      ::sigaction(signal, &action, nullptr);
+  }
+  // A file-size limit (ulimit -f, a quota) fails a write with its reason, as
+  // a full disk does, instead of ending the tool with the file half written.
+  std::signal(SIGXFSZ, SIG_IGN);
 }
 
-// Names the level to the fatal-signal handler while it is built.
+// Names the level to the signal handlers while it is built.
 class RunningLevel
 {
 public:
   explicit RunningLevel(const std::string& name)
   {
-    const std::string line = gToolName + ": level " + name + " ended the tool while it was being built (signal ";
-    gCrashLineLength = std::min(line.size(), sizeof gCrashLine);
-    std::memcpy(gCrashLine, line.data(), gCrashLineLength);
+    CopyName(name, gLevelName, sizeof gLevelName, gLevelNameLength);
     gLevelRunning = 1;
   }
   ~RunningLevel() { gLevelRunning = 0; }
@@ -224,6 +315,42 @@ int NothingWritten()
 {
   std::fprintf(stderr, "%s: no map or prefab was written (the game's files are as they were)\n", gToolName.c_str());
   return 1;
+}
+
+// True when `folder` is the game's folder (the working one) or inside it,
+// as its links lead.
+bool InGameFolder(const fs::path& folder)
+{
+  std::error_code error;
+  const fs::path real = fs::canonical(folder.empty() ? fs::path(".") : folder, error);
+  if (error)
+    return false;
+  const fs::path game = fs::canonical(".", error);
+  if (error)
+    return false;
+  const fs::path inside = real.lexically_relative(game);
+  return !inside.empty() && *inside.begin() != "..";
+}
+
+// The temporary files an earlier run that was killed outright (SIGKILL) left
+// beside the files this run writes, removed and named; only those of a run
+// no longer running, and only in the game's folder.
+void RemoveLeftovers(const std::vector<LevelFile>& files)
+{
+  std::set<std::string> targets;
+  for (const LevelFile& file : files)
+    targets.insert(fs::path(file.path).lexically_normal().string());
+  std::string removed;
+  for (const std::string& target : targets)
+  {
+    if (!InGameFolder(fs::path(target).parent_path()))
+      continue;
+    for (const fs::path& left : LeftoverTemporaries(target))
+      if (::unlink(left.c_str()) == 0)
+        removed += (removed.empty() ? "" : ", ") + left.string();
+  }
+  if (!removed.empty())
+    std::printf("Removed %s: temporary files of an earlier run that was killed\n", removed.c_str());
 }
 
 int WriteLevels(const LevelToolGame& game, const fs::path& out, std::set<std::string> wanted)
@@ -330,6 +457,7 @@ int WriteLevels(const LevelToolGame& game, const fs::path& out, std::set<std::st
   }
   if (failed)
     return NothingWritten();
+  RemoveLeftovers(files);
   for (const std::string& file : WriteLevelFiles(files))
     std::printf("Wrote %s\n", file.c_str());
   return 0;
@@ -446,7 +574,7 @@ int RunLevelTool(int argc, char** argv, const LevelToolGame& game)
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   if (argc > 0 && argv[0] && !fs::path(argv[0]).filename().empty())
     gToolName = fs::path(argv[0]).filename().string();
-  InstallFatalSignalReport();
+  InstallSignalReport();
   InstallEngineHooks();
   gConsoleEnabled = true;
   try

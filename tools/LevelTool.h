@@ -18,8 +18,12 @@
 // built before any file is written, and the files are written all or none
 // (WriteLevelFiles, tools/LevelBuilder.h): a level that fails in any way
 // (refused, throwing, never saving, a fatal signal) leaves every map and
-// prefab of the game as it was, and the tool's line names the level. The
-// lines start with the program's name as it was run. With --seeds
+// prefab of the game as it was, and the tool's line names the level. A
+// stop signal (Ctrl-C, kill, a closed terminal) removes the temporary files
+// not yet in place, names the level being built, and ends the tool by the
+// signal; a run removes the temporary files a killed run left beside the
+// files it writes in the game's folder. The lines start with the program's
+// name as it was run. With --seeds
 // <folder> it writes small fuzzing seeds instead: a map and a prefab of plain
 // objects.
 //

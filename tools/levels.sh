@@ -3,8 +3,9 @@
 # the game's level files, levels/<Name>.cpp, compiled with the engine's
 # libraries into build-levels/make_start_map, which writes <Name>.xml (and the
 # prefabs the levels make) into the game's folder, every file or, when a level
-# fails, none. The tool runs under this script's name, which its lines
-# start with, as this script's own do. Arguments go to the tool:
+# fails or the tool is stopped (Ctrl-C), none. The tool runs under this
+# script's name, which its lines start with, as this script's own do.
+# Arguments go to the tool:
 #   cd ~/MyGame && ~/brivel/tools/levels.sh            every level of the game
 #   cd ~/MyGame && ~/brivel/tools/levels.sh Cave       only Cave.xml
 # The engine's libraries come from its build folder (build/ beside tools/, or

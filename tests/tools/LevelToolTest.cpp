@@ -493,6 +493,258 @@ TEST_F(LevelToolTest, AFailingLevelLeavesEveryFileOfTheGameAsItWas)
     EXPECT_NE(after.at(file), before.at(file)) << file;
 }
 
+// Alpha stands in for a slow disk: with STALL_AT=<n>, the n-th temporary
+// file the tool syncs is held there, once "stalled" is made in the game's
+// folder, until a signal ends the tool; with RENAME_STALL_AT=<n>, the n-th
+// rename waits, once "renaming" is made, until a SIGINT is pending. Bravo,
+// with LOOP set, never ends once "looping" is made.
+const char* const kStallingAlpha = R"(#include <fcntl.h>
+#include <signal.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include "levels/Round.h"
+
+extern "C" int fsync(int fd)
+{
+  static int synced = 0;
+  const char* at = std::getenv("STALL_AT");
+  char link[64];
+  char name[4096];
+  std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+  const ssize_t length = readlink(link, name, sizeof name);
+  if (at && length > 0 && std::string(name, length).find(".tmp") != std::string::npos && ++synced == std::atoi(at))
+  {
+    close(open("stalled", O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
+    for (;;)
+      pause();
+  }
+  return static_cast<int>(syscall(SYS_fsync, fd));
+}
+
+extern "C" int rename(const char* from, const char* to)
+{
+  static int renamed = 0;
+  const char* at = std::getenv("RENAME_STALL_AT");
+  if (at && ++renamed == std::atoi(at))
+  {
+    close(open("renaming", O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
+    sigset_t pending;
+    while (sigpending(&pending) == 0 && !sigismember(&pending, SIGINT))
+      usleep(1000);
+  }
+  return static_cast<int>(syscall(SYS_renameat2, AT_FDCWD, from, AT_FDCWD, to, 0));
+}
+
+BRIVEL_LEVEL(level) { CrateAndCoin(level, "Alpha"); }
+)";
+
+const char* const kLoopingBravo = R"(#include <fcntl.h>
+#include <unistd.h>
+#include <cstdlib>
+#include "levels/Round.h"
+
+BRIVEL_LEVEL(level)
+{
+  if (std::getenv("LOOP"))
+  {
+    close(open("looping", O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
+    while (std::getenv("LOOP"))
+    {
+    }
+  }
+  CrateAndCoin(level, "Bravo");
+}
+)";
+
+// A command started from `folder` after `setup` (shell commands), with the
+// signals of a fresh process, standard error with standard output into
+// `log`. Its process is the command's own: the shell and env give way to it.
+pid_t StartIn(const fs::path& folder, const std::string& setup, const std::string& command, const fs::path& log)
+{
+  const std::string line =
+      "cd '" + folder.string() + "' || exit 1; " + setup + " exec env " + command + " > '" + log.string() + "' 2>&1";
+  const pid_t child = ::fork();
+  if (child == 0)
+  {
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGXFSZ})
+      std::signal(signal, SIG_DFL);
+    ::execl("/bin/bash", "bash", "-c", line.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  return child;
+}
+
+// Waits until `file` appears: true, or false when the process ended first.
+// The limit is far above what the work takes.
+bool AppearsWhileRunning(const fs::path& file, pid_t process)
+{
+  for (int waited = 0; waited < 600 * 100; ++waited)
+  {
+    if (fs::exists(file))
+      return true;
+    if (::waitpid(process, nullptr, WNOHANG) == process)
+      return false;
+    ::usleep(10 * 1000);
+  }
+  return false;
+}
+
+// Ctrl-C and the other signals that stop the tool from outside, while the
+// files are written, leave every old map and prefab whole and no temporary
+// file, and end the tool by the signal; a level that never ends, stopped, is
+// named; a file-size limit fails the write with its reason. Once the files
+// are being put in place, a stop waits until they all are. What a run that
+// was killed outright left is removed by the next run, and only that.
+TEST_F(LevelToolTest, AStoppedRunLeavesTheOldFilesAndNoTemporaryFile)
+{
+  const fs::path game = MakeGameFolder("stopped_game");
+  fs::create_directories(game / "levels");
+  std::ofstream(game / "levels" / "Round.h") << kRoundHeader;
+  std::ofstream(game / "levels" / "Alpha.cpp") << kStallingAlpha;
+  std::ofstream(game / "levels" / "Bravo.cpp") << kLoopingBravo;
+  std::ofstream(game / "levels" / "Charlie.cpp") << "#include \"levels/Round.h\"\n\n"
+                                                    "BRIVEL_LEVEL(level) { CrateAndCoin(level, \"Charlie\"); }\n";
+  const std::string levels = "BRIVEL_BUILD='" + std::string(BRIVEL_BINARY_DIR) + "' BRIVEL_ENGINE_BUILT=1 '" +
+                             (kSource / "tools" / "levels.sh").string() + "'";
+  const std::vector<fs::path> files = {"Alpha.xml",
+                                       "Bravo.xml",
+                                       "Charlie.xml",
+                                       "Assets/Prefabs/AlphaCoin.prefab",
+                                       "Assets/Prefabs/BravoCoin.prefab",
+                                       "Assets/Prefabs/CharlieCoin.prefab"};
+  const auto contents = [&] {
+    std::map<fs::path, std::string> read;
+    for (const fs::path& file : files)
+      read[file] = ReadFile(game / file);
+    return read;
+  };
+  const auto temporaries = [&] {
+    std::set<std::string> left;
+    for (const auto& entry : fs::recursive_directory_iterator(game))
+      if (entry.path().filename().string().find(".tmp") != std::string::npos)
+        left.insert(entry.path().lexically_relative(game).string());
+    return left;
+  };
+  RunResult run = RunIn(game, "ROUND=1 " + levels);
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  const std::map<fs::path, std::string> before = contents();
+  const fs::path log = fs::path(TestScratchDir()) / "stopped.log";
+  // Started with the edits of a second round, held while the fourth file's
+  // text (Bravo.xml's) is synced: Alpha's are on disk beside their files.
+  const auto startStalled = [&](const std::string& limits) {
+    fs::remove(game / "stalled");
+    const pid_t tool = StartIn(game, limits, "ROUND=2 STALL_AT=4 " + levels, log);
+    EXPECT_TRUE(AppearsWhileRunning(game / "stalled", tool)) << ReadFile(log);
+    EXPECT_EQ(temporaries().size(), 4u);
+    return tool;
+  };
+  const auto endedBy = [](pid_t tool) {
+    int status = 0;
+    ::waitpid(tool, &status, 0);
+    return WIFSIGNALED(status) ? WTERMSIG(status) : -1;
+  };
+
+  const struct
+  {
+    int signal;
+    const char* name;
+  } stops[] = {
+      {SIGINT, "SIGINT, an interrupt: Ctrl-C"},
+      {SIGTERM, "SIGTERM, a request to end: kill"},
+      {SIGHUP, "SIGHUP, the terminal was closed"},
+      {SIGQUIT, "SIGQUIT, a quit: Ctrl-\\"},
+  };
+  for (const auto& stop : stops)
+  {
+    SCOPED_TRACE(stop.name);
+    // No core file of SIGQUIT's in the game's folder.
+    const pid_t tool = startStalled("ulimit -c 0;");
+    ::kill(tool, stop.signal);
+    EXPECT_EQ(endedBy(tool), stop.signal);
+    const std::string output = ReadFile(log);
+    EXPECT_NE(output.find(std::string("levels.sh: stopped while the files were written (signal ") + stop.name +
+                          "); no map or prefab was written, and the temporary files beside them were removed\n"),
+              std::string::npos)
+        << output;
+    EXPECT_EQ(output.find("Wrote "), std::string::npos) << output;
+    EXPECT_TRUE(contents() == before) << "a stopped run changed the game's files";
+    EXPECT_EQ(temporaries(), std::set<std::string>{});
+  }
+
+  // A level that never ends, stopped by Ctrl-C.
+  {
+    fs::remove(game / "looping");
+    const pid_t tool = StartIn(game, "", "ROUND=2 LOOP=1 " + levels, log);
+    ASSERT_TRUE(AppearsWhileRunning(game / "looping", tool)) << ReadFile(log);
+    ::kill(tool, SIGINT);
+    EXPECT_EQ(endedBy(tool), SIGINT);
+    const std::string output = ReadFile(log);
+    EXPECT_NE(output.find("levels.sh: level Bravo was being built when the tool was stopped (signal SIGINT, an "
+                          "interrupt: Ctrl-C); no map or prefab was written\n"),
+              std::string::npos)
+        << output;
+    EXPECT_TRUE(contents() == before);
+  }
+
+  // A file-size limit below a file's size: the write fails with its reason.
+  // The limit is the tool's alone, its output goes through a pipe.
+  {
+    const std::string tool = "'" + (game / "build-levels" / "make_start_map").string() + "'";
+    run = RunIn(game, "bash -c \"set -o pipefail; (ulimit -f 1; ROUND=2 exec " + tool + ") 2>&1 | cat\"");
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_NE(run.output.find("(File too large), so no map or prefab was written"), std::string::npos) << run.output;
+    EXPECT_TRUE(contents() == before);
+    EXPECT_EQ(temporaries(), std::set<std::string>{});
+  }
+
+  // Killed outright, the tool leaves its temporary files; the next run
+  // removes them and says so, but not the file of a run still going (this
+  // test's own process stands in for it).
+  {
+    const pid_t tool = startStalled("");
+    const std::set<std::string> left = temporaries();
+    ::kill(tool, SIGKILL);
+    EXPECT_EQ(endedBy(tool), SIGKILL);
+    ASSERT_EQ(temporaries(), left);
+    const std::string running = "Charlie.xml.tmp" + std::to_string(::getpid()) + "-0";
+    std::ofstream(game / running) << "another run's";
+    run = RunIn(game, "ROUND=2 " + levels);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    std::string named;
+    for (const std::string& file : left)
+      named += (named.empty() ? "" : ", ") + file;
+    EXPECT_NE(run.output.find("Removed " + named + ": temporary files of an earlier run that was killed\n"),
+              std::string::npos)
+        << run.output;
+    EXPECT_EQ(temporaries(), std::set<std::string>{running});
+    EXPECT_EQ(ReadFile(game / running), "another run's");
+    fs::remove(game / running);
+    const std::map<fs::path, std::string> after = contents();
+    for (const fs::path& file : files)
+      EXPECT_TRUE(after.at(file) != before.at(file)) << file << " was left as it was";
+  }
+
+  // Ctrl-C once the renames have begun waits for them: every file is new.
+  {
+    const std::map<fs::path, std::string> written = contents();
+    fs::remove(game / "renaming");
+    const pid_t tool = StartIn(game, "", "ROUND=3 RENAME_STALL_AT=3 " + levels, log);
+    ASSERT_TRUE(AppearsWhileRunning(game / "renaming", tool)) << ReadFile(log);
+    ::kill(tool, SIGINT);
+    EXPECT_EQ(endedBy(tool), SIGINT);
+    const std::map<fs::path, std::string> after = contents();
+    for (const fs::path& file : files)
+      EXPECT_TRUE(after.at(file) != written.at(file)) << file << " was left as it was";
+    EXPECT_EQ(temporaries(), std::set<std::string>{});
+  }
+}
+
 // A script with members of every kind a map may store a value for, and of
 // kinds it may not.
 const char* const kValuesScript = R"(int i;
