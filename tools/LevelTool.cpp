@@ -283,6 +283,8 @@ void InstallSignalReport()
   // One stop at a time; a stop signal the tool was started with ignored
   // (nohup, a background job of a script) stays ignored.
   action.sa_sigaction = &OnStopSignal;
+  // A thread the signal passes through goes on with what it was doing.
+  action.sa_flags |= SA_RESTART;
   for (const int signal : kStopSignals)
     sigaddset(&action.sa_mask, signal);
   for (const int signal : kStopSignals)
