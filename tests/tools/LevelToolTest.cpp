@@ -742,6 +742,7 @@ TEST_F(LevelToolTest, AStoppedRunLeavesTheOldFilesAndNoTemporaryFile)
     for (const fs::path& file : files)
       EXPECT_TRUE(after.at(file) != written.at(file)) << file << " was left as it was";
     EXPECT_EQ(temporaries(), std::set<std::string>{});
+    EXPECT_EQ(ReadFile(log).find("Wrote "), std::string::npos) << ReadFile(log);
   }
 }
 
