@@ -387,6 +387,11 @@ constexpr LengthFault kTooManyFunctions{"functions, methods and lambdas in one s
                                         kMaxScriptFunctions};
 constexpr LengthFault kTooManyTypes{"types and namespaces in one script and its includes", kMaxScriptTypes};
 
+// The code that cleans up one variable at a jump, in tokens of the same cost
+// to a jump that passes it (measured: returns with strings in scope cost as
+// if each string were eight more tokens after them).
+constexpr uint64_t kCleanUpTokens = 8;
+
 // Adds one to `count`: the fault when that passes the limit.
 const LengthFault* CountOne(unsigned& count, const LengthFault& fault)
 {
@@ -641,6 +646,10 @@ private:
       mCounts.cleanUp += mCounts.inScope;
       if (mCounts.cleanUp > kMaxFunctionCleanUp)
         return &kTooMuchCleanUp;
+      // The clean-up compiled here is code the jumps before it pass too.
+      mCounts.jumpedOver += static_cast<uint64_t>(mCounts.landingAhead) * mCounts.inScope * kCleanUpTokens;
+      if (mCounts.jumpedOver > kMaxFunctionJumpedOver)
+        return &kTooMuchJumpedOver;
     }
     ++mCounts.landingAhead;
     if (token == "break")

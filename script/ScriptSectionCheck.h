@@ -65,14 +65,15 @@ inline constexpr unsigned kMaxFunctionJumps = 10000;
 // The compiler finds where each jump lands by walking the function's code
 // from the jump, so its time grows with the code the jumps pass: the tokens
 // each loop, return or continue has after it in its function, and each break
-// in the rest of its switch or loop, added up. At this many, a price table of
-// 3,300 cases (an assignment and a break in each) or a state machine of 2,200
-// (a block with a local string and a break in each) builds in about a second;
-// 5,000 cases of either take several.
+// in the rest of its switch or loop, added up (the clean-up at a later jump
+// weighs 8 tokens a variable). At this many, a price table of 3,300 cases
+// (an assignment and a break in each), a dialogue table of 4,000 (a return
+// in each) or a state machine of 1,900 (a block with a local string and a
+// break in each) builds in about a second; 5,000 cases take several.
 inline constexpr unsigned kMaxFunctionJumpedOver = 50000000;
 // Each return, break or continue counts the variables still in scope there
-// (those of the blocks around it, not of blocks already closed): 2,000
-// returns with 25 strings in scope at each build in a second.
+// (those of the blocks around it, not of blocks already closed); the code
+// that cleans them up is also code the jumps before it pass (above).
 inline constexpr unsigned kMaxFunctionCleanUp = 50000;
 // Members and methods of one class (a property's get and set are methods):
 // a script's top-level variables and functions are those of the class the

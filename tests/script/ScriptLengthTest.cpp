@@ -41,8 +41,9 @@ std::string Strings(int count, const std::string& prefix)
   return Joined(count, " ", [&](int i) { return "string " + prefix + std::to_string(i) + ";"; });
 }
 
-// Returns of CleanUp: few enough that the code they pass stays in bounds.
-constexpr int kCleanUpReturns = 2000;
+// Returns of CleanUp: few enough that the code they pass (their clean-up
+// among it) stays in bounds.
+constexpr int kCleanUpReturns = 100;
 
 // `n` variables to clean up at returns, with at most kCleanUpReturns returns:
 // what is left over first, in a block that returns and closes (its variables
@@ -266,13 +267,14 @@ std::string StateMachine(int cases, int locals)
 // of the blocks around it are.
 TEST_F(ScriptTest, JumpsCleanUpOnlyTheVariablesInScope)
 {
-  const int jumps = 2000;
+  const int jumps = 1000;
   const int perBlock = 2;
   // Counted from the function's start at each jump, the closed blocks' would
   // pass the limit.
   ASSERT_GT(static_cast<uint64_t>(perBlock) * jumps * (jumps + 1) / 2, kMaxFunctionCleanUp);
-  // Live variables, then returns, one clean-up past the limit.
-  const int returns = jumps - 1;
+  // Live variables, then returns, one clean-up past the limit: few returns,
+  // so that the code they pass (each one's clean-up) stays in bounds.
+  const int returns = 100;
   const int live = static_cast<int>(kMaxFunctionCleanUp) / returns + 1;
   ASSERT_LE(live, static_cast<int>(kMaxFunctionVariables));
   const std::string tooMuchCleanUp = "more than " + std::to_string(kMaxFunctionCleanUp) +
