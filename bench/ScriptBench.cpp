@@ -324,9 +324,25 @@ struct FlatForm
 {
   const char* name;
   std::string (*text)(int);  // the script's members with `count` of its kind
-  int atLimit;
-  int hostile;  // the size that got past the old check, or 0
+  int atLimit;               // 0: the largest size the section check lets through
+  int hostile;               // the size that got past the old check, or 0
 };
+
+// The largest size of `form` up to `most` that the section check lets
+// through: the code jumps pass is weighed, not counted.
+int LargestPassing(const FlatForm& form, int most)
+{
+  asIScriptEngine* engine = ScriptManager::GetInstance()->mEngine;
+  int passes = 0;
+  int fails = most + 1;
+  while (fails - passes > 1)
+  {
+    const int middle = passes + (fails - passes) / 2;
+    std::string text = form.text(middle);
+    (PrepareScriptSection(engine, "Flat.as", text) ? passes : fails) = middle;
+  }
+  return passes;
+}
 
 // The members of the wrapper class, after its callbacks; "}\n" first leaves
 // it, for forms outside any class, and "class Rest {\n" last opens a class
@@ -382,14 +398,14 @@ const FlatForm kFlatForms[] = {
        return "int Loops(int x) { " + Joined(n, " ", [](int) -> std::string { return "for (; x < 2; x++) { }"; }) +
               " return x; }\n";
      },
-     static_cast<int>(kMaxFunctionJumps) - 1, 4000},
+     0, 4000},
     {"Breaks",
      [](int n) {
        return "int Breaks(int x) { while (true) { " +
               Joined(n, " ", [](int i) -> std::string { return "if (x == " + Index(i) + ") break;"; }) +
               " } return 0; }\n";
      },
-     static_cast<int>(kMaxFunctionJumps) - 2, 8000},
+     0, 8000},
     // 20 object variables cleaned up at each of `n` returns: at the limit on
     // returns.
     {"CleanUps",
@@ -399,7 +415,34 @@ const FlatForm kFlatForms[] = {
               Joined(n, "", [](int i) -> std::string { return " if (x == " + Index(i) + ") return 1;"; }) +
               " return 0; }\n";
      },
-     static_cast<int>(kMaxFunctionJumps) - 1, 3000},
+     0, 3000},
+    // A price table: an assignment and a break in each case.
+    {"BreaksInASwitch",
+     [](int n) {
+       return "int price; void Price(int item) { switch (item) {" +
+              Joined(n, "", [](int i) -> std::string { return " case " + Index(i) + ": price = 12; break;"; }) +
+              " } }\n";
+     },
+     0, 5000},
+    // A dialogue table: a return in each case.
+    {"ReturnsInASwitch",
+     [](int n) {
+       return "string Line(int id) { switch (id) {" +
+              Joined(n, "", [](int i) -> std::string { return " case " + Index(i) + ": return 'a line';"; }) +
+              " } return ''; }\n";
+     },
+     0, 6000},
+    // A state machine: a block with a local string and a break in each case.
+    {"StateMachine",
+     [](int n) {
+       return "int state; string said; void Step(int x) { switch (state) {" +
+              Joined(n, "",
+                     [](int i) -> std::string {
+                       return " case " + Index(i) + ": { string s = 'state'; said = s; state = x; break; }";
+                     }) +
+              " } }\n";
+     },
+     0, 4000},
     {"Cases",
      [](int n) {
        return "int Pick(int x) { switch (x) {" +
@@ -430,7 +473,7 @@ void BM_FlatCodeAtLimit(benchmark::State& state)
 {
   const FlatForm& form = kFlatForms[state.range(0)];
   state.SetLabel(form.name);
-  BuildFlat(state, form, form.atLimit, true);
+  BuildFlat(state, form, form.atLimit ? form.atLimit : LargestPassing(form, form.hostile), true);
 }
 BENCHMARK(BM_FlatCodeAtLimit)
     ->DenseRange(0, static_cast<int>(std::size(kFlatForms)) - 1)

@@ -76,6 +76,50 @@ const GrowthForm kGrowthForms[] = {
                              }) +
                       "\n } return said; }");
      }},
+    // A price table: an assignment and a break in each case.
+    {"BreaksInASwitch",
+     [](int n) {
+       return Wrapped(
+           "int price;\nvoid Price(int item) { switch (item) {" +
+           Joined(n, "",
+                  [](int i) -> std::string { return "\n case " + N(i) + ": price = " + N(i * 3 + 1) + "; break;"; }) +
+           "\n } }");
+     }},
+    // A dialogue table: a return of a string in each case.
+    {"ReturnsInASwitch",
+     [](int n) {
+       return Wrapped(
+           "string Line(int id) { switch (id) {" +
+           Joined(n, "", [](int i) -> std::string { return "\n case " + N(i) + ": return 'line " + N(i) + "';"; }) +
+           "\n } return ''; }");
+     }},
+    // A block with a local string and a break in each case, without the
+    // string: the jumps' own share of StateMachineCases.
+    {"BlockBreaksInASwitch",
+     [](int n) {
+       return Wrapped(
+           "int state;\nvoid Step(int x) { switch (state) {" +
+           Joined(n, "",
+                  [](int i) -> std::string { return "\n case " + N(i) + ": { state = x + " + N(i) + "; break; }"; }) +
+           "\n } }");
+     }},
+    // A local string in a block of each case, without the break.
+    {"BlockLocalsInASwitch",
+     [](int n) {
+       return Wrapped("int state;\nstring Step(int x) { string said; switch (state) {" +
+                      Joined(n, "",
+                             [](int i) -> std::string {
+                               return "\n case " + N(i) + ": { string s = 'state " + N(i) + "'; said = s; }";
+                             }) +
+                      "\n } return said; }");
+     }},
+    // Breaks that land at once: a small switch each.
+    {"ShortBreaks",
+     [](int n) {
+       return Wrapped("int Count(int x) {" +
+                      Joined(n, "", [](int) -> std::string { return " switch (x) { case 0: x++; break; }"; }) +
+                      " return x; }");
+     }},
     {"VariablesInAFunction",
      [](int n) {
        return Wrapped("void Locals() {" +

@@ -159,6 +159,10 @@ int ScriptIncludes::Include(const std::string& include, const std::string& from)
   }
   // Added under its absolute name, as the builder names a file (which also
   // keeps a file from being added twice); messages show it relative again.
+  // A file already added is built once: the builder drops the repeat, so its
+  // functions and types are not counted again.
+  if (mSections.count(where.path) != 0)
+    return 0;
   if (!PrepareScriptSection(mBuilder.GetEngine(), where.path, content))
     return -1;
   AddSection(where.path, content, 0);

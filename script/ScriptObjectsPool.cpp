@@ -101,8 +101,9 @@ constexpr int kWrapperLines = 2;
 
 // The wrapper class around prologue and script: "class C {", an empty
 // default constructor, both texts unchanged, "}". `prologueLines` receives
-// the prologue's line breaks.
-std::string ComposeClassText(const std::string& className, const std::string& scriptText, int& prologueLines)
+// the prologue's line breaks, `ownText` where the script's text begins.
+std::string ComposeClassText(const std::string& className, const std::string& scriptText, int& prologueLines,
+                             size_t& ownText)
 {
   std::string text = "class " + className + " {\n" + className + "() { }\n";
   std::string prologue;
@@ -118,6 +119,7 @@ std::string ComposeClassText(const std::string& className, const std::string& sc
                LetterCaseHint(path));
   }
   prologueLines = static_cast<int>(std::count(prologue.begin(), prologue.end(), '\n'));
+  ownText = text.size();
   text += scriptText;
   // A last line without its line break (a // comment) would swallow the brace.
   if (!text.empty() && text.back() != '\n')
@@ -279,12 +281,13 @@ ScriptClassInfo* ScriptObjectsPool::BuildClass(const std::string& requestName, c
     return nullptr;
   }
   int prologueLines = 0;
-  std::string text = ComposeClassText(className, scriptText, prologueLines);
+  size_t ownText = 0;
+  std::string text = ComposeClassText(className, scriptText, prologueLines, ownText);
   // The section carries the script's file name and counts from the file's
   // first line, so every message and exception names the author's own line.
   const int lineOffset = -(kWrapperLines + prologueLines);
   mPrologueLines[fileName] = prologueLines;
-  if (!PrepareScriptSection(engine, fileName, text, lineOffset, true))
+  if (!PrepareScriptSection(engine, fileName, text, lineOffset, true, ownText))
   {
     Log(3, "ERROR - Errors found in script " + fileName + " while building");
     return nullptr;

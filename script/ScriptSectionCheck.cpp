@@ -2,8 +2,11 @@
 
 #include <angelscript.h>
 
+#include "script/ScriptObjectsPool.h"
+
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -373,6 +376,8 @@ constexpr LengthFault kTooManyCases{"case labels in one switch", kMaxSwitchCases
 constexpr LengthFault kTooManyVariables{"variables declared in one function", kMaxFunctionVariables};
 constexpr LengthFault kTooManyItems{"parameters or arguments in one list", kMaxListItems};
 constexpr LengthFault kTooManyJumps{"loops, returns, breaks and continues in one function", kMaxFunctionJumps};
+constexpr LengthFault kTooMuchJumpedOver{
+    "tokens jumped over by the loops, returns, breaks and continues of one function", kMaxFunctionJumpedOver};
 constexpr LengthFault kTooMuchCleanUp{"variables to clean up at the returns, breaks and continues of one function",
                                       kMaxFunctionCleanUp};
 constexpr LengthFault kTooManyMembers{"members and methods in one class", kMaxClassMembers};
@@ -381,6 +386,11 @@ constexpr LengthFault kTooManyTopLevel{"top-level variables and functions in one
 constexpr LengthFault kTooManyFunctions{"functions, methods and lambdas in one script and its includes",
                                         kMaxScriptFunctions};
 constexpr LengthFault kTooManyTypes{"types and namespaces in one script and its includes", kMaxScriptTypes};
+
+// The code that cleans up one variable at a jump, in tokens of the same cost
+// to a jump that passes it (measured: returns with strings in scope cost as
+// if each string were eight more tokens after them).
+constexpr uint64_t kCleanUpTokens = 8;
 
 // Adds one to `count`: the fault when that passes the limit.
 const LengthFault* CountOne(unsigned& count, const LengthFault& fault)
@@ -391,10 +401,12 @@ const LengthFault* CountOne(unsigned& count, const LengthFault& fault)
 // What the length scan counts in the function being compiled.
 struct FunctionCounts
 {
-  unsigned variables = 0;  // variables declared in it
-  unsigned jumps = 0;      // loops, returns, breaks and continues in it
-  unsigned inScope = 0;    // its variables still in scope
-  unsigned cleanUp = 0;    // variables in scope at each of its returns, breaks and continues
+  unsigned variables = 0;     // variables declared in it
+  unsigned jumps = 0;         // loops, returns, breaks and continues in it
+  unsigned inScope = 0;       // its variables still in scope
+  unsigned cleanUp = 0;       // variables in scope at each of its returns, breaks and continues
+  unsigned landingAhead = 0;  // its jumps that land further on: each token until then is jumped over
+  uint64_t jumpedOver = 0;    // tokens, once for each jump over them
 };
 
 // One open brace, bracket or parenthesis of the length scan.
@@ -413,6 +425,8 @@ struct OpenBlock
   unsigned lambdas = 0;       // of the expression around a brace opened inside one
   unsigned variables = 0;     // declared in this block of a function, for a brace
   bool lambdaBody = false;    // a lambda's body: a function of its own
+  bool breakTarget = false;   // a switch's or loop's body: a break lands at its end
+  unsigned landing = 0;       // breaks that land at its end
   FunctionCounts outer;       // for a lambda's body, the counts of the function around it
 };
 
@@ -423,6 +437,9 @@ struct OpenBlock
 class LengthScan
 {
 public:
+  // The members of the script's own class that come before its own text.
+  unsigned SharedMembers() const { return mSharedMembers; }
+
   // Functions and types are counted in `counts`. `wrapped`: the first class
   // of the text is the one wrapped around a script's own code.
   LengthScan(ScriptBuildCounts& counts, bool wrapped)
@@ -430,12 +447,21 @@ public:
   {}
 
   // The fault the token brings, or null.
-  const LengthFault* Take(asETokenClass kind, std::string_view token)
+  // `shared`: the token is part of the text shared by every script class
+  // (before the script's own text).
+  const LengthFault* Take(asETokenClass kind, std::string_view token, bool shared = false)
   {
+    mShared = shared;
     if (!mFunctionOpen && (token == "get" || token == "set"))
       mAccessorAhead = true;  // a property's accessor, if a body follows
     else if (token == "(")
       mAccessorAhead = false;  // a method named get or set
+    if (mFunctionOpen)
+    {
+      mCounts.jumpedOver += mCounts.landingAhead;
+      if (mCounts.jumpedOver > kMaxFunctionJumpedOver)
+        return &kTooMuchJumpedOver;
+    }
     const LengthFault* fault = Count(kind, token);
     TrackTypes(kind, token);
     mDeclaratorAhead = token == "," && mDeclaring && !InParentheses();
@@ -458,6 +484,7 @@ private:
     {
       mOperators = mLambdas = 0;
       mDeclaring = mClassAhead = mAccessorAhead = false;
+      mLoopAhead = mLoopAhead && InParentheses();  // a for's own ';' leaves its body ahead
       return nullptr;
     }
     if (token == ",")
@@ -500,7 +527,8 @@ private:
       return nullptr;
     }
     block.switchBody = mSwitchAhead;
-    mSwitchAhead = false;
+    block.breakTarget = mSwitchAhead || (mLoopAhead && (mPrevious == ")" || mPrevious == "do"));
+    mSwitchAhead = mLoopAhead = false;
     block.classBody = mClassAhead;
     block.scriptBody = mClassAhead && mWrapperAhead;
     mWrapperAhead = mWrapperAhead && !mClassAhead;
@@ -532,8 +560,7 @@ private:
       for (auto outer = mBlocks.rbegin() + 1; outer != mBlocks.rend(); ++outer)
         if (outer->classBody)
         {
-          if (const LengthFault* fault =
-                  CountOne(outer->members, outer->scriptBody ? kTooManyTopLevel : kTooManyMembers))
+          if (const LengthFault* fault = CountMember(*outer))
             return fault;
           break;
         }
@@ -544,6 +571,7 @@ private:
   {
     const OpenBlock& block = mBlocks.back();
     mCounts.inScope -= std::min(mCounts.inScope, block.variables);
+    mCounts.landingAhead -= std::min(mCounts.landingAhead, block.landing);
     if (block.lambdaBody)
       mCounts = block.outer;
     if (block.functionBody)
@@ -580,7 +608,7 @@ private:
   {
     mDeclaring = !InParentheses();
     if (mBlocks.back().classBody)
-      return CountOne(mBlocks.back().members, mBlocks.back().scriptBody ? kTooManyTopLevel : kTooManyMembers);
+      return CountMember(mBlocks.back());
     if (!mFunctionOpen)
       return nullptr;
     // In scope until the block around it closes (a for's variable: the
@@ -595,18 +623,43 @@ private:
     return CountOne(mCounts.variables, kTooManyVariables);
   }
 
+  // A member or method of the class whose body `block` is.
+  const LengthFault* CountMember(OpenBlock& block)
+  {
+    if (block.scriptBody && mShared)
+      ++mSharedMembers;
+    return CountOne(block.members, block.scriptBody ? kTooManyTopLevel : kTooManyMembers);
+  }
+
   // A loop, or a jump that leaves blocks: each jump cleans up the variables
   // still in scope there (not those of blocks already closed), and the
-  // compiler follows every jump through the code after it, so their number
-  // and their clean-up are limited.
+  // compiler finds where each lands by walking the code from it (a jump
+  // back walks to the function's end first), so their number, their
+  // clean-up and the code they pass are limited. A break passes the rest of
+  // its switch or loop, any other jump the rest of its function.
   const LengthFault* Jump(std::string_view token)
   {
+    if (IsLoop(token))
+      mLoopAhead = true;
     if (IsJump(token))
     {
       mCounts.cleanUp += mCounts.inScope;
       if (mCounts.cleanUp > kMaxFunctionCleanUp)
         return &kTooMuchCleanUp;
+      // The clean-up compiled here is code the jumps before it pass too.
+      mCounts.jumpedOver += static_cast<uint64_t>(mCounts.landingAhead) * mCounts.inScope * kCleanUpTokens;
+      if (mCounts.jumpedOver > kMaxFunctionJumpedOver)
+        return &kTooMuchJumpedOver;
     }
+    ++mCounts.landingAhead;
+    if (token == "break")
+      for (auto block = mBlocks.rbegin(); block != mBlocks.rend() && !block->functionBody && !block->lambdaBody;
+           ++block)
+        if (block->breakTarget)
+        {
+          ++block->landing;
+          break;
+        }
     return CountOne(mCounts.jumps, kTooManyJumps);
   }
 
@@ -646,10 +699,13 @@ private:
   unsigned& mFunctions;     // function bodies and lambdas of the build
   unsigned& mTypes;         // types and namespaces declared in the build
   bool mFunctionOpen = false;
+  bool mShared = false;           // the token is before the script's own text
+  unsigned mSharedMembers = 0;    // members of the script's class before its own text
   bool mWrapperAhead;             // the script's own class has not opened yet
   bool mLambdaAhead = false;      // a lambda whose body has not opened yet
   bool mAccessorAhead = false;    // a get or set outside a function, whose body may follow
   bool mSwitchAhead = false;      // a switch whose body has not opened yet
+  bool mLoopAhead = false;        // a loop whose body has not opened yet
   bool mClassAhead = false;       // a class or interface whose body has not opened yet
   bool mDeclaring = false;        // a declaration whose declarators a comma continues
   bool mDeclaratorAhead = false;  // the token before was such a comma
@@ -662,7 +718,7 @@ private:
 // Reports a section with flat code past the limits above; true when it has
 // none.
 bool LengthWithinLimits(asIScriptEngine* engine, const std::string& section, const std::string& text, int lineOffset,
-                        bool wrapped)
+                        bool wrapped, size_t ownText)
 {
   ScriptBuildCounts ownCounts;  // for a section prepared outside a build
   LengthScan scan(ownCounts.outer ? *ownCounts.outer : ownCounts, wrapped);
@@ -672,10 +728,13 @@ bool LengthWithinLimits(asIScriptEngine* engine, const std::string& section, con
   {
     if (token.IsBlank())
       continue;
-    if (const LengthFault* fault = scan.Take(token.kind, token.text))
+    if (const LengthFault* fault = scan.Take(token.kind, token.text, wrapped && token.pos < ownText))
     {
-      Refuse(engine, section, text, token.pos, lineOffset,
-             "Script too long to build: more than " + std::to_string(fault->limit) + " " + fault->what);
+      std::string message = "Script too long to build: more than " + std::to_string(fault->limit) + " " + fault->what;
+      // The shared prologue's members are members of every script's class.
+      if (fault == &kTooManyTopLevel && scan.SharedMembers() > 0)
+        message += ", " + std::to_string(scan.SharedMembers()) + " of them from " + kScriptPrologue;
+      Refuse(engine, section, text, token.pos, lineOffset, message);
       return false;
     }
   }
@@ -688,10 +747,10 @@ ScriptBuildCounts::ScriptBuildCounts() : outer(gBuildCounts) { gBuildCounts = th
 ScriptBuildCounts::~ScriptBuildCounts() { gBuildCounts = outer; }
 
 bool PrepareScriptSection(asIScriptEngine* engine, const std::string& section, std::string& text, int lineOffset,
-                          bool wrapped)
+                          bool wrapped, size_t ownText)
 {
   if (!TokensEndInside(engine, section, text, lineOffset) || !NestingWithinLimit(engine, section, text, lineOffset) ||
-      !LengthWithinLimits(engine, section, text, lineOffset, wrapped))
+      !LengthWithinLimits(engine, section, text, lineOffset, wrapped, ownText))
     return false;
   BlankMetadata(engine, text);
   return true;

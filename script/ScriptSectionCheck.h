@@ -58,12 +58,22 @@ inline constexpr unsigned kMaxExpressionLambdas = 2000;
 inline constexpr unsigned kMaxSwitchCases = 10000;       // case labels of one switch
 inline constexpr unsigned kMaxFunctionVariables = 5000;  // variables declared in one function
 // Loops, returns, breaks and continues in one function (a lambda's body is a
-// function of its own): a 2,000-case state machine (a block with a local and
-// a break in each case) builds in a second.
-inline constexpr unsigned kMaxFunctionJumps = 2000;
+// function of its own): as many as a switch has cases. 10,000 small
+// switches with a break each build in a quarter of a second; what costs is
+// the code the jumps pass, limited next.
+inline constexpr unsigned kMaxFunctionJumps = 10000;
+// The compiler finds where each jump lands by walking the function's code
+// from the jump, so its time grows with the code the jumps pass: the tokens
+// each loop, return or continue has after it in its function, and each break
+// in the rest of its switch or loop, added up (the clean-up at a later jump
+// weighs 8 tokens a variable). At this many, a price table of 3,300 cases
+// (an assignment and a break in each), a dialogue table of 4,000 (a return
+// in each) or a state machine of 1,900 (a block with a local string and a
+// break in each) builds in about a second; 5,000 cases take several.
+inline constexpr unsigned kMaxFunctionJumpedOver = 50000000;
 // Each return, break or continue counts the variables still in scope there
-// (those of the blocks around it, not of blocks already closed): 2,000
-// returns with 25 strings in scope at each build in a second.
+// (those of the blocks around it, not of blocks already closed); the code
+// that cleans them up is also code the jumps before it pass (above).
 inline constexpr unsigned kMaxFunctionCleanUp = 50000;
 // Members and methods of one class (a property's get and set are methods):
 // a script's top-level variables and functions are those of the class the
@@ -97,6 +107,8 @@ struct ScriptBuildCounts
 // callback as a compiler error in `section` at its row (plus `lineOffset`,
 // as the section is numbered) and column, and the result is false.
 // `wrapped`: the text's first class is the one wrapped around a script's own
-// code, whose members its author wrote as top-level variables and functions.
+// code, whose members its author wrote as top-level variables and functions;
+// the script's own text begins at byte `ownText`, after the text every script
+// class shares (the prologue), whose members a refusal names apart.
 bool PrepareScriptSection(asIScriptEngine* engine, const std::string& section, std::string& text, int lineOffset = 0,
-                          bool wrapped = false);
+                          bool wrapped = false, size_t ownText = 0);

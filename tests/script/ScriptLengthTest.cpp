@@ -41,13 +41,16 @@ std::string Strings(int count, const std::string& prefix)
   return Joined(count, " ", [&](int i) { return "string " + prefix + std::to_string(i) + ";"; });
 }
 
-// `n` variables to clean up at returns, with as many variables and jumps as
-// the limits on those allow: what is left over first, in a block that
-// returns and closes (its variables are not cleaned up again), then returns
-// after `live` variables.
+// Returns of CleanUp: few enough that the code they pass (their clean-up
+// among it) stays in bounds.
+constexpr int kCleanUpReturns = 100;
+
+// `n` variables to clean up at returns, with at most kCleanUpReturns returns:
+// what is left over first, in a block that returns and closes (its variables
+// are not cleaned up again), then returns after `live` variables.
 std::string CleanUp(int n)
 {
-  const int live = n / (static_cast<int>(kMaxFunctionJumps) - 1) + 1;
+  const int live = n / kCleanUpReturns + 1;
   std::string text = "void Leave(int x) {\n";
   if (n % live)
     text += "{ " + Strings(n % live, "r") + " if (x == 1) return; } ";
@@ -117,19 +120,24 @@ std::vector<LongCode> Kinds()
                 "; }\n";
        },
        kMaxFunctionVariables, "variables declared in one function"},
-      {"ManyLoops",
+      // Breaks that land at once: the jumps pass little code.
+      {"ManyJumps",
        [](int n) {
-         return "void Loops(int x) {\n" +
-                Joined(n, " ", [](int i) { return i % 2 ? "while (x < 0) x++;" : "if (x == 1) return;"; }) + " }\n";
+         return "void Jumps(int x) {\n" + Joined(n, " ", [](int) { return "switch (x) { case 0: break; }"; }) + " }\n";
        },
        kMaxFunctionJumps, "loops, returns, breaks and continues in one function"},
       {"ManyCleanUps", [](int n) { return CleanUp(n); }, kMaxFunctionCleanUp,
        "variables to clean up at the returns, breaks and continues of one function"},
-      // Blocks closed before a jump leave nothing to clean up there.
+      // Blocks closed before a jump leave nothing to clean up there (a
+      // string in every third block keeps within the limit on variables).
       {"CleanUpsAfterClosedBlocks",
        [](int n) {
          return "void Scoped(int x) {\n" +
-                Joined(n, " ", [](int i) { return "{ string s" + std::to_string(i) + "; if (x == 0) return; }"; }) +
+                Joined(n, " ",
+                       [](int i) {
+                         const std::string local = i % 3 ? "" : "string s" + std::to_string(i) + "; ";
+                         return "switch (x) { case 0: { " + local + "break; } }";
+                       }) +
                 " }\n";
        },
        kMaxFunctionJumps, "loops, returns, breaks and continues in one function"},
@@ -259,13 +267,14 @@ std::string StateMachine(int cases, int locals)
 // of the blocks around it are.
 TEST_F(ScriptTest, JumpsCleanUpOnlyTheVariablesInScope)
 {
-  const int jumps = static_cast<int>(kMaxFunctionJumps);
-  const int perBlock = static_cast<int>(kMaxFunctionVariables) / jumps;
+  const int jumps = 1000;
+  const int perBlock = 2;
   // Counted from the function's start at each jump, the closed blocks' would
   // pass the limit.
   ASSERT_GT(static_cast<uint64_t>(perBlock) * jumps * (jumps + 1) / 2, kMaxFunctionCleanUp);
-  // Live variables, then returns, one clean-up past the limit.
-  const int returns = jumps - 1;
+  // Live variables, then returns, one clean-up past the limit: few returns,
+  // so that the code they pass (each one's clean-up) stays in bounds.
+  const int returns = 100;
   const int live = static_cast<int>(kMaxFunctionCleanUp) / returns + 1;
   ASSERT_LE(live, static_cast<int>(kMaxFunctionVariables));
   const std::string tooMuchCleanUp = "more than " + std::to_string(kMaxFunctionCleanUp) +
@@ -302,7 +311,8 @@ TEST_F(ScriptTest, JumpsCleanUpOnlyTheVariablesInScope)
        true, ""},
       {"ReturnsInALambda",
        "void Sorts() { array<int> n = {2, 1};\nn.sort(function(a, b) { " +
-           Joined(jumps + 1, " ", [](int) { return "if (a == b) return false;"; }) + " return a < b; }); }\n",
+           Joined(static_cast<int>(kMaxFunctionJumps) + 1, " ", [](int) { return "switch (a) { case 0: break; }"; }) +
+           " return a < b; }); }\n",
        false, tooManyJumps},
       // The variables of the blocks around a jump are in scope at it.
       {"LiveVariablesThenReturns",
@@ -325,6 +335,117 @@ TEST_F(ScriptTest, JumpsCleanUpOnlyTheVariablesInScope)
     EXPECT_EQ(CountLogLines("] Script too long to build: "), c.builds ? 0 : 1);
     if (!c.builds)
       EXPECT_EQ(CountLogLines("] Script too long to build: " + c.refusal), 1);
+    EXPECT_EQ(CountLogLines(std::string(c.name) + " start"), c.builds ? 1 : 0);
+  }
+}
+
+// The compiler walks the code after each jump: tables of a few thousand
+// cases with a break or a return in each build, and code that jumps over
+// far more (longer cases, or returns followed by a long run of statements)
+// is refused at the token where the code passed runs over.
+TEST_F(ScriptTest, JumpsAreLimitedByTheCodeTheyPass)
+{
+  const std::string tooMuchJumpedOver =
+      "more than " + std::to_string(kMaxFunctionJumpedOver) +
+      " tokens jumped over by the loops, returns, breaks and continues of one function";
+  const auto table = [](int cases, const std::function<std::string(int)>& body) {
+    return Joined(cases, "", [&](int i) { return "\n  case " + std::to_string(i) + ": " + body(i); });
+  };
+  struct Case
+  {
+    const char* name;
+    std::string text;  // before the usual callbacks
+    bool builds;
+  };
+  const Case cases[] = {
+      {"PriceTable",
+       "int price;\nvoid Price(int item)\n{\n  switch (item)\n  {" +
+           table(3000, [](int i) { return "price = " + std::to_string(i * 3 + 20) + "; break;"; }) + "\n  }\n}\n",
+       true},
+      {"DialogueTable",
+       "string Line(int id)\n{\n  switch (id)\n  {" +
+           table(3000, [](int i) { return "return \"The guard nods (" + std::to_string(i) + ").\";"; }) +
+           "\n  }\n  return \"\";\n}\n",
+       true},
+      {"LongStateMachine", StateMachine(3000, 1), false},
+      // Few jumps, each passing a long run of statements.
+      {"ReturnsBeforeStatements",
+       "int Run(int x)\n{\n" +
+           Joined(2000, "", [](int i) { return "  if (x == " + std::to_string(i) + ") return 0;\n"; }) +
+           Joined(10000, "", [](int) { return "  x++;\n"; }) + "  return x;\n}\n",
+       false},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    ResetLogForTests();
+    WriteScript(std::string(c.name) + ".as", c.text + Callbacks(c.name));
+    CScript* component = MakeScripted();
+    component->AddScript(c.name);
+    component->Update();
+    EXPECT_EQ(component->scripts[0]->IsActive(), c.builds);
+    EXPECT_EQ(CountLogLines("ERR0"), c.builds ? 0 : 1);
+    EXPECT_EQ(CountLogLines("ERR0 " + std::string(c.name) + ".as["), c.builds ? 0 : 1);
+    EXPECT_EQ(CountLogLines("] Script too long to build: " + tooMuchJumpedOver), c.builds ? 0 : 1);
+    EXPECT_EQ(CountLogLines(std::string(c.name) + " start"), c.builds ? 1 : 0);
+  }
+}
+
+// A file reached by more than one include is built once, and its functions
+// and types count once: a shared file included by three parts of a script,
+// or the same file named twice. Files that are really different still add
+// up, and the refusal names the one that passes the limit.
+TEST_F(ScriptTest, AFileIncludedMoreThanOnceCountsOnce)
+{
+  // Over a third of each limit: counted three times, either would pass it.
+  // The functions stand on one line.
+  const int functions = static_cast<int>(kMaxScriptFunctions) * 7 / 20;
+  const int types = static_cast<int>(kMaxScriptTypes) * 2 / 5;
+  const auto shared = [&](const std::string& prefix) {
+    return Joined(functions, " ", [&](int i) { return "int " + prefix + std::to_string(i) + "() { return 1; }"; }) +
+           "\n" + Joined(types, "\n", [&](int i) { return "class " + prefix + "C" + std::to_string(i) + " {}"; }) +
+           "\n";
+  };
+  WriteScript("Common.inc", shared("common"));
+  WriteScript("Second.inc", shared("second"));
+  WriteScript("Third.inc", "\n" + shared("third"));
+  for (const char* part : {"PartA", "PartB", "PartC"})
+    WriteScript(std::string(part) + ".inc",
+                "#include \"Assets/Scripts/Common.inc\"\nint " + std::string(part) + "() { return common0(); }\n");
+  struct Case
+  {
+    const char* name;
+    std::string includes;
+    bool builds;
+  };
+  const Case cases[] = {
+      {"Diamond",
+       "#include \"Assets/Scripts/PartA.inc\"\n#include \"Assets/Scripts/PartB.inc\"\n"
+       "#include \"Assets/Scripts/PartC.inc\"\n",
+       true},
+      {"Repeated", "#include \"Assets/Scripts/Common.inc\"\n#include \"./Assets/Scripts/../Scripts/Common.inc\"\n",
+       true},
+      {"ThreeFiles",
+       "#include \"Assets/Scripts/Common.inc\"\n#include \"Assets/Scripts/Second.inc\"\n"
+       "#include \"Assets/Scripts/Third.inc\"\n",
+       false},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    ResetLogForTests();
+    WriteScript(std::string(c.name) + ".as",
+                c.includes + "int Use() { return common1(); }\n" + Callbacks(std::string(c.name)));
+    CScript* component = MakeScripted();
+    component->AddScript(c.name);
+    component->Update();
+    EXPECT_EQ(component->scripts[0]->IsActive(), c.builds);
+    EXPECT_EQ(CountLogLines("ERR0"), c.builds ? 0 : 1);
+    // The third file, on its second line, is where the functions run over.
+    EXPECT_EQ(CountLogLines("ERR0 Assets/Scripts/Third.inc[2,"), c.builds ? 0 : 1);
+    EXPECT_EQ(CountLogLines("] Script too long to build: more than " + std::to_string(kMaxScriptFunctions) +
+                            " functions, methods and lambdas in one script and its includes"),
+              c.builds ? 0 : 1);
     EXPECT_EQ(CountLogLines(std::string(c.name) + " start"), c.builds ? 1 : 0);
   }
 }
@@ -358,6 +479,10 @@ TEST_F(ScriptTest, TopLevelCodeIsNamedAsItsAuthorWroteIt)
     EXPECT_EQ(CountLogLines("ERR0 " + name + ".as["), builds ? 0 : 1);
     EXPECT_EQ(CountLogLines("] Script too long to build: more than " + std::to_string(kMaxClassMembers) +
                             " top-level variables and functions in one script"),
+              builds ? 0 : 1);
+    // The prologue's members are members of every script's class: the line
+    // says how many of those counted it has.
+    EXPECT_EQ(CountLogLines(" top-level variables and functions in one script, 3 of them from _ASRegistrations_.as"),
               builds ? 0 : 1);
     EXPECT_EQ(CountLogLines("members and methods in one class"), 0);
     EXPECT_EQ(CountLogLines("top start"), builds ? 1 : 0);

@@ -126,4 +126,32 @@ TEST_F(IncludesGameTest, ContactsReachAScriptAfterAMessageOfTheirName)
   EXPECT_EQ(CountOf(run.output, "number"), 0);
 }
 
+// A variable an include declares outside any class belongs to the built
+// script, which lasts the whole run: each script that includes the file has
+// its own copy, and it keeps its value when the map is loaded again. A
+// variable at the top of the script file is a member of its instance and
+// starts afresh with each load.
+TEST_F(IncludesGameTest, AnIncludesVariablesLastTheRunForEachScriptThatIncludesIt)
+{
+  WriteScriptedMap("Keep.xml", {"Other.as", "Counter.as"});
+  WriteScript("State.inc", "int visits = 0;\nstring trail = 'start';\n");
+  WriteScript("Other.as",
+              "#include \"Assets/Scripts/State.inc\"\n"
+              "void OnStart() { visits += 10; Log('other ' + visits); }\n"
+              "void OnUpdate() { }\nvoid OnEnd() { }\n");
+  WriteScript("Counter.as",
+              "#include \"Assets/Scripts/State.inc\"\n"
+              "int mine = 0;\n"
+              "void OnStart()\n{\n"
+              "  visits++; mine++; trail += '-' + visits;\n"
+              "  Log('counter ' + visits + ' mine ' + mine + ' ' + trail);\n"
+              "  if (visits < 3) LoadMap('Keep.xml'); else Exit();\n}\n"
+              "void OnUpdate() { }\nvoid OnEnd() { }\n");
+  const HeadlessRun run = Run(600);
+  EXPECT_EQ(run.exitCode, 0) << run.output.substr(run.output.size() > 6000 ? run.output.size() - 6000 : 0);
+  for (const char* line : {"] other 10\n", "] other 20\n", "] other 30\n", "] counter 1 mine 1 start-1\n",
+                           "] counter 2 mine 1 start-1-2\n", "] counter 3 mine 1 start-1-2-3\n"})
+    EXPECT_EQ(CountOf(run.output, line), 1) << line << run.output.substr(0, 6000);
+}
+
 }  // namespace
