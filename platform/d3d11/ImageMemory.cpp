@@ -75,7 +75,10 @@ void* ImageAlloc(std::size_t size)
   if (kMapLargeBlocks && bytes >= kLargeBlock)
     if (void* block = MapLarge(bytes))
       return block;
-  void* start = std::malloc(bytes);
+  // Zeroed, as a fresh mapping is: the decoder keeps its Huffman tables in a
+  // block it allocates, and a file whose scan names a table it never defines
+  // would otherwise be decoded through whatever the heap held there.
+  void* start = std::calloc(1, bytes);
   return start ? Place(start, nullptr, 0) : nullptr;
 }
 

@@ -8,7 +8,7 @@
 namespace d3d11
 {
 
-// A block of at least `size` bytes (16-byte aligned), or null.
+// A block of at least `size` bytes (16-byte aligned), all zero, or null.
 void* ImageAlloc(std::size_t size);
 // A block of `size` bytes holding the first bytes of `block` (of `oldSize`
 // bytes), which is freed; null (with `block` kept) when none can be had.

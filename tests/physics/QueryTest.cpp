@@ -151,6 +151,34 @@ TEST(RayCast, BoxShapesAreSeenCirclesAndPolygonsAreNot)
                           });
 }
 
+// A ray has no filter: triggers, bodies of a group that meets nothing and
+// bodies switched off in any of the ways a script can are hit like any other;
+// only a body without a shape is not.
+TEST(RayCast, TriggersAndSwitchedOffBodiesAreHitAlike)
+{
+  PhysicsWorld world;
+  world.AddBody("trigger", 0, 0)->mIsTriggered = true;
+  CPhysics* disabled = world.AddBody("disabled", 3, 0, 1, 1, 1);
+  CPhysics* inactive = world.AddBody("inactive", 6, 0);
+  CPhysics* loner = world.AddBody("loner", 9, 0);
+  CPhysics* shapeless = world.AddBody("shapeless", 12, 0);
+  loner->mCollisionID = 9;
+  for (int other = 0; other < 10; ++other)
+    world.state->collisionTable[9][other] = world.state->collisionTable[other][9] = false;
+  disabled->enabled = false;
+  inactive->mIsActive = false;
+  shapeless->mCollisionShapeInt = 0;
+  world.Step();
+  CheckRays(world.engine, {
+                              {"the trigger", -2, 0, 1, 0, "trigger"},
+                              {"a disabled component", 2, 0.1f, 4, 0.1f, "disabled"},
+                              {"an inactive body", 5, 0, 7, 0, "inactive"},
+                              {"a group that meets nothing", 8, 0, 10, 0, "loner"},
+                              {"a body without a shape", 11, 0, 13, 0, ""},
+                              {"from inside the trigger, on to the next", 0, 0.1f, 10, 0.1f, "disabled"},
+                          });
+}
+
 // A turned box is met where its turned edges are.
 TEST(RayCast, TurnedBoxes)
 {

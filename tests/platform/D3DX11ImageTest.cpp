@@ -145,3 +145,41 @@ TEST(D3DX11Image, BrokenFilesFailWithACode)
   D3DX11_IMAGE_INFO info{};
   EXPECT_EQ(D3DX11GetImageInfoFromFile(static_cast<LPCSTR>(nullptr), nullptr, &info, nullptr), E_INVALIDARG);
 }
+
+// Variants of each format as common tools write them (ImageMagick 6's
+// convert, libjpeg-turbo's cjpeg; the top-down BMP is made by hand, as neither
+// writes one): what the decoder takes, and what it refuses.
+TEST(D3DX11Image, VariantsOtherToolsWrite)
+{
+  struct Case
+  {
+    const char* name;
+    UINT width, height;  // 0 and 0 for a file that is refused
+  };
+  const Case cases[] = {
+      {"imagemagick_1bit.bmp", 5, 3},
+      {"imagemagick_4bit.bmp", 5, 3},
+      {"imagemagick_8bit.bmp", 20, 20},
+      {"imagemagick_16bit_565.bmp", 5, 3},
+      {"imagemagick_16bit_argb1555.bmp", 5, 3},
+      {"imagemagick_24bit_os2_header.bmp", 5, 3},
+      {"imagemagick_32bit_alpha.bmp", 5, 3},
+      {"imagemagick_8bit_rle8.bmp", 0, 0},
+      {"top_down_24bit.bmp", 0, 0},
+      {"imagemagick_16bit_interlaced.png", 20, 20},
+      {"imagemagick_progressive.jpg", 20, 20},
+      {"imagemagick_cmyk.jpg", 20, 20},
+      {"cjpeg_arithmetic.jpg", 0, 0},
+      {"imagemagick_32bit_rle.tga", 5, 3},
+      {"imagemagick_palette_rle.tga", 20, 20},
+  };
+  for (const Case& c : cases)
+  {
+    const std::string path = std::string(BRIVEL_SOURCE_DIR) + "/fuzz/corpus/texture/" + c.name;
+    D3DX11_IMAGE_INFO info{};
+    const HRESULT hr = D3DX11GetImageInfoFromFile(path.c_str(), nullptr, &info, nullptr);
+    EXPECT_EQ(hr, c.width ? S_OK : D3DX11_ERR_INVALID_DATA) << c.name;
+    EXPECT_EQ(info.Width, c.width) << c.name;
+    EXPECT_EQ(info.Height, c.height) << c.name;
+  }
+}

@@ -48,4 +48,32 @@ TEST(ImageMemory, BlocksOfEverySizeKeepTheirBytesThroughReallocation)
   d3d11::ImageFree(nullptr);
   EXPECT_EQ(d3d11::ImageAlloc(SIZE_MAX - 8), nullptr);
 }
+// Every block starts zeroed, also where a freed block of the same size was
+// written all over, and so does the part a reallocation adds: the decoder
+// never reads what another image left behind.
+TEST(ImageMemory, EveryBlockStartsZeroed)
+{
+  const std::size_t mb = std::size_t(1) << 20;
+  for (std::size_t size : {std::size_t(1), std::size_t(4095), std::size_t(20000), mb - 16, mb, 3 * mb + 5})
+  {
+    SCOPED_TRACE(size);
+    auto* used = static_cast<std::uint8_t*>(d3d11::ImageAlloc(size));
+    ASSERT_NE(used, nullptr);
+    std::memset(used, 0xA5, size);
+    d3d11::ImageFree(used);
+    auto* block = static_cast<std::uint8_t*>(d3d11::ImageAlloc(size));
+    ASSERT_NE(block, nullptr);
+    std::size_t set = 0;
+    for (std::size_t i = 0; i < size; ++i)
+      set += block[i] != 0;
+    EXPECT_EQ(set, 0u);
+    std::memset(block, 0xA5, size);
+    auto* grown = static_cast<std::uint8_t*>(d3d11::ImageRealloc(block, size, size + 4096));
+    ASSERT_NE(grown, nullptr);
+    for (std::size_t i = size; i < size + 4096; ++i)
+      set += grown[i] != 0;
+    EXPECT_EQ(set, 0u);
+    d3d11::ImageFree(grown);
+  }
+}
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -181,6 +182,63 @@ TEST_F(SpriteAndParticlePixelTest, ParticlesAreDrawnThroughTheCamera)
   ExpectPixel(At(PxX(-3.7f), PxY(0)), {0, 0, 0}, "beside the red particle");
   ExpectPixel(At(PxX(3), PxY(0)), {0, 255, 255}, "blue added over green");
   ExpectPixel(At(PxX(3), PxY(0.7f)), {0, 0, 0}, "above both");
+}
+
+// A sheet of 3 x 3 frames of 16 x 16 texels (plus the spare texel column and
+// row), each frame drawn in one colour channel, which differs from those of
+// the frames beside, above and below it. A frame's cell is a fraction of a
+// texel off its drawing and the filter reads half a texel further, so the
+// drawings keep their top two and bottom one texel rows, and their left two
+// and right one columns, transparent: then no frame shows a trace of another.
+TEST_F(SpriteAndParticlePixelTest, FramesWithTheAdvisedBorderShowNothingOfTheirNeighbours)
+{
+  static const auto channel = [](unsigned row, unsigned frame) { return (row + frame) % 3; };
+  std::vector<std::uint8_t> rgba;
+  for (unsigned y = 0; y < 49; ++y)
+    for (unsigned x = 0; x < 49; ++x)
+    {
+      const unsigned fx = x % 16, fy = y % 16;
+      const bool drawn = x < 48 && y < 48 && fx >= 2 && fx < 15 && fy >= 2 && fy < 15;
+      const unsigned c = channel(y / 16, x / 16);
+      rgba.insert(rgba.end(), {std::uint8_t(drawn && c == 0 ? 255 : 0), std::uint8_t(drawn && c == 1 ? 255 : 0),
+                               std::uint8_t(drawn && c == 2 ? 255 : 0), std::uint8_t(drawn ? 255 : 0)});
+    }
+  const std::string sheet = TestScratchDir() + "/bordered_sheet.png";
+  ASSERT_TRUE(d3d11::WritePNG(sheet.c_str(), 49, 49, rgba));
+  ASSERT_TRUE(
+      WriteTextFile(TestScratchDir() + "/bordered_sheet.anim",
+                    AnimFileText({{"A", 3, 16, 1, 8}, {"B", 3, 16, 1, 8}, {"C", 3, 16, 1, 8}}, {"A", "B", "C"})));
+
+  for (unsigned row = 0; row < 3; ++row)
+  {
+    // Eight units square: 25 pixels a texel.
+    GameObject* sprite = MakeObject("sprite", {0, 0, 0}, {8, 1, 1});
+    auto* renderer = new CMeshRenderer();
+    sprite->AddComponent(renderer, true, "CMeshRenderer");
+    renderer->mMaterial.SetTexture(sheet);
+    auto* animation = new CTextureAnimation();
+    sprite->AddComponent(animation, true, "CTextureAnimation");
+    animation->PlayAnimation(row);
+    for (unsigned frame = 0; frame < 3; ++frame)
+    {
+      Frame(frame == 0 ? 0.001f : 0.125f, "bordered_frame.png");
+      const unsigned own = channel(row, frame);
+      int foreign = 0, brightest = 0;
+      for (unsigned py = PxY(4); py < PxY(-4); ++py)
+        for (unsigned px = PxX(-4); px < PxX(4); ++px)
+        {
+          const Pixel p = At(px, py);
+          const int value[3] = {p.r, p.g, p.b};
+          for (unsigned c = 0; c < 3; ++c)
+            if (c != own && value[c] > 2)
+              ++foreign;
+          brightest = std::max(brightest, value[own]);
+        }
+      EXPECT_EQ(foreign, 0) << "row " << row << " frame " << frame;
+      EXPECT_GT(brightest, 250) << "row " << row << " frame " << frame;
+    }
+    sprite->transform->position = {1000, 0, 0};  // out of sight for the next row
+  }
 }
 
 }  // namespace

@@ -159,6 +159,53 @@ TEST_F(TextureAnimationTest, FrameOffsetScaleAndFlipsOnTheMaterial)
   EXPECT_FLOAT_EQ(UV().mTextureOffset.x, 0.25f);
 }
 
+// While it plays, the animation writes the object's y scale from its x scale
+// in every update, whatever a script wrote there: frames 16 wide and
+// (49 - 1) / 2 = 24 high make the y scale 1.5 times the x scale.
+TEST_F(TextureAnimationTest, TheYScaleFollowsTheXScaleWhilePlaying)
+{
+  MakeSheet("shape", 65, 49, AnimFileText({{"A", 4, 16, 1, 8}, {"B", 4, 16, 1, 8}}, {"A", "B"}));
+  XMFLOAT3& scale = object.transform->scale;
+  struct Step
+  {
+    const char* what;
+    std::function<void()> act;
+    float y;  // after one update
+  };
+  const Step steps[] = {
+      {"a y scale of its own is replaced", [&] { scale.y = 5; }, 4.5f},
+      {"the x scale leads", [&] { scale.x = 2; }, 3},
+      {"also when time stands still",
+       [&] {
+         animation->mAnimationTimeScale = 0;
+         scale.y = 5;
+       },
+       3},
+      {"a paused animation leaves it",
+       [&] {
+         animation->mAnimationTimeScale = 1;
+         animation->PauseCurrentAnimation();
+         scale.y = 5;
+       },
+       5},
+      {"playing again", [&] { animation->PlayAnimation("A"); }, 3},
+      {"a negative x scale makes it negative", [&] { scale.x = -2; }, -3},
+      {"stopping writes it once more",
+       [&] {
+         scale.y = 5;
+         animation->StopCurrentAnimation();
+       },
+       -3},
+      {"a stopped one leaves it", [&] { scale.y = 5; }, 5},
+  };
+  for (const Step& s : steps)
+  {
+    s.act();
+    Frames(1, 0.01f);
+    EXPECT_FLOAT_EQ(scale.y, s.y) << s.what;
+  }
+}
+
 TEST_F(TextureAnimationTest, ChangingAndPlayingAnimations)
 {
   MakeSheet("change", 65, 33, AnimFileText({{"A", 4, 16, 1, 8}, {"B", 4, 16, 1, 8}}, {"B", "A"}));
