@@ -6,6 +6,7 @@
 #include <stb_image_write.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cctype>
 #include <fstream>
 #include <iterator>
@@ -61,7 +62,13 @@ HRESULT DecodeImage(const unsigned char* data, size_t size, const std::string& n
     return D3DX11_ERR_INVALID_DATA;
   int w = 0, h = 0, channels = 0;
   int length = static_cast<int>(size);
-  if (!stbi_info_from_memory(data, length, &w, &h, &channels) || w <= 0 || h <= 0)
+  if (!stbi_info_from_memory(data, length, &w, &h, &channels))
+    return D3DX11_ERR_INVALID_DATA;
+  // A BMP stored top row first says so by a negative height; the information
+  // call hands it on as it is, the decoder turns the rows itself.
+  if (image->format == D3DX11_IFF_BMP && h < 0 && h != INT32_MIN)
+    h = -h;
+  if (w <= 0 || h <= 0)
     return D3DX11_ERR_INVALID_DATA;
   // Refuse before decoding: a huge header must not allocate gigabytes.
   if (static_cast<UINT>(w) > maxSide || static_cast<UINT>(h) > maxSide)

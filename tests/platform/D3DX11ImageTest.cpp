@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <stb_image_write.h>
 
+#include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <vector>
 
@@ -165,7 +167,7 @@ TEST(D3DX11Image, VariantsOtherToolsWrite)
       {"imagemagick_24bit_os2_header.bmp", 5, 3},
       {"imagemagick_32bit_alpha.bmp", 5, 3},
       {"imagemagick_8bit_rle8.bmp", 0, 0},
-      {"top_down_24bit.bmp", 0, 0},
+      {"top_down_24bit.bmp", 5, 3},
       {"imagemagick_16bit_interlaced.png", 20, 20},
       {"imagemagick_progressive.jpg", 20, 20},
       {"imagemagick_cmyk.jpg", 20, 20},
@@ -181,5 +183,40 @@ TEST(D3DX11Image, VariantsOtherToolsWrite)
     EXPECT_EQ(hr, c.width ? S_OK : D3DX11_ERR_INVALID_DATA) << c.name;
     EXPECT_EQ(info.Width, c.width) << c.name;
     EXPECT_EQ(info.Height, c.height) << c.name;
+  }
+}
+
+// A BMP may store its rows top row first, marked by a negative height. Made
+// here from the one stb's writer stores bottom row first: the same image,
+// rows reversed, the height negated.
+TEST(D3DX11Image, ATopDownBmpLoadsWithItsSize)
+{
+  WriteFixtures();
+  const std::vector<char> bottomUp = ReadBytes(FixturePath("b.bmp"));
+  ASSERT_GT(bottomUp.size(), 54u);
+  std::int32_t height = 0;
+  std::memcpy(&height, bottomUp.data() + 22, 4);
+  std::uint32_t offset = 0;
+  std::memcpy(&offset, bottomUp.data() + 10, 4);
+  ASSERT_EQ(height, 4);
+  const std::size_t row = (bottomUp.size() - offset) / 4;
+  std::vector<char> topDown(bottomUp.begin(), bottomUp.begin() + offset);
+  for (int y = 3; y >= 0; --y)
+    topDown.insert(topDown.end(), bottomUp.begin() + offset + y * row, bottomUp.begin() + offset + (y + 1) * row);
+  const struct
+  {
+    std::int32_t height;
+    HRESULT expected;
+    UINT width;
+  } cases[] = {{-4, S_OK, 5}, {0, D3DX11_ERR_INVALID_DATA, 0}, {INT32_MIN, D3DX11_ERR_INVALID_DATA, 0}};
+  for (const auto& c : cases)
+  {
+    std::memcpy(topDown.data() + 22, &c.height, 4);
+    D3DX11_IMAGE_INFO info{};
+    EXPECT_EQ(D3DX11GetImageInfoFromMemory(topDown.data(), topDown.size(), nullptr, &info, nullptr, "t.bmp"),
+              c.expected)
+        << c.height;
+    EXPECT_EQ(info.Width, c.width) << c.height;
+    EXPECT_EQ(info.Height, c.width ? 4u : 0u) << c.height;
   }
 }
