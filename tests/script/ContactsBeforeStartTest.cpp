@@ -5,6 +5,7 @@
 // callback, with the declaration it needs.
 #include "ScriptTestSupport.h"
 #include "objects/CollisionData.h"
+#include "objects/ScriptHandles.h"
 #include "physics/CPhysics.h"
 #include "physics/PhysicEngine.h"
 
@@ -165,6 +166,32 @@ TEST_F(ContactsBeforeStartTest, AWaitingContactWithAnObjectThatEndedIsDropped)
     Destroy(bolt);
     state->FlushDeleteQueue();
   }
+}
+
+// An object destroyed before its first update never starts: its scripts end
+// with the contacts they kept, and let go of the records, so the storage of
+// the objects those name is not kept for them.
+TEST_F(ContactsBeforeStartTest, ContactsKeptByAnObjectThatNeverStartsAreLetGo)
+{
+  WriteScript("CbsShort.as", Callbacks("CbsShort") + "void OnCollisionEnter(CollisionData@+ data) { Log('hit'); }\n");
+  const std::size_t keptBefore = ScriptHandles::KeptCount();
+  GameObject* target = state->mManagedObjects.Create(state, true, "Target");
+  auto* body = target->AddComponent<CPhysics>();
+  GameObject* bolt = MakeWithScript(state, "Bolt", "CbsShort");
+  CollisionData contact;
+  contact.collidedObj = target;
+  contact.collidedObjCPhy = body;
+  bolt->BroadcastCollision(contact);
+  ASSERT_EQ(ScriptsOf(bolt)->scripts[0]->WaitingContacts(), 1u);
+  Destroy(target);
+  state->FlushDeleteQueue();  // kept while the bolt's script holds the record
+  EXPECT_EQ(ScriptHandles::KeptCount(), keptBefore + 2);
+  Destroy(bolt);
+  state->FlushDeleteQueue();
+  EXPECT_EQ(ScriptHandles::KeptCount(), keptBefore);
+  EXPECT_EQ(CountLogLines("CbsShort start"), 0);
+  EXPECT_EQ(CountLogLines("CbsShort end"), 1);
+  EXPECT_EQ(CountLogLines("hit"), 0);
 }
 
 // What waits is bounded: a script keeps up to that many contacts of one

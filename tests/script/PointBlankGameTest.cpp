@@ -61,8 +61,9 @@ protected:
   }
 };
 
-// What the target does when it is hit: nothing, die of it, or stun the bolt
-// (disable its script component, which the spawner enables again later).
+// What the target does when it is hit: nothing, die of it, stun the bolt
+// (disable its script component, which the spawner enables again later), or
+// destroy the bolt.
 TEST_F(PointBlankGameTest, BothSidesOfAOneStepContactGetItOnce)
 {
   const struct
@@ -81,13 +82,15 @@ TEST_F(PointBlankGameTest, BothSidesOfAOneStepContactGetItOnce)
        "  Component@ scripts = data.collidedObj.GetComponentByName(\"CScript\");\n"
        "  scripts.setEnabled(false);\n",
        0},
+      // A shield: the bolt is marked for destruction before its first
+      // update, which still runs in that frame and delivers the hit.
+      {"the target destroys the bolt", "  Destroy(data.collidedObj);\n", 1},
   };
   for (const auto& c : cases)
   {
     SCOPED_TRACE(c.name);
     WriteGame("Bolt", "Target");
     WriteScript("Spawner.as", R"(int frame;
-GameObject@ bolt;
 
 void OnStart()
 {
@@ -101,7 +104,7 @@ void OnUpdate()
     // Point blank: the bolt starts at the target's centre, and is out of it
     // after one step.
     GameObject@ target = GetGameObjectByName("Target", false);
-    @bolt = Instantiate("Bolt");
+    GameObject@ bolt = Instantiate("Bolt");
     bolt.transform.position.x = target.transform.position.x;
     bolt.transform.position.y = target.transform.position.y;
     CPhysics@ body = bolt.GetComponentByName("CPhysics");
@@ -109,8 +112,10 @@ void OnUpdate()
   }
   if (frame == 20)
   {
-    Component@ scripts = bolt.GetComponentByName("CScript");
-    if (!scripts.isEnabled())
+    // Looked up again: a shield may have destroyed the bolt.
+    GameObject@ bolt = GetGameObjectByName("Bolt", false);
+    Component@ scripts = bolt is null ? null : bolt.GetComponentByName("CScript");
+    if (scripts !is null && !scripts.isEnabled())
     {
       scripts.setEnabled(true);
       Log("the bolt comes to");
