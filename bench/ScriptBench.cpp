@@ -282,7 +282,7 @@ void BM_ScriptedContacts(benchmark::State& state)
     component->SetDefaults();
     box->AddComponent(component, false, "CScript");
     component->AddScript(variant == 1 ? kCounterClass : "BenchBumper");
-    component->Update();  // contacts reach started scripts only
+    component->Update();  // started: the timed contacts are delivered at once, not kept for the start
   }
   PhysicEngine physics;
   physics.Update(PhysicEngine::kStep);  // settles the first contacts outside the timing

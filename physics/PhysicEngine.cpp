@@ -13,6 +13,8 @@
 #include "physics/CollisionShape.h"
 #include "physics/ContactSolver.h"
 
+std::uint64_t PhysicEngine::sStepsTaken = 0;
+
 PhysicEngine* PhysicEngine::GetInstance()
 {
   static PhysicEngine* instance = new PhysicEngine;
@@ -56,6 +58,7 @@ bool PhysicEngine::Update(float frameTime)
       return false;
     }
     mAccumulator -= kStep;
+    ++sStepsTaken;
     mDt = frameTime;
     for (CPhysics* body : mBodies)
       body->Integrate();

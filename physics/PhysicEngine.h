@@ -2,6 +2,7 @@
 // The physics world: once a frame it advances the active state's bodies by at
 // most one fixed step, and it answers ray casts and mouse picks.
 
+#include <cstdint>
 #include <vector>
 
 #include "objects/Color.h"
@@ -55,6 +56,11 @@ public:
   GameObject* PickObject(FXMVECTOR origin, FXMVECTOR offset);
   GameObject* PickTestObject(GameObject* object, FXMVECTOR origin, FXMVECTOR offset, float maximumDepth);
 
+  // Steps taken by every engine since the process began. The collision
+  // events of a step come while it is the latest, so a receiver that cannot
+  // act on one at once tells by it whether a step has passed since.
+  static std::uint64_t StepsTaken() { return sStepsTaken; }
+
   // Takes a body that is going away out of the list of the last step.
   void ForgetBody(CPhysics* body);
 
@@ -80,6 +86,8 @@ public:
   bool mUseBroadPhase = true;
 
 private:
+  static std::uint64_t sStepsTaken;
+
   // Whether the pair a, b (a earlier in the list) goes to its shape test.
   bool PairAllowed(CPhysics* a, CPhysics* b, BaseState* state);
   void TestPair(CPhysics* a, CPhysics* b);

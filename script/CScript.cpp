@@ -132,21 +132,31 @@ void CScript::OnMouseEnter(GameObject*) { SendMouseEvent(scripts, "OnMouseEnter"
 
 namespace
 {
-// Calls one collision method of every started script that has it, each with
-// a handle to one record the scripts own (they may keep it after the call). A
-// method whose declaration cannot take the record is not called.
-void DeliverCollision(ScriptList& scripts, const CollisionData& data, ScriptCallPlans::Callback callback)
+// Calls one collision method of every script that has it, each with a handle
+// to one record the scripts own (they may keep it after the call). A method
+// whose declaration cannot take the record is not called. A script that has
+// not started gets the record when it does (in its first update), unless its
+// component is disabled: then it may not start for long, and the contact that
+// goes on comes again in every step.
+void DeliverCollision(CScript& component, const CollisionData& data, ScriptCallPlans::Callback callback)
 {
+  ScriptList& scripts = component.scripts;
   ScriptCollisionRecord* record = nullptr;
   for (size_t i = 0; i < scripts.size(); ++i)
   {
     Script* script = scripts[i];
+    const bool started = script->Started();
+    if (!started && !component.enabled)
+      continue;
     const ScriptCallPlan* plan = script->CollisionPlan(callback);
     if (!plan)
       continue;
     if (!record)
       record = ScriptCollisionRecord::Make(data);
-    script->CallCollision(*plan, record);
+    if (started)
+      script->CallCollision(*plan, record);
+    else
+      script->KeepForStart(callback, record);
   }
   if (record)
     ScriptHandles::Release(record);
@@ -155,12 +165,12 @@ void DeliverCollision(ScriptList& scripts, const CollisionData& data, ScriptCall
 
 void CScript::OnCollisionEnter(CollisionData data)
 {
-  DeliverCollision(scripts, data, ScriptCallPlans::Callback::CollisionEnter);
+  DeliverCollision(*this, data, ScriptCallPlans::Callback::CollisionEnter);
 }
 
 void CScript::OnCollisionExit(CollisionData data)
 {
-  DeliverCollision(scripts, data, ScriptCallPlans::Callback::CollisionExit);
+  DeliverCollision(*this, data, ScriptCallPlans::Callback::CollisionExit);
 }
 
 Component* CScript::Clone() { return CloneComponent(*this); }

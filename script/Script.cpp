@@ -8,9 +8,11 @@
 #include "core/Log.h"
 #include "objects/GameObject.h"
 #include "objects/QuarnException.h"
+#include "objects/ScriptHandles.h"
 #include "script/BroadcastArgPack.h"
 #include "script/CScript.h"
 #include "script/ScriptClassInfo.h"
+#include "script/ScriptCollisionRecord.h"
 #include "script/ScriptManager.h"
 #include "script/ScriptObjectsPool.h"
 #include "script/ScriptTypeId.h"
@@ -274,6 +276,8 @@ void Script::StartAndUpdate()
     if (!RunCall(mClassInfo->mOnStart, nullptr, nullptr))
       return;
     mStarted = true;
+    if (mWaitingContacts && !DeliverWaitingContacts())
+      return;
   }
   if (IsActive())
     RunCall(mClassInfo->mOnUpdate, nullptr, nullptr);
@@ -306,7 +310,7 @@ void Script::CallMethodByName(const std::string& name, void* argumentWord)
 
 const ScriptCallPlan* Script::CollisionPlan(ScriptCallPlans::Callback callback)
 {
-  if (!mStarted || !IsActive())
+  if (!IsActive())
     return nullptr;
   static ScriptTypeId sRecord("CollisionData@");
   const ScriptCallPlan::Passed passed{ScriptCallPlan::Kind::Handle, sRecord.In(mInstance->GetEngine())};
@@ -319,6 +323,34 @@ void Script::CallCollision(const ScriptCallPlan& plan, CollisionData* data)
 {
   if (IsActive())
     RunCall(plan.Function(), nullptr, data, &plan);
+}
+
+void Script::KeepForStart(ScriptCallPlans::Callback callback, ScriptCollisionRecord* record)
+{
+  if (!mWaitingContacts)
+    mWaitingContacts = std::make_unique<ScriptWaitingContacts>();
+  mWaitingContacts->Keep(callback, record, scriptName, myCScript ? myCScript->gameObject : nullptr);
+}
+
+std::size_t Script::WaitingContacts() const { return mWaitingContacts ? mWaitingContacts->Count() : 0; }
+
+bool Script::DeliverWaitingContacts()
+{
+  // Taken off the script first: a call may delete it, or make it start again.
+  std::vector<ScriptWaitingContacts::Waiting> waiting = mWaitingContacts->TakeLatest();
+  bool alive = true;
+  for (const ScriptWaitingContacts::Waiting& contact : waiting)
+  {
+    // A record naming an object that ended meanwhile (its level unloaded, or
+    // its flush come) is not delivered: the script could not read that
+    // object. One merely marked for destruction is still there, and the
+    // contact reaches the script as it did the other object's.
+    const ScriptCallPlan* plan = alive && mStarted ? CollisionPlan(contact.callback) : nullptr;
+    if (plan && !contact.record->NamesAnEndedObject())
+      alive = RunCall(plan->Function(), nullptr, contact.record, plan);
+    ScriptHandles::Release(contact.record);
+  }
+  return alive;
 }
 
 bool Script::RunCall(asIScriptFunction* function, void* argumentWord, CollisionData* collision,

@@ -5,17 +5,20 @@
 #include "script/AngelScriptFwd.h"
 #include <cstdint>
 #include <list>
+#include <memory>
 #include <string>
 
 #include "script/CacheLineAllocated.h"
 #include "script/ScriptCallPlan.h"
 #include "script/ScriptCallPlans.h"
 #include "script/ScriptDefaultVarValue.h"
+#include "script/ScriptWaitingContacts.h"
 
 class CScript;
 class GameObject;
 class Script;
 struct CollisionData;
+class ScriptCollisionRecord;
 struct ScriptClassInfo;
 
 namespace boost
@@ -61,12 +64,17 @@ public:
   // Runs the prepared call of `function` and hands the context back.
   void ExecuteAndRelease(asIScriptFunction* function);
   // The plan of a collision method, kept by the class; null when the class
-  // has none that can take the record, and while the script has not started:
-  // its gameObject and transform are set by its first update, and contacts
-  // come again every step, so the first after its start reaches it.
+  // has none that can take the record, or the script has no instance.
   const ScriptCallPlan* CollisionPlan(ScriptCallPlans::Callback callback);
   // Runs one collision method with a handle to `data`.
   void CallCollision(const ScriptCallPlan& plan, CollisionData* data);
+  // A contact that came before the script started: its gameObject and
+  // transform are set by its first update, which delivers it right after
+  // OnStart (see ScriptWaitingContacts). The script holds a handle to the
+  // record meanwhile.
+  void KeepForStart(ScriptCallPlans::Callback callback, ScriptCollisionRecord* record);
+  // Contacts waiting for the script's start (tests).
+  std::size_t WaitingContacts() const;
 
   void SyncGlobalVarDefaults();
   void ApplyGlobalVarDefaults();
@@ -105,6 +113,10 @@ private:
   void RunUpdate();
   // The update of a script not started yet (or without an instance).
   void StartAndUpdate();
+  // After OnStart: the contacts of the latest step that waited for it, but
+  // those naming an object that has ended since. False when the script was
+  // deleted by one of the calls.
+  bool DeliverWaitingContacts();
   // Marker, prepare, execute, release. Returns false when the script was
   // deleted by the call (the caller must not touch it any more).
   inline bool RunCall(asIScriptFunction* function, void* argumentWord, CollisionData* collision,
@@ -128,6 +140,7 @@ private:
   void ReleaseRefusedCallContext();
 
   asIScriptContext* mDetachedContext = nullptr;
+  std::unique_ptr<ScriptWaitingContacts> mWaitingContacts;  // made by the first contact that waits
   friend void DestroyScript(Script* script);
   friend class boost::serialization::access;
 };

@@ -36,6 +36,12 @@ ScriptCollisionRecord::ScriptCollisionRecord(const CollisionData& data) : Collis
   Hold(collidedObjCPhy);
 }
 
+bool ScriptCollisionRecord::NamesAnEndedObject() const
+{
+  return (collidedObj && IsGoneForScripts(collidedObj)) || (selfCPhy && IsGoneForScripts(selfCPhy)) ||
+         (collidedObjCPhy && IsGoneForScripts(collidedObjCPhy));
+}
+
 ScriptCollisionRecord::~ScriptCollisionRecord()
 {
   LetGo(collidedObj);

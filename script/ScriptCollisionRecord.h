@@ -14,6 +14,10 @@ public:
   static ScriptCollisionRecord* Make(const CollisionData& data);
   ~ScriptCollisionRecord() override;
 
+  // Whether an object or body it names has ended since it was made (its
+  // storage is kept while the record holds it, but it is gone for scripts).
+  bool NamesAnEndedObject() const;
+
   ScriptCollisionRecord(const ScriptCollisionRecord&) = delete;
   ScriptCollisionRecord& operator=(const ScriptCollisionRecord&) = delete;
 
