@@ -21,25 +21,39 @@ const char* const kOmittedMarker = "<< Omitted repeat messages >>";
 // Of a folded message, a count or marker quotes this many bytes at most.
 constexpr std::size_t kQuoteBytes = 200;
 
-// A message the repeat filter remembers: its first kLogHistoryLineBytes bytes,
-// its length and a hash of the whole, so that a huge message is never kept
-// whole. Two messages of one start and length that differ further on are told
-// apart by the hash alone (a collision, however unlikely, folds them as
-// repeats).
-struct SeenMessage
+// What the repeat filter remembers of a message: its first
+// kLogHistoryLineBytes bytes, its length and a hash of the whole, so that a
+// huge message is never kept whole. Two messages of one start and length that
+// differ further on are told apart by the hash alone (a collision, however
+// unlikely, folds them as repeats).
+struct MessageKey
 {
   std::string head;
   std::size_t size = 0;
   std::size_t hash = 0;
-  std::uint64_t copies = 0;   // copies since it was last (re)entered
-  std::uint64_t untold = 0;   // copies dropped whose count is not written yet
-  std::uint64_t lastSeq = 0;  // the message number of its last copy
-  std::int64_t lastMs = 0;    // the clock at its last copy
 
   bool Is(std::size_t textHash, const std::string& text) const
   {
     return hash == textHash && size == text.size() && text.compare(0, head.size(), head) == 0;
   }
+  void Take(std::size_t textHash, const std::string& text)
+  {
+    head.assign(text, 0, kLogHistoryLineBytes);
+    size = text.size();
+    hash = textHash;
+  }
+};
+
+// An error or exception the fold remembers.
+struct FoldedError
+{
+  MessageKey key;
+  std::uint64_t copies = 0;   // copies since it was last (re)entered
+  std::uint64_t written = 0;  // of those, the ones written
+  std::uint64_t untold = 0;   // copies not written whose count is not told yet
+  bool marked = false;        // a marker has stood for one of its copies
+  std::uint64_t lastSeq = 0;  // the message number of its last copy
+  std::int64_t lastMs = 0;    // the clock at its last copy
 };
 
 std::int64_t SteadyMilliseconds()
@@ -51,8 +65,10 @@ std::int64_t SteadyMilliseconds()
 struct LogState
 {
   CRITICAL_SECTION lock;
-  std::vector<SeenMessage> seen;  // at most kLogRepeatMessages
-  std::uint64_t sequence = 0;     // messages the filter has taken
+  MessageKey last;                  // the run: the message before, by its text
+  std::uint64_t runCount = 0;       // copies of it in a row after the first
+  std::vector<FoldedError> errors;  // at most kLogRepeatMessages
+  std::uint64_t sequence = 0;       // messages the filter has taken
   LogClockFn clock = &SteadyMilliseconds;
   std::deque<LogRecord> history;  // the newest kLogHistoryLines lines
   std::uint32_t lineCount = 0;
@@ -81,24 +97,24 @@ std::size_t CutAt(const std::string& text, std::size_t bytes)
   return cut;
 }
 
-std::string Quote(const SeenMessage& seen)
+std::string Quote(const MessageKey& key)
 {
-  const std::size_t cut = CutAt(seen.head, kQuoteBytes);
-  return seen.head.substr(0, cut) + (cut < seen.size ? "..." : "");
+  const std::size_t cut = CutAt(key.head, kQuoteBytes);
+  return key.head.substr(0, cut) + (cut < key.size ? "..." : "");
 }
 
-// The line telling how many copies of `seen` were dropped since the last
+// The line telling how many copies of `error` were not written since the last
 // such line; empty when none were.
-std::string CountLine(SeenMessage& seen)
+std::string CountLine(FoldedError& error)
 {
-  if (seen.untold == 0)
+  if (error.untold == 0)
     return {};
-  std::string line = "<< Repeated " + std::to_string(seen.untold) + " more times: " + Quote(seen) + " >>";
-  seen.untold = 0;
+  std::string line = "<< Repeated " + std::to_string(error.untold) + " more times: " + Quote(error.key) + " >>";
+  error.untold = 0;
   return line;
 }
 
-// The copies of a folded message at which its count is told: 16, 32, 64 ...
+// The copies of a folded error at which its count is told: 16, 32, 64 ...
 // 65536, then every 65536th.
 bool TellsCount(std::uint64_t copies)
 {
@@ -112,59 +128,113 @@ bool TellsCount(std::uint64_t copies)
 struct Verdict
 {
   bool write = true;    // the message itself is written
-  std::string note;     // a line of the filter's own, written first (a count)
-  std::string instead;  // a line of the filter's own in place of the message
+  std::string note;     // a count of a forgotten error, written first
+  std::string instead;  // a marker written in place of the message
+  std::string count;    // the message's own count, written last
 };
 
-Verdict Filter(LogState& s, const std::string& text)
+// Where a message stands in the run of copies of one text.
+enum class InRun
 {
-  Verdict verdict;
-  const std::size_t hash = std::hash<std::string>{}(text);
-  const std::int64_t now = s.clock();
-  const std::uint64_t seq = ++s.sequence;
-  SeenMessage* seen = nullptr;
-  for (SeenMessage& candidate : s.seen)
-    if (candidate.Is(hash, text))
-    {
-      seen = &candidate;
-      break;
-    }
-  // In a row: the message just before this one was the same.
-  const bool inARow = seen != nullptr && seen->lastSeq + 1 == seq;
-  if (seen != nullptr && !inARow && now - seen->lastMs > kLogRepeatWindowMs)
-  {
-    // Not repeating any more: told what is left of it and entered afresh.
-    verdict.note = CountLine(*seen);
-    seen->copies = 0;
-  }
-  if (seen == nullptr)
-  {
-    if (s.seen.size() < kLogRepeatMessages)
-      seen = &s.seen.emplace_back();
-    else
-    {
-      seen = &s.seen.front();
-      for (SeenMessage& candidate : s.seen)
-        if (candidate.lastSeq < seen->lastSeq)
-          seen = &candidate;
-      verdict.note = CountLine(*seen);
-    }
-    *seen = SeenMessage{text.substr(0, kLogHistoryLineBytes), text.size(), hash};
-  }
-  ++seen->copies;
-  seen->lastSeq = seq;
-  seen->lastMs = now;
-  if (seen->copies <= kLogCopiesWritten)
-    return verdict;
-  verdict.write = false;
-  if (seen->copies == kLogCopiesWritten + 1)
-    verdict.instead = inARow ? std::string(kOmittedMarker) : "<< Omitted repeat messages: " + Quote(*seen) + " >>";
+  Written,  // among the first five
+  Marker,   // the sixth: the marker stands for it
+  Dropped,  // later
+};
+
+// The run: a message whose text is that of the message before it, whatever
+// the levels, continues the run; any other starts a new one.
+InRun TakeIntoRun(LogState& s, std::size_t hash, const std::string& message)
+{
+  if (s.last.Is(hash, message))
+    ++s.runCount;
   else
   {
-    ++seen->untold;
-    if (TellsCount(seen->copies))
-      verdict.instead = CountLine(*seen);
+    s.last.Take(hash, message);
+    s.runCount = 0;
   }
+  if (s.runCount < kLogCopiesWritten)
+    return InRun::Written;
+  return s.runCount == kLogCopiesWritten ? InRun::Marker : InRun::Dropped;
+}
+
+// The error `text` as the fold remembers it, found or entered. The count of
+// an error forgotten on the way goes into `note`.
+FoldedError& FindOrEnter(LogState& s, std::size_t hash, const std::string& text, std::uint64_t seq, std::int64_t now,
+                         std::string& note)
+{
+  for (FoldedError& error : s.errors)
+    if (error.key.Is(hash, text))
+    {
+      // Quiet for the window while other messages came: it has stopped
+      // repeating, so what is left of it is told and it starts afresh. One
+      // that only ever comes in a row stays folded however slowly it comes.
+      if (error.lastSeq + 1 != seq && now - error.lastMs > kLogRepeatWindowMs)
+      {
+        note = CountLine(error);
+        error.copies = error.written = 0;
+        error.marked = false;
+      }
+      return error;
+    }
+  FoldedError* slot = nullptr;
+  if (s.errors.size() < kLogRepeatMessages)
+    slot = &s.errors.emplace_back();
+  else
+  {
+    slot = &s.errors.front();
+    for (FoldedError& candidate : s.errors)
+      if (candidate.lastSeq < slot->lastSeq)
+        slot = &candidate;
+    note = CountLine(*slot);
+    *slot = FoldedError{};
+  }
+  slot->key.Take(hash, text);
+  return *slot;
+}
+
+// An error or exception after the run has judged it: five copies are written
+// while the fold remembers it, and every other copy is counted.
+Verdict Fold(LogState& s, InRun run, std::size_t hash, const std::string& text)
+{
+  Verdict verdict;
+  const std::uint64_t seq = s.sequence;
+  const std::int64_t now = s.clock();
+  FoldedError& error = FindOrEnter(s, hash, text, seq, now, verdict.note);
+  ++error.copies;
+  error.lastSeq = seq;
+  error.lastMs = now;
+  if (run == InRun::Written && error.written < kLogCopiesWritten)
+    ++error.written;
+  else
+  {
+    verdict.write = false;
+    ++error.untold;
+    // One marker says that copies are left out: the run's, or, where others
+    // came between, one that names the error.
+    if (run == InRun::Marker)
+      verdict.instead = kOmittedMarker;
+    else if (run == InRun::Written && !error.marked)
+      verdict.instead = "<< Omitted repeat messages: " + Quote(error.key) + " >>";
+    error.marked = error.marked || !verdict.instead.empty();
+  }
+  if (TellsCount(error.copies))
+    verdict.count = CountLine(error);
+  return verdict;
+}
+
+// `message` as logged; `text` is it with its script location, the same string
+// when it has none.
+Verdict Filter(LogState& s, int level, const std::string& message, const std::string& text)
+{
+  ++s.sequence;
+  const std::size_t hash = std::hash<std::string>{}(message);
+  const InRun run = TakeIntoRun(s, hash, message);
+  if (level >= kLogFoldedLevel)
+    return Fold(s, run, &text == &message ? hash : std::hash<std::string>{}(text), text);
+  Verdict verdict;
+  verdict.write = run == InRun::Written;
+  if (run == InRun::Marker)
+    verdict.instead = kOmittedMarker;
   return verdict;
 }
 
@@ -225,16 +295,20 @@ void WriteLine(int level, std::string message, const std::string* detail, LogDet
     Emit(s, level, message, detail, at);
     return;
   }
-  // The same text from two places of a script is two messages.
+  // The run compares what was logged; the fold tells the places of a
+  // script apart.
   const std::string prefix = ScriptPrefix(s, level);
-  const std::string text = prefix.empty() ? std::move(message) : "[" + prefix + "] " + message;
-  const Verdict verdict = Filter(s, text);
+  const std::string located = prefix.empty() ? std::string() : "[" + prefix + "] " + message;
+  const std::string& text = prefix.empty() ? message : located;
+  const Verdict verdict = Filter(s, level, message, text);
   if (!verdict.note.empty())
     Emit(s, 0, verdict.note, nullptr, at);
   if (verdict.write)
     Emit(s, level, text, detail, at);
   else if (!verdict.instead.empty())
     Emit(s, 0, verdict.instead, nullptr, at);
+  if (!verdict.count.empty())
+    Emit(s, 0, verdict.count, nullptr, at);
 }
 }  // namespace
 
@@ -369,11 +443,26 @@ void SetLogScriptLocation(LogScriptLocationFn fn)
   s.scriptLocation = fn;
 }
 
+void TellLogRepeatCounts()
+{
+  LogState& s = State();
+  win32::CriticalSectionLock guard(s.lock);
+  // While the log writes nothing the counts wait for a call that can.
+  if (LogMuted || !gConsoleEnabled)
+    return;
+  for (FoldedError& error : s.errors)
+    if (std::string line = CountLine(error); !line.empty())
+      Emit(s, 0, line, nullptr, LogDetailAt::Before);
+  s.errors.clear();
+}
+
 void ResetLogForTests()
 {
   LogState& s = State();
   win32::CriticalSectionLock guard(s.lock);
-  s.seen.clear();
+  s.last = MessageKey{};
+  s.runCount = 0;
+  s.errors.clear();
   s.sequence = 0;
   s.history.clear();
   s.lineCount = 0;
@@ -390,7 +479,7 @@ std::size_t LogRepeatMessagesForTests()
 {
   LogState& s = State();
   win32::CriticalSectionLock guard(s.lock);
-  return s.seen.size();
+  return s.errors.size();
 }
 
 bool DebugConsole::Open()

@@ -4,18 +4,28 @@
 // (the console) and into an in-memory history; otherwise nowhere. A message
 // beginning with "!" then runs a console command instead.
 //
-// Repeats are folded. The same message (with its script location) in a row is
-// written five times, then "<< Omitted repeat messages >>" once. A message
-// that comes back while others come between (two scripts that throw every
-// frame, one script failing at two lines in turn) is folded the same way once
-// it has been written five times: its sixth copy is told as
-// "<< Omitted repeat messages: <message> >>". Later copies are dropped and
-// counted, and the count is told as "<< Repeated N more times: <message> >>"
-// at its 16th, 32nd, 64th... copy (every 65,536th from there), and when the
-// filter forgets the message. It forgets a message that has not come for
-// kLogRepeatWindowMs or that the kLogRepeatMessages more recent ones pushed
-// out; it is written again when it next comes. A message never seen before is
-// always written.
+// Repeats are cut. A message whose text is that of the message just before
+// it (whatever the levels of the two) continues a run: five copies of a run
+// are written, the sixth is written as "<< Omitted repeat messages >>", the
+// rest are dropped, and any other message starts a new run. A message that
+// comes back after others is written again. That is all for levels 0 to 2:
+// what a game and the engine say.
+//
+// Errors and exceptions (levels 3 and 4) are folded also where others come
+// between their copies (two scripts that throw every frame): of one error
+// (its text with its [Script.as@line] part, so two places of a script are two
+// errors) five copies are written while the log remembers it. Its next copy
+// that the run would write is written as "<< Omitted repeat messages:
+// <message> >>" instead, unless the run's marker already stood for one of its
+// copies. Every copy of an error not written, by the run or the fold, is
+// counted, and the count told as "<< Repeated N more times: <message> >>" at
+// the error's 16th, 32nd, 64th... copy (every 65,536th from there), when the
+// log forgets the error, and by TellLogRepeatCounts, which the engine calls
+// when the game closes: then, of each error, the copies written and the
+// counts told add up to the copies logged. The log forgets an error that has
+// not come for kLogRepeatWindowMs while other messages came, or that the
+// kLogRepeatMessages more recent errors pushed out; it is written afresh when
+// it next comes.
 
 #include <cstddef>
 #include <cstdint>
@@ -32,13 +42,15 @@ inline constexpr std::size_t kLogHistoryLines = 1000;
 // many were left out: a few huge messages must not hold memory either.
 inline constexpr std::size_t kLogHistoryLineBytes = 8192;
 
-// How many distinct messages the repeat filter remembers (the least recently
-// seen goes first), and how long one counts as repeating while others come
-// between it and its next copy.
+// How many distinct errors the fold remembers (the least recently seen goes
+// first), and how long one counts as repeating while others come between it
+// and its next copy.
 inline constexpr std::size_t kLogRepeatMessages = 256;
 inline constexpr std::int64_t kLogRepeatWindowMs = 10'000;
-// Copies of one message written before the rest are folded.
+// Copies of one message written before the rest are cut or folded.
 inline constexpr std::uint64_t kLogCopiesWritten = 5;
+// The lowest level the fold takes in: errors.
+inline constexpr int kLogFoldedLevel = 3;
 
 struct LogRecord
 {
@@ -72,6 +84,11 @@ void RunConsoleCommand(std::string command);
 // The memory-pool report written straight to standard output.
 void DumpMemoryPools();
 
+// Writes the count of every folded error whose copies are not all told yet,
+// and forgets them: the engine calls it when the game closes. While the log
+// is muted or the console off it waits for a later call.
+void TellLogRepeatCounts();
+
 // A copy of the history (the newest kLogHistoryLines lines), taken under the
 // log lock.
 std::vector<LogRecord> GetLogHistory();
@@ -90,7 +107,7 @@ void ResetLogForTests();
 // clock).
 using LogClockFn = std::int64_t (*)();
 void SetLogClockForTests(LogClockFn clock);
-// How many messages the repeat filter remembers now (tests only).
+// How many errors the fold remembers now (tests only).
 std::size_t LogRepeatMessagesForTests();
 
 // The debug console. On this platform standard output already is the console;

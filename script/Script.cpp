@@ -79,9 +79,10 @@ inline bool PrepareOnInstance(asIScriptContext* context, asIScriptFunction* func
 {
   const char* section = nullptr;
   const int line = context->GetExceptionLineNumber(nullptr, &section);
-  // The stack goes with its line: a repeat of the same exception at the same
-  // line is folded with it by the log's repeat filter.
-  LogWithDetail(0,
+  // Logged as an exception, so that the log folds one thrown every frame by
+  // scripts in turn. The stack goes with its line: a repeat of the same
+  // exception at the same line is folded with it.
+  LogWithDetail(4,
                 "ERROR - exception " + std::string(context->GetExceptionString()) + " in " + script->scriptName +
                     " at " + std::to_string(ScriptObjectsPool::GetInstance()->Locate(section, line).line),
                 ScriptManager::CallStackText(context), LogDetailAt::Before);

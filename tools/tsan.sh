@@ -29,7 +29,7 @@ export TSAN_OPTIONS="halt_on_error=1:exitcode=66:second_deadlock_stack=1:history
 # sample game's pictures live in programs not built here) are left out: they
 # start no thread of the engine's own, only llvmpipe's, whose reports
 # tools/tsan.supp drops, so here they would only add time.
-tests='^(TaskManager|EngineLock|DeferredCallQueueTest|LogTest|AssetCatalogueTest|AssetTypeTest)\.'
+tests='^(TaskManager|EngineLock|DeferredCallQueueTest|LogTest|LogFoldTest|AssetCatalogueTest|AssetTypeTest)\.'
 tests+='|^EditorCommandsTest\.SelectionIsWithheldWhileAnotherThreadLoadsAMap$'
 tests+='|^ReferenceThreadsTest\.'
 tests+='|^(ScriptCloseTest|ScriptCloseTimeTest|UnwatchedCodeTest|WatchdogStopTest|WatchdogGameTest)\.|^ScriptSafetyTest\.AnEndlessLoop'

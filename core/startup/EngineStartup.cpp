@@ -184,5 +184,8 @@ int WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
   // However the window was closed (by hand, BRIVEL_FRAMES or a script's
   // Exit), the levels end before the process does: every script's OnEnd runs.
   GSM::GetInstance()->RemoveAllStates();
+  // Last, so that what OnEnd logged is counted too: of every folded error the
+  // log tells the copies it has not told yet.
+  TellLogRepeatCounts();
   return 0;
 }

@@ -429,6 +429,49 @@ TEST_F(ScriptSafetyTest, AnExceptionsCallStackIsShortAndFoldedWithItsLine)
   EXPECT_EQ(CountOf(out, "\n"), 5 * (2 * ends + 2) + 1) << out;
 }
 
+// The log's clock for the test below: it stands still, however slowly the
+// frames run.
+std::int64_t StillClock() { return 0; }
+
+// Two scripts that throw every frame, in turn: each exception is logged as an
+// exception, written five times with its stack, then folded; by the close the
+// lines and the counts add up to the frames.
+TEST_F(ScriptSafetyTest, ScriptsThrowingInTurnEveryFrameAreFoldedAndCounted)
+{
+  for (const char* name : {"Turret", "Drone"})
+    WriteScript(std::string(name) + ".as",
+                "int zero;\nvoid OnStart() { }\nvoid OnEnd() { }\nvoid OnUpdate() { int shot = 1 / zero; }\n");
+  WithScript("Turret", "Turret");
+  WithScript("Drone", "Drone");
+  SetLogClockForTests(&StillClock);
+  constexpr int kFrames = 40;
+  ::testing::internal::CaptureStdout();
+  for (int frame = 0; frame < kFrames; ++frame)
+    state->Update();
+  TellLogRepeatCounts();
+  const std::string out = ::testing::internal::GetCapturedStdout();
+  SetLogClockForTests(nullptr);
+  for (const char* name : {"Turret", "Drone"})
+  {
+    SCOPED_TRACE(name);
+    const std::string error = "ERROR - exception Divide by zero in " + std::string(name) + ".as at 4";
+    int written = 0;
+    for (const LogRecord& record : GetLogHistory())
+      if (record.line.ends_with("] " + error))
+      {
+        ++written;
+        EXPECT_EQ(record.level, 4);
+      }
+    EXPECT_EQ(written, 5);
+    EXPECT_EQ(CountOf(out, std::string(name) + ".as:void " + name + "::OnUpdate():4,"), 5) << out;
+    EXPECT_EQ(CountLogLines("<< Omitted repeat messages: " + error + " >>"), 1);
+    // Told at the 16th and 32nd copy, and the rest at the close.
+    EXPECT_EQ(CountLogLines("<< Repeated 11 more times: " + error + " >>"), 1);
+    EXPECT_EQ(CountLogLines("<< Repeated 16 more times: " + error + " >>"), 1);
+    EXPECT_EQ(CountLogLines("<< Repeated 8 more times: " + error + " >>"), 1);
+  }
+}
+
 // What a script's OnEnd makes while its level is unloaded, or from its own
 // destroyed object, would outlive the flushes that delete the level's objects
 // (and a destroyed object could live on in its copies): it is refused with a
