@@ -268,8 +268,8 @@ private:
   }
 
   // The ID3v2 tags at the start go to the mixer only when its tag reader
-  // reads them safely (Id3Tags); otherwise the source starts at the audio
-  // after them. Likewise an APE tag at the end it would overrun its buffer
+  // reads them safely (Id3Tags) and they stand in front of an MP3; otherwise
+  // the source starts at the audio after them. Likewise an APE tag at the end it would overrun its buffer
   // on, or the footer of a tag it would refuse the file for, is cut off with
   // what follows it (EndTags). False, with the reason set, when no audio
   // follows the tags at the start, or the file ends in a pile of broken tags.
@@ -295,7 +295,10 @@ private:
       return "its ID3 tag claims more bytes than the file holds, and no audio follows it";
     if (tags.end > 0 && static_cast<Sint64>(tags.end) >= SDL_RWsize(source))
       return "it holds only an ID3 tag, no audio";
-    if (!tags.readable)
+    // The mixer takes any file that starts with a tag for an MP3, so it is
+    // given the tags only when an MP3 follows them (or nothing it knows, as
+    // an MP3 may have bytes to skip before its first frame).
+    if (!tags.readable || SoundSource::FormatAt(source, tags.end) == SoundSource::Format::Other)
       SoundSource::StartAt(source, tags.end);
     const EndTags ends = EndTags::Read(source);
     if (ends.tooMany)

@@ -320,18 +320,21 @@ const char* SoundSource::FlacHeaderFault(SDL_RWops* source)
   return fault;
 }
 
-bool SoundSource::HasKnownFormat(SDL_RWops* source)
+SoundSource::Format SoundSource::FormatAt(SDL_RWops* source, std::uint64_t at)
 {
-  if (!source)
-    return false;
+  if (!source || at > static_cast<std::uint64_t>(INT64_MAX))
+    return Format::Unknown;
   unsigned char magic[12] = {};
-  const bool read = SDL_RWseek(source, 0, RW_SEEK_SET) == 0 && SDL_RWread(source, magic, 1, sizeof magic) > 0;
+  const bool read = SDL_RWseek(source, static_cast<Sint64>(at), RW_SEEK_SET) == static_cast<Sint64>(at) &&
+                    SDL_RWread(source, magic, 1, sizeof magic) > 0;
   SDL_RWseek(source, 0, RW_SEEK_SET);
   if (!read)
-    return false;
+    return Format::Unknown;
+  if (TakenForMp3(magic))
+    return Format::Mp3;
   auto starts = [&](const char* name) { return std::memcmp(magic, name, std::strlen(name)) == 0; };
   const bool wave = (starts("RIFF") && std::memcmp(magic + 8, "WAVE", 4) == 0) || starts("WAVE");
-  return wave || starts("FORM") || starts("OggS") || starts("fLaC") || starts("MThd") || TakenForMp3(magic);
+  return wave || starts("FORM") || starts("OggS") || starts("fLaC") || starts("MThd") ? Format::Other : Format::Unknown;
 }
 
 void SoundSource::StartAt(SDL_RWops* source, std::uint64_t offset)

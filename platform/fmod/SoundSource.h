@@ -37,9 +37,8 @@ public:
   // running past the end or a file ending before the last block, a block
   // shorter than the decoder reads of it, the invalid block type 127, or more
   // blocks than any real file has. Reads the block headers from the start,
-  // past any ID3v2 tags in front as FLAC's own reader skips them (this mixer
-  // takes such a file for MP3, but one that looks past the tags would find
-  // the FLAC), and puts the source back there.
+  // past any ID3v2 tags in front as FLAC's own reader skips them, and puts
+  // the source back there.
   static const char* FlacHeaderFault(SDL_RWops* source);
   static constexpr const char* kFlacTwoStreams = "its FLAC header describes the stream more than once";
   static constexpr const char* kFlacCutShort = "its FLAC header is cut short";
@@ -53,7 +52,16 @@ public:
   // tries a dozen formats that have no such bytes: on a damaged file one of
   // them may take it for a song that never ends, which a sound loaded whole
   // is decoded into until memory runs out. Puts the source back at its start.
-  static bool HasKnownFormat(SDL_RWops* source);
+  static bool HasKnownFormat(SDL_RWops* source) { return FormatAt(source, 0) != Format::Unknown; }
+  // What the bytes from `at` on name: none of those formats, an MP3 (as the
+  // mixer takes one), or one of the others. Puts the source back at its start.
+  enum class Format
+  {
+    Unknown,
+    Mp3,
+    Other,
+  };
+  static Format FormatAt(SDL_RWops* source, std::uint64_t at);
   // The mixer takes a file for an MP3 by its first four bytes, `first`: an
   // ID3v2 tag, or a layer III frame's sync.
   static bool TakenForMp3(const unsigned char* first)

@@ -6,6 +6,7 @@
 #include "objects/ComponentRegistry.h"
 #include "objects/GSM.h"
 #include "objects/GameObject.h"
+#include "platform/fmod/Id3Tags.h"
 #include "platform/fmod/RecordingBackend.h"
 #include "platform/win32/Win32.h"
 #include "services/AssetManager.h"
@@ -1186,6 +1187,126 @@ TEST(MixerBackend, TaggedSoundsPlayAllTheyHoldAndATagWithoutAudioIsTold)
     }
   }
   gConsoleEnabled = console;
+  Mix_SetPostMix(nullptr, nullptr);
+  EXPECT_EQ(FMOD_System_Release(system), FMOD_OK);
+}
+
+// Through SDL2_mixer: which WAV encodings play, decoded whole (sounds up to
+// 64 MiB) and streamed (larger ones), as sox writes them (fuzz/corpus/sound/
+// wav_*.wav, and tone.wav for 16-bit PCM; wav_mp3inwav.wav is MP3 data in a
+// WAV, as Windows' tools write it). The two readers differ: the whole-sound
+// one decodes ADPCM and not 64-bit float, the stream one the other way
+// round. What does not play is told with the reader's own reason.
+TEST(MixerBackend, TheWaveEncodingsThatPlay)
+{
+  FMOD_SYSTEM* system = nullptr;
+  int rate = 0;
+  OpenCountedMixer(system, rate);
+  if (HasFatalFailure())
+    return;
+  const bool console = gConsoleEnabled;
+  gConsoleEnabled = true;
+  const char* const plays = nullptr;
+  const struct
+  {
+    const char* file;
+    const char* whole;     // why it does not play decoded whole; null: it plays
+    const char* streamed;  // the same, streamed
+  } cases[] = {
+      {"tone.wav", plays, plays},  // 16-bit PCM
+      {"wav_u8.wav", plays, plays},
+      {"wav_s24.wav", plays, plays},  // in WAVE_FORMAT_EXTENSIBLE, as sox writes more than 16 bits
+      {"wav_s32.wav", plays, plays},
+      {"wav_f32.wav", plays, plays},
+      {"wav_alaw.wav", plays, plays},
+      {"wav_mulaw.wav", plays, plays},
+      {"wav_ima.wav", plays, "Unknown WAVE data format"},
+      {"wav_ms.wav", plays, "Unknown WAVE data format"},
+      {"wav_f64.wav", "64-bit IEEE floating-point format not supported", plays},
+      {"wav_gsm.wav", "Unknown WAVE format tag: 0x0031", "Unknown WAVE data format"},
+      {"wav_mp3inwav.wav", "MPEG formats not supported", "Unknown WAVE data format"},
+  };
+  for (const auto& c : cases)
+    for (const bool stream : {false, true})
+    {
+      SCOPED_TRACE(std::string(c.file) + (stream ? " streamed" : " decoded whole"));
+      const char* why = stream ? c.streamed : c.whole;
+      ResetLogForTests();
+      const long heard =
+          HeardWhenPlayed(system, std::string(BRIVEL_SOURCE_DIR) + "/fuzz/corpus/sound/" + c.file, c.file, stream);
+      if (why == plays)
+        EXPECT_GT(heard, rate / 10) << "a fifth of a second of a tone";
+      else
+      {
+        EXPECT_EQ(heard, -1);
+        EXPECT_EQ(CountLogLines("Could not decode sound "), 1);
+        EXPECT_EQ(CountLogLines(std::string(c.file) + ": " + why), 1);
+      }
+    }
+  gConsoleEnabled = console;
+  Mix_SetPostMix(nullptr, nullptr);
+  EXPECT_EQ(FMOD_System_Release(system), FMOD_OK);
+}
+
+// Through SDL2_mixer: an ID3v2 tag the mixer's tag reader reads well (v2.3,
+// or v2.4 with or without a footer) in front of an Ogg, a FLAC or a WAV
+// file, as id3v2 or mutagen's ID3 class write one, plays all the sound holds,
+// decoded whole and streamed. The mixer takes every file that starts with a
+// tag for an MP3; what follows the tag decides. The sounds were written by
+// sox, and the "tagged_by_id3v2" files tagged by the id3v2 tool.
+TEST(MixerBackend, AReadableTagInFrontOfAnOggFlacOrWavePlaysTheSoundBehindIt)
+{
+  using namespace id3test;
+  using namespace std::string_literals;
+  FMOD_SYSTEM* system = nullptr;
+  int rate = 0;
+  OpenCountedMixer(system, rate);
+  if (HasFatalFailure())
+    return;
+  const std::string corpus = std::string(BRIVEL_SOURCE_DIR) + "/fuzz/corpus/sound/";
+  // Padded, as taggers leave room to grow.
+  const std::string v23 =
+      Tag(3, 0, Frame4("TIT2", Plain(5), "\0Tone"s) + Frame4("TPE1", Plain(7), "\0Brivel"s) + std::string(64, '\0'));
+  const std::string v24 = Tag(4, 0, Frame4("TIT2", Synchsafe(6), "\x03Tone\0"s));
+  const std::string v24Footer = Tag(4, kFooterFlag, Frame4("TIT2", Synchsafe(6), "\x03Tone\0"s));
+  const struct
+  {
+    const char* untagged;  // the sound's path
+    const char* tagged;    // a file the id3v2 tool tagged
+  } sounds[] = {
+      {"Assets/Sounds/Jump.ogg", "fuzz/corpus/sound/tagged_by_id3v2.ogg"},
+      {"fuzz/corpus/sound/tone.flac", "fuzz/corpus/sound/tagged_by_id3v2.flac"},
+      {"fuzz/corpus/sound/tone.wav", "fuzz/corpus/sound/tagged_by_id3v2.wav"},
+  };
+  for (const auto& sound : sounds)
+  {
+    const std::string untagged = std::string(BRIVEL_SOURCE_DIR) + "/" + sound.untagged;
+    const std::string bytes = FileBytes(untagged);
+    const std::string extension = untagged.substr(untagged.rfind('.'));
+    const std::pair<std::string, std::string> files[] = {
+        {"v2.3" + extension, v23 + bytes},
+        {"v2.4" + extension, v24 + bytes},
+        {"v2.4footer" + extension, v24Footer + bytes},
+        {"id3v2tool" + extension, FileBytes(std::string(BRIVEL_SOURCE_DIR) + "/" + sound.tagged)},
+    };
+    for (const bool stream : {false, true})
+    {
+      const long expected = HeardWhenPlayed(system, untagged, sound.untagged, stream);
+      ASSERT_GT(expected, 0) << sound.untagged;
+      for (const auto& [name, content] : files)
+      {
+        SCOPED_TRACE(name + (stream ? " as a stream" : " decoded whole"));
+        SDL_RWops* memory = SDL_RWFromConstMem(content.data(), static_cast<int>(content.size()));
+        const brivel::fmod::Id3Tags tags = brivel::fmod::Id3Tags::Read(memory);
+        SDL_RWclose(memory);
+        ASSERT_TRUE(tags.readable && tags.end > 0) << "a tag the mixer would read itself";
+        const std::string path = TestScratchDir() + "/" + name;
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << content;
+        EXPECT_NEAR(HeardWhenPlayed(system, path, name.c_str(), stream), expected, expected / 50.0);
+        std::remove(path.c_str());
+      }
+    }
+  }
   Mix_SetPostMix(nullptr, nullptr);
   EXPECT_EQ(FMOD_System_Release(system), FMOD_OK);
 }
