@@ -14,7 +14,10 @@
 //   its messages wait until then.
 // Held queues can fill only their own share: a live object's message is
 // refused only when what waits for live objects passes the Delivered share,
-// which their updates empty frame after frame.
+// which their updates empty frame after frame. A held queue that is full, or
+// a full Held share, never refuses: the oldest messages waiting there give
+// way to the new one (ScriptMessages), since the message a game sends last to
+// a pooled object is the one it means (the one that launches it).
 // A message gives its share back when it leaves its queue: delivered, or
 // dropped with its queue (its object destroyed, its map unloaded). Main
 // thread only, as the queues are.
@@ -73,6 +76,8 @@ public:
     sBytes[s] -= ticket & ~(std::size_t{1} << kShareBit);
   }
 
+  static MessageShare ShareOf(Ticket ticket) { return static_cast<MessageShare>(ticket >> kShareBit); }
+
   static std::size_t WaitingMessages(MessageShare share) { return sMessages[Index(share)]; }
   static std::size_t WaitingBytes(MessageShare share) { return sBytes[Index(share)]; }
   // Bytes a message of `share` may still hold.
@@ -90,6 +95,21 @@ public:
     return true;
   }
   static std::uint64_t Refusals(MessageShare share) { return sRefusals[Index(share)]; }
+  // Counts `count` waiting messages that gave way to newer ones; true when a
+  // line is to tell it: on the 1st, then once the total reaches ten times
+  // what the last line told.
+  static bool CountGivenWay(std::uint64_t count)
+  {
+    sGivenWay += count;
+    if (sGivenWay < sNextGivenWayTold)
+      return false;
+    sNextGivenWayTold = sGivenWay * 10;
+    sGivenWayTold = sGivenWay;
+    return true;
+  }
+  static std::uint64_t GivenWay() { return sGivenWay; }
+  static std::uint64_t GivenWayNotTold() { return sGivenWay - sGivenWayTold; }
+  static void NoteGivenWayTold() { sGivenWayTold = sGivenWay; }
   // Tests that count lines start from no refusals.
   static void ForgetRefusalsForTests()
   {
@@ -98,6 +118,9 @@ public:
       sRefusals[s] = 0;
       sNextTold[s] = 1;
     }
+    sGivenWay = 0;
+    sGivenWayTold = 0;
+    sNextGivenWayTold = 1;
   }
 
   // The ticket's bit that holds the share.
@@ -109,6 +132,9 @@ private:
   static inline std::size_t sBytes[2] = {0, 0};
   static inline std::uint64_t sRefusals[2] = {0, 0};
   static inline std::uint64_t sNextTold[2] = {1, 1};
+  static inline std::uint64_t sGivenWay = 0;
+  static inline std::uint64_t sGivenWayTold = 0;
+  static inline std::uint64_t sNextGivenWayTold = 1;
 };
 
 static_assert(ScriptMessageBudget::kBounds[0].bytes < (std::size_t{1} << ScriptMessageBudget::kShareBit) &&

@@ -2,8 +2,12 @@
 
 #include <scriptany.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <functional>
+#include <queue>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "core/Log.h"
@@ -65,15 +69,15 @@ MessageShare ShareOf(const CScript& receiver, const GameObject& target)
                                                                                  : MessageShare::Held;
 }
 
+const char* const kNotUpdated = "script components that are not updated (disabled, or in a level under the top one)";
+
 [[gnu::cold, gnu::noinline]] void ReportFullShare(CScript* receiver, GameObject* target, const std::string& name,
                                                   std::size_t bytes, MessageShare share)
 {
   if (!ScriptMessageBudget::CountRefusal(share))
     return;
   const ScriptMessageBudget::Bounds& bound = ScriptMessageBudget::BoundsOf(share);
-  const std::string whose = share == MessageShare::Delivered
-                                ? "script components that are updated"
-                                : "script components that are not updated (disabled, or in a level under the top one)";
+  const std::string whose = share == MessageShare::Delivered ? "script components that are updated" : kNotUpdated;
   const std::string why = ScriptMessageBudget::WaitingMessages(share) >= bound.messages
                               ? std::to_string(bound.messages) + " messages are already waiting for " + whose
                               : "the messages waiting for " + whose + " hold " +
@@ -85,6 +89,133 @@ MessageShare ShareOf(const CScript& receiver, const GameObject& target)
   Log(3, "Message " + name + " to " + target->GetName() + " (" + ScriptNames(receiver) + ") refused: " + why + "; " +
              std::to_string(refusals) + (refusals == 1 ? " refusal" : " refusals") +
              " of this kind so far, the next line at " + std::to_string(refusals * 10));
+}
+// The script component a queue's messages are for; null for another listener.
+CScript* Receiver(const ScriptMessageQueue& queue)
+{
+  return queue.Empty() ? nullptr : dynamic_cast<CScript*>(queue.Oldest().listener);
+}
+
+// True for a queue whose oldest message waits in the Held share for a
+// component that is still not updated: such messages may give way.
+bool MayGiveWay(const ScriptMessageQueue& queue)
+{
+  const CScript* receiver = Receiver(queue);
+  return receiver && receiver->gameObject &&
+         ScriptMessageBudget::ShareOf(queue.Oldest().ticket) == MessageShare::Held &&
+         ShareOf(*receiver, *receiver->gameObject) == MessageShare::Held;
+}
+
+// Takes out the oldest messages waiting in the Held share, of every queue
+// that is not updated, into `taken` until one of `bytes` fits with room to
+// spare: a 1/1024th of the share's bounds, so that a game that keeps the
+// share full walks its queues once per thousands of posts, not on each.
+void GiveWayInHeldShare(std::size_t bytes, std::vector<ScriptFuncCallDataPack>& taken)
+{
+  const ScriptMessageBudget::Bounds& bound = ScriptMessageBudget::BoundsOf(MessageShare::Held);
+  const std::size_t messages = bound.messages - bound.messages / 1024 - 1;
+  const std::size_t room = std::min(bound.bytes, bytes + bound.bytes / 1024);
+  auto fits = [&] {
+    return ScriptMessageBudget::WaitingMessages(MessageShare::Held) <= messages &&
+           ScriptMessageBudget::RoomInBytes(MessageShare::Held) >= room;
+  };
+  // The queues by their oldest message, the oldest on top.
+  using Front = std::pair<std::uint64_t, ScriptMessageQueue*>;
+  std::priority_queue<Front, std::vector<Front>, std::greater<>> oldest;
+  for (ScriptMessageQueue* queue = ScriptMessageQueue::First(); queue; queue = queue->Next())
+    if (MayGiveWay(*queue))
+      oldest.emplace(queue->Oldest().order, queue);
+  while (!fits() && !oldest.empty())
+  {
+    ScriptMessageQueue* queue = oldest.top().second;
+    oldest.pop();
+    taken.push_back(queue->TakeOldest());
+    if (!queue->Empty() && ScriptMessageBudget::ShareOf(queue->Oldest().ticket) == MessageShare::Held)
+      oldest.emplace(queue->Oldest().order, queue);
+  }
+}
+
+// Why messages gave way, as the line tells it.
+struct GiveWayReason
+{
+  bool queueFull;         // the receiver's own queue held kMaxWaitingMessages
+  std::size_t heldBytes;  // else: what the Held share held, in bytes
+  std::size_t bytes;      // and what the new message would add
+  bool shareCountFull;    // true when the count, not the bytes, was at its bound
+};
+
+[[gnu::cold, gnu::noinline]] void TellGivenWay(std::size_t count, const std::string& first, CScript* receiver,
+                                               GameObject* target, const std::string& name, const GiveWayReason& why)
+{
+  if (!ScriptMessageBudget::CountGivenWay(count))
+    return;
+  const ScriptMessageBudget::Bounds& bound = ScriptMessageBudget::BoundsOf(MessageShare::Held);
+  const std::string reason =
+      why.queueFull        ? std::to_string(kMaxWaitingMessages) + " messages were already waiting for it"
+      : why.shareCountFull ? std::to_string(bound.messages) + " messages were already waiting for " + kNotUpdated
+                           : "the messages waiting for " + std::string(kNotUpdated) + " held " +
+                                 std::to_string(why.heldBytes) + " bytes, and its " + std::to_string(why.bytes) +
+                                 " would have taken them past " + std::to_string(bound.bytes);
+  const std::uint64_t total = ScriptMessageBudget::GivenWay();
+  Log(3, "Message " + name + " to " + target->GetName() + " (" + ScriptNames(receiver) + "): " + reason + ", so the " +
+             std::to_string(count) + (count == 1 ? " oldest message" : " oldest messages") +
+             " waiting there gave way to it, the first of them " + first + "; " + std::to_string(total) +
+             " given way so far, the next line at " + std::to_string(total * 10));
+}
+
+// A post that passes a bound. A message to a component that is updated is
+// refused, as its queue empties on its next update. One to a component that
+// is not (an object kept in a pool, a level under the top one) is kept, and
+// the oldest messages waiting for such components give way to it: in its own
+// queue when that is full, in all of them when their share is. What they own
+// is released after the new message is queued, as that may run script code
+// that posts again.
+[[gnu::cold, gnu::noinline]] void PostPastABound(ScriptMessageQueue& queue, CScript* receiver, GameObject* target,
+                                                 const std::string& name, BroadcastArgPack* argument)
+{
+  const bool queueFull = queue.Size() >= kMaxWaitingMessages;
+  const MessageShare share = ShareOf(*receiver, *target);
+  const ScriptMessageBudget::Bounds& bound = ScriptMessageBudget::BoundsOf(share);
+  const std::size_t bytes =
+      MessageBytes(name, argument, share == MessageShare::Held ? bound.bytes : ScriptMessageBudget::RoomInBytes(share));
+  if (share == MessageShare::Delivered || bytes > bound.bytes)
+  {
+    if (queueFull)
+      ReportFullQueue(receiver, target, name);
+    else
+      ReportFullShare(receiver, target, name, bytes, share);
+    delete argument;
+    return;
+  }
+  // The queue's own oldest, when the queue is full; the share's, when that is.
+  ScriptFuncCallDataPack own;
+  if (queueFull)
+    own = queue.TakeOldest();
+  GiveWayReason why{queueFull, ScriptMessageBudget::WaitingBytes(share), bytes,
+                    ScriptMessageBudget::WaitingMessages(share) >= bound.messages};
+  std::vector<ScriptFuncCallDataPack> taken;
+  ScriptMessageBudget::Ticket ticket = ScriptMessageBudget::Take(share, bytes);
+  if (ticket == 0)
+  {
+    why.queueFull = false;
+    GiveWayInHeldShare(bytes, taken);
+    ticket = ScriptMessageBudget::Take(share, bytes);
+  }
+  if (ticket == 0)
+  {
+    // Only messages still to be delivered hold the share, and they empty it on their next updates.
+    ReportFullShare(receiver, target, name, bytes, share);
+    delete argument;
+  }
+  else
+    queue.Push({receiver, {name, argument}, ticket});
+  const std::size_t count = taken.size() + (queueFull ? 1 : 0);
+  if (count > 0)
+    TellGivenWay(count, queueFull ? own.functionName : taken.front().functionName, receiver, target, name, why);
+  if (queueFull)
+    ReleaseMessage(own);
+  for (ScriptFuncCallDataPack& pack : taken)
+    ReleaseMessage(pack);
 }
 }  // namespace
 
@@ -104,22 +235,28 @@ void PostScriptMessage(ScriptMessageQueue& queue, GameObject* target, const std:
     delete argument;
     throw std::runtime_error("Message broadcast from an object with no CScript");
   }
-  if (queue.Size() >= kMaxWaitingMessages) [[unlikely]]
+  if (queue.Size() < kMaxWaitingMessages) [[likely]]
   {
-    ReportFullQueue(found, target, functionName);
-    delete argument;
-    return;
+    const MessageShare share = ShareOf(*found, *target);
+    const std::size_t bytes = MessageBytes(functionName, argument, ScriptMessageBudget::RoomInBytes(share));
+    const ScriptMessageBudget::Ticket ticket = ScriptMessageBudget::Take(share, bytes);
+    if (ticket != 0) [[likely]]
+    {
+      queue.Push({found, {functionName, argument}, ticket});
+      return;
+    }
   }
-  const MessageShare share = ShareOf(*found, *target);
-  const std::size_t bytes = MessageBytes(functionName, argument, ScriptMessageBudget::RoomInBytes(share));
-  const ScriptMessageBudget::Ticket ticket = ScriptMessageBudget::Take(share, bytes);
-  if (ticket == 0) [[unlikely]]
-  {
-    ReportFullShare(found, target, functionName, bytes, share);
-    delete argument;
+  PostPastABound(queue, found, target, functionName, argument);
+}
+
+void TellMessagesGivenWay()
+{
+  const std::uint64_t untold = ScriptMessageBudget::GivenWayNotTold();
+  if (untold == 0)
     return;
-  }
-  queue.Push({found, {functionName, argument}, ticket});
+  ScriptMessageBudget::NoteGivenWayTold();
+  Log(3, std::to_string(ScriptMessageBudget::GivenWay()) + " waiting messages gave way to newer ones in all, " +
+             std::to_string(untold) + " of them since the last line");
 }
 
 void BroadcastToObject(GameObject* target, BroadcastArgPack* argument, const std::string& functionName)

@@ -30,15 +30,24 @@ inline constexpr std::size_t kMaxReportedRefusals = 32;
 
 // Queues one call for the target's script component on `queue` (callers pass
 // that component's own queue). A null target is logged and nothing queued; a
-// target without script component throws std::runtime_error; a full queue
-// (kMaxWaitingMessages) refuses the post with one line per message name, and
-// so does a post that would take the waiting messages of its queue's share
-// (ScriptMessageBudget: queues delivered, or not) past that share's bounds,
-// told at the share's 1st, 10th, 100th... refusal. What waits already is
-// kept. The argument belongs to the message: a post that queues nothing frees
-// it.
+// target without script component throws std::runtime_error. A post past a
+// bound (a full queue, kMaxWaitingMessages, or a share of ScriptMessageBudget
+// at its bounds) to a component that is updated is refused, what waits
+// already kept: one line per message name for a full queue, the share's 1st,
+// 10th, 100th... refusal for a full share. To a component that is not
+// updated (disabled, as in a pool, or in a level under the top one) it is
+// queued, and the oldest messages waiting for such components give way to it:
+// the queue's own oldest when the queue is full, the game's oldest when the
+// share is; counted, and told on the 1st and then each time the count has
+// grown tenfold. The argument belongs to the message: a post that queues
+// nothing frees it.
 void PostScriptMessage(ScriptMessageQueue& queue, GameObject* target, const std::string& functionName,
                        BroadcastArgPack* argument);
+
+// Tells how many waiting messages gave way to newer ones since the last line
+// that told it (nothing when none did): called as the game closes, so every
+// one is counted in a line.
+void TellMessagesGivenWay();
 
 // A message to one object: checked (alive, not being destroyed, scripted),
 // then queued. Takes the argument; a refused message frees it.

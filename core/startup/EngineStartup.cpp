@@ -23,6 +23,7 @@
 #include "platform/fmod/Fmod.h"
 #include "render/Renderer.h"
 #include "script/ScriptManager.h"
+#include "script/ScriptMessages.h"
 #include "services/AssetManager.h"
 #include "services/AudioManager.h"
 #include "services/InputManager.h"
@@ -184,6 +185,7 @@ int WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
   // However the window was closed (by hand, BRIVEL_FRAMES or a script's
   // Exit), the levels end before the process does: every script's OnEnd runs.
   GSM::GetInstance()->RemoveAllStates();
+  TellMessagesGivenWay();
   // Last, so that what OnEnd logged is counted too: of every folded error the
   // log tells the copies it has not told yet.
   TellLogRepeatCounts();

@@ -5,6 +5,7 @@
 #include "HeapInUse.h"
 #include "ScriptTestSupport.h"
 #include "script/ScriptExtensions.h"
+#include "script/ScriptMessageBudget.h"
 #include "script/ScriptMessages.h"
 
 namespace
@@ -40,6 +41,39 @@ TEST_F(MessageBoundTest, APostToAFullQueueIsRefusedAndWhatWaitsIsKept)
   ScriptExtensions::BroadcastMessage(object, "Pong");  // room again
   object->Update();
   EXPECT_EQ(*static_cast<int*>(Member(component->scripts[0], "pongs")), 1);
+}
+
+// The queue of a component that is not updated (disabled, as in a pool)
+// keeps the newest: its oldest message gives way to each post past the bound,
+// counted and told on the 1st, the 10th, the 100th...
+TEST_F(MessageBoundTest, APostToAFullHeldQueueTakesThePlaceOfItsOldest)
+{
+  WriteScript("BoundCounter.as",
+              "int pings; int pongs;\nvoid OnStart() { }\nvoid OnUpdate() { }\nvoid OnEnd() { }\n"
+              "void Ping() { ++pings; }\nvoid Pong() { ++pongs; }\n");
+  GameObject* object = MakeWithScript(state, "Counter", "BoundCounter");
+  auto* component = static_cast<CScript*>(object->GetComponentByName("CScript"));
+  component->enabled = false;
+  for (std::size_t i = 0; i < kMaxWaitingMessages; ++i)
+    ScriptExtensions::BroadcastMessage(object, "Ping");
+  ResetLogForTests();
+  ScriptMessageBudget::ForgetRefusalsForTests();
+  for (int i = 0; i < 11; ++i)
+    ScriptExtensions::BroadcastMessage(object, "Pong");
+  EXPECT_EQ(component->mMessageQueue.Size(), kMaxWaitingMessages);
+  EXPECT_EQ(ScriptMessageBudget::GivenWay(), 11u);
+  EXPECT_EQ(CountLogLines("refused"), 0);
+  EXPECT_EQ(CountLogLines("Message Pong to Counter (BoundCounter.as): " + std::to_string(kMaxWaitingMessages) +
+                          " messages were already waiting for it, so the 1 oldest message waiting there gave way to "
+                          "it, the first of them Ping; "),
+            2);
+  EXPECT_EQ(CountLogLinesEndingWith("; 10 given way so far, the next line at 100"), 1);
+
+  component->enabled = true;
+  object->Update();  // arms the queue
+  object->Update();
+  EXPECT_EQ(*static_cast<int*>(Member(component->scripts[0], "pings")), static_cast<int>(kMaxWaitingMessages - 11));
+  EXPECT_EQ(*static_cast<int*>(Member(component->scripts[0], "pongs")), 11);
 }
 
 TEST_F(MessageBoundTest, MessagesThatPostTwoMessagesStayFlat)

@@ -1,11 +1,14 @@
 // What all script components' queues hold together is bounded in bytes and in
 // messages, in two shares: queues that are delivered (enabled components of
 // the top level) and queues that are not (disabled components, levels under
-// the top one). A share stops growing at its bounds, what waits is kept,
-// refusals are told at the 1st, 10th, 100th... naming the object and the
-// message, and the share comes back when messages are delivered or die with
-// their queue. Queues that are not delivered never take the share of those
-// that are. An argument counts for all it holds, however it is nested.
+// the top one). A share stops growing at its bounds: in the delivered one,
+// what waits is kept and refusals are told at the 1st, 10th, 100th... naming
+// the object and the message; in the held one, the oldest messages give way
+// to the newest. The share comes back when messages are delivered or die
+// with their queue. Queues that are not delivered never take the share of
+// those that are. An argument counts for all it holds, however it is nested.
+#include <regex>
+
 #include "HeapInUse.h"
 #include "ScriptTestSupport.h"
 #include "script/ScriptExtensions.h"
@@ -27,6 +30,20 @@ double HeapInUseAfterCollecting()
 }
 
 CScript* ScriptOf(GameObject* object) { return static_cast<CScript*>(object->GetComponentByName("CScript")); }
+
+// The total the last line about messages that gave way told; 0 without one.
+std::uint64_t LastToldGivenWay()
+{
+  std::uint64_t last = 0;
+  const std::regex told("; ([0-9]+) given way so far, ");
+  for (const LogRecord& record : GetLogHistory())
+  {
+    std::smatch found;
+    if (std::regex_search(record.line, found, told))
+      last = std::stoull(found[1].str());
+  }
+  return last;
+}
 
 constexpr MessageShare kDelivered = MessageShare::Delivered;
 constexpr MessageShare kHeld = MessageShare::Held;
@@ -103,6 +120,7 @@ TEST_F(MessageBudgetTest, LargeArgumentsStopAtTheByteBound)
     EXPECT_EQ(component->mMessageQueue.Size(), waiting);
     EXPECT_EQ(ScriptMessageBudget::WaitingMessages(kHeld), 0u);
     const std::uint64_t refusals = ScriptMessageBudget::Refusals(kDelivered);
+    EXPECT_EQ(refusals, (enough + 4) * 400 - waiting) << "every Blast sent 400";
     EXPECT_EQ(CountLogLines("refused"), TimesTold(refusals));
     EXPECT_EQ(CountLogLines("Message Big to Sink (" + file +
                             ") refused: the messages waiting for script components that are updated hold "),
@@ -144,8 +162,10 @@ TEST_F(MessageBudgetTest, BroadcastsToManyWaitingObjectsStopAtTheCountBound)
     BroadcastToAll("Ping");
   EXPECT_LT(HeapInUse() - heap, 1024.0 * 1024);
   EXPECT_EQ(ScriptOf(objects.front())->mMessageQueue.Size(), firstWaiting);
-  const int told = TimesTold(ScriptMessageBudget::Refusals(kDelivered));
-  EXPECT_GE(told, 5);  // 50,000 refusals and more
+  // Every post past the bound is refused: all the test sent, less what waits.
+  const std::uint64_t sent = (enough + 50) * objects.size();
+  EXPECT_EQ(ScriptMessageBudget::Refusals(kDelivered), sent - bound);
+  const int told = TimesTold(sent - bound);
   EXPECT_EQ(CountLogLines("refused"), told);
   EXPECT_EQ(CountLogLines("(Still.as) refused: " + std::to_string(bound) +
                           " messages are already waiting for script components that are updated; "),
@@ -163,14 +183,15 @@ TEST_F(MessageBudgetTest, BroadcastsToManyWaitingObjectsStopAtTheCountBound)
 // disabled, as in a pool, or their level under the top one) are sent a
 // hundred messages each a frame, far past what their share holds, while a
 // live object of the top level gets one a frame and is updated. The held
-// queues stop at their share with lines that name them; the live object gets
-// every message; the memory stays flat. A held object brought back gets all
-// it kept, and the share comes back.
-TEST_F(MessageBudgetTest, HeldQueuesFillOnlyTheirOwnShare)
+// queues keep to their share: the oldest messages give way to the newest,
+// counted and told, and nothing is refused; the live object gets every
+// message; the memory stays flat. A held object sent a message just before
+// it is brought back gets it, and all it kept, and the share comes back.
+TEST_F(MessageBudgetTest, HeldQueuesKeepToTheirShareTheOldestGivingWay)
 {
   WriteScript("Pooled.as",
-              "int moved;\nvoid OnStart() { }\nvoid OnUpdate() { }\nvoid OnEnd() { }\n"
-              "void Moved() { ++moved; }\n");
+              "int moved; int launched;\nvoid OnStart() { }\nvoid OnUpdate() { }\nvoid OnEnd() { }\n"
+              "void Moved() { ++moved; }\nvoid Launch() { ++launched; }\n");
   WriteScript("Receiver.as",
               "int hits;\nvoid OnStart() { }\nvoid OnUpdate() { }\nvoid OnEnd() { }\n"
               "void Hit() { ++hits; }\n");
@@ -198,7 +219,7 @@ TEST_F(MessageBudgetTest, HeldQueuesFillOnlyTheirOwnShare)
     double heap = 0;
     for (int frame = 0; frame < frames; ++frame)
     {
-      if (frame == frames - 10)
+      if (frame == frames - 30)
         heap = HeapInUse();
       for (int i = 0; i < 100; ++i)
         for (GameObject* object : pooled)
@@ -206,33 +227,49 @@ TEST_F(MessageBudgetTest, HeldQueuesFillOnlyTheirOwnShare)
       ScriptExtensions::BroadcastMessage(receiver, "Hit");
       receiver->Update();
     }
-    EXPECT_LT(HeapInUse() - heap, 1024.0 * 1024);
+    // Flat: a message kept for each post of these 30 frames would be 38 MB.
+    // What grows is the queues' block maps, once, as their fronts move on.
+    EXPECT_LT(HeapInUse() - heap, 8.0 * 1024 * 1024);
     EXPECT_EQ(*static_cast<int*>(Member(ScriptOf(receiver)->scripts[0], "hits")), frames);
-    EXPECT_EQ(ScriptMessageBudget::WaitingMessages(kHeld), held.messages);
     EXPECT_EQ(ScriptMessageBudget::WaitingMessages(kDelivered), 0u);
-    const std::size_t kept = ScriptOf(pooled[0])->mMessageQueue.Size();
-    EXPECT_LT(kept, kMaxWaitingMessages);
-    EXPECT_GE(kept, held.messages / pooled.size());
-    const int told = TimesTold(ScriptMessageBudget::Refusals(kHeld));
-    EXPECT_GE(told, 5);
-    EXPECT_EQ(CountLogLines("refused"), told);
+    // The share is given back a 1/1024th at a time.
+    const std::size_t waiting = ScriptMessageBudget::WaitingMessages(kHeld);
+    EXPECT_LE(waiting, held.messages);
+    EXPECT_GE(waiting, held.messages - held.messages / 1024 - 1);
+    const std::uint64_t sent = std::uint64_t{frames} * 100 * pooled.size();
+    EXPECT_EQ(ScriptMessageBudget::GivenWay(), sent - waiting);
+    EXPECT_EQ(ScriptMessageBudget::Refusals(kHeld), 0u);
+    EXPECT_EQ(CountLogLines("refused"), 0);
     EXPECT_EQ(CountLogLines("Receiver"), 0);
-    EXPECT_EQ(CountLogLinesEndingWith(
-                  "(Pooled.as) refused: " + std::to_string(held.messages) +
-                  " messages are already waiting for script components that are not updated (disabled, or in a level "
-                  "under the top one); 1 refusal of this kind so far, the next line at 10"),
-              1);
-    EXPECT_EQ(CountLogLines("Message Moved to Pooled"), told);
+    const int told = CountLogLines(" waiting there gave way to it, the first of them Moved; ");
+    EXPECT_GE(told, 1);
+    EXPECT_EQ(CountLogLines("(Pooled.as): " + std::to_string(held.messages) +
+                            " messages were already waiting for script components that are not updated (disabled, or "
+                            "in a level under the top one), so the "),
+              told);
+    // As the game closes, the rest of the count: the last line's total and
+    // what it tells add up to all that gave way.
+    const std::uint64_t lastTold = LastToldGivenWay();
+    TellMessagesGivenWay();
+    EXPECT_EQ(
+        CountLogLinesEndingWith(std::to_string(sent - waiting) + " waiting messages gave way to newer ones in all, " +
+                                std::to_string(sent - waiting - lastTold) + " of them since the last line"),
+        1);
 
-    // Brought back: the pooled object's component enabled, or the level above it unloaded.
+    // A message sent to a held object just before it is brought back (the
+    // pooled object's component enabled, or the level above it unloaded).
+    ScriptExtensions::BroadcastMessage(pooled[0], "Launch");
+    const std::size_t kept = ScriptOf(pooled[0])->mMessageQueue.Size() - 1;
+    EXPECT_GE(kept, held.messages / pooled.size() - 20);
     if (underTop)
       GSM::GetInstance()->RemoveState(top);
     else
       ScriptOf(pooled[0])->enabled = true;
     pooled[0]->Update();  // arms its queue
     pooled[0]->Update();
+    EXPECT_EQ(*static_cast<int*>(Member(ScriptOf(pooled[0])->scripts[0], "launched")), 1);
     EXPECT_EQ(*static_cast<int*>(Member(ScriptOf(pooled[0])->scripts[0], "moved")), static_cast<int>(kept));
-    EXPECT_EQ(ScriptMessageBudget::WaitingMessages(kHeld), held.messages - kept);
+    EXPECT_LE(ScriptMessageBudget::WaitingMessages(kHeld), held.messages - kept);
   }
   ClearStack();
   EXPECT_EQ(ScriptMessageBudget::WaitingMessages(kHeld), 0u);
