@@ -33,15 +33,13 @@ UnfinishedReplacements::Entry* UnfinishedReplacements::List(const std::string& t
       entry = e;
   if (entry == nullptr)
   {
+    // Linked while not listed yet: a handler passes over it until its name is whole.
     auto made = std::make_unique<Entry>();
     made->capacity = temporary.size() + 1;
     made->name = std::make_unique<char[]>(made->capacity);
     made->next = gHead.load();
     entry = made.release();
-    std::memcpy(entry->name.get(), temporary.c_str(), temporary.size() + 1);
-    entry->listed.store(true);
     gHead.store(entry);
-    return entry;
   }
   std::memcpy(entry->name.get(), temporary.c_str(), temporary.size() + 1);
   entry->listed.store(true);

@@ -90,6 +90,7 @@ const char* const kNotUpdated = "script components that are not updated (disable
              std::to_string(refusals) + (refusals == 1 ? " refusal" : " refusals") +
              " of this kind so far, the next line at " + std::to_string(refusals * 10));
 }
+
 // The script component a queue's messages are for; null for another listener.
 CScript* Receiver(const ScriptMessageQueue& queue)
 {

@@ -11,14 +11,22 @@
 namespace
 {
 
-using MessageBoundTest = ScriptLevelTest;
+class MessageBoundTest : public ScriptLevelTest
+{
+protected:
+  // "Counter" in the level, its script counting the Pings and Pongs it gets.
+  GameObject* MakeCounter()
+  {
+    WriteScript("BoundCounter.as",
+                "int pings; int pongs;\nvoid OnStart() { }\nvoid OnUpdate() { }\nvoid OnEnd() { }\n"
+                "void Ping() { ++pings; }\nvoid Pong() { ++pongs; }\n");
+    return MakeWithScript(state, "Counter", "BoundCounter");
+  }
+};
 
 TEST_F(MessageBoundTest, APostToAFullQueueIsRefusedAndWhatWaitsIsKept)
 {
-  WriteScript("BoundCounter.as",
-              "int pings; int pongs;\nvoid OnStart() { }\nvoid OnUpdate() { }\nvoid OnEnd() { }\n"
-              "void Ping() { ++pings; }\nvoid Pong() { ++pongs; }\n");
-  GameObject* object = MakeWithScript(state, "Counter", "BoundCounter");
+  GameObject* object = MakeCounter();
   auto* component = static_cast<CScript*>(object->GetComponentByName("CScript"));
   object->Update();  // arms the queue
   for (std::size_t i = 0; i < kMaxWaitingMessages; ++i)
@@ -48,10 +56,7 @@ TEST_F(MessageBoundTest, APostToAFullQueueIsRefusedAndWhatWaitsIsKept)
 // counted and told on the 1st, the 10th, the 100th...
 TEST_F(MessageBoundTest, APostToAFullHeldQueueTakesThePlaceOfItsOldest)
 {
-  WriteScript("BoundCounter.as",
-              "int pings; int pongs;\nvoid OnStart() { }\nvoid OnUpdate() { }\nvoid OnEnd() { }\n"
-              "void Ping() { ++pings; }\nvoid Pong() { ++pongs; }\n");
-  GameObject* object = MakeWithScript(state, "Counter", "BoundCounter");
+  GameObject* object = MakeCounter();
   auto* component = static_cast<CScript*>(object->GetComponentByName("CScript"));
   component->enabled = false;
   for (std::size_t i = 0; i < kMaxWaitingMessages; ++i)

@@ -221,9 +221,7 @@ TEST_F(ScriptTest, FlatCodeOnePastEachLimitIsRefusedWithItsLineAndTheGameGoesOn)
     if (c.included)
       WriteScript(std::string(c.name) + ".inc", tooLong);
     WriteScript(std::string(c.name) + ".as", (c.included ? Included(c) : tooLong) + Callbacks(c.name));
-    CScript* component = MakeScripted();
-    component->AddScript(c.name);
-    component->Update();
+    CScript* component = MakeScriptedAndUpdate(c.name);
     EXPECT_FALSE(component->scripts[0]->IsActive());
     const std::string refusal = "Script too long to build: more than " + std::to_string(c.limit) + " " + c.reason;
     // An included file is named by its path in the game folder.
@@ -238,9 +236,7 @@ TEST_F(ScriptTest, FlatCodeOnePastEachLimitIsRefusedWithItsLineAndTheGameGoesOn)
     EXPECT_EQ(CountLogLines(std::string(c.name) + " start"), 0);
   }
   WriteScript("AfterLongCode.as", Callbacks("after"));
-  CScript* component = MakeScripted();
-  component->AddScript("AfterLongCode");
-  component->Update();
+  MakeScriptedAndUpdate("AfterLongCode");
   EXPECT_EQ(CountLogLines("after start"), 1);
 }
 
@@ -325,9 +321,7 @@ TEST_F(ScriptTest, JumpsCleanUpOnlyTheVariablesInScope)
     SCOPED_TRACE(c.name);
     ResetLogForTests();
     WriteScript(std::string(c.name) + ".as", c.text + Callbacks(c.name));
-    CScript* component = MakeScripted();
-    component->AddScript(c.name);
-    component->Update();
+    CScript* component = MakeScriptedAndUpdate(c.name);
     EXPECT_EQ(component->scripts[0]->IsActive(), c.builds);
     EXPECT_EQ(CountLogLines("ERR0"), c.builds ? 0 : 1);
     if (!c.builds)
@@ -380,9 +374,7 @@ TEST_F(ScriptTest, JumpsAreLimitedByTheCodeTheyPass)
     SCOPED_TRACE(c.name);
     ResetLogForTests();
     WriteScript(std::string(c.name) + ".as", c.text + Callbacks(c.name));
-    CScript* component = MakeScripted();
-    component->AddScript(c.name);
-    component->Update();
+    CScript* component = MakeScriptedAndUpdate(c.name);
     EXPECT_EQ(component->scripts[0]->IsActive(), c.builds);
     EXPECT_EQ(CountLogLines("ERR0"), c.builds ? 0 : 1);
     EXPECT_EQ(CountLogLines("ERR0 " + std::string(c.name) + ".as["), c.builds ? 0 : 1);
@@ -436,9 +428,7 @@ TEST_F(ScriptTest, AFileIncludedMoreThanOnceCountsOnce)
     ResetLogForTests();
     WriteScript(std::string(c.name) + ".as",
                 c.includes + "int Use() { return common1(); }\n" + Callbacks(std::string(c.name)));
-    CScript* component = MakeScripted();
-    component->AddScript(c.name);
-    component->Update();
+    CScript* component = MakeScriptedAndUpdate(c.name);
     EXPECT_EQ(component->scripts[0]->IsActive(), c.builds);
     EXPECT_EQ(CountLogLines("ERR0"), c.builds ? 0 : 1);
     // The third file, on its second line, is where the functions run over.
@@ -472,9 +462,7 @@ TEST_F(ScriptTest, TopLevelCodeIsNamedAsItsAuthorWroteIt)
     const bool builds = members == static_cast<int>(kMaxClassMembers);
     const std::string name = builds ? "TopLevelAtLimit" : "TopLevelPastLimit";
     WriteScript(name + ".as", topLevel(members - kOwnMembers) + Callbacks("top"));
-    CScript* component = MakeScripted();
-    component->AddScript(name);
-    component->Update();
+    CScript* component = MakeScriptedAndUpdate(name);
     EXPECT_EQ(component->scripts[0]->IsActive(), builds);
     EXPECT_EQ(CountLogLines("ERR0 " + name + ".as["), builds ? 0 : 1);
     EXPECT_EQ(CountLogLines("] Script too long to build: more than " + std::to_string(kMaxClassMembers) +
@@ -501,9 +489,7 @@ TEST_F(ScriptTest, FlatCodeAtEachLimitBuilds)
   // A long table is no expression chain: its items are built one by one.
   lists += "array<int> table = {" + Joined(20000, ",", [](int i) { return std::to_string(i % 7); }) + "};\n";
   WriteScript("AtTheListLimits.as", lists + Callbacks("lists"));
-  CScript* component = MakeScripted();
-  component->AddScript("AtTheListLimits");
-  component->Update();
+  MakeScriptedAndUpdate("AtTheListLimits");
   EXPECT_EQ(CountLogLines("ERR0"), 0);
   EXPECT_EQ(CountLogLines("lists start"), 1);
   for (const LongCode& c : Kinds())
@@ -516,9 +502,7 @@ TEST_F(ScriptTest, FlatCodeAtEachLimitBuilds)
     if (c.included)
       WriteScript(std::string(c.name) + ".inc", atLimit);
     WriteScript(std::string(c.name) + "AtLimit.as", (c.included ? Included(c) : atLimit) + Callbacks(c.name));
-    CScript* built = MakeScripted();
-    built->AddScript(std::string(c.name) + "AtLimit");
-    built->Update();
+    MakeScriptedAndUpdate(std::string(c.name) + "AtLimit");
     EXPECT_EQ(CountLogLines("ERR0"), 0);
     EXPECT_EQ(CountLogLines(std::string(c.name) + " start"), 1);
   }

@@ -112,6 +112,16 @@ protected:
     return component;
   }
 
+  // The same with the script Assets/Scripts/<script>.as attached and one
+  // update run: built, and started when it builds.
+  CScript* MakeScriptedAndUpdate(const std::string& script)
+  {
+    CScript* component = MakeScripted();
+    component->AddScript(script);
+    component->Update();
+    return component;
+  }
+
   // The messages logged since the test began (time stamps cut off).
   static std::vector<std::string> Messages()
   {
