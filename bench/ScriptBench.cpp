@@ -398,7 +398,7 @@ const FlatForm kFlatForms[] = {
        return "int Loops(int x) { " + Joined(n, " ", [](int) -> std::string { return "for (; x < 2; x++) { }"; }) +
               " return x; }\n";
      },
-     0, 4000},
+     0, 8000},
     {"Breaks",
      [](int n) {
        return "int Breaks(int x) { while (true) { " +
@@ -423,7 +423,7 @@ const FlatForm kFlatForms[] = {
               Joined(n, "", [](int i) -> std::string { return " case " + Index(i) + ": price = 12; break;"; }) +
               " } }\n";
      },
-     0, 5000},
+     0, 8000},
     // A dialogue table: a return in each case.
     {"ReturnsInASwitch",
      [](int n) {
@@ -443,6 +443,15 @@ const FlatForm kFlatForms[] = {
               " } }\n";
      },
      0, 4000},
+    // 1,000 strings to clean up at each of `n` returns: minutes to build.
+    {"StringsAtReturns",
+     [](int n) {
+       return "int Leave(int x) { " +
+              Joined(1000, " ", [](int i) -> std::string { return "string s" + Index(i) + ";"; }) +
+              Joined(n, "", [](int i) -> std::string { return " if (x == " + Index(i) + ") return 1;"; }) +
+              " return 0; }\n";
+     },
+     0, 1000},
     {"Cases",
      [](int n) {
        return "int Pick(int x) { switch (x) {" +

@@ -387,10 +387,58 @@ constexpr LengthFault kTooManyFunctions{"functions, methods and lambdas in one s
                                         kMaxScriptFunctions};
 constexpr LengthFault kTooManyTypes{"types and namespaces in one script and its includes", kMaxScriptTypes};
 
-// The code that cleans up one variable at a jump, in tokens of the same cost
-// to a jump that passes it (measured: returns with strings in scope cost as
-// if each string were eight more tokens after them).
-constexpr uint64_t kCleanUpTokens = 8;
+// Code the compiler adds beyond the tokens written, weighed in tokens of the
+// same cost to a jump that passes it (bench/ScriptJumpBench.cpp):
+// the clean-up of one variable at a jump,
+constexpr uint64_t kCleanUpTokens = 6;
+// the construction and bookkeeping of a variable that needs clean-up,
+constexpr uint64_t kDeclarationTokens = 12;
+// a string literal, made into a string object and freed after,
+constexpr uint64_t kLiteralTokens = 10;
+// a loop's own jumps and labels.
+constexpr uint64_t kLoopTokens = 9;
+// A loop costs as two jumps over the rest of its function (its jump back
+// walks there first, and the optimiser follows it), a break out of a loop as
+// two over the rest of the loop.
+constexpr unsigned kLoopWalks = 2;
+constexpr unsigned kLoopBreakWalks = 2;
+// A switch jumps from its top to each label, through a table of one jump
+// for each value from a case's to the next case's when they are this close,
+// the values between jumping to its end.
+constexpr int64_t kSwitchTableGap = 5;
+
+// The value of an integer literal (decimal, or 0x, 0o, 0b, 0d before its
+// digits); false for any other token or one past 2^62.
+bool IntegerValue(std::string_view token, int64_t& value)
+{
+  int base = 10;
+  if (token.size() > 2 && token[0] == '0' && std::isalpha(static_cast<unsigned char>(token[1])))
+  {
+    const char prefix = static_cast<char>(std::tolower(static_cast<unsigned char>(token[1])));
+    base = prefix == 'x' ? 16 : prefix == 'o' ? 8 : prefix == 'b' ? 2 : prefix == 'd' ? 10 : 0;
+    token.remove_prefix(2);
+  }
+  if (base == 0 || token.empty())
+    return false;
+  value = 0;
+  for (const char c : token)
+  {
+    const int digit = std::isdigit(static_cast<unsigned char>(c)) ? c - '0'
+                      : std::isxdigit(static_cast<unsigned char>(c))
+                          ? std::tolower(static_cast<unsigned char>(c)) - 'a' + 10
+                          : base;
+    if (digit >= base || value > (int64_t{1} << 62) / base)
+      return false;
+    value = value * base + digit;
+  }
+  return true;
+}
+
+// What passing `token` costs a jump, in tokens.
+uint64_t TokenWeight(asETokenClass kind, std::string_view token)
+{
+  return kind == asTC_VALUE && !token.empty() && (token[0] == '"' || token[0] == '\'') ? kLiteralTokens : 1;
+}
 
 // Adds one to `count`: the fault when that passes the limit.
 const LengthFault* CountOne(unsigned& count, const LengthFault& fault)
@@ -403,10 +451,10 @@ struct FunctionCounts
 {
   unsigned variables = 0;     // variables declared in it
   unsigned jumps = 0;         // loops, returns, breaks and continues in it
-  unsigned inScope = 0;       // its variables still in scope
-  unsigned cleanUp = 0;       // variables in scope at each of its returns, breaks and continues
+  unsigned cleanUp = 0;       // variables cleaned up at each of its returns, breaks and continues
   unsigned landingAhead = 0;  // its jumps that land further on: each token until then is jumped over
   uint64_t jumpedOver = 0;    // tokens, once for each jump over them
+  uint64_t tokens = 0;        // its tokens so far, weighed as the jumps over them weigh them
 };
 
 // One open brace, bracket or parenthesis of the length scan.
@@ -416,18 +464,22 @@ struct OpenBlock
   bool switchBody = false;
   bool functionBody = false;
   bool classBody = false;
-  bool scriptBody = false;    // the body of the class wrapped around the script's own code
-  bool inExpression = false;  // a brace opened inside parentheses: a lambda's body or a list
-  unsigned items = 1;         // parameters or arguments, for a parenthesis
-  unsigned cases = 0;         // case labels, for a switch's body
-  unsigned members = 0;       // members and methods, for a class's body
-  unsigned operators = 0;     // of the expression around a brace opened inside one
-  unsigned lambdas = 0;       // of the expression around a brace opened inside one
-  unsigned variables = 0;     // declared in this block of a function, for a brace
-  bool lambdaBody = false;    // a lambda's body: a function of its own
-  bool breakTarget = false;   // a switch's or loop's body: a break lands at its end
-  unsigned landing = 0;       // breaks that land at its end
-  FunctionCounts outer;       // for a lambda's body, the counts of the function around it
+  bool scriptBody = false;          // the body of the class wrapped around the script's own code
+  bool inExpression = false;        // a brace opened inside parentheses: a lambda's body or a list
+  unsigned items = 1;               // parameters or arguments, for a parenthesis
+  unsigned cases = 0;               // case labels, for a switch's body
+  unsigned members = 0;             // members and methods, for a class's body
+  unsigned operators = 0;           // of the expression around a brace opened inside one
+  unsigned lambdas = 0;             // of the expression around a brace opened inside one
+  bool lambdaBody = false;          // a lambda's body: a function of its own
+  bool breakTarget = false;         // a switch's or loop's body: a break lands at its end
+  bool loopBody = false;            // a loop's body: a continue leaves the blocks inside it
+  unsigned landing = 0;             // breaks that land at its end
+  unsigned toCleanUp = 0;           // its variables that a jump out of it cleans up (not numbers)
+  uint64_t tokensBefore = 0;        // the function's weighed tokens before it opened
+  std::vector<int64_t> caseValues;  // for a switch's body, the labels' values written as numbers
+  bool unknownCase = false;         // a label's value is not written as a number
+  FunctionCounts outer;             // for a lambda's body, the counts of the function around it
 };
 
 // Counts what the compiler handles in time that grows faster than the code.
@@ -439,6 +491,8 @@ class LengthScan
 public:
   // The members of the script's own class that come before its own text.
   unsigned SharedMembers() const { return mSharedMembers; }
+  // The most tokens the jumps of one function have passed so far.
+  uint64_t MostJumpedOver() const { return mMostJumpedOver; }
 
   // Functions and types are counted in `counts`. `wrapped`: the first class
   // of the text is the one wrapped around a script's own code.
@@ -457,12 +511,12 @@ public:
     else if (token == "(")
       mAccessorAhead = false;  // a method named get or set
     if (mFunctionOpen)
-    {
-      mCounts.jumpedOver += mCounts.landingAhead;
-      if (mCounts.jumpedOver > kMaxFunctionJumpedOver)
-        return &kTooMuchJumpedOver;
-    }
+      Pass(TokenWeight(kind, token));
+    mMostJumpedOver = std::max(mMostJumpedOver, mCounts.jumpedOver);
     const LengthFault* fault = Count(kind, token);
+    if (!fault && mCounts.jumpedOver > kMaxFunctionJumpedOver)
+      fault = &kTooMuchJumpedOver;
+    mMostJumpedOver = std::max(mMostJumpedOver, mCounts.jumpedOver);
     TrackTypes(kind, token);
     mDeclaratorAhead = token == "," && mDeclaring && !InParentheses();
     mBeforePrevious = mPrevious;
@@ -476,6 +530,8 @@ private:
 
   const LengthFault* Count(asETokenClass kind, std::string_view token)
   {
+    if (mCaseValueAhead)
+      CaseValue(kind, token);
     if (token == "(" || token == "[" || token == "{")
       return Open(token);
     if ((token == ")" || token == "]" || token == "}") && mBlocks.size() > 1 && token[0] == mBlocks.back().closer)
@@ -491,11 +547,17 @@ private:
       return Comma();
     if (token == "switch")
       mSwitchAhead = true;
-    else if (token == "case" && kind == asTC_KEYWORD)
+    else if ((token == "case" || token == "default") && kind == asTC_KEYWORD)
     {
       for (auto block = mBlocks.rbegin(); block != mBlocks.rend(); ++block)
         if (block->switchBody)
-          return CountOne(block->cases, kTooManyCases);
+        {
+          // The switch jumps from its top to each label: past every case
+          // before it.
+          mCounts.jumpedOver += mCounts.tokens - block->tokensBefore;
+          mCaseValueAhead = token == "case";
+          return token == "case" ? CountOne(block->cases, kTooManyCases) : nullptr;
+        }
     }
     else if (IsBinaryOperator(token) && !(mTypeArguments && token[0] == '>') && EndsOperand(mPreviousKind, mPrevious))
       return CountOne(mOperators, kTooManyOperators);
@@ -527,7 +589,9 @@ private:
       return nullptr;
     }
     block.switchBody = mSwitchAhead;
+    block.tokensBefore = mCounts.tokens;
     block.breakTarget = mSwitchAhead || (mLoopAhead && (mPrevious == ")" || mPrevious == "do"));
+    block.loopBody = block.breakTarget && !mSwitchAhead;
     mSwitchAhead = mLoopAhead = false;
     block.classBody = mClassAhead;
     block.scriptBody = mClassAhead && mWrapperAhead;
@@ -570,7 +634,8 @@ private:
   const LengthFault* Close()
   {
     const OpenBlock& block = mBlocks.back();
-    mCounts.inScope -= std::min(mCounts.inScope, block.variables);
+    if (block.switchBody)
+      mCounts.jumpedOver += TableGaps(block) * (mCounts.tokens - block.tokensBefore);
     mCounts.landingAhead -= std::min(mCounts.landingAhead, block.landing);
     if (block.lambdaBody)
       mCounts = block.outer;
@@ -606,6 +671,11 @@ private:
   // comma of the same declaration).
   const LengthFault* Declared()
   {
+    // A number needs no clean-up; anything else (a string, an array, a
+    // handle, a class, an enum or auto, which the scan cannot tell apart) is
+    // taken to need it.
+    if (!mDeclaratorAhead)
+      mDeclaredCleanUp = !IsPrimitiveType(mPrevious) || mPrevious == "auto";
     mDeclaring = !InParentheses();
     if (mBlocks.back().classBody)
       return CountMember(mBlocks.back());
@@ -616,10 +686,11 @@ private:
     for (auto block = mBlocks.rbegin(); block != mBlocks.rend(); ++block)
       if (block->closer == '}')
       {
-        ++block->variables;
-        ++mCounts.inScope;
+        block->toCleanUp += mDeclaredCleanUp;
         break;
       }
+    if (mDeclaredCleanUp)
+      Pass(kDeclarationTokens);
     return CountOne(mCounts.variables, kTooManyVariables);
   }
 
@@ -632,35 +703,108 @@ private:
   }
 
   // A loop, or a jump that leaves blocks: each jump cleans up the variables
-  // still in scope there (not those of blocks already closed), and the
-  // compiler finds where each lands by walking the code from it (a jump
-  // back walks to the function's end first), so their number, their
-  // clean-up and the code they pass are limited. A break passes the rest of
-  // its switch or loop, any other jump the rest of its function.
+  // of the blocks it leaves (a return all of its function's still in scope,
+  // a break those inside its switch or loop, a continue those inside its
+  // loop; numbers need none), and the compiler finds where each lands by
+  // walking the code from it (a jump back walks to the function's end
+  // first), so their number, their clean-up and the code they pass are
+  // limited. A break passes the rest of its switch or loop, any other jump
+  // the rest of its function.
   const LengthFault* Jump(std::string_view token)
   {
+    unsigned walks = 1;  // the walks over the code ahead that this jump costs
     if (IsLoop(token))
+    {
       mLoopAhead = true;
+      Pass(kLoopTokens);
+      walks = kLoopWalks;
+    }
+    const LengthFault* fault = nullptr;
     if (IsJump(token))
     {
-      mCounts.cleanUp += mCounts.inScope;
+      const unsigned cleanUp = LeftBlocksCleanUp(token);
+      mCounts.cleanUp += cleanUp;
       if (mCounts.cleanUp > kMaxFunctionCleanUp)
-        return &kTooMuchCleanUp;
+        fault = &kTooMuchCleanUp;
       // The clean-up compiled here is code the jumps before it pass too.
-      mCounts.jumpedOver += static_cast<uint64_t>(mCounts.landingAhead) * mCounts.inScope * kCleanUpTokens;
-      if (mCounts.jumpedOver > kMaxFunctionJumpedOver)
-        return &kTooMuchJumpedOver;
+      Pass(cleanUp * kCleanUpTokens);
     }
-    ++mCounts.landingAhead;
     if (token == "break")
-      for (auto block = mBlocks.rbegin(); block != mBlocks.rend() && !block->functionBody && !block->lambdaBody;
-           ++block)
-        if (block->breakTarget)
-        {
-          ++block->landing;
-          break;
-        }
-    return CountOne(mCounts.jumps, kTooManyJumps);
+      if (OpenBlock* target = JumpTarget(&OpenBlock::breakTarget))
+      {
+        walks = target->loopBody ? kLoopBreakWalks : 1;
+        target->landing += walks;
+      }
+    mCounts.landingAhead += walks;
+    const LengthFault* tooMany = CountOne(mCounts.jumps, kTooManyJumps);
+    return fault ? fault : tooMany;
+  }
+
+  // The value of the case label being read: a number, maybe after a minus.
+  void CaseValue(asETokenClass kind, std::string_view token)
+  {
+    OpenBlock* body = JumpTarget(&OpenBlock::switchBody);
+    if (token == "-" && !mCaseNegative)
+    {
+      mCaseNegative = true;
+      return;
+    }
+    int64_t value = 0;
+    if (body && kind == asTC_VALUE && IntegerValue(token, value))
+      body->caseValues.push_back(mCaseNegative ? -value : value);
+    else if (body)
+      body->unknownCase = true;
+    mCaseValueAhead = mCaseNegative = false;
+  }
+
+  // The values the table of a switch's body jumps to its end for: each
+  // value missing between two labels close enough to share the table.
+  // Labels whose values are not all written as numbers count none.
+  static uint64_t TableGaps(const OpenBlock& body)
+  {
+    if (body.unknownCase || body.caseValues.size() < 2)
+      return 0;
+    std::vector<int64_t> values = body.caseValues;
+    std::sort(values.begin(), values.end());
+    uint64_t gaps = 0;
+    for (size_t i = 1; i < values.size(); ++i)
+      if (values[i] - values[i - 1] > 1 && values[i] - values[i - 1] <= kSwitchTableGap)
+        gaps += static_cast<uint64_t>(values[i] - values[i - 1] - 1);
+    return gaps;
+  }
+
+  // Code of `tokens` weighed tokens, which every jump still ahead passes.
+  void Pass(uint64_t tokens)
+  {
+    mCounts.tokens += tokens;
+    mCounts.jumpedOver += mCounts.landingAhead * tokens;
+  }
+
+  // The innermost open block of the function that has `kind` (a break's or a
+  // continue's target), or null.
+  OpenBlock* JumpTarget(bool OpenBlock::*kind)
+  {
+    for (auto block = mBlocks.rbegin(); block != mBlocks.rend() && !block->functionBody && !block->lambdaBody; ++block)
+      if ((*block).*kind)
+        return &*block;
+    return nullptr;
+  }
+
+  // The variables a return, break or continue cleans up: those of the
+  // blocks it leaves, up to its target's (a return's: its function's).
+  unsigned LeftBlocksCleanUp(std::string_view jump)
+  {
+    const OpenBlock* target = jump == "break"      ? JumpTarget(&OpenBlock::breakTarget)
+                              : jump == "continue" ? JumpTarget(&OpenBlock::loopBody)
+                                                   : nullptr;
+    unsigned cleanUp = 0;
+    for (auto block = mBlocks.rbegin(); block != mBlocks.rend(); ++block)
+    {
+      cleanUp += block->toCleanUp;
+      if (&*block == target || block->functionBody || block->lambdaBody)
+        break;
+    }
+    return cleanUp;
   }
 
   // A name right after a type names a new variable ("int x", "Foo@ x",
@@ -701,6 +845,7 @@ private:
   bool mFunctionOpen = false;
   bool mShared = false;           // the token is before the script's own text
   unsigned mSharedMembers = 0;    // members of the script's class before its own text
+  uint64_t mMostJumpedOver = 0;   // by the jumps of one function
   bool mWrapperAhead;             // the script's own class has not opened yet
   bool mLambdaAhead = false;      // a lambda whose body has not opened yet
   bool mAccessorAhead = false;    // a get or set outside a function, whose body may follow
@@ -709,6 +854,9 @@ private:
   bool mClassAhead = false;       // a class or interface whose body has not opened yet
   bool mDeclaring = false;        // a declaration whose declarators a comma continues
   bool mDeclaratorAhead = false;  // the token before was such a comma
+  bool mDeclaredCleanUp = false;  // the declaration's type needs clean-up
+  bool mCaseValueAhead = false;   // a case label's value comes next
+  bool mCaseNegative = false;     // the case label's value began with a minus
   bool mTypeArguments = false;
   asETokenClass mPreviousKind = asTC_WHITESPACE;
   std::string_view mPrevious;
@@ -741,6 +889,18 @@ bool LengthWithinLimits(asIScriptEngine* engine, const std::string& section, con
   return true;
 }
 }  // namespace
+
+uint64_t ScriptJumpedOverTokens(asIScriptEngine* engine, const std::string& text)
+{
+  ScriptBuildCounts counts;
+  LengthScan scan(counts, false);
+  size_t pos = 0;
+  Token token;
+  while (NextToken(engine, text, pos, token))
+    if (!token.IsBlank())
+      scan.Take(token.kind, token.text);
+  return scan.MostJumpedOver();
+}
 
 ScriptBuildCounts::ScriptBuildCounts() : outer(gBuildCounts) { gBuildCounts = this; }
 

@@ -26,6 +26,7 @@
 // The script engine aborts on a type name of 100 characters or more (a class
 // named in the text or after its file): a name that long is refused too.
 
+#include <cstdint>
 #include <string>
 
 #include "script/AngelScriptFwd.h"
@@ -70,7 +71,7 @@ inline constexpr unsigned kMaxFunctionJumps = 10000;
 // (an assignment and a break in each), a dialogue table of 4,000 (a return
 // in each) or a state machine of 1,900 (a block with a local string and a
 // break in each) builds in about a second; 5,000 cases take several.
-inline constexpr unsigned kMaxFunctionJumpedOver = 50000000;
+inline constexpr unsigned kMaxFunctionJumpedOver = 400000000;
 // Each return, break or continue counts the variables still in scope there
 // (those of the blocks around it, not of blocks already closed); the code
 // that cleans them up is also code the jumps before it pass (above).
@@ -112,3 +113,9 @@ struct ScriptBuildCounts
 // class shares (the prologue), whose members a refusal names apart.
 bool PrepareScriptSection(asIScriptEngine* engine, const std::string& section, std::string& text, int lineOffset = 0,
                           bool wrapped = false, size_t ownText = 0);
+
+// The tokens the jumps of `text`'s costliest function pass, their clean-up
+// included, as the check counts them against kMaxFunctionJumpedOver; counted
+// to the end whatever the other limits say. For measuring the check against
+// the compiler.
+uint64_t ScriptJumpedOverTokens(asIScriptEngine* engine, const std::string& text);

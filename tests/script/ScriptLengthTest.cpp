@@ -333,53 +333,134 @@ TEST_F(ScriptTest, JumpsCleanUpOnlyTheVariablesInScope)
   }
 }
 
-// The compiler walks the code after each jump: tables of a few thousand
-// cases with a break or a return in each build, and code that jumps over
-// far more (longer cases, or returns followed by a long run of statements)
-// is refused at the token where the code passed runs over.
+// Functions as games write them, each built and run: tables of a few
+// thousand cases with a break or a return in each, with numbers and strings
+// in scope before the switch (a break leaves those alone), early returns with
+// strings in scope, state machines with locals in each case, loops with a
+// continue, returns before a long run of statements. What takes the compiler
+// several seconds is refused at the token where the code passed runs over.
 TEST_F(ScriptTest, JumpsAreLimitedByTheCodeTheyPass)
 {
   const std::string tooMuchJumpedOver =
       "more than " + std::to_string(kMaxFunctionJumpedOver) +
       " tokens jumped over by the loops, returns, breaks and continues of one function";
-  const auto table = [](int cases, const std::function<std::string(int)>& body) {
-    return Joined(cases, "", [&](int i) { return "\n  case " + std::to_string(i) + ": " + body(i); });
+  const std::string tooMuchCleanUp = "more than " + std::to_string(kMaxFunctionCleanUp) +
+                                     " variables to clean up at the returns, breaks and continues of one function";
+  const auto n = [](int i) { return std::to_string(i); };
+  const auto lines = [](int count, const std::function<std::string(int)>& line) {
+    return Joined(count, "", [&](int i) { return "  " + line(i) + "\n"; });
+  };
+  const auto strings = [&](int count) {
+    return lines(count, [&](int i) { return "string s" + n(i) + " = 'text " + n(i) + "';"; });
   };
   struct Case
   {
     const char* name;
-    std::string text;  // before the usual callbacks
-    bool builds;
+    std::string text;  // the script's functions
+    std::string run;   // the body of a function that runs them and returns what to log
+    std::string said;  // what it logs; empty: the script is refused with `refusal`
+    std::string refusal = "";
   };
   const Case cases[] = {
-      {"PriceTable",
-       "int price;\nvoid Price(int item)\n{\n  switch (item)\n  {" +
-           table(3000, [](int i) { return "price = " + std::to_string(i * 3 + 20) + "; break;"; }) + "\n  }\n}\n",
-       true},
-      {"DialogueTable",
-       "string Line(int id)\n{\n  switch (id)\n  {" +
-           table(3000, [](int i) { return "return \"The guard nods (" + std::to_string(i) + ").\";"; }) +
-           "\n  }\n  return \"\";\n}\n",
-       true},
-      {"LongStateMachine", StateMachine(3000, 1), false},
-      // Few jumps, each passing a long run of statements.
+      {"PriceTableWithALocal",
+       "int price;\nvoid Price(int item)\n{\n  int local = item;\n  switch (item)\n  {\n" +
+           lines(3000, [&](int i) { return "case " + n(i) + ": price = " + n(i) + " * 3; break;"; }) + "  }\n}\n",
+       "Price(2999); return '' + price;", "8997"},
+      {"PriceTableWithStrings",
+       "int price;\nstring Price(int item)\n{\n  int bonus = 1;\n  string currency = 'gold';\n  switch (item)\n  {\n" +
+           lines(3000, [&](int i) { return "case " + n(i) + ": price = " + n(i) + " * 3 + bonus; break;"; }) +
+           "  }\n  return price + ' ' + currency;\n}\n",
+       "return Price(1234);", "3703 gold"},
+      {"SwitchWith20Strings",
+       "string Pick(int id)\n{\n" + strings(20) + "  string r;\n  switch (id)\n  {\n" +
+           lines(900, [&](int i) { return "case " + n(i) + ": r = s" + n(i % 20) + " + \"x\"; break;"; }) +
+           "  }\n  return r;\n}\n",
+       "return Pick(899);", "text 19x"},
+      {"ReturnsInBlocksWith10Floats",
+       "float moved;\nvoid Move(int a)\n{\n  float v0 = 0, v1 = 0, v2 = 0, v3 = 0, v4 = 0, v5 = 0, v6 = 0, v7 = 0, v8 "
+       "= 0, "
+       "v9 = 0;\n" +
+           lines(1000,
+                 [&](int i) {
+                   const std::string v = "v" + n(i % 10);
+                   return "if (a == " + n(i) + ") { " + v + " += 1.5f; if (" + v + " > 100.0f) return; moved = " + v +
+                          "; }";
+                 }) +
+           "}\n",
+       "Move(999); return '' + moved;", "1.5"},
+      {"ReturnsWith8Strings",
+       "string Name(int id)\n{\n" + strings(8) +
+           lines(1500, [&](int i) { return "if (id == " + n(i) + ") return s" + n(i % 8) + ";"; }) +
+           "  return '';\n}\n",
+       "return Name(1499);", "text 3"},
+      {"ReturnsWith25Strings",
+       "string Name(int id)\n{\n" + strings(25) +
+           lines(1900, [&](int i) { return "if (id == " + n(i) + ") return s" + n(i % 25) + ";"; }) +
+           "  return '';\n}\n",
+       "return Name(1899);", "text 24"},
       {"ReturnsBeforeStatements",
-       "int Run(int x)\n{\n" +
-           Joined(2000, "", [](int i) { return "  if (x == " + std::to_string(i) + ") return 0;\n"; }) +
-           Joined(10000, "", [](int) { return "  x++;\n"; }) + "  return x;\n}\n",
-       false},
+       "int Sum(int x)\n{\n  int y = 0;\n" +
+           lines(2000, [&](int i) { return "if (x == " + n(i) + ") return " + n(i) + ";"; }) +
+           lines(10000, [](int) { return "y += x;"; }) + "  return y;\n}\n",
+       "return '' + Sum(5000);", "50000000"},
+      {"StateMachineWithLocals",
+       "int state;\nstring Step(int x)\n{\n  string said = 'none';\n  switch (state)\n  {\n" +
+           lines(1000,
+                 [&](int i) {
+                   return "case " + n(i) + ": { int next = x + " + n(i) + "; string s = said + '" + n(i) +
+                          "'; said = s; state = next; break; }";
+                 }) +
+           "  }\n  return said;\n}\n",
+       "string said = Step(1); return said + state;", "none01"},
+      {"ContinuesInALoop",
+       "int Skip(int x)\n{\n  int total = 0;\n  for (int i = 0; i < x; i++)\n  {\n" +
+           lines(2000, [&](int i) { return "if (i == " + n(i) + ") { total += " + n(i) + "; continue; }"; }) +
+           "    total--;\n  }\n  return total;\n}\n",
+       "return '' + Skip(2001);", "1998999"},
+      {"LoopsWithAContinue",
+       "int Loops(int x)\n{\n  int total = 0;\n" +
+           lines(1000,
+                 [&](int i) {
+                   return "for (int i = 0; i < x; i++) { if (i == " + n(i % 5) + ") continue; total += i; }";
+                 }) +
+           "  return total;\n}\n",
+       "return '' + Loops(3);", "2400"},
+      // Gaps between the values, filled by the switch's jump table, and
+      // values below zero.
+      {"TableWithGapsBelowZero",
+       "int price;\nvoid Price(int item)\n{\n  switch (item)\n  {\n" +
+           lines(1500, [&](int i) { return "case " + n(i * 5 - 3000) + ": price = " + n(i) + "; break;"; }) +
+           "  }\n}\n",
+       "Price(-5); return '' + price;", "599"},
+      // Many strings to clean up at many returns: minutes to build.
+      {"StringsAtReturns",
+       "int Leave(int x)\n{\n" + strings(1000) +
+           lines(1000, [&](int i) { return "if (x == " + n(i) + ") return 1;"; }) + "  return 0;\n}\n",
+       "return '' + Leave(1);", "", tooMuchCleanUp},
+      // Seconds to build: a long state machine, and a table whose values
+      // leave gaps that its jump table fills.
+      {"LongStateMachine", StateMachine(5000, 1), "return '' + Step(1);", "", tooMuchJumpedOver},
+      {"TableWithGaps",
+       "int price;\nvoid Price(int item)\n{\n  switch (item)\n  {\n" +
+           lines(4000, [&](int i) { return "case " + n(i * 5) + ": price = " + n(i) + "; break;"; }) + "  }\n}\n",
+       "Price(5); return '' + price;", "", tooMuchJumpedOver},
   };
   for (const Case& c : cases)
   {
     SCOPED_TRACE(c.name);
     ResetLogForTests();
-    WriteScript(std::string(c.name) + ".as", c.text + Callbacks(c.name));
+    WriteScript(std::string(c.name) + ".as", c.text + "string Run() { " + c.run + " }\nvoid OnStart() { Log('" +
+                                                 c.name +
+                                                 " said ' + Run()); }\nvoid OnUpdate() { }\nvoid OnEnd() { }\n");
     CScript* component = MakeScriptedAndUpdate(c.name);
-    EXPECT_EQ(component->scripts[0]->IsActive(), c.builds);
-    EXPECT_EQ(CountLogLines("ERR0"), c.builds ? 0 : 1);
-    EXPECT_EQ(CountLogLines("ERR0 " + std::string(c.name) + ".as["), c.builds ? 0 : 1);
-    EXPECT_EQ(CountLogLines("] Script too long to build: " + tooMuchJumpedOver), c.builds ? 0 : 1);
-    EXPECT_EQ(CountLogLines(std::string(c.name) + " start"), c.builds ? 1 : 0);
+    const bool builds = !c.said.empty();
+    EXPECT_EQ(component->scripts[0]->IsActive(), builds);
+    EXPECT_EQ(CountLogLines("ERR0"), builds ? 0 : 1);
+    EXPECT_EQ(CountLogLines(std::string(c.name) + " said " + c.said), builds ? 1 : 0);
+    if (!builds)
+    {
+      EXPECT_EQ(CountLogLines("] Script too long to build: " + c.refusal), 1);
+    }
   }
 }
 

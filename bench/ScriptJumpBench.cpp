@@ -1,0 +1,290 @@
+// The section check's limit on the code a function's jumps pass, against the
+// compiler on the same functions. Each shape is a function games write (a
+// price table, a dialogue table, a state machine, early returns with strings
+// in scope, loops with a continue) at sizes from well under to well past what
+// the compiler builds in a second. Each run builds the function straight
+// through the builder and the compiler, past the check, and reports the
+// building thread's processor `seconds` beside what the check counts of it:
+// `jumped_M`, the tokens its jumps pass in millions (the limit is
+// kMaxFunctionJumpedOver), and `refused` (1 when the check refuses the
+// script, by that limit or another). The limit and the clean-up weight are
+// set so that every shape that builds in about a second gets through and
+// what takes several seconds does not. A shape whose last size took more
+// than 10 s skips the larger ones.
+#include <benchmark/benchmark.h>
+
+#include <angelscript.h>
+#include <scriptbuilder.h>
+
+#include <time.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "script/ScriptManager.h"
+#include "script/ScriptSectionCheck.h"
+
+using namespace AngelScript;
+
+namespace
+{
+std::string N(int i) { return std::to_string(i); }
+
+template <typename Item>
+std::string Repeated(int count, Item item)
+{
+  std::string out;
+  for (int i = 0; i < count; ++i)
+    out += item(i);
+  return out;
+}
+
+std::string Strings(int count, const char* name)
+{
+  return Repeated(count, [&](int i) { return " string " + std::string(name) + N(i) + " = 'text " + N(i) + "';"; });
+}
+
+struct JumpShape
+{
+  const char* name;
+  std::string (*text)(int);  // the script's own code with `count` items
+  std::vector<int> sizes;
+};
+
+const JumpShape kShapes[] = {
+    // A price table: one int local in scope at every break.
+    {"PriceTableWithALocal",
+     [](int n) {
+       return "int price;\nvoid Price(int item) { int local = item; switch (item) {" +
+              Repeated(n, [](int i) { return "\n case " + N(i) + ": price = " + N(i) + " * 3; break;"; }) + "\n } }";
+     },
+     {1000, 2000, 3000, 4000, 5000, 7000}},
+    {"PriceTable",
+     [](int n) {
+       return "int price;\nvoid Price(int item) { switch (item) {" +
+              Repeated(n, [](int i) { return "\n case " + N(i) + ": price = " + N(i) + " * 3; break;"; }) + "\n } }";
+     },
+     {1000, 2000, 3000, 4000, 5000, 7000}},
+    // 20 strings declared before the switch: a break leaves none of them.
+    {"SwitchWith20Strings",
+     [](int n) {
+       return "string Pick(int id) {" + Strings(20, "s") + " string r; switch (id) {" +
+              Repeated(n, [](int i) { return "\n case " + N(i) + ": r = s" + N(i % 20) + " + \"x\"; break;"; }) +
+              "\n } return r; }";
+     },
+     {500, 900, 1500, 2000, 3000, 4000}},
+    // A dialogue table: a return of a string in each case.
+    {"DialogueTable",
+     [](int n) {
+       return "string Line(int id) { switch (id) {" +
+              Repeated(n, [](int i) { return "\n case " + N(i) + ": return 'line " + N(i) + "';"; }) +
+              "\n } return ''; }";
+     },
+     {1000, 2000, 3000, 4000, 5000, 7000}},
+    // A state machine: a block with a local string and a break in each case.
+    {"StateMachine",
+     [](int n) {
+       return "int state;\nstring Step(int x) { string said; switch (state) {" +
+              Repeated(n,
+                       [](int i) {
+                         return "\n case " + N(i) + ": { string s = 'state " + N(i) +
+                                "'; said = s; state = x; break; }";
+                       }) +
+              "\n } return said; }";
+     },
+     {500, 1000, 1500, 2000, 3000, 5000}},
+    // Early returns inside blocks, with 10 floats in scope.
+    {"ReturnsInBlocksWith10Floats",
+     [](int n) {
+       return "void Move(int a) { float v0 = 0, v1 = 0, v2 = 0, v3 = 0, v4 = 0, v5 = 0, v6 = 0, v7 = 0, v8 = 0, v9 = "
+              "0;" +
+              Repeated(n,
+                       [](int i) {
+                         const std::string v = "v" + N(i % 10);
+                         return "\n if (a == " + N(i) + ") { " + v + " += 1.5f; if (" + v + " > 100.0f) return; v" +
+                                N((i + 1) % 10) + " -= 0.5f; }";
+                       }) +
+              "\n}";
+     },
+     {500, 1000, 2000, 3000, 4000}},
+    {"ReturnsWith8Strings",
+     [](int n) {
+       return "string Name(int id) {" + Strings(8, "s") +
+              Repeated(n, [](int i) { return "\n if (id == " + N(i) + ") return s" + N(i % 8) + ";"; }) +
+              "\n return ''; }";
+     },
+     {500, 1000, 1500, 2000, 3000}},
+    {"ReturnsWith25Strings",
+     [](int n) {
+       return "string Name(int id) {" + Strings(25, "s") +
+              Repeated(n, [](int i) { return "\n if (id == " + N(i) + ") return s" + N(i % 25) + ";"; }) +
+              "\n return ''; }";
+     },
+     {500, 1000, 1500, 1900, 2500, 3000}},
+    // 2,000 returns, then `count` statements after them.
+    {"2000ReturnsThenStatements",
+     [](int n) {
+       return "int Sum(int x) { int y = 0;" +
+              Repeated(2000, [](int i) { return "\n if (x == " + N(i) + ") return " + N(i) + ";"; }) +
+              Repeated(n, [](int i) { return "\n y += x * " + N(i % 7 + 1) + ";"; }) + "\n return y; }";
+     },
+     {2000, 5000, 10000, 15000, 20000, 30000}},
+    // A local in each case of a state machine, declared in the case's block,
+    // with a string in scope from before the switch.
+    {"StateMachineWithLocals",
+     [](int n) {
+       return "int state;\nstring Step(int x) { string said = 'none'; switch (state) {" +
+              Repeated(n,
+                       [](int i) {
+                         return "\n case " + N(i) + ": { int next = x + " + N(i) + "; string s = said + '" + N(i) +
+                                "'; said = s; state = next; break; }";
+                       }) +
+              "\n } return said; }";
+     },
+     {500, 1000, 1500, 2000, 3000}},
+    // One loop with a continue in each of its cases.
+    {"ContinuesInALoop",
+     [](int n) {
+       return "int Skip(int x) { int total = 0; for (int i = 0; i < x; i++) {" +
+              Repeated(n, [](int i) { return "\n if (i == " + N(i) + ") { total += " + N(i) + "; continue; }"; }) +
+              "\n total--; } return total; }";
+     },
+     {1000, 2000, 3000, 5000, 7000}},
+    // Loops one after the other, a continue in each.
+    {"LoopsWithAContinue",
+     [](int n) {
+       return "int Loops(int x) { int total = 0;" +
+              Repeated(n,
+                       [](int i) {
+                         return "\n for (int i = 0; i < x; i++) { if (i == " + N(i % 5) + ") continue; total += i; }";
+                       }) +
+              "\n return total; }";
+     },
+     {500, 1000, 2000, 3000, 4000}},
+    // A table of names: a string literal and a break in each case.
+    {"NameTable",
+     [](int n) {
+       return "string name;\nvoid Name(int item) { switch (item) {" +
+              Repeated(n, [](int i) { return "\n case " + N(i) + ": name = 'item " + N(i) + "'; break;"; }) + "\n } }";
+     },
+     {1000, 2000, 3000, 4000, 5000}},
+    // 1,000 returns, then `count` statements with a string literal each.
+    {"1000ReturnsThenStringStatements",
+     [](int n) {
+       return "string Say(int x) { string said;" +
+              Repeated(1000, [](int i) { return "\n if (x == " + N(i) + ") return said;"; }) +
+              Repeated(n, [](int i) { return "\n said += 'word " + N(i) + "';"; }) + "\n return said; }";
+     },
+     {1000, 2000, 5000, 10000, 15000}},
+    // A switch of small cases without a break, one value after the other.
+    {"PlainCases",
+     [](int n) {
+       return "int Pick(int x) { switch (x) {" +
+              Repeated(n, [](int i) { return "\n case " + N(i) + ": x += " + N(i) + ";"; }) + "\n } return x; }";
+     },
+     {2000, 5000, 8000, 10000}},
+    // The same with a gap of four values between cases: the switch jumps
+    // from its top for each value of a gap too.
+    {"SparseCases",
+     [](int n) {
+       return "int Pick(int x) { switch (x) {" +
+              Repeated(n, [](int i) { return "\n case " + N(i * 5) + ": x += " + N(i) + "; break;"; }) +
+              "\n } return x; }";
+     },
+     {1000, 2000, 3000, 4000, 5000}},
+    // Empty loops one after the other.
+    {"EmptyLoops",
+     [](int n) {
+       return "int Loops(int x) {" + Repeated(n, [](int) { return "\n for (; x < 2; x++) { }"; }) + "\n return x; }";
+     },
+     {1000, 2000, 3000, 4000, 6000}},
+    // One loop left by a break in each of its blocks.
+    {"BreaksInALoop",
+     [](int n) {
+       return "int Find(int x) { while (true) {" +
+              Repeated(n, [](int i) { return "\n if (x == " + N(i) + ") break;"; }) + "\n x++; } return x; }";
+     },
+     {2000, 4000, 6000, 8000}},
+    // A string declared in a block of each case, without a break.
+    {"BlockLocalsInASwitch",
+     [](int n) {
+       return "int state;\nstring Step(int x) { string said; switch (state) {" +
+              Repeated(n,
+                       [](int i) { return "\n case " + N(i) + ": { string s = 'state " + N(i) + "'; said = s; }"; }) +
+              "\n } return said; }";
+     },
+     {1000, 2000, 3000, 4000, 5000}},
+    // Returns with strings in scope, many of them.
+    {"Returns1000Strings",
+     [](int n) {
+       return "int Leave(int x) {" + Strings(1000, "s") +
+              Repeated(n, [](int i) { return "\n if (x == " + N(i) + ") return 1;"; }) + "\n return 0; }";
+     },
+     {100, 200, 500}},
+};
+
+double ThreadSeconds()
+{
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+std::map<int, double>& LastSeconds()
+{
+  static std::map<int, double> seconds;
+  return seconds;
+}
+
+void BM_JumpShapes(benchmark::State& state)
+{
+  const int shapeIndex = static_cast<int>(state.range(0));
+  const JumpShape& shape = kShapes[shapeIndex];
+  const size_t sizeIndex = static_cast<size_t>(state.range(1));
+  if (sizeIndex >= shape.sizes.size())
+  {
+    state.SkipWithError("no such size");
+    return;
+  }
+  const int count = shape.sizes[sizeIndex];
+  state.SetLabel(shape.name);
+  if (LastSeconds()[shapeIndex] > 10)
+  {
+    state.SkipWithError("a smaller size took more than 10 s");
+    return;
+  }
+  asIScriptEngine* engine = ScriptManager::GetInstance()->mEngine;
+  const std::string text = "class Shape {\nShape() { }\n" + shape.text(count) + "\n}\n";
+  std::string checked = text;
+  const bool refused = !PrepareScriptSection(engine, "Shape.as", checked);
+  const uint64_t jumped = ScriptJumpedOverTokens(engine, text);
+  double seconds = 0;
+  for (auto _ : state)
+  {
+    const double start = ThreadSeconds();
+    CScriptBuilder builder;
+    const bool built =
+        builder.StartNewModule(engine, "Shape") >= 0 &&
+        builder.AddSectionFromMemory("Shape.as", text.c_str(), static_cast<unsigned>(text.size())) >= 0 &&
+        builder.BuildModule() >= 0;
+    engine->DiscardModule("Shape");
+    seconds = ThreadSeconds() - start;
+    if (!built)
+    {
+      state.SkipWithError("the shape did not build");
+      break;
+    }
+  }
+  LastSeconds()[shapeIndex] = seconds;
+  state.counters["count"] = count;
+  state.counters["seconds"] = seconds;
+  state.counters["jumped_M"] = static_cast<double>(jumped) * 1e-6;
+  state.counters["refused"] = refused;
+}
+BENCHMARK(BM_JumpShapes)
+    ->ArgsProduct({benchmark::CreateDenseRange(0, static_cast<int>(std::size(kShapes)) - 1, 1),
+                   benchmark::CreateDenseRange(0, 5, 1)})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+}  // namespace
