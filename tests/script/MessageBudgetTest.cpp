@@ -378,4 +378,58 @@ TEST_F(MessageBudgetTest, APostRefusedAtAFullHeldShareTakesNoMessage)
   }
 }
 
+// The Held share filled by 128 pooled objects that are then enabled and not
+// yet updated, and an object that played until its queue was full, then was
+// disabled: a message to it arrives. The queues brought back are still held
+// until their updates deliver them, so their oldest messages make room in the
+// share, and its own oldest gives way in its queue; what each gets plus what
+// gave way is what was sent.
+TEST_F(MessageBudgetTest, QueuesBroughtBackButNotYetUpdatedMakeRoomInTheirShare)
+{
+  WriteScript("Counted.as",
+              "int got; int last;\nvoid OnStart() { }\nvoid OnUpdate() { }\nvoid OnEnd() { }\n"
+              "void Ping() { ++got; }\nvoid Moved() { ++got; }\nvoid Last() { ++got; ++last; }\n");
+  const std::size_t share = ScriptMessageBudget::BoundsOf(kHeld).messages;
+  ScriptMessageBudget::ForgetRefusalsForTests();
+  GameObject* target = MakeWithScript(state, "Target", "Counted");
+  target->Update();  // arms its queue
+  for (std::size_t i = 0; i < kMaxWaitingMessages; ++i)
+    ScriptExtensions::BroadcastMessage(target, "Ping");
+  ScriptOf(target)->enabled = false;
+  std::vector<GameObject*> pooled;
+  for (std::size_t i = 0; i < share / kMaxWaitingMessages; ++i)
+  {
+    pooled.push_back(MakeWithScript(state, "Pooled" + std::to_string(i), "Counted"));
+    ScriptOf(pooled.back())->enabled = false;
+    for (std::size_t m = 0; m < kMaxWaitingMessages; ++m)
+      ScriptExtensions::BroadcastMessage(pooled.back(), "Moved");
+  }
+  ASSERT_EQ(ScriptMessageBudget::WaitingMessages(kHeld), share);
+  for (GameObject* object : pooled)
+    ScriptOf(object)->enabled = true;
+  ResetLogForTests();
+  ScriptExtensions::BroadcastMessage(target, "Last");
+  EXPECT_EQ(CountLogLines("refused"), 0);
+  EXPECT_EQ(CountLogLines("Message Last to Target (Counted.as): " + std::to_string(share) +
+                          " messages were already waiting for script components that are not updated"),
+            1);
+  const std::uint64_t givenWay = ScriptMessageBudget::GivenWay();
+  EXPECT_GE(givenWay, 2u);  // its own oldest, and at least one in the share
+  ScriptOf(target)->enabled = true;
+  std::uint64_t got = 0;
+  for (GameObject* object : pooled)
+  {
+    object->Update();  // arms its queue
+    object->Update();
+    got += static_cast<std::uint64_t>(*static_cast<int*>(Member(ScriptOf(object)->scripts[0], "got")));
+  }
+  target->Update();
+  EXPECT_EQ(*static_cast<int*>(Member(ScriptOf(target)->scripts[0], "last")), 1);
+  EXPECT_EQ(*static_cast<int*>(Member(ScriptOf(target)->scripts[0], "got")), static_cast<int>(kMaxWaitingMessages));
+  got += kMaxWaitingMessages;
+  EXPECT_EQ(got + givenWay, share + kMaxWaitingMessages + 1);
+  for (MessageShare s : {kDelivered, kHeld})
+    EXPECT_EQ(ScriptMessageBudget::WaitingMessages(s), 0u);
+}
+
 }  // namespace
