@@ -61,7 +61,7 @@ std::size_t MessageBytes(const std::string& name, const BroadcastArgPack* argume
 
 // True while `receiver`, the script component of `target`, is updated:
 // enabled, and its object in the top level.
-bool IsUpdated(const CScript& receiver, const GameObject& target)
+[[gnu::always_inline]] inline bool IsUpdated(const CScript& receiver, const GameObject& target)
 {
   const BaseState* level = target.mState;
   return receiver.enabled && level && level == GSM::GetInstance()->GetTopState();
@@ -78,8 +78,9 @@ bool IsUpdated(const CScript& receiver, const GameObject& target)
 // message is never refused while older ones of the queue, or of other waiting
 // queues, may give way to it; the Held share's bounds still bound all the
 // memory such queues hold; and a pool brought back at once never takes the
-// Delivered share from the objects that play.
-MessageShare ShareOf(const CScript& receiver, const GameObject& target, const ScriptMessageQueue& queue)
+// Delivered share from the objects that play. Inlined, as every post asks.
+[[gnu::always_inline]] inline MessageShare ShareOf(const CScript& receiver, const GameObject& target,
+                                                   const ScriptMessageQueue& queue)
 {
   return IsUpdated(receiver, target) && !(receiver.mQueueHeld && !queue.Empty()) ? MessageShare::Delivered
                                                                                  : MessageShare::Held;
