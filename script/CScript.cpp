@@ -74,7 +74,11 @@ void CScript::Update()
   if (mQueueArmed)
   {
     if (!mMessageQueue.Empty())
+    {
+      // The script takes its messages: from now on the queue is delivered.
+      mQueueHeld = false;
       DeliverQueuedCalls(mMessageQueue);
+    }
   }
   else
     mQueueArmed = true;

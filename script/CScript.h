@@ -71,6 +71,11 @@ public:
 
   // What every update reads comes first, the queue after it.
   bool mQueueArmed = false;
+  // Set by a post charged to the Held share of the message budget (the
+  // component was not updated, or had been since its last delivery), cleared
+  // as an update delivers the queue: until then the queue keeps the rule of
+  // waiting queues (ScriptMessages), even once the component is enabled.
+  bool mQueueHeld = false;
   asIScriptContext* mContext = nullptr;
   ScriptList scripts;  // owned, in attachment order; the first inside the list
   pvx::iMsgQueue<ScriptFuncCallDataPack> mMessageQueue;

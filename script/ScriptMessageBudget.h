@@ -5,22 +5,25 @@
 // the machine's memory.
 //
 // The game's budget has two shares, each with its own bounds. A message is
-// charged to the share its queue is in when it is posted:
+// charged to the share its queue is in when it is posted, and stays charged
+// there until it leaves the queue:
 // - Delivered: the queue of an enabled script component of the top level,
 //   emptied at its next update;
 // - Held: the queue of a disabled script component (an object kept in a
 //   pool) or of an object in a level under the top one. Nothing empties it
 //   until the component is enabled again or its level is on top again, and
-//   its messages wait until then.
+//   its messages wait until then. Such a queue stays Held once its component
+//   is brought back, until an update of the component delivers it.
 // Held queues can fill only their own share: a live object's message is
 // refused only when what waits for live objects passes the Delivered share,
 // which their updates empty frame after frame. A held queue that is full, or
-// a full Held share, never refuses: the oldest messages waiting there give
-// way to the new one (ScriptMessages), since the message a game sends last to
-// a pooled object is the one it means (the one that launches it).
-// A message gives its share back when it leaves its queue: delivered, or
-// dropped with its queue (its object destroyed, its map unloaded). Main
-// thread only, as the queues are.
+// a full Held share, does not refuse while older messages may make room: the
+// oldest messages waiting there give way to the new one (ScriptMessages),
+// since the message a game sends last to a pooled object is the one it means
+// (the one that launches it). A message gives way only to one that is queued.
+// A message gives its share back when it leaves its queue: delivered, given
+// way, or dropped with its queue (its object destroyed, its map unloaded).
+// Main thread only, as the queues are.
 
 #include <climits>
 #include <cstddef>
@@ -73,10 +76,12 @@ public:
       return;
     const std::size_t s = ticket >> kShareBit;
     --sMessages[s];
-    sBytes[s] -= ticket & ~(std::size_t{1} << kShareBit);
+    sBytes[s] -= BytesOf(ticket);
   }
 
   static MessageShare ShareOf(Ticket ticket) { return static_cast<MessageShare>(ticket >> kShareBit); }
+  // The bytes a ticket took.
+  static std::size_t BytesOf(Ticket ticket) { return ticket & ~(std::size_t{1} << kShareBit); }
 
   static std::size_t WaitingMessages(MessageShare share) { return sMessages[Index(share)]; }
   static std::size_t WaitingBytes(MessageShare share) { return sBytes[Index(share)]; }

@@ -59,13 +59,30 @@ std::size_t MessageBytes(const std::string& name, const BroadcastArgPack* argume
   return bytes;
 }
 
-// The share of the game's budget a post to `receiver`, the script component
-// of `target`, takes: Delivered while its queue is emptied by the component's
-// updates (enabled, and its object in the top level), else Held.
-MessageShare ShareOf(const CScript& receiver, const GameObject& target)
+// True while `receiver`, the script component of `target`, is updated:
+// enabled, and its object in the top level.
+[[gnu::always_inline]] inline bool IsUpdated(const CScript& receiver, const GameObject& target)
 {
   const BaseState* level = target.mState;
-  return receiver.enabled && level && level == GSM::GetInstance()->GetTopState() ? MessageShare::Delivered
+  return receiver.enabled && level && level == GSM::GetInstance()->GetTopState();
+}
+
+// The share of the game's budget a post to `queue`, the queue of `receiver`
+// (the script component of `target`), takes: Delivered while the component's
+// updates empty the queue, else Held. A queue that held messages for a
+// component that was not updated stays Held until an update of the component
+// delivers it, even once the component is enabled again or its level is on
+// top again: the messages it kept are still charged to Held until they leave,
+// and charging the ones a game sends it on being brought back (its Launch) to
+// Held too keeps the whole queue under one share and one rule. So such a
+// message is never refused while older ones of the queue, or of other waiting
+// queues, may give way to it; the Held share's bounds still bound all the
+// memory such queues hold; and a pool brought back at once never takes the
+// Delivered share from the objects that play. Inlined, as every post asks.
+[[gnu::always_inline]] inline MessageShare ShareOf(const CScript& receiver, const GameObject& target,
+                                                   const ScriptMessageQueue& queue)
+{
+  return IsUpdated(receiver, target) && !(receiver.mQueueHeld && !queue.Empty()) ? MessageShare::Delivered
                                                                                  : MessageShare::Held;
 }
 
@@ -97,43 +114,88 @@ CScript* Receiver(const ScriptMessageQueue& queue)
   return queue.Empty() ? nullptr : dynamic_cast<CScript*>(queue.Oldest().listener);
 }
 
-// True for a queue whose oldest message waits in the Held share for a
-// component that is still not updated: such messages may give way.
-bool MayGiveWay(const ScriptMessageQueue& queue)
+// True for the entry at `index` of `queue`: charged to the Held share, in the
+// queue of a component whose queue is Held (see ShareOf). Such messages may
+// give way.
+bool MayGiveWay(const ScriptMessageQueue& queue, std::size_t index)
 {
   const CScript* receiver = Receiver(queue);
-  return receiver && receiver->gameObject &&
-         ScriptMessageBudget::ShareOf(queue.Oldest().ticket) == MessageShare::Held &&
-         ShareOf(*receiver, *receiver->gameObject) == MessageShare::Held;
+  return receiver && receiver->gameObject && index < queue.Size() &&
+         ScriptMessageBudget::ShareOf(queue.Entries()[index].ticket) == MessageShare::Held &&
+         ShareOf(*receiver, *receiver->gameObject, queue) == MessageShare::Held;
 }
 
-// Takes out the oldest messages waiting in the Held share, of every queue
-// that is not updated, into `taken` until one of `bytes` fits with room to
-// spare: a 1/1024th of the share's bounds, so that a game that keeps the
-// share full walks its queues once per thousands of posts, not on each.
-void GiveWayInHeldShare(std::size_t bytes, std::vector<ScriptFuncCallDataPack>& taken)
+// The messages that are to give way to a new one of `bytes` in the Held
+// share, chosen before any leaves: the oldest of `own` when it is full, then,
+// when the share has no room for the new one, the oldest messages waiting in
+// the Held share, of every queue that is Held, until the new one fits with
+// room to spare: a 1/1024th of the share's bounds, so that a game that keeps
+// the share full walks its queues once per thousands of posts, not on each.
+struct GiveWayPlan
+{
+  std::vector<ScriptMessageQueue*> from;  // one per message, in the order they go, each its queue's front then
+  bool fits = false;                      // the new message fits the share once they have gone
+  bool shareFull = false;                 // the share had no room once the own queue's oldest had gone
+  std::size_t heldBytes = 0;              // what the share held then, in bytes
+  bool shareCountFull = false;            // and whether its count was at its bound
+};
+
+GiveWayPlan PlanGiveWay(ScriptMessageQueue& own, bool ownFull, std::size_t bytes)
 {
   const ScriptMessageBudget::Bounds& bound = ScriptMessageBudget::BoundsOf(MessageShare::Held);
-  const std::size_t messages = bound.messages - bound.messages / 1024 - 1;
-  const std::size_t room = std::min(bound.bytes, bytes + bound.bytes / 1024);
-  auto fits = [&] {
-    return ScriptMessageBudget::WaitingMessages(MessageShare::Held) <= messages &&
-           ScriptMessageBudget::RoomInBytes(MessageShare::Held) >= room;
+  std::size_t messages = ScriptMessageBudget::WaitingMessages(MessageShare::Held);
+  std::size_t held = ScriptMessageBudget::WaitingBytes(MessageShare::Held);
+  GiveWayPlan plan;
+  auto leave = [&](ScriptMessageQueue& queue, std::size_t index) {
+    const ScriptMessageBudget::Ticket ticket = queue.Entries()[index].ticket;
+    if (ticket != 0 && ScriptMessageBudget::ShareOf(ticket) == MessageShare::Held)
+    {
+      --messages;
+      held -= ScriptMessageBudget::BytesOf(ticket);
+    }
+    plan.from.push_back(&queue);
   };
-  // The queues by their oldest message, the oldest on top.
-  using Front = std::pair<std::uint64_t, ScriptMessageQueue*>;
-  std::priority_queue<Front, std::vector<Front>, std::greater<>> oldest;
-  for (ScriptMessageQueue* queue = ScriptMessageQueue::First(); queue; queue = queue->Next())
-    if (MayGiveWay(*queue))
-      oldest.emplace(queue->Oldest().order, queue);
-  while (!fits() && !oldest.empty())
+  // As ScriptMessageBudget::Take asks.
+  auto fits = [&] { return messages < bound.messages && bytes <= bound.bytes - held; };
+  const std::size_t ownTaken = ownFull ? 1 : 0;
+  if (ownFull)
+    leave(own, 0);
+  plan.heldBytes = held;
+  plan.shareCountFull = messages >= bound.messages;
+  plan.shareFull = !fits();
+  if (plan.shareFull)
   {
-    ScriptMessageQueue* queue = oldest.top().second;
-    oldest.pop();
-    taken.push_back(queue->TakeOldest());
-    if (!queue->Empty() && ScriptMessageBudget::ShareOf(queue->Oldest().ticket) == MessageShare::Held)
-      oldest.emplace(queue->Oldest().order, queue);
+    const std::size_t roomyCount = bound.messages - bound.messages / 1024 - 1;
+    const std::size_t room = std::min(bound.bytes, bytes + bound.bytes / 1024);
+    auto roomy = [&] { return messages <= roomyCount && bound.bytes - held >= room; };
+    // The queues by their oldest message that may go, the oldest on top.
+    struct Front
+    {
+      std::uint64_t order;
+      ScriptMessageQueue* queue;
+      std::size_t index;
+      bool operator>(const Front& other) const { return order > other.order; }
+    };
+    std::priority_queue<Front, std::vector<Front>, std::greater<>> oldest;
+    for (ScriptMessageQueue* queue = ScriptMessageQueue::First(); queue; queue = queue->Next())
+    {
+      const std::size_t index = queue == &own ? ownTaken : 0;
+      if (MayGiveWay(*queue, index))
+        oldest.push({queue->Entries()[index].order, queue, index});
+    }
+    while (!roomy() && !oldest.empty())
+    {
+      const Front front = oldest.top();
+      oldest.pop();
+      leave(*front.queue, front.index);
+      const std::size_t next = front.index + 1;
+      if (next < front.queue->Size() &&
+          ScriptMessageBudget::ShareOf(front.queue->Entries()[next].ticket) == MessageShare::Held)
+        oldest.push({front.queue->Entries()[next].order, front.queue, next});
+    }
   }
+  plan.fits = fits();
+  return plan;
 }
 
 // Why messages gave way, as the line tells it.
@@ -164,18 +226,21 @@ struct GiveWayReason
              " given way so far, the next line at " + std::to_string(total * 10));
 }
 
-// A post that passes a bound. A message to a component that is updated is
-// refused, as its queue empties on its next update. One to a component that
-// is not (an object kept in a pool, a level under the top one) is kept, and
-// the oldest messages waiting for such components give way to it: in its own
-// queue when that is full, in all of them when their share is. What they own
-// is released after the new message is queued, as that may run script code
-// that posts again.
+// A post that passes a bound. A message to a queue that is Delivered is
+// refused, as the queue empties on its component's next update. One to a
+// queue that is Held (an object kept in a pool, a level under the top one, or
+// one of them brought back and not yet updated) is kept, and the oldest
+// messages waiting in Held queues give way to it: in its own queue when that
+// is full, in all of them when their share is. Only to a message that is
+// queued: when even all that may give way would not make room for it, it is
+// refused and nothing leaves. What the messages that gave way own is released
+// after the new message is queued, as that may run script code that posts
+// again.
 [[gnu::cold, gnu::noinline]] void PostPastABound(ScriptMessageQueue& queue, CScript* receiver, GameObject* target,
                                                  const std::string& name, BroadcastArgPack* argument)
 {
   const bool queueFull = queue.Size() >= kMaxWaitingMessages;
-  const MessageShare share = ShareOf(*receiver, *target);
+  const MessageShare share = ShareOf(*receiver, *target, queue);
   const ScriptMessageBudget::Bounds& bound = ScriptMessageBudget::BoundsOf(share);
   const std::size_t bytes =
       MessageBytes(name, argument, share == MessageShare::Held ? bound.bytes : ScriptMessageBudget::RoomInBytes(share));
@@ -188,33 +253,27 @@ struct GiveWayReason
     delete argument;
     return;
   }
-  // The queue's own oldest, when the queue is full; the share's, when that is.
-  ScriptFuncCallDataPack own;
-  if (queueFull)
-    own = queue.TakeOldest();
-  GiveWayReason why{queueFull, ScriptMessageBudget::WaitingBytes(share), bytes,
-                    ScriptMessageBudget::WaitingMessages(share) >= bound.messages};
-  std::vector<ScriptFuncCallDataPack> taken;
-  ScriptMessageBudget::Ticket ticket = ScriptMessageBudget::Take(share, bytes);
-  if (ticket == 0)
+  const GiveWayPlan plan = PlanGiveWay(queue, queueFull, bytes);
+  if (!plan.fits)
   {
-    why.queueFull = false;
-    GiveWayInHeldShare(bytes, taken);
-    ticket = ScriptMessageBudget::Take(share, bytes);
-  }
-  if (ticket == 0)
-  {
-    // Only messages still to be delivered hold the share, and they empty it on their next updates.
+    // Only messages that may not give way hold the share: those of queues
+    // being delivered, or behind the oldest of a queue that is charged to
+    // the Delivered share. They leave it on their components' next updates.
     ReportFullShare(receiver, target, name, bytes, share);
     delete argument;
+    return;
   }
-  else
-    queue.Push({receiver, {name, argument}, ticket});
-  const std::size_t count = taken.size() + (queueFull ? 1 : 0);
-  if (count > 0)
-    TellGivenWay(count, queueFull ? own.functionName : taken.front().functionName, receiver, target, name, why);
-  if (queueFull)
-    ReleaseMessage(own);
+  std::vector<ScriptFuncCallDataPack> taken;
+  taken.reserve(plan.from.size());
+  for (ScriptMessageQueue* from : plan.from)
+    taken.push_back(from->TakeOldest());
+  queue.Push({receiver, {name, argument}, ScriptMessageBudget::Take(share, bytes)});
+  receiver->mQueueHeld = true;
+  if (!taken.empty())
+  {
+    const GiveWayReason why{!plan.shareFull, plan.heldBytes, bytes, plan.shareCountFull};
+    TellGivenWay(taken.size(), taken.front().functionName, receiver, target, name, why);
+  }
   for (ScriptFuncCallDataPack& pack : taken)
     ReleaseMessage(pack);
 }
@@ -238,12 +297,13 @@ void PostScriptMessage(ScriptMessageQueue& queue, GameObject* target, const std:
   }
   if (queue.Size() < kMaxWaitingMessages) [[likely]]
   {
-    const MessageShare share = ShareOf(*found, *target);
+    const MessageShare share = ShareOf(*found, *target, queue);
     const std::size_t bytes = MessageBytes(functionName, argument, ScriptMessageBudget::RoomInBytes(share));
     const ScriptMessageBudget::Ticket ticket = ScriptMessageBudget::Take(share, bytes);
     if (ticket != 0) [[likely]]
     {
       queue.Push({found, {functionName, argument}, ticket});
+      found->mQueueHeld = share == MessageShare::Held;
       return;
     }
   }

@@ -35,12 +35,14 @@ inline constexpr std::size_t kMaxReportedRefusals = 32;
 // at its bounds) to a component that is updated is refused, what waits
 // already kept: one line per message name for a full queue, the share's 1st,
 // 10th, 100th... refusal for a full share. To a component that is not
-// updated (disabled, as in a pool, or in a level under the top one) it is
-// queued, and the oldest messages waiting for such components give way to it:
-// the queue's own oldest when the queue is full, the game's oldest when the
-// share is; counted, and told on the 1st and then each time the count has
-// grown tenfold. The argument belongs to the message: a post that queues
-// nothing frees it.
+// updated (disabled, as in a pool, or in a level under the top one), or that
+// is again but has not had its queue delivered since, it is queued, and the
+// oldest messages waiting for such components give way to it: the queue's
+// own oldest when the queue is full, the game's oldest when the share is;
+// counted, and told on the 1st and then each time the count has grown
+// tenfold. When all that may give way would not make room, it is refused as
+// for a full share, and nothing gives way. The argument belongs to the
+// message: a post that queues nothing frees it.
 void PostScriptMessage(ScriptMessageQueue& queue, GameObject* target, const std::string& functionName,
                        BroadcastArgPack* argument);
 

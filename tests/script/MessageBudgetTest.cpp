@@ -7,6 +7,8 @@
 // to the newest. The share comes back when messages are delivered or die
 // with their queue. Queues that are not delivered never take the share of
 // those that are. An argument counts for all it holds, however it is nested.
+#include <algorithm>
+#include <functional>
 #include <regex>
 
 #include "HeapInUse.h"
@@ -274,6 +276,160 @@ TEST_F(MessageBudgetTest, HeldQueuesKeepToTheirShareTheOldestGivingWay)
   ClearStack();
   EXPECT_EQ(ScriptMessageBudget::WaitingMessages(kHeld), 0u);
   EXPECT_EQ(ScriptMessageBudget::WaitingBytes(kHeld), 0u);
+}
+
+// A post to a Held queue that the Held share has no room for, when the
+// messages that hold the share may not give way (each waits behind an older
+// one charged to the Delivered share, sent while its object played), nor
+// would those that may make room enough. It is refused, and refused only:
+// every message that waited stays and is delivered once its object is back,
+// none gives way and no line says one did. In one case the target's own queue
+// is full, its oldest charged to the Delivered share; in the other the few
+// messages that may give way are too small for the large new one.
+TEST_F(MessageBudgetTest, APostRefusedAtAFullHeldShareTakesNoMessage)
+{
+  WriteScript("Held.as",
+              "int got;\nvoid OnStart() { }\nvoid OnUpdate() { }\nvoid OnEnd() { }\n"
+              "void Ping() { ++got; }\nvoid Moved() { ++got; }\nvoid Last() { ++got; }\n"
+              "void Big(string &in s) { ++got; }\n"
+              "string Sized(uint n) { string s; s.resize(n); return s; }\n"
+              "void FillBig() { for (int i = 0; i < 126; ++i) BroadcastMessage(gameObject, 'Big', "
+              "any(Sized(1048576))); }\n"
+              "void SendHuge() { BroadcastMessage(gameObject, 'Big', any(Sized(3 * 1048576))); }\n");
+  const ScriptMessageBudget::Bounds& held = ScriptMessageBudget::BoundsOf(kHeld);
+  auto post = [](GameObject* object, const char* name, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i)
+      ScriptExtensions::BroadcastMessage(object, name);
+  };
+  // Played (armed and sent `first` messages while enabled), then disabled.
+  auto playedThenPooled = [&](BaseState* in, const std::string& name, std::size_t first) {
+    GameObject* object = MakeWithScript(in, name, "Held");
+    object->Update();
+    post(object, "Ping", first);
+    ScriptOf(object)->enabled = false;
+    return object;
+  };
+  const struct
+  {
+    const char* name;
+    // Fills the share and returns the target; `what` is what the post sends it.
+    std::function<GameObject*(BaseState*)> fill;
+    std::function<void(GameObject*)> send;
+    std::string why;  // how the refusal line goes on
+  } cases[] = {
+      {"its own queue full",
+       [&](BaseState* in) {
+         GameObject* target = playedThenPooled(in, "Target", kMaxWaitingMessages);
+         for (int i = 0; ScriptMessageBudget::WaitingMessages(kHeld) < held.messages; ++i)
+         {
+           GameObject* filler = playedThenPooled(in, "Filler" + std::to_string(i), 1);
+           const std::size_t room = held.messages - ScriptMessageBudget::WaitingMessages(kHeld);
+           post(filler, "Moved", std::min(kMaxWaitingMessages - 1, room));
+         }
+         return target;
+       },
+       [](GameObject* target) { ScriptExtensions::BroadcastMessage(target, "Last"); },
+       std::to_string(held.messages) + " messages are already waiting for script components that are not updated"},
+      {"too little that may give way",
+       [&](BaseState* in) {
+         Send(playedThenPooled(in, "Sink", 1), "FillBig");
+         GameObject* small = MakeWithScript(in, "Small", "Held");
+         ScriptOf(small)->enabled = false;
+         post(small, "Ping", 5);
+         // Started, so that its script sends itself the large message.
+         return playedThenPooled(in, "Target", 0);
+       },
+       [](GameObject* target) { Send(target, "SendHuge"); },
+       "the messages waiting for script components that are not updated (disabled, or in a level under the top one) "
+       "hold "},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    ClearStack();
+    state = PushState();
+    ScriptMessageBudget::ForgetRefusalsForTests();
+    GameObject* target = c.fill(state);
+    std::vector<std::pair<GameObject*, std::size_t>> waiting;
+    for (GameObject* object : state->mManagedObjects.Live())
+      waiting.emplace_back(object, ScriptOf(object)->mMessageQueue.Size());
+    const std::size_t heldMessages = ScriptMessageBudget::WaitingMessages(kHeld);
+    const std::size_t heldBytes = ScriptMessageBudget::WaitingBytes(kHeld);
+    ResetLogForTests();
+    c.send(target);
+    EXPECT_EQ(ScriptMessageBudget::Refusals(kHeld), 1u);
+    EXPECT_EQ(CountLogLines("refused"), 1);
+    EXPECT_EQ(CountLogLines("to Target (Held.as) refused: " + c.why), 1);
+    EXPECT_EQ(ScriptMessageBudget::GivenWay(), 0u);
+    EXPECT_EQ(CountLogLines("gave way"), 0);
+    EXPECT_EQ(ScriptMessageBudget::WaitingMessages(kHeld), heldMessages);
+    EXPECT_EQ(ScriptMessageBudget::WaitingBytes(kHeld), heldBytes);
+    // Brought back, each gets all that waited for it.
+    for (const auto& [object, count] : waiting)
+    {
+      ASSERT_EQ(ScriptOf(object)->mMessageQueue.Size(), count) << object->mName;
+      ScriptOf(object)->enabled = true;
+      object->Update();  // arms a queue that was not
+      object->Update();
+      EXPECT_EQ(*static_cast<int*>(Member(ScriptOf(object)->scripts[0], "got")), static_cast<int>(count))
+          << object->mName;
+    }
+    EXPECT_EQ(ScriptMessageBudget::WaitingMessages(kHeld), 0u);
+  }
+}
+
+// The Held share filled by 128 pooled objects that are then enabled and not
+// yet updated, and an object that played until its queue was full, then was
+// disabled: a message to it arrives. The queues brought back are still held
+// until their updates deliver them, so their oldest messages make room in the
+// share, and its own oldest gives way in its queue; what each gets plus what
+// gave way is what was sent.
+TEST_F(MessageBudgetTest, QueuesBroughtBackButNotYetUpdatedMakeRoomInTheirShare)
+{
+  WriteScript("Counted.as",
+              "int got; int last;\nvoid OnStart() { }\nvoid OnUpdate() { }\nvoid OnEnd() { }\n"
+              "void Ping() { ++got; }\nvoid Moved() { ++got; }\nvoid Last() { ++got; ++last; }\n");
+  const std::size_t share = ScriptMessageBudget::BoundsOf(kHeld).messages;
+  ScriptMessageBudget::ForgetRefusalsForTests();
+  GameObject* target = MakeWithScript(state, "Target", "Counted");
+  target->Update();  // arms its queue
+  for (std::size_t i = 0; i < kMaxWaitingMessages; ++i)
+    ScriptExtensions::BroadcastMessage(target, "Ping");
+  ScriptOf(target)->enabled = false;
+  std::vector<GameObject*> pooled;
+  for (std::size_t i = 0; i < share / kMaxWaitingMessages; ++i)
+  {
+    pooled.push_back(MakeWithScript(state, "Pooled" + std::to_string(i), "Counted"));
+    ScriptOf(pooled.back())->enabled = false;
+    for (std::size_t m = 0; m < kMaxWaitingMessages; ++m)
+      ScriptExtensions::BroadcastMessage(pooled.back(), "Moved");
+  }
+  ASSERT_EQ(ScriptMessageBudget::WaitingMessages(kHeld), share);
+  for (GameObject* object : pooled)
+    ScriptOf(object)->enabled = true;
+  ResetLogForTests();
+  ScriptExtensions::BroadcastMessage(target, "Last");
+  EXPECT_EQ(CountLogLines("refused"), 0);
+  EXPECT_EQ(CountLogLines("Message Last to Target (Counted.as): " + std::to_string(share) +
+                          " messages were already waiting for script components that are not updated"),
+            1);
+  const std::uint64_t givenWay = ScriptMessageBudget::GivenWay();
+  EXPECT_GE(givenWay, 2u);  // its own oldest, and at least one in the share
+  ScriptOf(target)->enabled = true;
+  std::uint64_t got = 0;
+  for (GameObject* object : pooled)
+  {
+    object->Update();  // arms its queue
+    object->Update();
+    got += static_cast<std::uint64_t>(*static_cast<int*>(Member(ScriptOf(object)->scripts[0], "got")));
+  }
+  target->Update();
+  EXPECT_EQ(*static_cast<int*>(Member(ScriptOf(target)->scripts[0], "last")), 1);
+  EXPECT_EQ(*static_cast<int*>(Member(ScriptOf(target)->scripts[0], "got")), static_cast<int>(kMaxWaitingMessages));
+  got += kMaxWaitingMessages;
+  EXPECT_EQ(got + givenWay, share + kMaxWaitingMessages + 1);
+  for (MessageShare s : {kDelivered, kHeld})
+    EXPECT_EQ(ScriptMessageBudget::WaitingMessages(s), 0u);
 }
 
 }  // namespace
