@@ -64,17 +64,27 @@ inline constexpr unsigned kMaxFunctionVariables = 5000;  // variables declared i
 // the code the jumps pass, limited next.
 inline constexpr unsigned kMaxFunctionJumps = 10000;
 // The compiler finds where each jump lands by walking the function's code
-// from the jump, so its time grows with the code the jumps pass: the tokens
-// each loop, return or continue has after it in its function, and each break
-// in the rest of its switch or loop, added up (the clean-up at a later jump
-// weighs 8 tokens a variable). At this many, a price table of 3,300 cases
-// (an assignment and a break in each), a dialogue table of 4,000 (a return
-// in each) or a state machine of 1,900 (a block with a local string and a
-// break in each) builds in about a second; 5,000 cases take several.
+// from the jump (and walks it again as it checks and optimises the code), so
+// its time grows with the code the jumps pass: the tokens each loop, return
+// or continue has after it in its function, each break the rest of its
+// switch or loop, and each case label the switch's cases before it (the
+// switch jumps there from its top, one jump for each value of the table
+// between two labels whose values are close), added up. Code the compiler
+// adds beyond the tokens is weighed in tokens too: the clean-up of each
+// variable at a later jump, a string literal, a declared object, a loop.
+// The weights and this limit come from the compiler's build times on the
+// shapes games write (bench/ScriptJumpBench.cpp): at the limit each builds
+// in one to two and a half seconds of one core, the cheapest (plain cases,
+// returns before a long run of statements) in about one; a price table of
+// 5,000 cases, a dialogue table of 5,000, a state machine of 2,900 with a
+// local string in each case, 1,900 returns with 25 strings in scope and
+// 2,000 returns before 30,000 statements build, and what takes several
+// seconds is refused.
 inline constexpr unsigned kMaxFunctionJumpedOver = 400000000;
-// Each return, break or continue counts the variables still in scope there
-// (those of the blocks around it, not of blocks already closed); the code
-// that cleans them up is also code the jumps before it pass (above).
+// Each return, break or continue counts the variables it cleans up: those of
+// the blocks it leaves (a return all still in scope, a break or a continue
+// those inside its switch or loop), numbers left out; the code that cleans
+// them up is also code the jumps before it pass (above).
 inline constexpr unsigned kMaxFunctionCleanUp = 50000;
 // Members and methods of one class (a property's get and set are methods):
 // a script's top-level variables and functions are those of the class the

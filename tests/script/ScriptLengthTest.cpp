@@ -368,9 +368,15 @@ TEST_F(ScriptTest, JumpsAreLimitedByTheCodeTheyPass)
        "Price(2999); return '' + price;", "8997"},
       {"PriceTableWithStrings",
        "int price;\nstring Price(int item)\n{\n  int bonus = 1;\n  string currency = 'gold';\n  switch (item)\n  {\n" +
-           lines(3000, [&](int i) { return "case " + n(i) + ": price = " + n(i) + " * 3 + bonus; break;"; }) +
-           "  }\n  return price + ' ' + currency;\n}\n",
-       "return Price(1234);", "3703 gold"},
+           lines(5000, [&](int i) { return "case " + n(i) + ": price = " + n(i) + " * 3; break;"; }) +
+           "  }\n  return (price + bonus) + ' ' + currency;\n}\n",
+       "return Price(4321);", "12964 gold"},
+      {"DialogueTable",
+       "string Line(int id)\n{\n  switch (id)\n  {\n" +
+           lines(5000, [&](int i) { return "case " + n(i) + ": return \"The guard nods (" + n(i) + ").\";"; }) +
+           "  }\n  return \"\";\n}\n",
+       "return Line(4999);", "The guard nods (4999)."},
+      {"StateMachine", StateMachine(2500, 1), "string first = '' + Step(0); return first + said;", "1state 0"},
       {"SwitchWith20Strings",
        "string Pick(int id)\n{\n" + strings(20) + "  string r;\n  switch (id)\n  {\n" +
            lines(900, [&](int i) { return "case " + n(i) + ": r = s" + n(i % 20) + " + \"x\"; break;"; }) +
