@@ -315,6 +315,21 @@ TEST_F(ScriptTest, JumpsCleanUpOnlyTheVariablesInScope)
        "void Leave(int x) {\n" + Strings(live / 2, "a") + " { " + Strings(live - live / 2, "b") + " " +
            Joined(returns, " ", [](int) { return "if (x == 0) return;"; }) + " } }\n",
        false, tooMuchCleanUp},
+      // A break leaves only the blocks inside its switch or loop, a continue
+      // those inside its loop: what was declared before them stays. Numbers
+      // need no clean-up anywhere. Each would pass the limit otherwise.
+      {"BreaksLeaveWhatCameBefore",
+       "void Pick(int x) {\n" + Strings(live, "s") + " { string inner; switch (x) {" +
+           Joined(returns, "", [](int i) { return " case " + std::to_string(i) + ": x++; break;"; }) + " } } }\n",
+       true, ""},
+      {"ContinuesLeaveWhatCameBefore",
+       "void Skip(int x) {\n" + Strings(live, "s") + " while (x < 0) { string inner;" +
+           Joined(returns, "", [](int i) { return " if (x == " + std::to_string(i) + ") continue;"; }) + " x++; } }\n",
+       true, ""},
+      {"NumbersNeedNoCleanUp",
+       "void Leave(int x) {\n" + Joined(live, " ", [](int i) { return "int n" + std::to_string(i) + " = 0;"; }) +
+           " float f = 0; bool b; " + Joined(returns, " ", [](int) { return "if (x == 0) return;"; }) + " }\n",
+       true, ""},
   };
   for (const Case& c : cases)
   {
