@@ -549,15 +549,14 @@ private:
       mSwitchAhead = true;
     else if ((token == "case" || token == "default") && kind == asTC_KEYWORD)
     {
+      // The switch jumps from its top to each label: past every case
+      // before it.
+      if (const OpenBlock* body = JumpTarget(&OpenBlock::switchBody))
+        mCounts.jumpedOver += mCounts.tokens - body->tokensBefore;
+      mCaseValueAhead = token == "case";
       for (auto block = mBlocks.rbegin(); block != mBlocks.rend(); ++block)
         if (block->switchBody)
-        {
-          // The switch jumps from its top to each label: past every case
-          // before it.
-          mCounts.jumpedOver += mCounts.tokens - block->tokensBefore;
-          mCaseValueAhead = token == "case";
           return token == "case" ? CountOne(block->cases, kTooManyCases) : nullptr;
-        }
     }
     else if (IsBinaryOperator(token) && !(mTypeArguments && token[0] == '>') && EndsOperand(mPreviousKind, mPrevious))
       return CountOne(mOperators, kTooManyOperators);

@@ -391,7 +391,7 @@ TEST_F(ScriptTest, JumpsAreLimitedByTheCodeTheyPass)
            lines(5000, [&](int i) { return "case " + n(i) + ": return \"The guard nods (" + n(i) + ").\";"; }) +
            "  }\n  return \"\";\n}\n",
        "return Line(4999);", "The guard nods (4999)."},
-      {"StateMachine", StateMachine(2500, 1), "string first = '' + Step(0); return first + said;", "1state 0"},
+      {"StateMachineTable", StateMachine(2500, 1), "string first = '' + Step(0); return first + said;", "1state 0"},
       {"SwitchWith20Strings",
        "string Pick(int id)\n{\n" + strings(20) + "  string r;\n  switch (id)\n  {\n" +
            lines(900, [&](int i) { return "case " + n(i) + ": r = s" + n(i % 20) + " + \"x\"; break;"; }) +
