@@ -8,17 +8,10 @@
 // last size took more than 10 s skips the larger ones.
 #include <benchmark/benchmark.h>
 
-#include <angelscript.h>
-#include <scriptbuilder.h>
-
-#include <time.h>
-
 #include <map>
 #include <string>
 
-#include "script/ScriptManager.h"
-
-using namespace AngelScript;
+#include "ScriptBuildTime.h"
 
 namespace
 {
@@ -210,13 +203,6 @@ const GrowthForm kGrowthForms[] = {
      }},
 };
 
-double ThreadSeconds()
-{
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
 // Seconds the last size of each form took.
 std::map<int, double>& LastSeconds()
 {
@@ -235,20 +221,11 @@ void BM_ScriptBuildGrowth(benchmark::State& state)
     state.SkipWithError("a smaller size took more than 10 s");
     return;
   }
-  asIScriptEngine* engine = ScriptManager::GetInstance()->mEngine;
   const std::string text = form.text(count);
   double seconds = 0;
   for (auto _ : state)
   {
-    const double start = ThreadSeconds();
-    CScriptBuilder builder;
-    const bool built =
-        builder.StartNewModule(engine, "Growth") >= 0 &&
-        builder.AddSectionFromMemory("Growth.as", text.c_str(), static_cast<unsigned>(text.size())) >= 0 &&
-        builder.BuildModule() >= 0;
-    engine->DiscardModule("Growth");
-    seconds = ThreadSeconds() - start;
-    if (!built)
+    if (!scriptbuildtime::BuildPastTheCheck("Growth", text, seconds))
     {
       state.SkipWithError("the form did not build");
       break;

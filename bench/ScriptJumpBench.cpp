@@ -14,14 +14,12 @@
 #include <benchmark/benchmark.h>
 
 #include <angelscript.h>
-#include <scriptbuilder.h>
-
-#include <time.h>
 
 #include <map>
 #include <string>
 #include <vector>
 
+#include "ScriptBuildTime.h"
 #include "script/ScriptManager.h"
 #include "script/ScriptSectionCheck.h"
 
@@ -224,13 +222,6 @@ const JumpShape kShapes[] = {
      {100, 200, 500}},
 };
 
-double ThreadSeconds()
-{
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
 std::map<int, double>& LastSeconds()
 {
   static std::map<int, double> seconds;
@@ -262,15 +253,7 @@ void BM_JumpShapes(benchmark::State& state)
   double seconds = 0;
   for (auto _ : state)
   {
-    const double start = ThreadSeconds();
-    CScriptBuilder builder;
-    const bool built =
-        builder.StartNewModule(engine, "Shape") >= 0 &&
-        builder.AddSectionFromMemory("Shape.as", text.c_str(), static_cast<unsigned>(text.size())) >= 0 &&
-        builder.BuildModule() >= 0;
-    engine->DiscardModule("Shape");
-    seconds = ThreadSeconds() - start;
-    if (!built)
+    if (!scriptbuildtime::BuildPastTheCheck("Shape", text, seconds))
     {
       state.SkipWithError("the shape did not build");
       break;
