@@ -263,8 +263,12 @@ else()
   foreach(lib brivel_angelscript brivel_angelscript_addons)
     # Built as the source package builds it: the library's own asserts stay on
     # (no NDEBUG), strict aliasing off as its own makefile has it, and no
-    # warnings of its own in our output.
-    target_compile_options(${lib} PRIVATE -UNDEBUG -fno-strict-aliasing -w)
+    # warnings of its own in our output. -fwrapv: a script's integers wrap
+    # (int.max + 1 is int.min), and the library computes them, at run time and
+    # when it folds constants, with C++'s signed types, whose overflow is
+    # otherwise undefined: an optimiser may assume it never happens and the
+    # sanitizers stop the game at it.
+    target_compile_options(${lib} PRIVATE -UNDEBUG -fno-strict-aliasing -fwrapv -w)
   endforeach()
   if(BRIVEL_SANITIZE OR BRIVEL_BUILD_FUZZ)
     # The sanitizers see inside the library, but three checks do not fit its

@@ -5,6 +5,7 @@
 #include <exception>
 #include <iostream>
 #include <stdexcept>
+#include <utility>
 
 #include "core/Log.h"
 #include "core/Prefetch.h"
@@ -202,6 +203,7 @@ void BaseState::RemoveFromPropertyTable()
 {
   std::vector<Component*> queue;
   queue.swap(mComponentRemovalQueue);
+  const std::vector<Component*>* outer = std::exchange(mFreeing, &queue);
   for (Component* c : queue)
   {
     if (!EraseFromPropertyTable(c))
@@ -215,8 +217,19 @@ void BaseState::RemoveFromPropertyTable()
   // Deleted only once every queued component has been freed: a script's
   // OnEnd (run by its component's Free) still finds its object's transform
   // and the other components of the objects going with it.
+  mFreeing = outer;
   for (Component* c : queue)
     delete c;
+}
+
+CTransform* BaseState::ReleasedTransformOf(const GameObject* owner) const
+{
+  if (!mFreeing || !owner)
+    return nullptr;
+  for (Component* c : *mFreeing)
+    if (c->gameObject == owner && ComponentRegistry::IsExactly(c, CTransform::ClassName()))
+      return static_cast<CTransform*>(c);
+  return nullptr;
 }
 
 bool BaseState::EraseFromPropertyTable(Component* component)

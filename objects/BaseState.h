@@ -8,6 +8,7 @@
 #include "objects/GameObject.h"
 #include "objects/SlotTable.h"
 
+class CTransform;
 class Component;
 
 // One level's object store: owns the level's game objects, lists the
@@ -35,6 +36,11 @@ public:
   void FlushDeleteQueue();
   // Frees the queued components.
   void RemoveFromPropertyTable();
+  // While RemoveFromPropertyTable frees them: the transform that `owner` had
+  // among the components it released, else null. The object no longer lists
+  // it, but it lives until the flush ends; a script ending before its first
+  // update is given it for its OnEnd.
+  CTransform* ReleasedTransformOf(const GameObject* owner) const;
   // Takes a component out of every list of the table; false when none held it.
   bool EraseFromPropertyTable(Component* component);
   void AddToPropertyTable(const std::string& className, Component* component);
@@ -80,4 +86,6 @@ private:
   friend class boost::serialization::access;
 
   std::uint64_t mSerial;
+  // The components RemoveFromPropertyTable is freeing, null otherwise.
+  const std::vector<Component*>* mFreeing = nullptr;
 };

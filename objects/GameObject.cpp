@@ -90,6 +90,9 @@ GameObject::~GameObject()
     if (mState)
       mState->EraseFromPropertyTable(c);
     c->Free();
+    // The later components' Free (a script's OnEnd) must not reach it.
+    if (c == transform)
+      transform = nullptr;
     delete c;
   }
   mComponents.clear();

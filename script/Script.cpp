@@ -6,6 +6,8 @@
 #include <stdexcept>
 
 #include "core/Log.h"
+#include "objects/BaseState.h"
+#include "objects/GSM.h"
 #include "objects/GameObject.h"
 #include "objects/QuarnException.h"
 #include "objects/ScriptHandles.h"
@@ -143,7 +145,7 @@ Script::~Script()
 {
   mDeletePending = false;  // the OnEnd call below must not delete again
   if (IsActive())
-    RunCall(mClassInfo->mOnEnd, nullptr, nullptr);
+    End();
   if (mDetachedContext)
     ScriptObjectsPool::GetInstance()->ReturnContext(mDetachedContext);
   mDetachedContext = nullptr;
@@ -203,6 +205,7 @@ bool Script::CreateInstance()
     scriptName += ".as";
   scriptPath = std::string(kScriptFolder) + scriptName;
   mStarted = false;
+  mRegistered = false;
 
   mClassInfo = ScriptObjectsPool::GetInstance()->GetScriptClass(moduleName);
   if (!mClassInfo)
@@ -270,10 +273,8 @@ void Script::StartAndUpdate()
     return;
   if (!mStarted)
   {
-    if (!RunCall(mClassInfo->mSetRegistrations, nullptr, nullptr))
+    if (!Register())
       return;
-    if (IsActive())
-      ApplyGlobalVarDefaults();
     if (!RunCall(mClassInfo->mOnStart, nullptr, nullptr))
       return;
     mStarted = true;
@@ -282,6 +283,31 @@ void Script::StartAndUpdate()
   }
   if (IsActive())
     RunCall(mClassInfo->mOnUpdate, nullptr, nullptr);
+}
+
+bool Script::Register()
+{
+  if (!RunCall(mClassInfo->mSetRegistrations, nullptr, nullptr))
+    return false;
+  if (IsActive())
+  {
+    ApplyGlobalVarDefaults();
+    mRegistered = true;
+  }
+  return true;
+}
+
+// Every active script ends with OnEnd, and every OnEnd may read its object's
+// name and transform. A script made and destroyed in one frame, or whose map
+// was left in the frame that made it, never had its first update: it gets the
+// part of it that comes before OnStart (its object and transform, the
+// designer's values) but not OnStart, which would start what is ending.
+void Script::End()
+{
+  if (!mRegistered)
+    Register();  // inside the destructor: no call deletes the script
+  if (IsActive())
+    RunCall(mClassInfo->mOnEnd, nullptr, nullptr);
 }
 
 // Every frame's call of every script: one call deep from the component's
@@ -539,6 +565,23 @@ const ScriptCallPlan* RegistrationPlan(asIScriptFunction* function, Script* scri
 }
 }  // namespace
 
+namespace
+{
+// The transform a registration call hands over: the object's own, or while
+// its level frees the components of an object going away (which no longer
+// lists them), the one it had, so that a script ending before its first
+// update still reads it in OnEnd.
+void* OwnTransform(GameObject* object)
+{
+  if (!object)
+    return nullptr;
+  if (object->transform)
+    return object->transform;
+  BaseState* level = object->mState ? object->mState : GSM::GetInstance()->GetTopState();
+  return level ? level->ReleasedTransformOf(object) : nullptr;
+}
+}  // namespace
+
 bool CallScriptFunction(asIScriptFunction* function, GameObject* gameObject, Script* script, void* argumentWord,
                         const ScriptCallPlan*& plan, ScriptCallPlan::Held& held)
 {
@@ -555,7 +598,7 @@ bool CallScriptFunction(asIScriptFunction* function, GameObject* gameObject, Scr
     return false;
   if (registration)
   {
-    void* transform = gameObject ? static_cast<void*>(gameObject->transform) : nullptr;
+    void* transform = OwnTransform(gameObject);
     return CheckSetArgResult(plan->SetObject(context, 0, gameObject, held)) &&
            CheckSetArgResult(plan->SetObject(context, 1, transform, held));
   }

@@ -42,7 +42,8 @@ public:
   // Names, write time and saved values; no class, instance or owner.
   Script(const Script& other);
   Script& operator=(const Script&) = delete;
-  // An active script first gets its "void OnEnd()".
+  // An active script first gets its "void OnEnd()", with its object and
+  // transform set even when it never had its first update.
   ~Script();
 
   // Builds or finds the class and runs its factory; true when an instance exists.
@@ -100,6 +101,9 @@ public:
   int mRunningCalls = 0;
   bool mDeletePending = false;
   bool mStarted = false;
+  // Its registration call and the designer's values have reached the
+  // instance: the part of the first update that comes before OnStart.
+  bool mRegistered = false;
 
   std::string scriptName;
   std::string scriptPath;
@@ -109,6 +113,12 @@ public:
   std::list<ScriptDefaultVarValue> globalVarDefaults;
 
 private:
+  // The registration call, then the designer's values. False when the script
+  // was deleted by the call.
+  bool Register();
+  // OnEnd, after what the first update gives before OnStart when the script
+  // never had it.
+  void End();
   // The update of a started script: its OnUpdate alone.
   void RunUpdate();
   // The update of a script not started yet (or without an instance).

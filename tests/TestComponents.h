@@ -6,9 +6,11 @@
 
 inline void DeleteComponents(GameObject& object)
 {
+  // A script's OnEnd, run as its component goes, must not reach a deleted
+  // transform.
+  object.transform = nullptr;
   for (Component* c : object.mComponents)
     delete c;
   object.mComponents.clear();
   object.mComponentLookupTable.clear();
-  object.transform = nullptr;  // it was one of them
 }
