@@ -80,7 +80,7 @@ inline constexpr unsigned kMaxFunctionJumps = 10000;
 // local string in each case, 1,900 returns with 25 strings in scope and
 // 2,000 returns before 30,000 statements build, and what takes several
 // seconds is refused.
-inline constexpr unsigned kMaxFunctionJumpedOver = 400000000;
+inline constexpr unsigned kMaxFunctionJumpedOver = 2000000000;
 // Each return, break or continue counts the variables it cleans up: those of
 // the blocks it leaves (a return all still in scope, a break or a continue
 // those inside its switch or loop), numbers left out; the code that cleans
