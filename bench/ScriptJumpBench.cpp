@@ -7,9 +7,13 @@
 // building thread's processor `seconds` beside what the check counts of it:
 // `jumped_M`, the tokens its jumps pass in millions (the limit is
 // kMaxFunctionJumpedOver), and `refused` (1 when the check refuses the
-// script, by that limit or another). The limit and the clean-up weight are
-// set so that every shape that builds in about a second gets through and
-// what takes several seconds does not. A shape whose last size took more
+// script, by that limit or another). The limit and the weights are set so
+// that every shape that builds in well under a second gets through and what
+// would take more than a second does not. The last seven shapes are long
+// functions that took seconds before the library found its jumps' labels in
+// one step: switches of values far apart (compiled to a block of
+// comparisons), calls with default arguments, continues in a while loop,
+// enum locals in scope. A shape whose last size took more
 // than 10 s skips the larger ones.
 #include <benchmark/benchmark.h>
 
