@@ -398,9 +398,10 @@ constexpr uint64_t kDeclarationTokens = 12;
 constexpr uint64_t kLiteralTokens = 10;
 // a loop's own jumps and labels.
 constexpr uint64_t kLoopTokens = 9;
-// A loop costs as two jumps over the rest of its function (its jump back
-// walks there first, and the optimiser follows it), a break out of a loop as
-// two over the rest of the loop.
+// A loop costs as two jumps over the rest of its function, a break out of a
+// loop as two over the rest of the loop (weighed when the library searched
+// the code for each label; kept, as a margin, since it finds them in one
+// step: cmake/angelscript/patches/0010).
 constexpr unsigned kLoopWalks = 2;
 constexpr unsigned kLoopBreakWalks = 2;
 // A switch jumps from its top to each label, through a table of one jump
@@ -746,10 +747,9 @@ private:
   // A loop, or a jump that leaves blocks: each jump cleans up the variables
   // of the blocks it leaves (a return all of its function's still in scope,
   // a break those inside its switch or loop, a continue those inside its
-  // loop; numbers need none), and the compiler finds where each lands by
-  // walking the code from it (a jump back walks to the function's end
-  // first), so their number, their clean-up and the code they pass are
-  // limited. A break passes the rest of its switch or loop, any other jump
+  // loop; numbers need none), and the compiler's walks over the code pass
+  // what follows each, so their number, their clean-up and the code they
+  // pass are limited. A break passes the rest of its switch or loop, any other jump
   // the rest of its function.
   const LengthFault* Jump(std::string_view token)
   {
