@@ -12,7 +12,7 @@ int Pick(int id, Mood m)
   case 100: case 101: case 102: return 2;
   case 200: case 201: return 3;
   case -7: return 4;
-  case 2147483647: return 5;
+  case 2000000000: return 5;
   }
   switch (m)
   {
