@@ -310,6 +310,9 @@ namespace
 // engine's own path (the check, the builder, the compiler), against the
 // hostile forms that once got past the check, at the sizes that took the
 // old tree seconds to minutes: those are now refused before the compiler.
+// The jump forms build in well under a second up to the limits on jumps,
+// cases and variables since the library finds its labels in one step: their
+// hostile sizes are one past those limits.
 std::string Joined(int count, const std::string& separator, std::string (*item)(int))
 {
   std::string out;
@@ -325,7 +328,7 @@ struct FlatForm
   const char* name;
   std::string (*text)(int);  // the script's members with `count` of its kind
   int atLimit;               // 0: the largest size the section check lets through
-  int hostile;               // the size that got past the old check, or 0
+  int hostile;               // the size that got past the old check (or is one past a limit), or 0
 };
 
 // The largest size of `form` up to `most` that the section check lets
@@ -398,14 +401,15 @@ const FlatForm kFlatForms[] = {
        return "int Loops(int x) { " + Joined(n, " ", [](int) -> std::string { return "for (; x < 2; x++) { }"; }) +
               " return x; }\n";
      },
-     0, 8000},
+     // Past 8,000 the compiler itself refuses: "too many jump labels".
+     8000, static_cast<int>(kMaxFunctionJumps) + 1},
     {"Breaks",
      [](int n) {
        return "int Breaks(int x) { while (true) { " +
               Joined(n, " ", [](int i) -> std::string { return "if (x == " + Index(i) + ") break;"; }) +
               " } return 0; }\n";
      },
-     0, 8000},
+     0, static_cast<int>(kMaxFunctionJumps) + 1},
     // 20 object variables cleaned up at each of `n` returns: at the limit on
     // returns.
     {"CleanUps",
@@ -423,7 +427,7 @@ const FlatForm kFlatForms[] = {
               Joined(n, "", [](int i) -> std::string { return " case " + Index(i) + ": price = 12; break;"; }) +
               " } }\n";
      },
-     0, 8000},
+     0, static_cast<int>(kMaxSwitchCases) + 1},
     // A dialogue table: a return in each case.
     {"ReturnsInASwitch",
      [](int n) {
@@ -431,7 +435,7 @@ const FlatForm kFlatForms[] = {
               Joined(n, "", [](int i) -> std::string { return " case " + Index(i) + ": return 'a line';"; }) +
               " } return ''; }\n";
      },
-     0, 6000},
+     0, static_cast<int>(kMaxSwitchCases) + 1},
     // A state machine: a block with a local string and a break in each case.
     {"StateMachine",
      [](int n) {
@@ -442,7 +446,7 @@ const FlatForm kFlatForms[] = {
                      }) +
               " } }\n";
      },
-     0, 4000},
+     0, static_cast<int>(kMaxFunctionVariables) + 1},
     // 1,000 strings to clean up at each of `n` returns: minutes to build.
     {"StringsAtReturns",
      [](int n) {

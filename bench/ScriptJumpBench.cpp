@@ -7,9 +7,13 @@
 // building thread's processor `seconds` beside what the check counts of it:
 // `jumped_M`, the tokens its jumps pass in millions (the limit is
 // kMaxFunctionJumpedOver), and `refused` (1 when the check refuses the
-// script, by that limit or another). The limit and the clean-up weight are
-// set so that every shape that builds in about a second gets through and
-// what takes several seconds does not. A shape whose last size took more
+// script, by that limit or another). The limit and the weights are set so
+// that every shape that builds in well under a second gets through and what
+// would take more than a second does not. The last seven shapes are long
+// functions that took seconds before the library found its jumps' labels in
+// one step: switches of values far apart (compiled to a block of
+// comparisons), calls with default arguments, continues in a while loop,
+// enum locals in scope. A shape whose last size took more
 // than 10 s skips the larger ones.
 #include <benchmark/benchmark.h>
 
@@ -38,6 +42,9 @@ std::string Repeated(int count, Item item)
   return out;
 }
 
+// An id as a game hashes a name to one: far from its neighbours.
+int HashedId(int i) { return static_cast<int>((static_cast<uint32_t>(i) * 2654435761u) >> 1); }
+
 std::string Strings(int count, const char* name)
 {
   return Repeated(count, [&](int i) { return " string " + std::string(name) + N(i) + " = 'text " + N(i) + "';"; });
@@ -48,6 +55,7 @@ struct JumpShape
   const char* name;
   std::string (*text)(int);  // the script's own code with `count` items
   std::vector<int> sizes;
+  bool kinds = false;  // the script declares the enum Kind (EnumOfKinds)
 };
 
 const JumpShape kShapes[] = {
@@ -57,13 +65,13 @@ const JumpShape kShapes[] = {
        return "int price;\nvoid Price(int item) { int local = item; switch (item) {" +
               Repeated(n, [](int i) { return "\n case " + N(i) + ": price = " + N(i) + " * 3; break;"; }) + "\n } }";
      },
-     {1000, 2000, 3000, 4000, 5000, 7000}},
+     {1000, 2000, 3000, 4000, 5000, 7000, 10000}},
     {"PriceTable",
      [](int n) {
        return "int price;\nvoid Price(int item) { switch (item) {" +
               Repeated(n, [](int i) { return "\n case " + N(i) + ": price = " + N(i) + " * 3; break;"; }) + "\n } }";
      },
-     {1000, 2000, 3000, 4000, 5000, 7000}},
+     {1000, 2000, 3000, 4000, 5000, 7000, 10000}},
     // 20 strings declared before the switch: a break leaves none of them.
     {"SwitchWith20Strings",
      [](int n) {
@@ -71,7 +79,7 @@ const JumpShape kShapes[] = {
               Repeated(n, [](int i) { return "\n case " + N(i) + ": r = s" + N(i % 20) + " + \"x\"; break;"; }) +
               "\n } return r; }";
      },
-     {500, 900, 1500, 2000, 3000, 4000}},
+     {500, 900, 1500, 2000, 3000, 4000, 7000, 10000}},
     // A dialogue table: a return of a string in each case.
     {"DialogueTable",
      [](int n) {
@@ -79,7 +87,7 @@ const JumpShape kShapes[] = {
               Repeated(n, [](int i) { return "\n case " + N(i) + ": return 'line " + N(i) + "';"; }) +
               "\n } return ''; }";
      },
-     {1000, 2000, 3000, 4000, 5000, 7000}},
+     {1000, 2000, 3000, 4000, 5000, 7000, 10000}},
     // A state machine: a block with a local string and a break in each case.
     {"StateMachine",
      [](int n) {
@@ -91,7 +99,7 @@ const JumpShape kShapes[] = {
                        }) +
               "\n } return said; }";
      },
-     {500, 1000, 1500, 2000, 3000, 5000}},
+     {500, 1000, 1500, 2000, 3000, 5000, 7000, 10000}},
     // Early returns inside blocks, with 10 floats in scope.
     {"ReturnsInBlocksWith10Floats",
      [](int n) {
@@ -105,14 +113,14 @@ const JumpShape kShapes[] = {
                        }) +
               "\n}";
      },
-     {500, 1000, 2000, 3000, 4000}},
+     {500, 1000, 2000, 3000, 4000, 7000, 10000}},
     {"ReturnsWith8Strings",
      [](int n) {
        return "string Name(int id) {" + Strings(8, "s") +
               Repeated(n, [](int i) { return "\n if (id == " + N(i) + ") return s" + N(i % 8) + ";"; }) +
               "\n return ''; }";
      },
-     {500, 1000, 1500, 2000, 3000}},
+     {500, 1000, 1500, 2000, 3000, 6000}},
     {"ReturnsWith25Strings",
      [](int n) {
        return "string Name(int id) {" + Strings(25, "s") +
@@ -127,7 +135,7 @@ const JumpShape kShapes[] = {
               Repeated(2000, [](int i) { return "\n if (x == " + N(i) + ") return " + N(i) + ";"; }) +
               Repeated(n, [](int i) { return "\n y += x * " + N(i % 7 + 1) + ";"; }) + "\n return y; }";
      },
-     {2000, 5000, 10000, 15000, 20000, 30000}},
+     {2000, 5000, 10000, 15000, 20000, 30000, 60000, 100000}},
     // A local in each case of a state machine, declared in the case's block,
     // with a string in scope from before the switch.
     {"StateMachineWithLocals",
@@ -140,7 +148,7 @@ const JumpShape kShapes[] = {
                        }) +
               "\n } return said; }";
      },
-     {500, 1000, 1500, 2000, 3000}},
+     {500, 1000, 1500, 2000, 3000, 5000, 7000}},
     // One loop with a continue in each of its cases.
     {"ContinuesInALoop",
      [](int n) {
@@ -148,7 +156,7 @@ const JumpShape kShapes[] = {
               Repeated(n, [](int i) { return "\n if (i == " + N(i) + ") { total += " + N(i) + "; continue; }"; }) +
               "\n total--; } return total; }";
      },
-     {1000, 2000, 3000, 5000, 7000}},
+     {1000, 2000, 3000, 5000, 7000, 10000}},
     // Loops one after the other, a continue in each.
     {"LoopsWithAContinue",
      [](int n) {
@@ -159,14 +167,14 @@ const JumpShape kShapes[] = {
                        }) +
               "\n return total; }";
      },
-     {500, 1000, 2000, 3000, 4000}},
+     {500, 1000, 2000, 3000, 4000, 7000, 10000}},
     // A table of names: a string literal and a break in each case.
     {"NameTable",
      [](int n) {
        return "string name;\nvoid Name(int item) { switch (item) {" +
               Repeated(n, [](int i) { return "\n case " + N(i) + ": name = 'item " + N(i) + "'; break;"; }) + "\n } }";
      },
-     {1000, 2000, 3000, 4000, 5000}},
+     {1000, 2000, 3000, 4000, 5000, 7000, 10000}},
     // 1,000 returns, then `count` statements with a string literal each.
     {"1000ReturnsThenStringStatements",
      [](int n) {
@@ -174,7 +182,7 @@ const JumpShape kShapes[] = {
               Repeated(1000, [](int i) { return "\n if (x == " + N(i) + ") return said;"; }) +
               Repeated(n, [](int i) { return "\n said += 'word " + N(i) + "';"; }) + "\n return said; }";
      },
-     {1000, 2000, 5000, 10000, 15000}},
+     {1000, 2000, 5000, 10000, 15000, 30000, 60000}},
     // A switch of small cases without a break, one value after the other.
     {"PlainCases",
      [](int n) {
@@ -190,20 +198,20 @@ const JumpShape kShapes[] = {
               Repeated(n, [](int i) { return "\n case " + N(i * 5) + ": x += " + N(i) + "; break;"; }) +
               "\n } return x; }";
      },
-     {1000, 2000, 3000, 4000, 5000}},
+     {1000, 2000, 3000, 4000, 5000, 7000, 10000}},
     // Empty loops one after the other.
     {"EmptyLoops",
      [](int n) {
        return "int Loops(int x) {" + Repeated(n, [](int) { return "\n for (; x < 2; x++) { }"; }) + "\n return x; }";
      },
-     {1000, 2000, 3000, 4000, 6000}},
+     {1000, 2000, 3000, 4000, 6000, 10000}},
     // One loop left by a break in each of its blocks.
     {"BreaksInALoop",
      [](int n) {
        return "int Find(int x) { while (true) {" +
               Repeated(n, [](int i) { return "\n if (x == " + N(i) + ") break;"; }) + "\n x++; } return x; }";
      },
-     {2000, 4000, 6000, 8000}},
+     {2000, 4000, 6000, 8000, 10000}},
     // A string declared in a block of each case, without a break.
     {"BlockLocalsInASwitch",
      [](int n) {
@@ -212,7 +220,7 @@ const JumpShape kShapes[] = {
                        [](int i) { return "\n case " + N(i) + ": { string s = 'state " + N(i) + "'; said = s; }"; }) +
               "\n } return said; }";
      },
-     {1000, 2000, 3000, 4000, 5000}},
+     {1000, 2000, 3000, 4000, 5000, 7000, 10000}},
     // Returns with strings in scope, many of them.
     {"Returns1000Strings",
      [](int n) {
@@ -220,7 +228,78 @@ const JumpShape kShapes[] = {
               Repeated(n, [](int i) { return "\n if (x == " + N(i) + ") return 1;"; }) + "\n return 0; }";
      },
      {100, 200, 500}},
+    // A dialogue table keyed by hashed ids: values far apart, which the
+    // compiler tests one after the other instead of through a jump table.
+    {"HashedDialogue",
+     [](int n) {
+       return "string Line(int id) { switch (id) {" +
+              Repeated(n, [](int i) { return "\n case " + N(HashedId(i)) + ": return 'line " + N(i) + "';"; }) +
+              "\n } return ''; }";
+     },
+     {250, 500, 1000, 1500, 3000, 5000, 10000}},
+    // Item ids in clusters of three (100, 101, 102, 200, ...).
+    {"ClusteredPrices",
+     [](int n) {
+       return "int price;\nvoid Price(int item) { switch (item) {" +
+              Repeated(n,
+                       [](int i) {
+                         return "\n case " + N((i / 3 + 1) * 100 + i % 3) + ": price = " + N(i) + " * 3; break;";
+                       }) +
+              "\n } }";
+     },
+     {500, 1000, 2000, 3000, 5000, 10000}},
+    // Cases ten apart without a break.
+    {"CasesTenApart",
+     [](int n) {
+       return "int Pick(int x) { switch (x) {" +
+              Repeated(n, [](int i) { return "\n case " + N(i * 10) + ": x += " + N(i) + ";"; }) + "\n } return x; }";
+     },
+     {500, 1000, 2000, 3000, 5000, 10000}},
+    // A return built with a call that has default arguments.
+    {"FormatIntReturns",
+     [](int n) {
+       return "int gold;\nstring Say(int id) { switch (id) {" +
+              Repeated(n,
+                       [](int i) { return "\n case " + N(i) + ": return 'You have ' + formatInt(gold) + ' gold';"; }) +
+              "\n } return ''; }";
+     },
+     {1000, 2000, 3000, 3590, 5000, 7000, 10000}},
+    // A switch on an enum whose values are five apart.
+    {"EnumSwitch",
+     [](int n) {
+       return "int Pick(Kind k) { switch (k) {" +
+              Repeated(n, [](int i) { return "\n case K" + N(i) + ": return " + N(i) + ";"; }) + "\n } return -1; }";
+     },
+     {1000, 2000, 4000, 6000, 10000},
+     true},
+    // One while loop with a continue in each of its blocks.
+    {"ContinuesInAWhile",
+     [](int n) {
+       return "int Skip(int x) { int total = 0; int i = 0; while (i < x) { i++;" +
+              Repeated(n, [](int i) { return "\n if (i == " + N(i) + ") { total += " + N(i) + "; continue; }"; }) +
+              "\n total--; } return total; }";
+     },
+     {1000, 2000, 4000, 7000, 10000}},
+    // Eight enum locals in scope at every return.
+    {"ReturnsWith8EnumLocals",
+     [](int n) {
+       return "int Find(int x) { Kind a = K0, b = K1, c = K2, d = K3, e = K4, f = K5, g = K6, h = K7;" +
+              Repeated(n, [](int i) { return "\n if (x == " + N(i) + ") return " + N(i) + ";"; }) +
+              "\n return int(a) + int(h); }";
+     },
+     {1000, 2000, 4000, 6000, 10000},
+     true},
 };
+
+// The enum the enum shapes switch on and keep: values five apart, as many as
+// the largest switch on it.
+const std::string& EnumOfKinds()
+{
+  static const std::string text =
+      "enum Kind {" +
+      Repeated(10000, [](int i) { return std::string(i ? "," : "") + " K" + N(i) + " = " + N(i * 5); }) + " }\n";
+  return text;
+}
 
 std::map<int, double>& LastSeconds()
 {
@@ -246,7 +325,8 @@ void BM_JumpShapes(benchmark::State& state)
     return;
   }
   asIScriptEngine* engine = ScriptManager::GetInstance()->mEngine;
-  const std::string text = "class Shape {\nShape() { }\n" + shape.text(count) + "\n}\n";
+  const std::string text =
+      (shape.kinds ? EnumOfKinds() : std::string()) + "class Shape {\nShape() { }\n" + shape.text(count) + "\n}\n";
   std::string checked = text;
   const bool refused = !PrepareScriptSection(engine, "Shape.as", checked);
   const uint64_t jumped = ScriptJumpedOverTokens(engine, text);
@@ -267,7 +347,7 @@ void BM_JumpShapes(benchmark::State& state)
 }
 BENCHMARK(BM_JumpShapes)
     ->ArgsProduct({benchmark::CreateDenseRange(0, static_cast<int>(std::size(kShapes)) - 1, 1),
-                   benchmark::CreateDenseRange(0, 5, 1)})
+                   benchmark::CreateDenseRange(0, 7, 1)})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 }  // namespace

@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cstdint>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 using namespace AngelScript;
@@ -397,15 +398,23 @@ constexpr uint64_t kDeclarationTokens = 12;
 constexpr uint64_t kLiteralTokens = 10;
 // a loop's own jumps and labels.
 constexpr uint64_t kLoopTokens = 9;
-// A loop costs as two jumps over the rest of its function (its jump back
-// walks there first, and the optimiser follows it), a break out of a loop as
-// two over the rest of the loop.
+// A loop costs as two jumps over the rest of its function, a break out of a
+// loop as two over the rest of the loop (weighed when the library searched
+// the code for each label; kept, as a margin, since it finds them in one
+// step: cmake/angelscript/patches/0010).
 constexpr unsigned kLoopWalks = 2;
 constexpr unsigned kLoopBreakWalks = 2;
 // A switch jumps from its top to each label, through a table of one jump
 // for each value from a case's to the next case's when they are this close,
 // the values between jumping to its end.
 constexpr int64_t kSwitchTableGap = 5;
+// Values further apart are tested one after the other in a block of
+// comparisons at the switch's top (a run of up to two close values too, a
+// longer run through a table after three), each test through a temporary
+// whose later reads the optimiser looks for by walking the rest of the
+// block: its time grows with the tests times the block's length. One step of
+// that walk (one test, one instruction of the block) weighs this many tokens.
+constexpr uint64_t kComparisonStepTokens = 13;
 
 // The value of an integer literal (decimal, or 0x, 0o, 0b, 0d before its
 // digits); false for any other token or one past 2^62.
@@ -496,9 +505,26 @@ public:
 
   // Functions and types are counted in `counts`. `wrapped`: the first class
   // of the text is the one wrapped around a script's own code.
-  LengthScan(ScriptBuildCounts& counts, bool wrapped)
-      : mFunctions(counts.functions), mTypes(counts.types), mWrapperAhead(wrapped)
+  LengthScan(asIScriptEngine* engine, ScriptBuildCounts& counts, bool wrapped)
+      : mEngine(engine), mFunctions(counts.functions), mTypes(counts.types), mWrapperAhead(wrapped)
   {}
+
+  // The enums `text` declares, wherever they stand: a local of one holds a
+  // number, with nothing to clean up.
+  void LearnEnums(const std::string& text)
+  {
+    size_t pos = 0;
+    Token token;
+    bool enumAhead = false;
+    while (NextToken(mEngine, text, pos, token))
+    {
+      if (token.IsBlank())
+        continue;
+      if (enumAhead && token.kind == asTC_IDENTIFIER)
+        mEnums.emplace(token.text);
+      enumAhead = token.kind == asTC_KEYWORD && token.text == "enum";
+    }
+  }
 
   // The fault the token brings, or null.
   // `shared`: the token is part of the text shared by every script class
@@ -634,7 +660,8 @@ private:
   {
     const OpenBlock& block = mBlocks.back();
     if (block.switchBody)
-      mCounts.jumpedOver += TableGaps(block) * (mCounts.tokens - block.tokensBefore);
+      mCounts.jumpedOver +=
+          TableGaps(block) * (mCounts.tokens - block.tokensBefore) + ComparisonSteps(block) * kComparisonStepTokens;
     mCounts.landingAhead -= std::min(mCounts.landingAhead, block.landing);
     if (block.lambdaBody)
       mCounts = block.outer;
@@ -670,11 +697,12 @@ private:
   // comma of the same declaration).
   const LengthFault* Declared()
   {
-    // A number needs no clean-up; anything else (a string, an array, a
-    // handle, a class, an enum or auto, which the scan cannot tell apart) is
-    // taken to need it.
+    // A number needs no clean-up, nor does an enum or a value type the
+    // engine registers as plain data; anything else (a string, an array, a
+    // handle, a class, auto, or an enum this text does not declare, which
+    // the scan cannot tell apart) is taken to need it.
     if (!mDeclaratorAhead)
-      mDeclaredCleanUp = !IsPrimitiveType(mPrevious) || mPrevious == "auto";
+      mDeclaredCleanUp = !HoldsPlainData(mPrevious);
     mDeclaring = !InParentheses();
     if (mBlocks.back().classBody)
       return CountMember(mBlocks.back());
@@ -693,6 +721,21 @@ private:
     return CountOne(mCounts.variables, kTooManyVariables);
   }
 
+  // A variable of type `type` holds a number, an enum's value or a value
+  // type the engine registers as plain data (no destructor to call).
+  bool HoldsPlainData(std::string_view type) const
+  {
+    if (type == "auto")
+      return false;
+    if (IsPrimitiveType(type) || mEnums.count(std::string(type)))
+      return true;
+    if (!mEngine)
+      return false;
+    const asITypeInfo* info = mEngine->GetTypeInfoByName(std::string(type).c_str());
+    const asDWORD flags = info ? info->GetFlags() : 0;
+    return (flags & asOBJ_ENUM) || ((flags & asOBJ_VALUE) && (flags & asOBJ_POD));
+  }
+
   // A member or method of the class whose body `block` is.
   const LengthFault* CountMember(OpenBlock& block)
   {
@@ -704,10 +747,9 @@ private:
   // A loop, or a jump that leaves blocks: each jump cleans up the variables
   // of the blocks it leaves (a return all of its function's still in scope,
   // a break those inside its switch or loop, a continue those inside its
-  // loop; numbers need none), and the compiler finds where each lands by
-  // walking the code from it (a jump back walks to the function's end
-  // first), so their number, their clean-up and the code they pass are
-  // limited. A break passes the rest of its switch or loop, any other jump
+  // loop; numbers need none), and the compiler's walks over the code pass
+  // what follows each, so their number, their clean-up and the code they
+  // pass are limited. A break passes the rest of its switch or loop, any other jump
   // the rest of its function.
   const LengthFault* Jump(std::string_view token)
   {
@@ -770,6 +812,44 @@ private:
       if (values[i] - values[i - 1] > 1 && values[i] - values[i - 1] <= kSwitchTableGap)
         gaps += static_cast<uint64_t>(values[i] - values[i - 1] - 1);
     return gaps;
+  }
+
+  // The steps of the optimiser's walks over the block of comparisons that
+  // a switch's body compiles to: its tests times its instructions. Labels
+  // whose values are not all written as numbers are taken to be each tested
+  // on its own.
+  static uint64_t ComparisonSteps(const OpenBlock& body)
+  {
+    constexpr uint64_t kTestInstructions = 3;   // set the temporary, compare, jump
+    constexpr uint64_t kTableInstructions = 5;  // its three tests' jumps beside them, the table's own, its label
+    uint64_t tests = 0;
+    uint64_t instructions = 0;
+    if (body.unknownCase)
+      tests = instructions = body.cases;
+    else
+    {
+      std::vector<int64_t> values = body.caseValues;
+      std::sort(values.begin(), values.end());
+      for (size_t first = 0, last = 0; first < values.size(); first = last)
+      {
+        // A run of values each at most kSwitchTableGap after the one before.
+        for (last = first + 1; last < values.size() && values[last] <= values[last - 1] + kSwitchTableGap; ++last)
+        {}
+        if (last - first > 2)
+        {
+          tests += 3;
+          instructions +=
+              3 * kTestInstructions + kTableInstructions + static_cast<uint64_t>(values[last - 1] - values[first]) + 1;
+        }
+        else
+        {
+          tests += last - first;
+          instructions += (last - first) * kTestInstructions;
+        }
+      }
+      return tests * instructions;
+    }
+    return tests * instructions * kTestInstructions;
   }
 
   // Code of `tokens` weighed tokens, which every jump still ahead passes.
@@ -835,6 +915,8 @@ private:
       mTypeArguments = false;
   }
 
+  asIScriptEngine* mEngine;
+  std::unordered_set<std::string> mEnums;  // declared by the text
   std::vector<OpenBlock> mBlocks{{'\0'}};
   unsigned mOperators = 0;  // binary operators and arguments since the expression began
   unsigned mLambdas = 0;    // lambdas since the expression began
@@ -868,7 +950,8 @@ bool LengthWithinLimits(asIScriptEngine* engine, const std::string& section, con
                         bool wrapped, size_t ownText)
 {
   ScriptBuildCounts ownCounts;  // for a section prepared outside a build
-  LengthScan scan(ownCounts.outer ? *ownCounts.outer : ownCounts, wrapped);
+  LengthScan scan(engine, ownCounts.outer ? *ownCounts.outer : ownCounts, wrapped);
+  scan.LearnEnums(text);
   size_t pos = 0;
   Token token;
   while (NextToken(engine, text, pos, token))
@@ -892,7 +975,8 @@ bool LengthWithinLimits(asIScriptEngine* engine, const std::string& section, con
 uint64_t ScriptJumpedOverTokens(asIScriptEngine* engine, const std::string& text)
 {
   ScriptBuildCounts counts;
-  LengthScan scan(counts, false);
+  LengthScan scan(engine, counts, false);
+  scan.LearnEnums(text);
   size_t pos = 0;
   Token token;
   while (NextToken(engine, text, pos, token))

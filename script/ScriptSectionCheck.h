@@ -63,27 +63,31 @@ inline constexpr unsigned kMaxFunctionVariables = 5000;  // variables declared i
 // switches with a break each build in a quarter of a second; what costs is
 // the code the jumps pass, limited next.
 inline constexpr unsigned kMaxFunctionJumps = 10000;
-// The compiler finds where each jump lands by walking the function's code
-// from the jump (and walks it again as it checks and optimises the code), so
-// its time grows with the code the jumps pass: the tokens each loop, return
-// or continue has after it in its function, each break the rest of its
-// switch or loop, and each case label the switch's cases before it (the
+// The compiler walks the function's code from each jump as it checks and
+// optimises the code (the script library finds where a jump lands in one
+// step, cmake/angelscript/patches/0010, but its walks still pass the code),
+// so its time grows with the code the jumps pass: the tokens each loop,
+// return or continue has after it in its function, each break the rest of
+// its switch or loop, and each case label the switch's cases before it (the
 // switch jumps there from its top, one jump for each value of the table
 // between two labels whose values are close), added up. Code the compiler
 // adds beyond the tokens is weighed in tokens too: the clean-up of each
-// variable at a later jump, a string literal, a declared object, a loop.
-// The weights and this limit come from the compiler's build times on the
-// shapes games write (bench/ScriptJumpBench.cpp): at the limit each builds
-// in one to two and a half seconds of one core, the cheapest (plain cases,
-// returns before a long run of statements) in about one; a price table of
-// 5,000 cases, a dialogue table of 5,000, a state machine of 2,900 with a
-// local string in each case, 1,900 returns with 25 strings in scope and
-// 2,000 returns before 30,000 statements build, and what takes several
-// seconds is refused.
-inline constexpr unsigned kMaxFunctionJumpedOver = 400000000;
+// variable at a later jump, a string literal, a declared object, a loop. A
+// switch whose values are far apart compiles to a block of comparisons whose
+// tidying takes time with its comparisons times its length: each step is
+// weighed in tokens too. The weights and this limit come from the
+// compiler's build times on the shapes games write
+// (bench/ScriptJumpBench.cpp): at the limit each builds in under a second of
+// one core, most in under a third; a price table of 5,000 cases, a dialogue
+// table of 5,000 or of 1,500 hashed ids, a state machine of 2,500 with a
+// local string in each case, 3,000 item ids in clusters and a switch of
+// 6,000 cases on an enum build, and what would take more than a second is
+// refused.
+inline constexpr unsigned kMaxFunctionJumpedOver = 2000000000;
 // Each return, break or continue counts the variables it cleans up: those of
 // the blocks it leaves (a return all still in scope, a break or a continue
-// those inside its switch or loop), numbers left out; the code that cleans
+// those inside its switch or loop), numbers, enums the section declares and
+// plain value types the engine registers left out; the code that cleans
 // them up is also code the jumps before it pass (above).
 inline constexpr unsigned kMaxFunctionCleanUp = 50000;
 // Members and methods of one class (a property's get and set are methods):

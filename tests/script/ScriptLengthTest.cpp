@@ -240,8 +240,12 @@ TEST_F(ScriptTest, FlatCodeOnePastEachLimitIsRefusedWithItsLineAndTheGameGoesOn)
   EXPECT_EQ(CountLogLines("after start"), 1);
 }
 
+// An id as a game hashes a name to one: far from its neighbours.
+int HashedId(int i) { return static_cast<int>((static_cast<uint32_t>(i) * 2654435761u) >> 1); }
+
 // A state machine as games write one: `cases` cases, each a block with
 // `locals` local strings and a break.
+
 std::string StateMachine(int cases, int locals)
 {
   return "string said;\nint Step(int state)\n{\n  switch (state)\n  {\n" +
@@ -284,6 +288,18 @@ TEST_F(ScriptTest, JumpsCleanUpOnlyTheVariablesInScope)
     bool builds;
     std::string refusal;  // after "Script too long to build: "
   };
+  // Enums are declared in an include, where a function may keep them in
+  // locals: declared before or after the function.
+  WriteScript("Moods.inc", "enum Early { One, Two }\nvoid Leave(int x) {\n" +
+                               Joined(live, " ",
+                                      [](int i) {
+                                        const std::string index = std::to_string(i);
+                                        return i % 3 == 0   ? "Early e" + index + " = Two;"
+                                               : i % 3 == 1 ? "Late l" + index + " = Late::Far;"
+                                                            : "XMFLOAT2 p" + index + ";";
+                                      }) +
+                               " Color c; " + Joined(returns, " ", [](int) { return "if (x == 0) return;"; }) +
+                               " }\nenum Late { Near, Far }\n");
   const Case cases[] = {
       {"StateMachine", StateMachine(200, 1), true, ""},
       {"StateMachineTwoLocals", StateMachine(150, 2), true, ""},
@@ -330,6 +346,9 @@ TEST_F(ScriptTest, JumpsCleanUpOnlyTheVariablesInScope)
        "void Leave(int x) {\n" + Joined(live, " ", [](int i) { return "int n" + std::to_string(i) + " = 0;"; }) +
            " float f = 0; bool b; " + Joined(returns, " ", [](int) { return "if (x == 0) return;"; }) + " }\n",
        true, ""},
+      // Nor do enums (declared before or after their use) and the value
+      // types the engine registers as plain data.
+      {"EnumsAndPlainValuesNeedNoCleanUp", "#include \"Assets/Scripts/Moods.inc\"\n", true, ""},
   };
   for (const Case& c : cases)
   {
@@ -361,6 +380,8 @@ TEST_F(ScriptTest, JumpsAreLimitedByTheCodeTheyPass)
       " tokens jumped over by the loops, returns, breaks and continues of one function";
   const std::string tooMuchCleanUp = "more than " + std::to_string(kMaxFunctionCleanUp) +
                                      " variables to clean up at the returns, breaks and continues of one function";
+  const std::string tooManyVariables =
+      "more than " + std::to_string(kMaxFunctionVariables) + " variables declared in one function";
   const auto n = [](int i) { return std::to_string(i); };
   const auto lines = [](int count, const std::function<std::string(int)>& line) {
     return Joined(count, "", [&](int i) { return "  " + line(i) + "\n"; });
@@ -375,6 +396,7 @@ TEST_F(ScriptTest, JumpsAreLimitedByTheCodeTheyPass)
     std::string run;   // the body of a function that runs them and returns what to log
     std::string said;  // what it logs; empty: the script is refused with `refusal`
     std::string refusal = "";
+    std::string include = "";  // a file the script includes first (where enums are declared)
   };
   const Case cases[] = {
       {"PriceTableWithALocal",
@@ -446,6 +468,54 @@ TEST_F(ScriptTest, JumpsAreLimitedByTheCodeTheyPass)
                  }) +
            "  return total;\n}\n",
        "return '' + Loops(3);", "2400"},
+      // Sparse values, compiled as a block of comparisons: a dialogue
+      // table of hashed ids, item ids in clusters, cases ten apart without
+      // a break, a switch on an enum whose values are five apart.
+      {"HashedDialogue",
+       "string Line(int id)\n{\n  switch (id)\n  {\n" +
+           lines(1500, [&](int i) { return "case " + n(HashedId(i)) + ": return \"line " + n(i) + "\";"; }) +
+           "  }\n  return \"\";\n}\n",
+       "return Line(" + n(HashedId(0)) + ") + '/' + Line(" + n(HashedId(777)) + ") + '/' + Line(" + n(HashedId(1499)) +
+           ") + '/' + Line(5) + '/' + Line(" + n(HashedId(777) + 1) + ");",
+       "line 0/line 777/line 1499//"},
+      {"ClusteredPrices",
+       "int price;\nvoid Price(int item)\n{\n  switch (item)\n  {\n" +
+           lines(3000,
+                 [&](int i) { return "case " + n((i / 3 + 1) * 100 + i % 3) + ": price = " + n(i) + "; break;"; }) +
+           "  }\n}\n",
+       "string said; for (int item = 99; item < 104; item++) { price = -1; Price(item); said += price + ' '; } "
+       "Price(100002); return said + price;",
+       "-1 0 1 2 -1 2999"},
+      {"CasesTenApart",
+       "int Pick(int x)\n{\n  int y = 0;\n  switch (x)\n  {\n" +
+           lines(3000, [&](int i) { return "case " + n(i * 10) + ": y += " + n(i % 7) + ";"; }) +
+           "  }\n  return y;\n}\n",
+       "return Pick(29970) + ' ' + Pick(29980) + ' ' + Pick(29990) + ' ' + Pick(29995) + ' ' + Pick(0);",
+       "6 5 3 0 8994"},
+      {"FormatIntReturns",
+       "int gold = 12;\nstring Say(int id)\n{\n  switch (id)\n  {\n" +
+           lines(3590,
+                 [&](int i) { return "case " + n(i) + ": return \"You have \" + formatInt(gold) + \" gold\";"; }) +
+           "  }\n  return \"\";\n}\n",
+       "return Say(3589) + '|' + Say(3590);", "You have 12 gold|"},
+      {"EnumSwitch",
+       "int Pick(Kind k)\n{\n  switch (k)\n  {\n" +
+           lines(6000, [&](int i) { return "case K" + n(i) + ": return " + n(i) + ";"; }) + "  }\n  return -1;\n}\n",
+       "return Pick(K5999) + ' ' + Pick(K1) + ' ' + Pick(Kind(7));", "5999 1 -1", "",
+       "enum Kind\n{\n" + Joined(6000, ",\n", [&](int i) { return "  K" + n(i) + " = " + n(i * 5); }) + "\n}\n"},
+      // Continues in a while loop: each jumps back to the loop's test.
+      {"ContinuesInAWhile",
+       "int Skip(int x)\n{\n  int total = 0;\n  int i = 0;\n  while (i < x)\n  {\n    i++;\n" +
+           lines(7000, [&](int i) { return "if (i == " + n(i) + ") { total += " + n(i) + "; continue; }"; }) +
+           "    total--;\n  }\n  return total;\n}\n",
+       "return '' + Skip(7001);", "24496498"},
+      // Enum locals in scope at every return hold numbers.
+      {"ReturnsWith8EnumLocals",
+       "int Find(int x)\n{\n  Mood a = Calm, b = Angry, c = Calm, d = Angry, e = Calm, f = Angry, g = Calm, h = "
+       "Angry;\n" +
+           lines(4000, [&](int i) { return "if (x == " + n(i) + ") return " + n(i) + ";"; }) +
+           "  return int(a) + int(h) - 100;\n}\n",
+       "return Find(3999) + ' ' + Find(4000);", "3999 -99", "", "enum Mood { Calm, Angry }\n"},
       // Gaps between the values, filled by the switch's jump table, and
       // values below zero.
       {"TableWithGapsBelowZero",
@@ -458,20 +528,44 @@ TEST_F(ScriptTest, JumpsAreLimitedByTheCodeTheyPass)
        "int Leave(int x)\n{\n" + strings(1000) +
            lines(1000, [&](int i) { return "if (x == " + n(i) + ") return 1;"; }) + "  return 0;\n}\n",
        "return '' + Leave(1);", "", tooMuchCleanUp},
-      // Seconds to build: a long state machine, and a table whose values
-      // leave gaps that its jump table fills.
-      {"LongStateMachine", StateMachine(5000, 1), "return '' + Step(1);", "", tooMuchJumpedOver},
+      // Past the limits: a state machine with more locals than a function
+      // takes, a table whose values leave gaps that its jump table fills,
+      // and long switches whose values are tested one after the other (a
+      // second or more to build).
+      {"LongStateMachine", StateMachine(7000, 1), "return '' + Step(1);", "", tooManyVariables},
       {"TableWithGaps",
        "int price;\nvoid Price(int item)\n{\n  switch (item)\n  {\n" +
-           lines(4000, [&](int i) { return "case " + n(i * 5) + ": price = " + n(i) + "; break;"; }) + "  }\n}\n",
+           lines(7000, [&](int i) { return "case " + n(i * 5) + ": price = " + n(i) + "; break;"; }) + "  }\n}\n",
        "Price(5); return '' + price;", "", tooMuchJumpedOver},
+      {"LongHashedDialogue",
+       "string Line(int id)\n{\n  switch (id)\n  {\n" +
+           lines(8000, [&](int i) { return "case " + n(HashedId(i)) + ": return \"line " + n(i) + "\";"; }) +
+           "  }\n  return \"\";\n}\n",
+       "return Line(5);", "", tooMuchJumpedOver},
+      {"LongClusteredPrices",
+       "int price;\nvoid Price(int item)\n{\n  switch (item)\n  {\n" +
+           lines(7000,
+                 [&](int i) { return "case " + n((i / 3 + 1) * 100 + i % 3) + ": price = " + n(i) + "; break;"; }) +
+           "  }\n}\n",
+       "Price(100); return '' + price;", "", tooMuchJumpedOver},
+      {"LongEnumSwitch",
+       "int Pick(Kind k)\n{\n  switch (k)\n  {\n" +
+           lines(10000, [&](int i) { return "case K" + n(i) + ": return " + n(i) + ";"; }) + "  }\n  return -1;\n}\n",
+       "return '' + Pick(K1);", "", tooMuchJumpedOver,
+       "enum Kind\n{\n" + Joined(10000, ",\n", [&](int i) { return "  K" + n(i) + " = " + n(i * 5); }) + "\n}\n"},
   };
   for (const Case& c : cases)
   {
     SCOPED_TRACE(c.name);
     ResetLogForTests();
-    WriteScript(std::string(c.name) + ".as", c.text + "string Run() { " + c.run + " }\nvoid OnStart() { Log('" +
-                                                 c.name +
+    std::string included;
+    if (!c.include.empty())
+    {
+      WriteScript(std::string(c.name) + ".inc", c.include);
+      included = "#include \"Assets/Scripts/" + std::string(c.name) + ".inc\"\n";
+    }
+    WriteScript(std::string(c.name) + ".as", included + c.text + "string Run() { " + c.run +
+                                                 " }\nvoid OnStart() { Log('" + c.name +
                                                  " said ' + Run()); }\nvoid OnUpdate() { }\nvoid OnEnd() { }\n");
     CScript* component = MakeScriptedAndUpdate(c.name);
     const bool builds = !c.said.empty();
