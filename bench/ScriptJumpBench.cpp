@@ -289,6 +289,16 @@ const JumpShape kShapes[] = {
      },
      {1000, 2000, 4000, 6000, 10000},
      true},
+    // Many short switches, each a break that lands a few instructions on:
+    // the jumps a walk over the code meets are near, and finding them costs
+    // no more than their own instructions.
+    {"ShortSwitches",
+     [](int n) {
+       return "int Tally(int x) { int total = 0;" +
+              Repeated(n, [](int i) { return "\n switch (x) { case " + N(i % 7) + ": total++; break; }"; }) +
+              "\n return total; }";
+     },
+     {1000, 2000, 5000, 10000}},
 };
 
 // The enum the enum shapes switch on and keep: values five apart, as many as
