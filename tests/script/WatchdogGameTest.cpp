@@ -70,7 +70,7 @@ TEST_F(WatchdogGameTest, TheLimitFromTheEnvironmentStopsALoop)
   scriptLimitMs = 1000;
   const HeadlessRun run = Run(4);
   EXPECT_EQ(run.exitCode, 0) << Tail(run.output);
-  EXPECT_EQ(CountOf(run.output, "Spinner.as ran longer than 1 s and was stopped at line 6"), 1) << Tail(run.output);
+  EXPECT_EQ(CountOf(run.output, "Spinner.as ran longer than 1 s and was stopped at line 7"), 1) << Tail(run.output);
   EXPECT_EQ(CountOf(run.output, "ran longer than"), 1) << Tail(run.output);
   EXPECT_EQ(CountOf(run.output, "] frame 4\n"), 1) << Tail(run.output);
 }
