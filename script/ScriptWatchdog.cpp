@@ -1,6 +1,7 @@
 #include "script/ScriptWatchdog.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <thread>
 
 #include "core/Log.h"
@@ -20,10 +21,25 @@ std::chrono::milliseconds LookInterval(std::chrono::milliseconds limit)
 }
 }  // namespace
 
+// BRIVEL_SCRIPT_LIMIT_MS=N: the limit of a call in milliseconds, for runs that
+// do far more in one call than a game would (the engine's own tests fill its
+// bounds in whole games this way, on machines of any speed or load).
+void ScriptWatchdog::LimitFromEnvironment()
+{
+  const char* text = std::getenv("BRIVEL_SCRIPT_LIMIT_MS");
+  if (!text)
+    return;
+  char* end = nullptr;
+  const long long ms = std::strtoll(text, &end, 10);
+  if (end != text && *end == '\0' && ms > 0)
+    SetLimit(std::chrono::milliseconds(ms));
+}
+
 void ScriptWatchdog::Start()
 {
   if (sStarted.exchange(true))
     return;
+  LimitFromEnvironment();
   // Detached: it only reads and writes the atomics above.
   std::thread(&ScriptWatchdog::Watch).detach();
 }

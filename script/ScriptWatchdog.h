@@ -48,7 +48,8 @@ public:
   static constexpr std::chrono::milliseconds kDefaultLimit{5000};
 
   // Starts the watching thread (once; later calls do nothing). Calls run
-  // before it are not watched.
+  // before it are not watched. BRIVEL_SCRIPT_LIMIT_MS in the environment,
+  // when it holds a positive number, is the limit from then on.
   static void Start();
   // Changes the limit (tests use a short one).
   static void SetLimit(std::chrono::milliseconds limit);
@@ -141,6 +142,7 @@ private:
   static void BeginCall() { sCall.store(++sSerial, std::memory_order_release); }
   static void EndCall() { sCall.store(kNoCall, std::memory_order_release); }
 
+  static void LimitFromEnvironment();
   static int RunAfterClose(AngelScript::asIScriptContext* context);
   static int SkipAfterClose();
   // Script time after the close: an outermost call begins or ends.

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -62,6 +63,14 @@ public:
       std::filesystem::remove_all(dir);
   }
 
+  // How long one script call may run in the game (BRIVEL_SCRIPT_LIMIT_MS), in
+  // milliseconds. By default as long as the whole run may take: a game that
+  // fills a bound or does a heavy frame on purpose is never stopped because
+  // the machine is slow or busy. A test of a stop sets it (kGameLimit: the
+  // game's own 5 s).
+  static constexpr std::int64_t kGameLimit = 0;
+  std::int64_t scriptLimitMs = 600 * 1000;
+
   // Runs the engine in the game folder for `frames` frames. A game that never
   // ends is stopped after ten minutes, far beyond any run's work.
   HeadlessRun Run(int frames)
@@ -69,8 +78,10 @@ public:
     const std::filesystem::path log = dir / "run.log";
     std::ostringstream command;
     command << "cd '" << dir.string() << "' && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER"
-            << " -u SDL_AUDIODRIVER BRIVEL_FRAMES=" << frames << " timeout 600 '" << BRIVEL_EXE << "' > '"
-            << log.string() << "' 2>&1";
+            << " -u SDL_AUDIODRIVER -u BRIVEL_SCRIPT_LIMIT_MS";
+    if (scriptLimitMs != kGameLimit)
+      command << " BRIVEL_SCRIPT_LIMIT_MS=" << scriptLimitMs;
+    command << " BRIVEL_FRAMES=" << frames << " timeout 600 '" << BRIVEL_EXE << "' > '" << log.string() << "' 2>&1";
     HeadlessRun result;
     const int status = std::system(command.str().c_str());
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

@@ -2,8 +2,19 @@
 // folders the program links are installed, as engine start-up installs them.
 // BRIVEL_TEST_LAYER is the program's top folder in the order platform (0),
 // core, objects, services, render, physics, script, persistence, editor (8);
-// 9 is the start-up root, which installs everything.
+// 9 is the start-up root, which installs everything. The clocks that would
+// make a verdict hang on the machine's speed stand still: the log's fold
+// (StandingLogClock.h) and, in a program that runs scripts, the watchdog's
+// (StandingClock.h), whose real limit would stop a heavy call on a busy
+// machine; a test of either drives the clock itself.
 #include <gtest/gtest.h>
+
+#if BRIVEL_TEST_LAYER >= 1
+#include "StandingLogClock.h"
+#endif
+#if BRIVEL_TEST_LAYER >= 6
+#include "StandingClock.h"
+#endif
 
 #if BRIVEL_TEST_LAYER >= 9
 #include "core/startup/EngineHooks.h"
@@ -56,6 +67,12 @@ public:
 #if BRIVEL_TEST_LAYER >= 7
     InstallPersistenceHooks();
 #endif
+#endif
+#if BRIVEL_TEST_LAYER >= 1
+    InstallStandingLogClock();
+#endif
+#if BRIVEL_TEST_LAYER >= 6
+    StandingClock::Install();
 #endif
   }
 };

@@ -15,6 +15,7 @@
 #include "core/Config.h"
 #include "core/Log.h"
 #include "core/LogConsoleHooks.h"
+#include "StandingLogClock.h"
 
 namespace
 {
@@ -35,7 +36,7 @@ protected:
     gConsoleEnabled = false;
     LogMuted = false;
     SetLogScriptLocation(nullptr);
-    SetLogClockForTests(nullptr);
+    InstallStandingLogClock();
     ResetLogForTests();
   }
   // The history's messages without their time stamps.

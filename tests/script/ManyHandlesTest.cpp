@@ -6,28 +6,13 @@
 // 32 bits; nothing a script holds ends the game on a count it thinks too high.
 #include <string>
 
-#include "DrivenClock.h"
 #include "ScriptTestSupport.h"
-#include "script/ScriptWatchdog.h"
 
 namespace
 {
-class ManyHandlesTest : public ScriptLevelTest
-{
-protected:
-  void SetUp() override
-  {
-    ScriptLevelTest::SetUp();
-    // The clock stands still: filling and emptying the arrays is never
-    // stopped, however slow the machine.
-    DrivenClock::Install("WatchdogTick");
-  }
-  void TearDown() override
-  {
-    ScriptWatchdog::SetClock(nullptr);
-    ScriptLevelTest::TearDown();
-  }
-};
+// The suite's watchdog clock stands still (StandingClock.h): filling and
+// emptying the arrays is never stopped, however slow the machine.
+using ManyHandlesTest = ScriptLevelTest;
 
 struct Hoard
 {

@@ -429,10 +429,6 @@ TEST_F(ScriptSafetyTest, AnExceptionsCallStackIsShortAndFoldedWithItsLine)
   EXPECT_EQ(CountOf(out, "\n"), 5 * (2 * ends + 2) + 1) << out;
 }
 
-// The log's clock for the test below: it stands still, however slowly the
-// frames run.
-std::int64_t StillClock() { return 0; }
-
 // Two scripts that throw every frame, in turn: each exception is logged as an
 // exception, written five times with its stack, then folded; by the close the
 // lines and the counts add up to the frames.
@@ -443,14 +439,14 @@ TEST_F(ScriptSafetyTest, ScriptsThrowingInTurnEveryFrameAreFoldedAndCounted)
                 "int zero;\nvoid OnStart() { }\nvoid OnEnd() { }\nvoid OnUpdate() { int shot = 1 / zero; }\n");
   WithScript("Turret", "Turret");
   WithScript("Drone", "Drone");
-  SetLogClockForTests(&StillClock);
+  // The log's clock stands still (StandingLogClock.h), however slowly the
+  // frames run.
   constexpr int kFrames = 40;
   ::testing::internal::CaptureStdout();
   for (int frame = 0; frame < kFrames; ++frame)
     state->Update();
   TellLogRepeatCounts();
   const std::string out = ::testing::internal::GetCapturedStdout();
-  SetLogClockForTests(nullptr);
   for (const char* name : {"Turret", "Drone"})
   {
     SCOPED_TRACE(name);

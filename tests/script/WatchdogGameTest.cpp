@@ -9,8 +9,12 @@
 
 namespace
 {
+// Stops in a real game, by the game's own limit on the real clock.
 class WatchdogGameTest : public OwnScriptsGame
-{};
+{
+public:
+  WatchdogGameTest() { scriptLimitMs = kGameLimit; }
+};
 
 TEST_F(WatchdogGameTest, ALoopingComparisonAndLoopingDestructorsEndWithOneStopEach)
 {
@@ -53,5 +57,21 @@ TEST_F(WatchdogGameTest, ALoopingComparisonAndLoopingDestructorsEndWithOneStopEa
   EXPECT_EQ(CountOf(run.output, "] destructors entered 1\n"), 1) << Tail(run.output);
   EXPECT_EQ(CountOf(run.output, "AddressSanitizer"), 0);
   EXPECT_EQ(CountOf(run.output, "runtime error"), 0);
+}
+
+// BRIVEL_SCRIPT_LIMIT_MS gives a run's calls a limit of its own: the loop is
+// stopped at it, named by it, and the game goes on.
+TEST_F(WatchdogGameTest, TheLimitFromTheEnvironmentStopsALoop)
+{
+  WriteScript("Spinner.as",
+              "int frames;\nvoid OnStart() { }\nvoid OnEnd() { }\n"
+              "void OnUpdate()\n{\n  if (++frames == 2)\n    while (true) { }\n  Log('frame ' + frames);\n}\n");
+  WriteScriptedMap("Spinning.xml", {"Spinner.as"});
+  scriptLimitMs = 1000;
+  const HeadlessRun run = Run(4);
+  EXPECT_EQ(run.exitCode, 0) << Tail(run.output);
+  EXPECT_EQ(CountOf(run.output, "Spinner.as ran longer than 1 s and was stopped at line 7"), 1) << Tail(run.output);
+  EXPECT_EQ(CountOf(run.output, "ran longer than"), 1) << Tail(run.output);
+  EXPECT_EQ(CountOf(run.output, "] frame 4\n"), 1) << Tail(run.output);
 }
 }  // namespace

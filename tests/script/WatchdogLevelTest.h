@@ -1,8 +1,8 @@
 #pragma once
 // A level whose scripts run under the watchdog with a short limit, on a clock
 // the test drives: `WatchdogTick()` in a script's loop moves it a millisecond
-// (DrivenClock.h). Everything the watchdog keeps (limit, clock, the close) is
-// put back after each test.
+// (DrivenClock.h). Everything the watchdog keeps (limit, the close) is put back
+// after each test; the clock is the suite's own.
 #include <chrono>
 
 #include "DrivenClock.h"
@@ -28,7 +28,6 @@ protected:
     ClearStack();
     DeferredCallQueue::Clear();
     ScriptWatchdog::CancelClosing();
-    ScriptWatchdog::SetClock(nullptr);
     ScriptWatchdog::SetLimit(ScriptWatchdog::kDefaultLimit);
     ScriptLevelTest::TearDown();
   }

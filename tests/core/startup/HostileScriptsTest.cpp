@@ -93,6 +93,7 @@ TEST_F(HostileScriptsTest, SixLoopingScriptsEndTheGameWithinOneLimitOfTheClose)
     scripts.push_back(name + ".as");
   }
   WriteScriptedMap("Loopers.xml", scripts);
+  scriptLimitMs = kGameLimit;
   const HeadlessRun run = Run(0);
   EXPECT_EQ(run.exitCode, 0) << run.output.substr(run.output.size() > 6000 ? run.output.size() - 6000 : 0);
   EXPECT_EQ(CountOf(run.output, "] update Looper") + CountOf(run.output, "] end Looper"), 1) << run.output;

@@ -11,8 +11,12 @@
 
 namespace
 {
+// Stops in a real game, by the game's own limit on the real clock.
 class UnwatchedScriptsGameTest : public OwnScriptsGame
-{};
+{
+public:
+  UnwatchedScriptsGameTest() { scriptLimitMs = kGameLimit; }
+};
 
 TEST_F(UnwatchedScriptsGameTest, ALoopingIncludeInitialiserIsStoppedAndTheGameGoesOn)
 {
