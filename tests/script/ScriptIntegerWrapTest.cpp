@@ -1,8 +1,8 @@
-// A script's integers wrap at their limits, and a shift takes its count
-// modulo the width, in every build: the sanitizer build runs the same
-// arithmetic to the end with the values the release build gives, whether the
-// library computes it as the script runs or folds it while building the
-// script.
+// A script's integers wrap at their limits, a shift takes its count modulo
+// the width and a switch finds cases at int's ends, in every build: the
+// sanitizer build runs the same arithmetic to the end with the values the
+// release build gives, whether the library computes it as the script runs or
+// folds it while building the script.
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -156,6 +156,56 @@ void OnEnd() { }
   for (const auto& row : longs)
     EXPECT_EQ(Value<std::int64_t>(script, row.member), row.expected) << row.member;
   EXPECT_EQ(CountLogLines("ERROR"), 0) << ::testing::PrintToString(Messages());
+}
+
+// Case values at both ends of int's range are found, whether the switch
+// compares them one by one or jumps through a table of neighbours.
+TEST_F(ScriptIntegerWrapTest, SwitchCasesAtTheLimitsOfIntMatch)
+{
+  WriteScript("CasesAtLimits.as", R"(string said;
+
+string Pick(int v)
+{
+  switch (v)
+  {
+    case 2147483647: return "max";
+    case 2147483646: return "max-1";
+    case 2147483643: return "max-4";
+    case -2147483648: return "min";
+    case -2147483647: return "min+1";
+    case 0: return "zero";
+  }
+  return "none";
+}
+
+string Table(int v)
+{
+  switch (v)
+  {
+    case 2147483645: return "a";
+    case 2147483646: return "b";
+    case 2147483647: return "c";
+  }
+  return "none";
+}
+
+void OnStart()
+{
+  array<int> values = {2147483647, 2147483646, 2147483645, 2147483643, -2147483647 - 1, -2147483647, 0, 7};
+  for (uint i = 0; i < values.length(); i++)
+    said += Pick(values[i]) + " ";
+  said += "|";
+  for (uint i = 0; i < 4; i++)
+    said += " " + Table(values[i]);
+}
+void OnUpdate() { }
+void OnEnd() { }
+)");
+  Script* script = MakeScriptedAndUpdate("CasesAtLimits")->scripts[0];
+  ASSERT_TRUE(script->Started()) << ::testing::PrintToString(Messages());
+  const auto* said = static_cast<const std::string*>(Member(script, "said"));
+  ASSERT_NE(said, nullptr);
+  EXPECT_EQ(*said, "max max-1 none max-4 min min+1 zero none | c b a none");
 }
 
 }  // namespace
