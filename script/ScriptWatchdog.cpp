@@ -1,7 +1,9 @@
 #include "script/ScriptWatchdog.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <string>
 #include <thread>
 
 #include "core/Log.h"
@@ -24,15 +26,22 @@ std::chrono::milliseconds LookInterval(std::chrono::milliseconds limit)
 // BRIVEL_SCRIPT_LIMIT_MS=N: the limit of a call in milliseconds, for runs that
 // do far more in one call than a game would (the engine's own tests fill its
 // bounds in whole games this way, on machines of any speed or load).
+// At most a day: the watching thread adds the limit to the clock's time in
+// nanoseconds, which a limit of millions of years would carry past its range.
 void ScriptWatchdog::LimitFromEnvironment()
 {
+  constexpr long long kMaxMs = 24LL * 60 * 60 * 1000;
   const char* text = std::getenv("BRIVEL_SCRIPT_LIMIT_MS");
   if (!text)
     return;
   char* end = nullptr;
+  errno = 0;
   const long long ms = std::strtoll(text, &end, 10);
-  if (end != text && *end == '\0' && ms > 0)
+  if (end != text && *end == '\0' && errno == 0 && ms > 0 && ms <= kMaxMs)
     SetLimit(std::chrono::milliseconds(ms));
+  else
+    Log(2, std::string("BRIVEL_SCRIPT_LIMIT_MS=") + text + " is not a number of milliseconds from 1 to " +
+               std::to_string(kMaxMs) + ": a script call may run " + LimitText());
 }
 
 void ScriptWatchdog::Start()

@@ -74,4 +74,21 @@ TEST_F(WatchdogGameTest, TheLimitFromTheEnvironmentStopsALoop)
   EXPECT_EQ(CountOf(run.output, "ran longer than"), 1) << Tail(run.output);
   EXPECT_EQ(CountOf(run.output, "] frame 4\n"), 1) << Tail(run.output);
 }
+
+// A limit past a day is refused with a line, and the game keeps the 5 s.
+TEST_F(WatchdogGameTest, ALimitFromTheEnvironmentPastADayIsRefused)
+{
+  WriteScript("Counter.as",
+              "int frames;\nvoid OnStart() { }\nvoid OnEnd() { }\nvoid OnUpdate() { Log('frame ' + ++frames); }\n");
+  WriteScriptedMap("Counting.xml", {"Counter.as"});
+  scriptLimitMs = 24LL * 60 * 60 * 1000 + 1;
+  const HeadlessRun run = Run(2);
+  EXPECT_EQ(run.exitCode, 0) << Tail(run.output);
+  EXPECT_EQ(CountOf(run.output,
+                    "BRIVEL_SCRIPT_LIMIT_MS=86400001 is not a number of milliseconds from 1 to 86400000: "
+                    "a script call may run 5 s\n"),
+            1)
+      << Tail(run.output);
+  EXPECT_EQ(CountOf(run.output, "] frame 2\n"), 1) << Tail(run.output);
+}
 }  // namespace
