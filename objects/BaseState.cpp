@@ -5,6 +5,7 @@
 #include <exception>
 #include <iostream>
 #include <stdexcept>
+#include <unordered_map>
 #include <utility>
 
 #include "core/Log.h"
@@ -199,11 +200,22 @@ void BaseState::FlushDeleteQueue()
   }
 }
 
+// The components a flush frees and, once a script that never started asks
+// for one, their owners' transforms: every such script of a level going away
+// asks, and one pass over the queue serves them all.
+struct BaseState::Freeing
+{
+  const std::vector<Component*>& queue;
+  std::unordered_map<const GameObject*, CTransform*> transforms;
+  bool indexed;
+};
+
 void BaseState::RemoveFromPropertyTable()
 {
   std::vector<Component*> queue;
   queue.swap(mComponentRemovalQueue);
-  const std::vector<Component*>* outer = std::exchange(mFreeing, &queue);
+  Freeing freeing{queue, {}, false};
+  Freeing* outer = std::exchange(mFreeing, &freeing);
   for (Component* c : queue)
   {
     if (!EraseFromPropertyTable(c))
@@ -222,14 +234,19 @@ void BaseState::RemoveFromPropertyTable()
     delete c;
 }
 
-CTransform* BaseState::ReleasedTransformOf(const GameObject* owner) const
+CTransform* BaseState::ReleasedTransformOf(const GameObject* owner)
 {
   if (!mFreeing || !owner)
     return nullptr;
-  for (Component* c : *mFreeing)
-    if (c->gameObject == owner && ComponentRegistry::IsExactly(c, CTransform::ClassName()))
-      return static_cast<CTransform*>(c);
-  return nullptr;
+  if (!mFreeing->indexed)
+  {
+    for (Component* c : mFreeing->queue)
+      if (c->gameObject && ComponentRegistry::IsExactly(c, CTransform::ClassName()))
+        mFreeing->transforms.emplace(c->gameObject, static_cast<CTransform*>(c));
+    mFreeing->indexed = true;
+  }
+  const auto found = mFreeing->transforms.find(owner);
+  return found == mFreeing->transforms.end() ? nullptr : found->second;
 }
 
 bool BaseState::EraseFromPropertyTable(Component* component)

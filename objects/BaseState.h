@@ -40,7 +40,7 @@ public:
   // among the components it released, else null. The object no longer lists
   // it, but it lives until the flush ends; a script ending before its first
   // update is given it for its OnEnd.
-  CTransform* ReleasedTransformOf(const GameObject* owner) const;
+  CTransform* ReleasedTransformOf(const GameObject* owner);
   // Takes a component out of every list of the table; false when none held it.
   bool EraseFromPropertyTable(Component* component);
   void AddToPropertyTable(const std::string& className, Component* component);
@@ -86,6 +86,7 @@ private:
   friend class boost::serialization::access;
 
   std::uint64_t mSerial;
-  // The components RemoveFromPropertyTable is freeing, null otherwise.
-  const std::vector<Component*>* mFreeing = nullptr;
+  // What RemoveFromPropertyTable is freeing, null otherwise.
+  struct Freeing;
+  Freeing* mFreeing = nullptr;
 };
