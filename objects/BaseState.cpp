@@ -241,8 +241,8 @@ CTransform* BaseState::ReleasedTransformOf(const GameObject* owner)
   if (!mFreeing->indexed)
   {
     for (Component* c : mFreeing->queue)
-      if (c->gameObject && ComponentRegistry::IsExactly(c, CTransform::ClassName()))
-        mFreeing->transforms.emplace(c->gameObject, static_cast<CTransform*>(c));
+      if (auto* transform = dynamic_cast<CTransform*>(c); transform && c->gameObject)
+        mFreeing->transforms.emplace(c->gameObject, transform);
     mFreeing->indexed = true;
   }
   const auto found = mFreeing->transforms.find(owner);
