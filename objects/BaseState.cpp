@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <exception>
+#include <functional>
 #include <iostream>
 #include <stdexcept>
 #include <unordered_map>
@@ -72,6 +73,22 @@ void WalkLiveObjects(const pvx::SlotTable<GameObject>& table, Visit visit)
       visit(live[i]);
   }
 }
+
+// Sets `place` to `value` until the scope ends, then puts back what it held,
+// however the scope is left.
+template <class T>
+class RestoreOnExit
+{
+public:
+  RestoreOnExit(T& place, T value) : mPlace(place), mSaved(std::exchange(place, value)) {}
+  RestoreOnExit(const RestoreOnExit&) = delete;
+  RestoreOnExit& operator=(const RestoreOnExit&) = delete;
+  ~RestoreOnExit() { mPlace = mSaved; }
+
+private:
+  T& mPlace;
+  T mSaved;
+};
 
 template <class T>
 void EraseAll(std::vector<T*>& list, const T* item)
@@ -180,6 +197,12 @@ void BaseState::FlushDeleteQueue()
   for (GameObject* obj : mManagedObjects.LiveList())
     if (obj->mMarkedForDestroy)
       noted.push_back(obj);
+  // Taken now: an unmanaged object that a script's OnEnd destroys below waits
+  // for the next flush, as the components it releases do.
+  std::vector<GameObject*> unmanaged;
+  unmanaged.swap(mUnmanagedDeleteQueue);
+  if (!noted.empty() || !unmanaged.empty())
+    TakeChildrenAlong(noted, unmanaged);
   for (GameObject* obj : noted)
     obj->ReleaseComponents();
   RemoveFromPropertyTable();
@@ -191,12 +214,91 @@ void BaseState::FlushDeleteQueue()
     else
       mObjectsRemoved = true;
   }
-  std::vector<GameObject*> unmanaged;
-  unmanaged.swap(mUnmanagedDeleteQueue);
   for (GameObject* obj : unmanaged)
   {
     delete obj;
     mObjectsRemoved = true;
+  }
+}
+
+namespace
+{
+using ChildLink = std::pair<const GameObject*, GameObject*>;  // (parent, child)
+
+struct ByParent
+{
+  bool operator()(const ChildLink& a, const ChildLink& b) const
+  {
+    return std::less<const GameObject*>()(a.first, b.first);
+  }
+};
+
+// The objects of `objects` that have a parent and are not going already.
+void AddChildLinks(const std::vector<GameObject*>& objects, std::vector<ChildLink>& links)
+{
+  for (GameObject* obj : objects)
+    if (obj->mParent && !obj->mMarkedForDestroy)
+      links.emplace_back(obj->mParent, obj);
+}
+}  // namespace
+
+void BaseState::TakeChildrenAlong(std::vector<GameObject*>& managed, std::vector<GameObject*>& unmanaged)
+{
+  // One pass over the level lists who has a parent; the objects going are then
+  // looked up in it, each child found becoming one whose children are looked
+  // up in turn. Nothing is walked up a chain, so a chain of any depth, or one
+  // a broken level closed into a ring, costs one step a link.
+  std::vector<ChildLink> links;
+  AddChildLinks(mManagedObjects.LiveList(), links);
+  AddChildLinks(mUnmanagedObjects, links);
+  AddChildLinks(mNewUnmanagedObjects, links);
+  std::vector<GameObject*> going = managed;
+  going.insert(going.end(), unmanaged.begin(), unmanaged.end());
+  std::sort(links.begin(), links.end(), ByParent());
+  for (size_t i = 0; i < going.size() && !links.empty(); ++i)
+  {
+    const auto [first, last] = std::equal_range(links.begin(), links.end(), ChildLink{going[i], nullptr}, ByParent());
+    for (auto link = first; link != last; ++link)
+    {
+      GameObject* child = link->second;
+      if (child->mMarkedForDestroy)
+        continue;  // destroyed on its own as well, or reached twice: it goes once
+      child->mMarkedForDestroy = true;
+      if (child->isManaged)
+        managed.push_back(child);
+      else
+      {
+        child->ReleaseComponents();
+        RemoveUnmanagedObject(child);
+        unmanaged.push_back(child);
+      }
+      going.push_back(child);
+    }
+  }
+  ForgetParentsGoing(going);
+}
+
+void BaseState::ForgetParentsGoing(std::vector<GameObject*>& going)
+{
+  // A child in another level cannot go with its parent: a level below the top
+  // is never flushed. It stays, as a root, rather than keep a parent that is
+  // about to be freed.
+  const std::vector<BaseState*>& stack = GSM::GetInstance()->mStates;
+  if (std::none_of(stack.begin(), stack.end(), [this](const BaseState* s) { return s && s != this; }))
+    return;
+  std::sort(going.begin(), going.end(), std::less<const GameObject*>());
+  const auto orphan = [&going](GameObject* obj) {
+    if (obj->mParent && std::binary_search(going.begin(), going.end(), obj->mParent, std::less<const GameObject*>()))
+      obj->mParent = nullptr;
+  };
+  for (BaseState* other : stack)
+  {
+    if (!other || other == this)
+      continue;
+    for (GameObject* obj : other->mManagedObjects.LiveList())
+      orphan(obj);
+    std::for_each(other->mUnmanagedObjects.begin(), other->mUnmanagedObjects.end(), orphan);
+    std::for_each(other->mNewUnmanagedObjects.begin(), other->mNewUnmanagedObjects.end(), orphan);
   }
 }
 
@@ -215,21 +317,22 @@ void BaseState::RemoveFromPropertyTable()
   std::vector<Component*> queue;
   queue.swap(mComponentRemovalQueue);
   Freeing freeing{queue, {}, false};
-  Freeing* outer = std::exchange(mFreeing, &freeing);
-  for (Component* c : queue)
   {
-    if (!EraseFromPropertyTable(c))
+    const RestoreOnExit<Freeing*> restore(mFreeing, &freeing);
+    for (Component* c : queue)
     {
-      std::string owner = c->gameObject ? c->gameObject->mName : std::string();
-      Log(0, "WARNING: Component: [" + c->myType + ", " + owner + "] not found in property table");
+      if (!EraseFromPropertyTable(c))
+      {
+        std::string owner = c->gameObject ? c->gameObject->mName : std::string();
+        Log(0, "WARNING: Component: [" + c->myType + ", " + owner + "] not found in property table");
+      }
+      c->Free();
+      mObjectsRemoved = true;
     }
-    c->Free();
-    mObjectsRemoved = true;
   }
   // Deleted only once every queued component has been freed: a script's
   // OnEnd (run by its component's Free) still finds its object's transform
   // and the other components of the objects going with it.
-  mFreeing = outer;
   for (Component* c : queue)
     delete c;
 }

@@ -32,7 +32,8 @@ public:
   // Registers an object made for this state (called by GameObject's constructors).
   void AddObject(GameObject* obj, bool managed);
   void RemoveUnmanagedObject(GameObject* obj);
-  // Deletes the managed objects flagged for destruction (and unmanaged ones destroyed).
+  // Deletes the managed objects flagged for destruction (and unmanaged ones
+  // destroyed), and with each every object whose parent goes, to any depth.
   void FlushDeleteQueue();
   // Frees the queued components.
   void RemoveFromPropertyTable();
@@ -84,6 +85,14 @@ public:
 
 private:
   friend class boost::serialization::access;
+
+  // Adds to the objects going (managed, unmanaged) every object of this level
+  // whose parent goes with them, at any depth, and clears the parent of those
+  // of other levels.
+  void TakeChildrenAlong(std::vector<GameObject*>& managed, std::vector<GameObject*>& unmanaged);
+  // Every object of the other levels on the stack whose parent is among
+  // `going` becomes a root. Sorts `going`.
+  void ForgetParentsGoing(std::vector<GameObject*>& going);
 
   std::uint64_t mSerial;
   // What RemoveFromPropertyTable is freeing, null otherwise.

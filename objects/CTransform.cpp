@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "objects/BaseState.h"
 #include "objects/GameObject.h"
 
 namespace
@@ -19,7 +20,13 @@ CTransform* ParentTransform(const CTransform& t)
 {
   if (!t.gameObject || !t.gameObject->mParent)
     return nullptr;
-  return t.gameObject->mParent->transform;
+  const GameObject* parent = t.gameObject->mParent;
+  if (parent->transform)
+    return parent->transform;
+  // A parent going at the same end of frame as its child has handed its
+  // components to its level already, which frees them only after every
+  // OnEnd: the child's OnEnd still counts from where the parent stood.
+  return parent->mState ? parent->mState->ReleasedTransformOf(parent) : nullptr;
 }
 
 // The unit axis `axis` (as a point, w = 1) through the world rotation.

@@ -1,0 +1,264 @@
+// A child goes with its parent: the flush that deletes a destroyed object
+// deletes its children with it, to any depth, and each of them is freed once,
+// reading where it stood through its parent while it goes. A child that
+// cannot go with it (one of another level) keeps no pointer to it.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "ObjectsTestSupport.h"
+#include "objects/CTransform.h"
+#include "objects/ObjectHelper.h"
+
+namespace
+{
+
+// What each object's last component saw as it was freed: its own global
+// x, read through its transform as a script's OnEnd reads it.
+struct Freed
+{
+  int times = 0;
+  float globalX = 0.0f;
+};
+std::map<std::string, Freed>& FreedLog()
+{
+  static std::map<std::string, Freed> log;
+  return log;
+}
+
+class EndProbe : public Component
+{
+public:
+  static const char* ClassName() { return "EndProbe"; }
+  void SetDefaults() override {}
+  // Its object's transform, kept as a script keeps its own: the object no
+  // longer lists it while its level frees it.
+  void Initialize() override { mOwn = gameObject->transform; }
+  void Update() override {}
+  void Free() override
+  {
+    if (!mOwn)
+      return;  // a copy's dormant stage, never started
+    Freed& f = FreedLog()[gameObject->mName];
+    ++f.times;
+    f.globalX = mOwn->GetGlobalPosition().x;
+  }
+  Component* Clone() override { return new EndProbe(); }
+
+private:
+  CTransform* mOwn = nullptr;
+};
+
+class ChildrenTest : public StateFixture
+{
+protected:
+  void SetUp() override
+  {
+    StateFixture::SetUp();
+    FreedLog().clear();
+  }
+  // An object at x under `parent`, in `level`, whose freeing is logged.
+  static GameObject* Place(BaseState* level, const std::string& name, float x, GameObject* parent, bool managed = true)
+  {
+    GameObject* obj = managed ? level->mManagedObjects.Create(level, true, name) : new GameObject(name, level, false);
+    obj->transform->position.x = x;
+    obj->mParent = parent;
+    obj->AddComponent(new EndProbe(), true, EndProbe::ClassName());
+    return obj;
+  }
+  GameObject* Place(const std::string& name, float x, GameObject* parent, bool managed = true)
+  {
+    return Place(state, name, x, parent, managed);
+  }
+  // The names of the level's objects, managed and unmanaged.
+  std::set<std::string> Names(BaseState* level) const
+  {
+    std::set<std::string> names;
+    for (GameObject* obj : level->mManagedObjects.LiveList())
+      names.insert(obj->mName);
+    for (GameObject* obj : level->mUnmanagedObjects)
+      names.insert(obj->mName);
+    for (GameObject* obj : level->mNewUnmanagedObjects)
+      names.insert(obj->mName);
+    return names;
+  }
+};
+
+// Shapes of parents and children; each case destroys some objects, flushes
+// as the end of a frame does, and says who is left and where each freed
+// object stood as it went.
+TEST_F(ChildrenTest, ChildrenGoWithTheirParentToAnyDepthAndEachOnce)
+{
+  struct Case
+  {
+    const char* name;
+    std::vector<std::string> destroyed;   // by name, in this order, before the flush
+    std::set<std::string> left;           // after it
+    std::map<std::string, float> freedX;  // each freed once, at this global x
+  };
+  // The level: Enemy (x 2) with Face (x 0) and Visor (Face's duplicate);
+  // Boss (x -3) > Arm (4) > Hand (0.5); Crate (x 9) alone; Ghost (x 1), an
+  // unmanaged child of Enemy; Shadow (x 1), a managed child of the unmanaged
+  // Lamp (x 5); Ring1 and Ring2 (a broken level's cycle, x 0).
+  const std::set<std::string> all = {"Enemy", "Face",  "Visor", "Boss",   "Arm",   "Hand",
+                                     "Crate", "Ghost", "Lamp",  "Shadow", "Ring1", "Ring2"};
+  auto without = [&all](std::set<std::string> gone) {
+    std::set<std::string> left;
+    for (const std::string& name : all)
+      if (!gone.count(name))
+        left.insert(name);
+    return left;
+  };
+  const Case cases[] = {
+      {"a face under an enemy, and its copy",
+       {"Enemy"},
+       without({"Enemy", "Face", "Visor", "Ghost"}),
+       {{"Enemy", 2}, {"Face", 2}, {"Visor", 2}, {"Ghost", 3}}},
+      {"a chain of three", {"Boss"}, without({"Boss", "Arm", "Hand"}), {{"Boss", -3}, {"Arm", 1}, {"Hand", 1.5f}}},
+      {"a middle link takes only what hangs below it", {"Arm"}, without({"Arm", "Hand"}), {{"Arm", 1}, {"Hand", 1.5f}}},
+      {"a child destroyed with its parent",
+       {"Hand", "Boss", "Arm"},
+       without({"Boss", "Arm", "Hand"}),
+       {{"Boss", -3}, {"Arm", 1}, {"Hand", 1.5f}}},
+      {"a leaf takes nothing", {"Face"}, without({"Face"}), {{"Face", 2}}},
+      {"an unmanaged parent", {"Lamp"}, without({"Lamp", "Shadow"}), {{"Lamp", 5}, {"Shadow", 6}}},
+      {"a cycle ends", {"Ring1"}, without({"Ring1", "Ring2"}), {}},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    StateFixture::TearDown();
+    StateFixture::SetUp();
+    FreedLog().clear();
+    GameObject* enemy = Place("Enemy", 2, nullptr);
+    GameObject* visor = Place("Face", 0, enemy)->Duplicate();
+    ASSERT_NE(visor, nullptr);
+    ASSERT_EQ(visor->mParent, enemy);
+    visor->SetName("Visor");
+    GameObject* boss = Place("Boss", -3, nullptr);
+    Place("Hand", 0.5f, Place("Arm", 4, boss));
+    Place("Crate", 9, nullptr);
+    Place("Ghost", 1, enemy, false);
+    Place("Shadow", 1, Place("Lamp", 5, nullptr, false));
+    // No transform query may follow a cycle: these two log nothing as they go.
+    GameObject* ring1 = Make("Ring1");
+    ring1->mParent = Make("Ring2");
+    ring1->mParent->mParent = ring1;
+    state->Update();  // the unmanaged ones join the level
+    for (const std::string& name : c.destroyed)
+    {
+      GameObject* target = ObjectHelper::GetGameObjectByName(name, false);
+      for (GameObject* obj : state->mUnmanagedObjects)
+        if (obj->mName == name)
+          target = obj;
+      ASSERT_NE(target, nullptr) << name;
+      Destroy(target);
+    }
+    state->FlushDeleteQueue();
+    EXPECT_EQ(Names(state), c.left);
+    std::map<std::string, float> freedX;
+    for (const auto& [name, freed] : FreedLog())
+    {
+      EXPECT_EQ(freed.times, 1) << name;
+      freedX[name] = freed.globalX;
+    }
+    EXPECT_EQ(freedX, c.freedX);
+    // A second flush finds nothing more to free.
+    state->FlushDeleteQueue();
+    EXPECT_EQ(Names(state), c.left);
+    for (const auto& [name, freed] : FreedLog())
+      EXPECT_EQ(freed.times, 1) << name;
+    EXPECT_EQ(CountLogLines("ERROR"), 0);
+  }
+}
+
+TEST_F(ChildrenTest, AChildDestroyedFirstIsFreedOnceWhenItsParentGoesLater)
+{
+  GameObject* enemy = Place("Enemy", 2, nullptr);
+  GameObject* face = Place("Face", 1, enemy);
+  Destroy(face);
+  state->FlushDeleteQueue();
+  EXPECT_EQ(FreedLog()["Face"].times, 1);
+  EXPECT_EQ(FreedLog()["Face"].globalX, 3);
+  Destroy(enemy);
+  state->FlushDeleteQueue();
+  EXPECT_EQ(FreedLog()["Face"].times, 1);
+  EXPECT_EQ(FreedLog()["Enemy"].times, 1);
+  EXPECT_TRUE(Names(state).empty());
+}
+
+// Levels below the top are never flushed, so a child there cannot go with a
+// parent on another level: it becomes a root, whichever level goes, and
+// whether its parent is destroyed or its whole level unloaded.
+TEST_F(ChildrenTest, AChildInAnotherLevelBecomesARootWhenItsParentGoes)
+{
+  enum class Ends
+  {
+    ParentDestroyed,
+    OverlayUnloaded,
+    LowerMapUnloaded,
+  };
+  const struct
+  {
+    const char* name;
+    Ends ends;
+    bool childBelow;  // the child in the lower level, its parent in the overlay
+  } cases[] = {
+      {"parent destroyed in the overlay", Ends::ParentDestroyed, true},
+      {"overlay unloaded", Ends::OverlayUnloaded, true},
+      {"lower map unloaded while the overlay stays", Ends::LowerMapUnloaded, false},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    StateFixture::TearDown();
+    StateFixture::SetUp();
+    FreedLog().clear();
+    BaseState* lower = state;
+    auto* overlay = new BlankState();
+    GSM::GetInstance()->PushState(overlay);
+    overlay->active = true;
+    BaseState* parentLevel = c.childBelow ? overlay : lower;
+    BaseState* childLevel = c.childBelow ? lower : overlay;
+    GameObject* parent = Place(parentLevel, "Parent", 2, nullptr);
+    GameObject* child = Place(childLevel, "Child", 1, parent);
+    GameObject* loose = Place(childLevel, "Loose", 1, parent, false);
+    if (c.ends == Ends::ParentDestroyed)
+    {
+      Destroy(parent);
+      parentLevel->FlushDeleteQueue();
+    }
+    else
+      GSM::GetInstance()->RemoveState(parentLevel);
+    EXPECT_EQ(child->mParent, nullptr);
+    EXPECT_EQ(loose->mParent, nullptr);
+    EXPECT_EQ(child->transform->GetGlobalPosition().x, 1.0f);
+    EXPECT_EQ(Names(childLevel), (std::set<std::string>{"Child", "Loose"}));
+    EXPECT_EQ(FreedLog()["Parent"].times, 1);
+    EXPECT_EQ(FreedLog().count("Child"), 0u);
+  }
+}
+
+// A component whose Free throws leaves its level's flush as it found it: the
+// level no longer points at the flush's own record of what it was freeing.
+TEST_F(ChildrenTest, AFreeThatThrowsLeavesNothingOfItsFlushBehind)
+{
+  class Throwing : public ProbeComponent
+  {
+    void Free() override { throw std::runtime_error("free failed"); }
+  };
+  GameObject* obj = Place("Thrower", 0, nullptr);
+  auto* thrower = new Throwing();
+  thrower->myType = "ProbeComponent";
+  thrower->gameObject = obj;
+  state->QueueComponentRemoval(thrower);
+  EXPECT_THROW(state->RemoveFromPropertyTable(), std::runtime_error);
+  EXPECT_EQ(state->ReleasedTransformOf(obj), nullptr);
+  delete thrower;
+}
+
+}  // namespace
