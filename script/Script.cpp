@@ -204,8 +204,6 @@ bool Script::CreateInstance()
   if (scriptName.find(".as") == std::string::npos)
     scriptName += ".as";
   scriptPath = std::string(kScriptFolder) + scriptName;
-  mStarted = false;
-  mRegistered = false;
 
   mClassInfo = ScriptObjectsPool::GetInstance()->GetScriptClass(moduleName);
   if (!mClassInfo)
@@ -238,6 +236,10 @@ bool Script::CreateInstance()
     mInstance = instance;
     if (mInstance)
       mInstance->AddRef();
+    // A new instance starts afresh; one that failed to be made leaves the
+    // running instance, and where it stands, as they were.
+    mStarted = false;
+    mRegistered = false;
     SyncGlobalVarDefaults();
     ReleaseCallContext();
     return mInstance != nullptr;

@@ -20,7 +20,8 @@ namespace
 namespace fs = std::filesystem;
 
 // The designer's value of an int member, as a map or prefab stores it.
-ScriptDefaultVarValue StoredInt(const std::string& name, const std::string& text)
+ScriptDefaultVarValue StoredInt(const std::string& name, const std::string& text,
+                                const std::string& script = "Spark.as")
 {
   ScriptDefaultVarValue entry;
   entry.ASvar.name = name;
@@ -28,7 +29,7 @@ ScriptDefaultVarValue StoredInt(const std::string& name, const std::string& text
   entry.ASvar.dataSize = 4;
   entry.ASvar.isPrimitive = true;
   entry.savedDefault = text;
-  entry.CreateValue("Spark.as");  // what an archive writes
+  entry.CreateValue(script);  // what an archive writes
   return entry;
 }
 
@@ -119,15 +120,15 @@ void OnEnd()
 class EndBeforeStartTest : public ScriptLevelTest
 {
 protected:
-  // A level object whose script Spark has the designer's power 9.
-  GameObject* MakeSpark()
+  // A level object whose script (Spark unless named) has the designer's power 9.
+  GameObject* MakeSpark(const std::string& scriptName = "Spark")
   {
     GameObject* spark = state->mManagedObjects.Create(state, true, "Spark");
     auto* component = static_cast<CScript*>(spark->AddComponentByName("CScript"));
     auto* script = new Script;
     script->myCScript = component;
-    script->scriptName = "Spark";
-    script->globalVarDefaults.push_back(StoredInt("power", "9"));
+    script->scriptName = scriptName;
+    script->globalVarDefaults.push_back(StoredInt("power", "9", scriptName + ".as"));
     component->scripts.push_back(script);
     component->Initialize();
     return spark;
@@ -178,6 +179,84 @@ TEST_F(EndBeforeStartTest, EveryOnEndSeesItsObjectAndTheDesignersValues)
     EXPECT_EQ(CountLogLines("Spark start"), c.startFirst ? 1 : 0);
     EXPECT_EQ(CountLogLines("exception"), 0);
   }
+}
+
+// An object made and destroyed inside an OnEnd is made after the level has
+// taken the objects going at that end of frame: it goes at the end of the
+// next frame's updates, after its OnStart and one OnUpdate.
+TEST_F(EndBeforeStartTest, AnObjectMadeAndDestroyedInsideOnEndStartsFirst)
+{
+  WriteScript("Spark.as", kSpark);
+  WriteScript("Maker.as", R"(void OnStart()
+{
+}
+
+void OnUpdate()
+{
+}
+
+void OnEnd()
+{
+  GameObject@ late = GetGameObjectByName("Spark", true).Duplicate();
+  late.SetName("Late");
+  Destroy(late);
+}
+)");
+  GameObject* spark = MakeSpark();
+  GameObject* maker = MakeWithScript(state, "Maker", "Maker");
+  state->Update();
+  Destroy(maker);
+  ResetLogForTests();
+  state->FlushDeleteQueue();
+  ASSERT_NE(ObjectHelper::GetGameObjectByName("Late", false), nullptr);
+  EXPECT_EQ(CountLogLines("Spark start"), 0);
+  state->Update();  // the next frame
+  EXPECT_EQ(CountLogLines("Spark start"), 1) << ::testing::PrintToString(Messages());
+  EXPECT_EQ(CountLogLines("Spark end: Late at 0 power"), 1) << ::testing::PrintToString(Messages());
+  EXPECT_EQ(ObjectHelper::GetGameObjectByName("Late", false), nullptr);
+  EXPECT_NE(ObjectHelper::GetGameObjectByName("Spark", false), nullptr);
+  (void)spark;
+}
+
+// A script made again whose new instance fails to be made keeps the one that
+// runs, where it stands: destroyed before its next update, its OnEnd reads
+// the value the running script set, not the designer's value once more.
+TEST_F(EndBeforeStartTest, AFailedReloadKeepsTheRunningInstancesOwnValues)
+{
+  // The trap's absence makes the new instance's member initialiser fail.
+  WriteScript("Keeper.as", R"(int power = 1;
+uint trap = GetGameObjectByName("Trap", false).GetID();
+
+void OnStart()
+{
+  power = 42;
+}
+
+void OnUpdate()
+{
+}
+
+void OnEnd()
+{
+  Log("Spark end: " + gameObject.GetName() + " at " + transform.position.x + " power " + power);
+}
+)");
+  GameObject* trap = state->mManagedObjects.Create(state, true, "Trap");
+  GameObject* spark = MakeSpark("Keeper");
+  Script* script = ScriptOf(spark);
+  ASSERT_TRUE(script->IsActive());
+  spark->Update();
+  Destroy(trap);
+  state->FlushDeleteQueue();
+  ResetLogForTests();
+  EXPECT_FALSE(script->Reload());
+  EXPECT_EQ(CountLogLines("factory did not complete"), 1) << ::testing::PrintToString(Messages());
+  ASSERT_TRUE(script->IsActive());
+  EXPECT_TRUE(script->Started());
+  Destroy(spark);
+  state->FlushDeleteQueue();
+  EXPECT_EQ(CountLogLines("Spark end: Spark at 0 power 42"), 1) << ::testing::PrintToString(Messages());
+  EXPECT_EQ(CountLogLines("power 9"), 0);
 }
 
 }  // namespace
