@@ -243,6 +243,32 @@ TEST_F(ChildrenTest, AChildInAnotherLevelBecomesARootWhenItsParentGoes)
   }
 }
 
+// An object that a script's OnEnd destroys while its level frees what went
+// this frame goes at the next flush, its components freed before it.
+TEST_F(ChildrenTest, AnUnmanagedObjectDestroyedDuringAFlushGoesWithItsComponentsAtTheNext)
+{
+  class Destroyer : public ProbeComponent
+  {
+  public:
+    GameObject* target = nullptr;
+    void Free() override { Destroy(target); }
+  };
+  GameObject* lamp = Place("Lamp", 5, nullptr, false);
+  state->Update();
+  GameObject* killer = Place("Killer", 0, nullptr);
+  auto* destroyer = new Destroyer();
+  destroyer->target = lamp;
+  killer->AddComponent(destroyer, true, ProbeComponent::ClassName());
+  Destroy(killer);
+  state->FlushDeleteQueue();
+  EXPECT_EQ(FreedLog()["Killer"].times, 1);
+  EXPECT_EQ(FreedLog().count("Lamp"), 0u);
+  state->FlushDeleteQueue();
+  EXPECT_EQ(FreedLog()["Lamp"].times, 1);
+  EXPECT_EQ(FreedLog()["Lamp"].globalX, 5.0f);
+  EXPECT_TRUE(Names(state).empty());
+}
+
 // A component whose Free throws leaves its level's flush as it found it: the
 // level no longer points at the flush's own record of what it was freeing.
 TEST_F(ChildrenTest, AFreeThatThrowsLeavesNothingOfItsFlushBehind)
