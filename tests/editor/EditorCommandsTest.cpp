@@ -169,6 +169,25 @@ TEST_F(EditorCommandsTest, DestroyingTwoSelectedObjectsMarksBothThenTheNextFrame
   EXPECT_EQ(RowNames(), (Names{"b"}));
 }
 
+TEST_F(EditorCommandsTest, DestroyingASelectedParentTakesItsChildrenOffTheList)
+{
+  GameObject* enemy = Make("Enemy");
+  GameObject* face = Make("Face");
+  GameObject* eye = Make("Eye");
+  GameObject* crate = Make("Crate");
+  face->mParent = enemy;
+  eye->mParent = face;
+  RunStateFrame();
+  hierarchy->RefreshGameObjectList();
+  Select(enemy);
+  Select(eye);  // a grandchild selected as well goes once
+  EditorCommandQueue::Post(&Command_DestroySelectedGameObjects, nullptr);
+  PumpOnly();
+  RunStateFrame();
+  EXPECT_EQ(Live(state), std::vector<GameObject*>{crate});
+  EXPECT_EQ(RowNames(), (Names{"Crate"}));
+}
+
 TEST_F(EditorCommandsTest, DuplicateSelectedPostsOneCopyPerObject)
 {
   GameObject* a = Make("a");
