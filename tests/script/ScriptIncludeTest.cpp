@@ -1,8 +1,9 @@
 // Included files: a failed build is tried again once any file it read has
 // changed (an include, or an include of an include), and not before; a file
 // that cannot be included is named with the file and the line that include
-// it; errors inside an include name it relative to the game folder; and an
-// include may not lead outside the game folder.
+// it; errors inside an include name it relative to the game folder; an
+// include may not lead outside the game folder; and an include's globals may
+// name globals declared further down.
 #include "ScriptTestSupport.h"
 
 namespace
@@ -163,6 +164,46 @@ TEST_F(ScriptIncludeTest, CollisionsReachTheirMethodAfterAMessageOfItsName)
     component->OnCollisionEnter(CollisionData());
     EXPECT_EQ(Count("bump") + Count("touch"), 4) << ::testing::PrintToString(Messages());
     EXPECT_EQ(Count("number"), 0);
+  }
+}
+
+// An include's globals may name globals declared further down in it, as
+// constants of a game's tuning often do: each reads the value it was given,
+// in either order, whether constant or not.
+TEST_F(ScriptIncludeTest, GlobalsNameGlobalsDeclaredFurtherDown)
+{
+  const struct
+  {
+    const char* name;
+    const char* include;
+  } cases[] = {
+      {"constants named before their declaration",
+       "const int kMaxHealth = kBaseHealth * 2;\nconst int kBaseHealth = 50;\n"},
+      {"constants in order", "const int kBaseHealth = 50;\nconst int kMaxHealth = kBaseHealth * 2;\n"},
+      {"variables named before their declaration", "int kMaxHealth = kBaseHealth * 2;\nint kBaseHealth = 50;\n"},
+      {"a constant naming a variable further down", "const int kMaxHealth = kBaseHealth * 2;\nint kBaseHealth = 50;\n"},
+      {"a chain in a namespace",
+       "namespace Tuning { const int kMax = kDouble; const int kDouble = kBase * 2; const int kBase = 50; }\n"
+       "const int kMaxHealth = Tuning::kMax;\nconst int kBaseHealth = Tuning::kBase;\n"},
+  };
+  char script = 'A';
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    ResetLogForTests();
+    const std::string name = std::string("Health") + script++;
+    WriteScript(name + ".inc", c.include);
+    WriteScript(name + ".as", "#include \"Assets/Scripts/" + name +
+                                  ".inc\"\nint maxHealth = kMaxHealth;\nint baseHealth = kBaseHealth;\n" +
+                                  Callbacks(name));
+    Script* built = MakeScriptedAndUpdate(name)->scripts[0];
+    ASSERT_TRUE(built->Started()) << ::testing::PrintToString(Messages());
+    const void* maxHealth = Member(built, "maxHealth");
+    const void* baseHealth = Member(built, "baseHealth");
+    ASSERT_TRUE(maxHealth && baseHealth);
+    EXPECT_EQ(*static_cast<const int*>(maxHealth), 100);
+    EXPECT_EQ(*static_cast<const int*>(baseHealth), 50);
+    EXPECT_EQ(Count("ERR"), 0) << ::testing::PrintToString(Messages());
   }
 }
 
