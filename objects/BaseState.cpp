@@ -352,6 +352,16 @@ CTransform* BaseState::ReleasedTransformOf(const GameObject* owner)
   return found == mFreeing->transforms.end() ? nullptr : found->second;
 }
 
+CTransform* BaseState::TransformOf(const GameObject* obj)
+{
+  if (!obj)
+    return nullptr;
+  if (obj->transform)
+    return obj->transform;
+  BaseState* level = obj->mState ? obj->mState : GSM::GetInstance()->GetTopState();
+  return level ? level->ReleasedTransformOf(obj) : nullptr;
+}
+
 bool BaseState::EraseFromPropertyTable(Component* component)
 {
   bool found = false;

@@ -42,6 +42,11 @@ public:
   // it, but it lives until the flush ends; a script ending before its first
   // update is given it for its OnEnd.
   CTransform* ReleasedTransformOf(const GameObject* owner);
+  // The object's transform, or while the level its components went to frees
+  // them (its own, or the active one for an object outside any level), the
+  // one it had: what a script ending before its first update, and a child
+  // going with its parent, read in OnEnd.
+  static CTransform* TransformOf(const GameObject* obj);
   // Takes a component out of every list of the table; false when none held it.
   bool EraseFromPropertyTable(Component* component);
   void AddToPropertyTable(const std::string& className, Component* component);

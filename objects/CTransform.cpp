@@ -20,13 +20,10 @@ CTransform* ParentTransform(const CTransform& t)
 {
   if (!t.gameObject || !t.gameObject->mParent)
     return nullptr;
-  const GameObject* parent = t.gameObject->mParent;
-  if (parent->transform)
-    return parent->transform;
   // A parent going at the same end of frame as its child has handed its
   // components to its level already, which frees them only after every
   // OnEnd: the child's OnEnd still counts from where the parent stood.
-  return parent->mState ? parent->mState->ReleasedTransformOf(parent) : nullptr;
+  return BaseState::TransformOf(t.gameObject->mParent);
 }
 
 // The unit axis `axis` (as a point, w = 1) through the world rotation.

@@ -7,7 +7,6 @@
 
 #include "core/Log.h"
 #include "objects/BaseState.h"
-#include "objects/GSM.h"
 #include "objects/GameObject.h"
 #include "objects/QuarnException.h"
 #include "objects/ScriptHandles.h"
@@ -567,23 +566,6 @@ const ScriptCallPlan* RegistrationPlan(asIScriptFunction* function, Script* scri
 }
 }  // namespace
 
-namespace
-{
-// The transform a registration call hands over: the object's own, or while
-// its level frees the components of an object going away (which no longer
-// lists them), the one it had, so that a script ending before its first
-// update still reads it in OnEnd.
-void* OwnTransform(GameObject* object)
-{
-  if (!object)
-    return nullptr;
-  if (object->transform)
-    return object->transform;
-  BaseState* level = object->mState ? object->mState : GSM::GetInstance()->GetTopState();
-  return level ? level->ReleasedTransformOf(object) : nullptr;
-}
-}  // namespace
-
 bool CallScriptFunction(asIScriptFunction* function, GameObject* gameObject, Script* script, void* argumentWord,
                         const ScriptCallPlan*& plan, ScriptCallPlan::Held& held)
 {
@@ -600,7 +582,10 @@ bool CallScriptFunction(asIScriptFunction* function, GameObject* gameObject, Scr
     return false;
   if (registration)
   {
-    void* transform = OwnTransform(gameObject);
+    // While its level frees an object going away, which no longer lists its
+    // transform, the one it had: a script ending before its first update
+    // still reads it in OnEnd.
+    void* transform = BaseState::TransformOf(gameObject);
     return CheckSetArgResult(plan->SetObject(context, 0, gameObject, held)) &&
            CheckSetArgResult(plan->SetObject(context, 1, transform, held));
   }

@@ -103,7 +103,8 @@ TEST_F(ChildrenTest, ChildrenGoWithTheirParentToAnyDepthAndEachOnce)
   // The level: Enemy (x 2) with Face (x 0) and Visor (Face's duplicate);
   // Boss (x -3) > Arm (4) > Hand (0.5); Crate (x 9) alone; Ghost (x 1), an
   // unmanaged child of Enemy; Shadow (x 1), a managed child of the unmanaged
-  // Lamp (x 5); Ring1 and Ring2 (a broken level's cycle, x 0).
+  // Lamp (x 5); Ring1 and Ring2, each the other's parent (a cycle only C++
+  // can make; no probe, as no transform query may follow a cycle).
   const std::set<std::string> all = {"Enemy", "Face",  "Visor", "Boss",   "Arm",   "Hand",
                                      "Crate", "Ghost", "Lamp",  "Shadow", "Ring1", "Ring2"};
   auto without = [&all](std::set<std::string> gone) {
@@ -144,7 +145,6 @@ TEST_F(ChildrenTest, ChildrenGoWithTheirParentToAnyDepthAndEachOnce)
     Place("Crate", 9, nullptr);
     Place("Ghost", 1, enemy, false);
     Place("Shadow", 1, Place("Lamp", 5, nullptr, false));
-    // No transform query may follow a cycle: these two log nothing as they go.
     GameObject* ring1 = Make("Ring1");
     ring1->mParent = Make("Ring2");
     ring1->mParent->mParent = ring1;
