@@ -6,7 +6,6 @@
 #include <functional>
 #include <iostream>
 #include <stdexcept>
-#include <unordered_map>
 #include <utility>
 
 #include "core/Log.h"
@@ -73,22 +72,6 @@ void WalkLiveObjects(const pvx::SlotTable<GameObject>& table, Visit visit)
       visit(live[i]);
   }
 }
-
-// Sets `place` to `value` until the scope ends, then puts back what it held,
-// however the scope is left.
-template <class T>
-class RestoreOnExit
-{
-public:
-  RestoreOnExit(T& place, T value) : mPlace(place), mSaved(std::exchange(place, value)) {}
-  RestoreOnExit(const RestoreOnExit&) = delete;
-  RestoreOnExit& operator=(const RestoreOnExit&) = delete;
-  ~RestoreOnExit() { mPlace = mSaved; }
-
-private:
-  T& mPlace;
-  T mSaved;
-};
 
 template <class T>
 void EraseAll(std::vector<T*>& list, const T* item)
@@ -233,6 +216,17 @@ struct ByParent
   }
 };
 
+// Whether an object of `objects` not going already has its parent among
+// `goingSorted`.
+bool HasChildAmong(const std::vector<GameObject*>& objects, const std::vector<const GameObject*>& goingSorted)
+{
+  const auto going = [&goingSorted](const GameObject* parent) {
+    return parent && std::binary_search(goingSorted.begin(), goingSorted.end(), parent, std::less<const GameObject*>());
+  };
+  return std::any_of(objects.begin(), objects.end(),
+                     [&going](const GameObject* obj) { return !obj->mMarkedForDestroy && going(obj->mParent); });
+}
+
 // The objects of `objects` that have a parent and are not going already.
 void AddChildLinks(const std::vector<GameObject*>& objects, std::vector<ChildLink>& links)
 {
@@ -244,16 +238,24 @@ void AddChildLinks(const std::vector<GameObject*>& objects, std::vector<ChildLin
 
 void BaseState::TakeChildrenAlong(std::vector<GameObject*>& managed, std::vector<GameObject*>& unmanaged)
 {
-  // One pass over the level lists who has a parent; the objects going are then
-  // looked up in it, each child found becoming one whose children are looked
-  // up in turn. Nothing is walked up a chain, so a chain of any depth, or one
-  // a broken level closed into a ring, costs one step a link.
-  std::vector<ChildLink> links;
-  AddChildLinks(mManagedObjects.LiveList(), links);
-  AddChildLinks(mUnmanagedObjects, links);
-  AddChildLinks(mNewUnmanagedObjects, links);
+  // Most destroying frames free no parent: one pass over the level tells,
+  // and they stop there. Otherwise a second pass lists who has a parent, and
+  // the objects going are looked up in it, each child found becoming one
+  // whose children are looked up in turn. Nothing is walked up a chain, so a
+  // chain of any depth, or one a broken level closed into a ring, costs one
+  // step a link.
   std::vector<GameObject*> going = managed;
   going.insert(going.end(), unmanaged.begin(), unmanaged.end());
+  std::vector<const GameObject*> goingSorted(going.begin(), going.end());
+  std::sort(goingSorted.begin(), goingSorted.end(), std::less<const GameObject*>());
+  std::vector<ChildLink> links;
+  if (HasChildAmong(mManagedObjects.LiveList(), goingSorted) || HasChildAmong(mUnmanagedObjects, goingSorted) ||
+      HasChildAmong(mNewUnmanagedObjects, goingSorted))
+  {
+    AddChildLinks(mManagedObjects.LiveList(), links);
+    AddChildLinks(mUnmanagedObjects, links);
+    AddChildLinks(mNewUnmanagedObjects, links);
+  }
   std::sort(links.begin(), links.end(), ByParent());
   for (size_t i = 0; i < going.size() && !links.empty(); ++i)
   {
@@ -302,23 +304,48 @@ void BaseState::ForgetParentsGoing(std::vector<GameObject*>& going)
   }
 }
 
-// The components a flush frees and, once a script that never started asks
-// for one, their owners' transforms: every such script of a level going away
-// asks, and one pass over the queue serves them all.
-struct BaseState::Freeing
+namespace
 {
-  const std::vector<Component*>& queue;
-  std::unordered_map<const GameObject*, CTransform*> transforms;
-  bool indexed;
+// While a flush frees them, every object going reads its transform again, as
+// it stood: an OnEnd finds any object going with its own (a turret under its
+// tank, a bolt its rock destroyed), and a child counts from where its parent
+// stood. Taken back before the transforms are deleted, however the frees end.
+class LentTransforms
+{
+public:
+  explicit LentTransforms(const std::vector<Component*>& queue)
+  {
+    for (Component* c : queue)
+    {
+      auto* transform = dynamic_cast<CTransform*>(c);
+      GameObject* owner = c->gameObject;
+      if (transform && owner && !owner->transform)
+      {
+        owner->transform = transform;
+        mLent.emplace_back(owner, transform);
+      }
+    }
+  }
+  LentTransforms(const LentTransforms&) = delete;
+  LentTransforms& operator=(const LentTransforms&) = delete;
+  ~LentTransforms()
+  {
+    for (const auto& [owner, transform] : mLent)
+      if (owner->transform == transform)
+        owner->transform = nullptr;
+  }
+
+private:
+  std::vector<std::pair<GameObject*, CTransform*>> mLent;
 };
+}  // namespace
 
 void BaseState::RemoveFromPropertyTable()
 {
   std::vector<Component*> queue;
   queue.swap(mComponentRemovalQueue);
-  Freeing freeing{queue, {}, false};
   {
-    const RestoreOnExit<Freeing*> restore(mFreeing, &freeing);
+    const LentTransforms lent(queue);
     for (Component* c : queue)
     {
       if (!EraseFromPropertyTable(c))
@@ -331,35 +358,10 @@ void BaseState::RemoveFromPropertyTable()
     }
   }
   // Deleted only once every queued component has been freed: a script's
-  // OnEnd (run by its component's Free) still finds its object's transform
-  // and the other components of the objects going with it.
+  // OnEnd (run by its component's Free) still finds the transforms and the
+  // other components of the objects going with it.
   for (Component* c : queue)
     delete c;
-}
-
-CTransform* BaseState::ReleasedTransformOf(const GameObject* owner)
-{
-  if (!mFreeing || !owner)
-    return nullptr;
-  if (!mFreeing->indexed)
-  {
-    for (Component* c : mFreeing->queue)
-      if (auto* transform = dynamic_cast<CTransform*>(c); transform && c->gameObject)
-        mFreeing->transforms.emplace(c->gameObject, transform);
-    mFreeing->indexed = true;
-  }
-  const auto found = mFreeing->transforms.find(owner);
-  return found == mFreeing->transforms.end() ? nullptr : found->second;
-}
-
-CTransform* BaseState::TransformOf(const GameObject* obj)
-{
-  if (!obj)
-    return nullptr;
-  if (obj->transform)
-    return obj->transform;
-  BaseState* level = obj->mState ? obj->mState : GSM::GetInstance()->GetTopState();
-  return level ? level->ReleasedTransformOf(obj) : nullptr;
 }
 
 bool BaseState::EraseFromPropertyTable(Component* component)

@@ -35,18 +35,10 @@ public:
   // Deletes the managed objects flagged for destruction (and unmanaged ones
   // destroyed), and with each every object whose parent goes, to any depth.
   void FlushDeleteQueue();
-  // Frees the queued components.
+  // Frees the queued components. While their Free operations run (a
+  // script's OnEnd among them), each object whose transform is queued reads
+  // it again as its `transform`.
   void RemoveFromPropertyTable();
-  // While RemoveFromPropertyTable frees them: the transform that `owner` had
-  // among the components it released, else null. The object no longer lists
-  // it, but it lives until the flush ends; a script ending before its first
-  // update is given it for its OnEnd.
-  CTransform* ReleasedTransformOf(const GameObject* owner);
-  // The object's transform, or while the level its components went to frees
-  // them (its own, or the active one for an object outside any level), the
-  // one it had: what a script ending before its first update, and a child
-  // going with its parent, read in OnEnd.
-  static CTransform* TransformOf(const GameObject* obj);
   // Takes a component out of every list of the table; false when none held it.
   bool EraseFromPropertyTable(Component* component);
   void AddToPropertyTable(const std::string& className, Component* component);
@@ -100,7 +92,4 @@ private:
   void ForgetParentsGoing(std::vector<GameObject*>& going);
 
   std::uint64_t mSerial;
-  // What RemoveFromPropertyTable is freeing, null otherwise.
-  struct Freeing;
-  Freeing* mFreeing = nullptr;
 };

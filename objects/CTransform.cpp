@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "objects/BaseState.h"
 #include "objects/GameObject.h"
 
 namespace
@@ -20,10 +19,9 @@ CTransform* ParentTransform(const CTransform& t)
 {
   if (!t.gameObject || !t.gameObject->mParent)
     return nullptr;
-  // A parent going at the same end of frame as its child has handed its
-  // components to its level already, which frees them only after every
-  // OnEnd: the child's OnEnd still counts from where the parent stood.
-  return BaseState::TransformOf(t.gameObject->mParent);
+  // A parent going at the same end of frame as its child reads its transform
+  // until every OnEnd has run: the child's OnEnd counts from where it stood.
+  return t.gameObject->mParent->transform;
 }
 
 // The unit axis `axis` (as a point, w = 1) through the world rotation.

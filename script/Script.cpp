@@ -6,7 +6,6 @@
 #include <stdexcept>
 
 #include "core/Log.h"
-#include "objects/BaseState.h"
 #include "objects/GameObject.h"
 #include "objects/QuarnException.h"
 #include "objects/ScriptHandles.h"
@@ -204,16 +203,23 @@ bool Script::CreateInstance()
     scriptName += ".as";
   scriptPath = std::string(kScriptFolder) + scriptName;
 
-  mClassInfo = ScriptObjectsPool::GetInstance()->GetScriptClass(moduleName);
-  if (!mClassInfo)
+  // The class a new instance is made of becomes the script's only with that
+  // instance: a running instance is never called through another class's
+  // methods, whatever an edit added or moved.
+  ScriptClassInfo* classInfo = ScriptObjectsPool::GetInstance()->GetScriptClass(moduleName);
+  if (!classInfo)
+  {
+    if (!mInstance)
+      mClassInfo = nullptr;
     return false;
+  }
   asIScriptContext* context = GetCallContext();
   if (!context)
   {
     Log(0, "Invalid Context returned to client during initialization");
     return false;
   }
-  int result = context->Prepare(mClassInfo->mFactory);
+  int result = context->Prepare(classInfo->mFactory);
   if (result < 0)
   {
     LogFactoryPrepareFailure(result);
@@ -233,6 +239,7 @@ bool Script::CreateInstance()
       mInstance->Release();
     }
     mInstance = instance;
+    mClassInfo = classInfo;
     if (mInstance)
       mInstance->AddRef();
     // A new instance starts afresh; one that failed to be made leaves the
@@ -582,10 +589,9 @@ bool CallScriptFunction(asIScriptFunction* function, GameObject* gameObject, Scr
     return false;
   if (registration)
   {
-    // While its level frees an object going away, which no longer lists its
-    // transform, the one it had: a script ending before its first update
-    // still reads it in OnEnd.
-    void* transform = BaseState::TransformOf(gameObject);
+    // An object going away reads its transform until every OnEnd of its
+    // flush has run: a script ending before its first update gets it too.
+    void* transform = gameObject ? gameObject->transform : nullptr;
     return CheckSetArgResult(plan->SetObject(context, 0, gameObject, held)) &&
            CheckSetArgResult(plan->SetObject(context, 1, transform, held));
   }

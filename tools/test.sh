@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Set up, build and run every test; then the same suite under AddressSanitizer
+# Set up, build and run every test (by ctest, one process a test, then each
+# test program whole, tools/run_whole.sh); then the same suite under AddressSanitizer
 # and UndefinedBehaviorSanitizer (clang) in build-san/, the threaded code under
 # ThreadSanitizer in build-tsan/ (tools/tsan.sh), and each fuzz target briefly
 # in build-san/. Any failure, sanitizer report or fuzz crash fails the run.
@@ -22,6 +23,8 @@ python3 tools/check_layers.py
 
 bash tools/build.sh
 (cd build && ctest --output-on-failure --parallel "$jobs" --timeout 300)
+# Each test program again as one process, as a developer runs it.
+bash tools/run_whole.sh build "$jobs"
 echo "test: normal suite passed after $(($(date +%s) - start)) s"
 
 # One sanitizer build serves the suite and the fuzz targets: every object
@@ -51,6 +54,7 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_init_order=1:check_in
 export LSAN_OPTIONS=suppressions=$(pwd)/tools/lsan.supp:use_unaligned=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 (cd build-san && ctest --output-on-failure --parallel "$jobs" --timeout 600)
+bash tools/run_whole.sh build-san "$jobs"
 echo "test: sanitizer suite passed after $(($(date +%s) - start)) s"
 
 # The sample game itself under the sanitizers, headless, for a few hundred

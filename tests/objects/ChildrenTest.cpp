@@ -4,6 +4,7 @@
 // cannot go with it (one of another level) keeps no pointer to it.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <set>
 #include <stdexcept>
@@ -269,8 +270,62 @@ TEST_F(ChildrenTest, AnUnmanagedObjectDestroyedDuringAFlushGoesWithItsComponents
   EXPECT_TRUE(Names(state).empty());
 }
 
+// What a component saw of another object, found by name, as its own object
+// went: the other's global x, or NaN when it was not found or had no
+// transform.
+class PeerProbe : public Component
+{
+public:
+  static const char* ClassName() { return "PeerProbe"; }
+  void SetDefaults() override {}
+  void Update() override {}
+  void Free() override
+  {
+    for (const std::string& peer : peers)
+    {
+      GameObject* obj = ObjectHelper::GetGameObjectByName(peer, false);
+      seen[gameObject->mName + " sees " + peer] =
+          obj && obj->transform ? obj->transform->GetGlobalPosition().x : std::nanf("");
+    }
+  }
+  Component* Clone() override { return new PeerProbe(); }
+
+  std::vector<std::string> peers;
+  static inline std::map<std::string, float> seen;
+};
+
+// Every object going in a flush reads, while any of them is freed, as it does
+// while it is freed itself: found by name, its transform where it stood,
+// whether it goes as a child, a parent or on its own.
+TEST_F(ChildrenTest, ObjectsGoingTogetherReadEachOthersTransformsAsTheyStood)
+{
+  PeerProbe::seen.clear();
+  auto watch = [](GameObject* obj, std::vector<std::string> peers) {
+    auto* probe = new PeerProbe();
+    probe->peers = std::move(peers);
+    obj->AddComponent(probe, true, PeerProbe::ClassName());
+  };
+  GameObject* tank = Place("Tank", 4, nullptr);
+  GameObject* turret = Place("Turret", 1, tank);
+  Place("Barrel", 0.5f, turret);
+  watch(tank, {"Turret", "Barrel"});
+  watch(turret, {"Tank"});
+  GameObject* rock = Place("Rock", 3, nullptr);
+  GameObject* bolt = Place("Bolt", -1, nullptr);
+  watch(rock, {"Bolt"});
+  Destroy(tank);
+  Destroy(rock);
+  Destroy(bolt);
+  state->FlushDeleteQueue();
+  const std::map<std::string, float> expected = {
+      {"Tank sees Turret", 5}, {"Tank sees Barrel", 5.5f}, {"Turret sees Tank", 4}, {"Rock sees Bolt", -1}};
+  EXPECT_EQ(PeerProbe::seen, expected);
+  EXPECT_TRUE(Names(state).empty());
+  EXPECT_EQ(CountLogLines("ERROR"), 0);
+}
+
 // A component whose Free throws leaves its level's flush as it found it: the
-// level no longer points at the flush's own record of what it was freeing.
+// objects going no longer read the transforms it was freeing.
 TEST_F(ChildrenTest, AFreeThatThrowsLeavesNothingOfItsFlushBehind)
 {
   class Throwing : public ProbeComponent
@@ -278,13 +333,22 @@ TEST_F(ChildrenTest, AFreeThatThrowsLeavesNothingOfItsFlushBehind)
     void Free() override { throw std::runtime_error("free failed"); }
   };
   GameObject* obj = Place("Thrower", 0, nullptr);
+  const std::vector<Component*> parts = obj->mComponents;
   auto* thrower = new Throwing();
   thrower->myType = "ProbeComponent";
   thrower->gameObject = obj;
+  obj->mMarkedForDestroy = true;
+  obj->ReleaseComponents();
   state->QueueComponentRemoval(thrower);
+  ASSERT_EQ(obj->transform, nullptr);
   EXPECT_THROW(state->RemoveFromPropertyTable(), std::runtime_error);
-  EXPECT_EQ(state->ReleasedTransformOf(obj), nullptr);
+  EXPECT_EQ(obj->transform, nullptr);
+  // The throw left the queue's components undeleted; the object goes with
+  // the level.
+  for (Component* part : parts)
+    delete part;
   delete thrower;
+  obj->mMarkedForDestroy = false;
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 // face made with Duplicate. Destroying a parent ends its children at the same
 // end of frame; each child's OnEnd reads where it stood, through its parent,
 // and none of them is found by name afterwards. The renderer draws every
-// child through its parent in each frame until then.
+// child through its parent in each frame until then. Objects going at the
+// same end of frame read one another in their OnEnd as they stood: a tank
+// its turret and barrel, the turret its tank, a rock the bolt it destroyed.
 #include <string>
 
 #include "HeadlessGame.h"
@@ -126,6 +128,148 @@ TEST_F(ChildrenGameTest, ChildrenEndWithTheirParentAndReadWhereTheyStood)
   EXPECT_EQ(CountOf(out, "ERROR"), 0) << Tail(out);
   EXPECT_EQ(CountOf(out, "Null pointer"), 0) << Tail(out);
   EXPECT_EQ(CountOf(out, "exception"), 0) << Tail(out);
+}
+
+// Each ending object reads the others going with it, by name or through a
+// handle kept since OnStart, and logs their global position.
+const char* const kTank = R"(int frame;
+
+void OnStart()
+{
+  gameObject.RequireComponentByName("CMeshRenderer");
+}
+
+void OnUpdate()
+{
+  frame++;
+  if (frame == 5)
+    Destroy(gameObject);
+}
+
+void OnEnd()
+{
+  Seen("Turret");
+  Seen("Barrel");
+  Log("Tank end done");
+}
+
+void Seen(string name)
+{
+  XMFLOAT3 p = GetGameObjectByName(name, true).transform.GetGlobalPosition();
+  Log(gameObject.GetName() + " sees " + name + " at " + p.x + " " + p.y);
+}
+)";
+
+const char* const kTurret = R"(void OnStart()
+{
+  gameObject.RequireComponentByName("CMeshRenderer");
+}
+
+void OnUpdate()
+{
+}
+
+void OnEnd()
+{
+  XMFLOAT3 p = GetGameObjectByName("Tank", true).transform.GetGlobalPosition();
+  Log("Turret sees Tank at " + p.x + " " + p.y);
+  Log("Turret end done");
+}
+)";
+
+const char* const kRock = R"(int frame;
+GameObject@ bolt;
+
+void OnStart()
+{
+  @bolt = GetGameObjectByName("Bolt", true);
+}
+
+void OnUpdate()
+{
+  frame++;
+  if (frame == 5)
+  {
+    Destroy(bolt);
+    Destroy(gameObject);
+  }
+}
+
+void OnEnd()
+{
+  XMFLOAT3 p = bolt.transform.GetGlobalPosition();
+  Log("Rock sees Bolt at " + p.x + " " + p.y);
+  Log("Rock end done");
+}
+)";
+
+// Two frames after they went: none is found, and a handle kept to one raises.
+const char* const kLateWatcher = R"(int frame;
+GameObject@ kept;
+
+void OnStart()
+{
+  @kept = GetGameObjectByName("Bolt", true);
+}
+
+void OnUpdate()
+{
+  frame++;
+  if (frame != 7)
+    return;
+  array<string> names = {"Tank", "Turret", "Barrel", "Rock", "Bolt"};
+  int left = 0;
+  for (uint i = 0; i < names.length(); i++)
+    if (GetGameObjectByName(names[i], false) !is null)
+      left++;
+  Log("Left " + left);
+  Log("Kept " + kept.GetID());
+}
+
+void OnEnd()
+{
+}
+)";
+
+TEST_F(ChildrenGameTest, ObjectsGoingTogetherReadEachOtherAsTheyStoodInTheirOnEnd)
+{
+  auto* level = new BlankState();
+  auto place = [level](const char* name, float x, float y, GameObject* parent, const char* script) {
+    GameObject* obj = level->mManagedObjects.Create(level, true, name);
+    obj->transform->position.x = x;
+    obj->transform->position.y = y;
+    obj->mParent = parent;
+    if (script)
+      AttachScripts(obj, {script});
+    return obj;
+  };
+  GameObject* tank = place("Tank", 4, 1, nullptr, "Tank.as");
+  place("Barrel", 0.5f, 0, place("Turret", 1, 0.5f, tank, "Turret.as"), nullptr);
+  place("Rock", 3, 0, nullptr, "Rock.as");
+  place("Bolt", -1, 2, nullptr, nullptr);
+  place("Watcher", 0, 0, nullptr, "LateWatcher.as");
+  WriteMapFile(*level, (dir / "Tanks.xml").string());
+  level->RebuildPropertyTable();
+  level->Shutdown();
+  WriteConfig("Tanks.xml");
+  WriteScript("Tank.as", kTank);
+  WriteScript("Turret.as", kTurret);
+  WriteScript("Rock.as", kRock);
+  WriteScript("LateWatcher.as", kLateWatcher);
+  const HeadlessRun run = Run(12);
+  EXPECT_EQ(run.exitCode, 0) << Tail(run.output);
+  const std::string& out = run.output;
+  const char* const seen[] = {"Tank sees Turret at 5 1.5\n", "Tank sees Barrel at 5.5 1.5\n",
+                              "Turret sees Tank at 4 1\n",   "Rock sees Bolt at -1 2\n",
+                              "Tank end done\n",             "Turret end done\n",
+                              "Rock end done\n",             "Left 0\n"};
+  for (const char* line : seen)
+    EXPECT_EQ(CountOf(out, line), 1) << line << Tail(out);
+  // The one error: the kept handle, two frames on.
+  EXPECT_EQ(CountOf(out, "ERROR - exception Object no longer exists in LateWatcher.as at 20\n"), 1) << Tail(out);
+  EXPECT_EQ(CountOf(out, "ERROR"), 1) << Tail(out);
+  EXPECT_EQ(CountOf(out, "Null pointer"), 0) << Tail(out);
+  EXPECT_EQ(CountOf(out, "Kept "), 0) << Tail(out);
 }
 
 }  // namespace

@@ -219,13 +219,16 @@ void OnEnd()
 }
 
 // A script made again whose new instance fails to be made keeps the one that
-// runs, where it stands: destroyed before its next update, its OnEnd reads
-// the value the running script set, not the designer's value once more.
-TEST_F(EndBeforeStartTest, AFailedReloadKeepsTheRunningInstancesOwnValues)
+// runs, its class and where it stands: it updates on and, destroyed, its
+// OnEnd reads the values the running script set, not the designer's value
+// once more. The same whether the file is as it was or an edit added a
+// method before the callbacks (a script attached by a name without ".as" is
+// built again for its reload).
+TEST_F(EndBeforeStartTest, AFailedReloadKeepsTheRunningInstanceItsClassAndItsValues)
 {
   // The trap's absence makes the new instance's member initialiser fail.
-  WriteScript("Keeper.as", R"(int power = 1;
-uint trap = GetGameObjectByName("Trap", false).GetID();
+  const std::string running = R"(int power = 1;
+int updates = 0;
 
 void OnStart()
 {
@@ -234,29 +237,47 @@ void OnStart()
 
 void OnUpdate()
 {
+  updates++;
 }
 
 void OnEnd()
 {
-  Log("Spark end: " + gameObject.GetName() + " at " + transform.position.x + " power " + power);
+  Log("Spark end: " + gameObject.GetName() + " at " + transform.position.x + " power " + power + " updates " + updates);
 }
-)");
-  GameObject* trap = state->mManagedObjects.Create(state, true, "Trap");
-  GameObject* spark = MakeSpark("Keeper");
-  Script* script = ScriptOf(spark);
-  ASSERT_TRUE(script->IsActive());
-  spark->Update();
-  Destroy(trap);
-  state->FlushDeleteQueue();
-  ResetLogForTests();
-  EXPECT_FALSE(script->Reload());
-  EXPECT_EQ(CountLogLines("factory did not complete"), 1) << ::testing::PrintToString(Messages());
-  ASSERT_TRUE(script->IsActive());
-  EXPECT_TRUE(script->Started());
-  Destroy(spark);
-  state->FlushDeleteQueue();
-  EXPECT_EQ(CountLogLines("Spark end: Spark at 0 power 42"), 1) << ::testing::PrintToString(Messages());
-  EXPECT_EQ(CountLogLines("power 9"), 0);
+)";
+  const std::string trap = "uint trap = GetGameObjectByName(\"Trap\", false).GetID();\n";
+  const struct
+  {
+    const char* scriptName;
+    std::string edited;  // the file the reload builds
+  } cases[] = {
+      {"UneditedKeeper", trap + running},
+      {"EditedKeeper", "void Boost()\n{\n  power = 1000;\n}\n\nint extra = 7;\n" + trap + running},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.scriptName);
+    WriteScript(std::string(c.scriptName) + ".as", trap + running);
+    GameObject* trapObject = state->mManagedObjects.Create(state, true, "Trap");
+    GameObject* spark = MakeSpark(c.scriptName);
+    Script* script = ScriptOf(spark);
+    ASSERT_TRUE(script->IsActive());
+    spark->Update();
+    Destroy(trapObject);
+    state->FlushDeleteQueue();
+    WriteScript(std::string(c.scriptName) + ".as", c.edited);
+    ResetLogForTests();
+    EXPECT_FALSE(script->Reload());
+    EXPECT_EQ(CountLogLines("factory did not complete"), 1) << ::testing::PrintToString(Messages());
+    ASSERT_TRUE(script->IsActive());
+    EXPECT_TRUE(script->Started());
+    spark->Update();
+    spark->Update();
+    Destroy(spark);
+    state->FlushDeleteQueue();
+    EXPECT_EQ(CountLogLines("Spark end: Spark at 0 power 42 updates 3"), 1) << ::testing::PrintToString(Messages());
+    EXPECT_EQ(CountLogLines("exception"), 0) << ::testing::PrintToString(Messages());
+  }
 }
 
 }  // namespace
