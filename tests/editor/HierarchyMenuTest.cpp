@@ -8,6 +8,7 @@
 #include "editor/EditorCommands.h"
 #include "editor/EditorHooks.h"
 #include "editor/StateReadGuard.h"
+#include "objects/CTransform.h"
 #include "render/CLight.h"
 #include "services/InputManager.h"
 
@@ -75,6 +76,45 @@ TEST_F(HierarchyMenuTest, TheMenuOffersRenameOnlyForOneSelectedRowAndActsOncePer
   PumpOnly();
   RunStateFrame();  // the copies are adopted, then listed
   EXPECT_EQ(RowNames(), (Names{"Barrel", "Barrel", "Crate", "Crate"}));
+}
+
+// "Duplicate Object(s)" copies each selected object alone: the copy of a child
+// has no parent and stands at the child's own position, counted from the
+// world's origin now; the copy of its parent has no children.
+TEST_F(HierarchyMenuTest, DuplicateOfAChildMakesARootAtItsOwnPositionAndOfAParentNoChildren)
+{
+  auto objects = Listed({"Enemy", "Face"});
+  GameObject* enemy = objects[0];
+  GameObject* face = objects[1];
+  face->mParent = enemy;
+  enemy->transform->position = {2.0f, 1.0f, 0.0f};
+  face->transform->position = {1.0f, 0.0f, 0.0f};
+  Select(enemy);
+  Select(face);
+  dialogs.ChooseNext(HierarchyTreeItem::kDuplicate);
+  RightClick(face);
+  PumpOnly();
+  RunStateFrame();
+  ASSERT_EQ(RowNames(), (Names{"Enemy", "Enemy", "Face", "Face"}));
+
+  GameObject* enemyCopy = nullptr;
+  GameObject* faceCopy = nullptr;
+  for (GameObject* obj : state->mManagedObjects.LiveList())
+  {
+    if (obj != enemy && obj->GetName() == "Enemy")
+      enemyCopy = obj;
+    if (obj != face && obj->GetName() == "Face")
+      faceCopy = obj;
+  }
+  ASSERT_NE(enemyCopy, nullptr);
+  ASSERT_NE(faceCopy, nullptr);
+  EXPECT_EQ(faceCopy->mParent, nullptr);
+  EXPECT_EQ(faceCopy->transform->GetGlobalPosition().x, 1.0f);
+  EXPECT_EQ(faceCopy->transform->GetGlobalPosition().y, 0.0f);
+  EXPECT_EQ(enemyCopy->mParent, nullptr);
+  for (GameObject* obj : state->mManagedObjects.LiveList())
+    EXPECT_NE(obj->mParent, enemyCopy) << obj->GetName();
+  EXPECT_EQ(face->mParent, enemy);
 }
 
 TEST_F(HierarchyMenuTest, RenameAsksWithTheCurrentNameAndAnEmptyAnswerChangesNothing)

@@ -99,6 +99,41 @@ TEST_F(CTransformTest, ChildWorldMatrixGoesThroughItsParent)
   ExpectNear3(child->transform->GetRightVector(), 0, 1, 0);        // through the parent's rotation
 }
 
+// A child at (1, 0) reads the sum of the positions along its chain, and is
+// drawn through its world matrix, which applies its parent's scale and
+// rotation as well.
+TEST_F(CTransformTest, AChildReadsTheSumOfThePositionsAndIsDrawnThroughItsParentsScaleAndRotation)
+{
+  struct Case
+  {
+    const char* name;
+    XMFLOAT3 parentPosition, parentScale, parentRotation;
+    float readX, readY;    // GetGlobalPosition
+    float drawnX, drawnY;  // the translation row of GetWorldMatrix
+  };
+  const Case cases[] = {
+      {"a parent scaled 2 x 3", {2, 1, 0}, {2, 3, 1}, {0, 0, 0}, 3, 1, 4, 1},
+      {"a parent turned a quarter turn", {-3, 0, 0}, {1, 1, 1}, {0, 0, XM_PIDIV2}, -2, 0, -3, 1},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    GameObject* parent = Make("parent");
+    GameObject* child = Make("child");
+    child->mParent = parent;
+    parent->transform->position = c.parentPosition;
+    parent->transform->scale = c.parentScale;
+    parent->transform->rotation = c.parentRotation;
+    child->transform->position = XMFLOAT3(1, 0, 0);
+    parent->transform->Update();
+    child->transform->Update();
+    ExpectNear3(child->transform->GetGlobalPosition(), c.readX, c.readY, 0);
+    const XMFLOAT4X4 world = child->transform->GetWorldMatrix();
+    EXPECT_NEAR(world._41, c.drawnX, kEps);
+    EXPECT_NEAR(world._42, c.drawnY, kEps);
+  }
+}
+
 TEST_F(CTransformTest, WorldMatrixIsStaleUntilTheNextUpdate)
 {
   CTransform* t = Make("obj")->transform;

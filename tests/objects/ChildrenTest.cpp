@@ -192,6 +192,32 @@ TEST_F(ChildrenTest, AChildDestroyedFirstIsFreedOnceWhenItsParentGoesLater)
   EXPECT_TRUE(Names(state).empty());
 }
 
+// Duplicate copies one object: a copy of a child is a child of the same
+// parent, a copy of a parent has no children, so destroying it takes none.
+TEST_F(ChildrenTest, ADuplicateIsOneObjectAndKeepsItsSourcesParent)
+{
+  GameObject* enemy = Place("Enemy", 2, nullptr);
+  GameObject* face = Place("Face", 1, enemy);
+  GameObject* faceCopy = face->Duplicate();
+  GameObject* enemyCopy = enemy->Duplicate();
+  ASSERT_NE(faceCopy, nullptr);
+  ASSERT_NE(enemyCopy, nullptr);
+  faceCopy->SetName("FaceCopy");
+  enemyCopy->SetName("EnemyCopy");
+  EXPECT_EQ(faceCopy->mParent, enemy);
+  EXPECT_EQ(faceCopy->transform->GetGlobalPosition().x, 3.0f);
+  EXPECT_EQ(enemyCopy->mParent, nullptr);
+  for (GameObject* obj : state->mManagedObjects.LiveList())
+    EXPECT_NE(obj->mParent, enemyCopy) << obj->mName;
+  EXPECT_EQ(Names(state), (std::set<std::string>{"Enemy", "Face", "FaceCopy", "EnemyCopy"}));
+
+  Destroy(enemyCopy);
+  state->FlushDeleteQueue();
+  EXPECT_EQ(Names(state), (std::set<std::string>{"Enemy", "Face", "FaceCopy"}));
+  EXPECT_EQ(FreedLog().size(), 1u);
+  EXPECT_EQ(FreedLog()["EnemyCopy"].times, 1);
+}
+
 // Levels below the top are never flushed, so a child there cannot go with a
 // parent on another level: it becomes a root, whichever level goes, and
 // whether its parent is destroyed or its whole level unloaded.

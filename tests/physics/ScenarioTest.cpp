@@ -154,4 +154,38 @@ TEST(PhysicsScenario, BroadPhaseChangesNothing)
   EXPECT_GT(eventsAll, 100);
 }
 
+// A body on a child moves at the child's own position, as if it had no
+// parent, while the child is drawn through its parent: a child at (0, 0)
+// under a parent at (-5, 3) falls from the world's origin onto the ground
+// there, and is drawn inside a ledge under the parent that it never meets.
+TEST(PhysicsScenario, AChildsBodyFallsFromItsOwnPositionNotItsParents)
+{
+  PhysicsWorld world;
+  CPhysics* ground = world.AddBody("ground", 0.0f, -2.0f, 4.0f, 1.0f, 0.0f);  // top face y = -1.5
+  world.AddBody("ledge", -5.0f, 2.0f, 4.0f, 1.0f, 0.0f);                      // top face y = 2.5
+  auto* parent = new GameObject("Enemy", world.state, false);
+  parent->transform->position = XMFLOAT3(-5.0f, 3.0f, 0.0f);
+  CPhysics* face = world.AddBody("Face", 0.0f, 0.0f, 1.0f, 1.0f, 1.0f);
+  face->gameObject->mParent = parent;
+  EventProbe* probe = AddProbe(face);
+  CTransform& t = *face->gameObject->transform;
+
+  world.Step();
+  EXPECT_EQ(t.position.x, 0.0f);
+  EXPECT_NEAR(t.position.y, 0.0f, 0.01f);
+  EXPECT_LT(t.position.y, 0.0f);
+  for (int frame = 1; frame < 60; ++frame)
+    world.Step();
+  EXPECT_EQ(t.position.x, 0.0f);
+  EXPECT_NEAR(t.position.y, -1.0f, 0.02f);  // its bottom face on the ground's top
+  EXPECT_GT(probe->events, 0);
+  EXPECT_EQ(probe->last.collidedObjCPhy, ground);
+
+  parent->transform->Update();
+  t.Update();
+  const XMFLOAT4X4 drawn = t.GetWorldMatrix();
+  EXPECT_NEAR(drawn._41, -5.0f, 1e-4f);
+  EXPECT_NEAR(drawn._42, 2.0f, 0.02f);  // inside the ledge
+}
+
 }  // namespace
