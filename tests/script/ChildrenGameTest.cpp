@@ -259,10 +259,14 @@ TEST_F(ChildrenGameTest, ObjectsGoingTogetherReadEachOtherAsTheyStoodInTheirOnEn
   const HeadlessRun run = Run(12);
   EXPECT_EQ(run.exitCode, 0) << Tail(run.output);
   const std::string& out = run.output;
-  const char* const seen[] = {"Tank sees Turret at 5 1.5\n", "Tank sees Barrel at 5.5 1.5\n",
-                              "Turret sees Tank at 4 1\n",   "Rock sees Bolt at -1 2\n",
-                              "Tank end done\n",             "Turret end done\n",
-                              "Rock end done\n",             "Left 0\n"};
+  const char* const seen[] = {"Tank sees Turret at 5 1.5\n",
+                              "Tank sees Barrel at 5.5 1.5\n",
+                              "Turret sees Tank at 4 1\n",
+                              "Rock sees Bolt at -1 2\n",
+                              "Tank end done\n",
+                              "Turret end done\n",
+                              "Rock end done\n",
+                              "Left 0\n"};
   for (const char* line : seen)
     EXPECT_EQ(CountOf(out, line), 1) << line << Tail(out);
   // The one error: the kept handle, two frames on.
