@@ -44,13 +44,44 @@ std::uint64_t FrameSize(const unsigned char* size, unsigned version)
   return (std::uint64_t{size[0]} << 21) + (std::uint64_t{size[1]} << 14) + (std::uint64_t{size[2]} << 7) + size[3];
 }
 
-// The frames the mixer's reader copies by their claimed length (v2.3, v2.4).
-bool CopiedByItsLength(const unsigned char* id)
+// The frames the mixer's reader decodes: a title, artist, album or
+// copyright (v2.3 and v2.4 ids, or v2.2's).
+bool DecodedByTheReader(const unsigned char* id, unsigned version)
 {
-  for (const char* copied : {"TIT2", "TPE1", "TALB", "TCOP"})
-    if (std::memcmp(id, copied, 4) == 0)
+  static const char* const kV22[] = {"TT2", "TP1", "TAL", "TCR"};
+  static const char* const kV23[] = {"TIT2", "TPE1", "TALB", "TCOP"};
+  const std::size_t length = version == 2 ? 3 : 4;
+  for (const char* decoded : version == 2 ? kV22 : kV23)
+    if (std::memcmp(id, decoded, length) == 0)
       return true;
   return false;
+}
+
+// Whether the reader decodes the text frame `data` (what it read of the
+// frame, its encoding byte first) without reading past it. Latin-1 it copies
+// into a buffer of its own with a terminator. UTF-8 it copies up to a 0 byte
+// it looks for without a bound, so one must end the text. UTF-16 (with a
+// byte order mark or without) it converts into a string its later copy reads
+// past the end of for some texts (an odd length among them), so none is
+// given to it. Texts too short to hold a character, and unknown encodings,
+// it leaves alone.
+bool TextIsSafe(const unsigned char* data, std::size_t length)
+{
+  if (length <= 2)
+    return true;
+  switch (data[0])
+  {
+    case 0:
+      return true;
+    case 1:
+      return length <= 5;
+    case 2:
+      return length <= 3;
+    case 3:
+      return std::find(data + 1, data + length, 0) != data + length;
+    default:
+      return true;
+  }
 }
 
 // The frames of the tag from `at` to `tagEnd` as written: each inside the
@@ -76,24 +107,37 @@ bool FramesFit(Window& bytes, std::uint64_t at, std::uint64_t tagEnd, unsigned v
   return true;
 }
 
-// The mixer's own walk over a v2.3 or v2.4 tag's frames from `at` while it
-// is before `walkEnd` (the end of the tag and its footer): it stops at a
-// frame id of zero bytes or a frame header the file cuts short, steps past a
-// frame under 1 KiB by its header and length (or to the end of the file) and
-// past a longer one by its length alone. Whether no frame on that walk is
-// one it copies past its buffer. (Its v2.2 frames are copied by the bytes it
-// read.)
+// The mixer's own walk over a tag's frames from `at` while it is before
+// `walkEnd` (the end of the tag and its footer): it stops at a frame id of
+// zero bytes or a frame header the file cuts short, steps past a frame under
+// 1 KiB by its header and length (or to the end of the file) and past a
+// longer one by its length alone, having read only its first 1 KiB. Whether
+// every frame on that walk that it decodes, it decodes within what it read:
+// in v2.3 and v2.4 it hands on the length a frame claims, so a decoded frame
+// of 1 KiB or more is copied past its buffer.
 bool ReaderWalkIsSafe(Window& bytes, std::uint64_t at, std::uint64_t walkEnd, unsigned version)
 {
+  const std::size_t header = version == 2 ? 6 : 10;
+  const std::size_t idLength = version == 2 ? 3 : 4;
   unsigned char frame[10];
+  unsigned char text[kReaderBuffer];
   for (int frames = 0; at < walkEnd; ++frames)
   {
-    if (!bytes.Read(at, frame, sizeof frame) || AllZero(frame, 4))
+    if (!bytes.Read(at, frame, header) || AllZero(frame, idLength))
       return true;
-    const std::uint64_t size = FrameSize(frame + 4, version);
-    if (frames == kMostFrames || (size >= kReaderBuffer && CopiedByItsLength(frame)))
+    if (frames == kMostFrames)
       return false;
-    at = std::min(bytes.Size(), size < kReaderBuffer ? at + sizeof frame + size : at + size);
+    const std::uint64_t size = FrameSize(frame + idLength, version);
+    if (DecodedByTheReader(frame, version))
+    {
+      if (version != 2 && size >= kReaderBuffer)
+        return false;
+      const std::uint64_t available = bytes.Size() - std::min(bytes.Size(), at + header);
+      const auto read = static_cast<std::size_t>(std::min({size, kReaderBuffer, available}));
+      if ((version != 2 && read < size) || !bytes.Read(at + header, text, read) || !TextIsSafe(text, read))
+        return false;
+    }
+    at = std::min(bytes.Size(), size < kReaderBuffer ? at + header + size : at + size);
   }
   return true;
 }
@@ -112,7 +156,7 @@ bool Readable(Window& bytes, const unsigned char* head, std::uint64_t at, std::u
     return false;
   if (!FramesFit(bytes, at + kTagHeader, tagEnd, version))
     return false;
-  return version == 2 || ReaderWalkIsSafe(bytes, at + kTagHeader, tagEnd + (footer ? kTagHeader : 0), version);
+  return ReaderWalkIsSafe(bytes, at + kTagHeader, tagEnd + (footer ? kTagHeader : 0), version);
 }
 
 }  // namespace
@@ -138,6 +182,11 @@ Id3Tags Id3Tags::Read(SDL_RWops* source)
       tags.readable = false;
       at = bytes.Size();
       break;
+    }
+    if (at == 0)
+    {
+      tags.firstFrames = kTagHeader;
+      tags.firstFramesEnd = tagEnd;
     }
     if (tags.readable)
       tags.readable = Readable(bytes, head, at, tagEnd);

@@ -300,6 +300,12 @@ private:
     // an MP3 may have bytes to skip before its first frame).
     if (!tags.readable || SoundSource::FormatAt(source, tags.end) == SoundSource::Format::Other)
       SoundSource::StartAt(source, tags.end);
+    else
+      // Given the tags, it is not given their text: it decodes some texts
+      // past their end, and loses what it kept of them when the audio after
+      // them then fails. It finds padding where the frames were, and skips
+      // the tags by their headers as before.
+      SoundSource::BlankBetween(source, tags.firstFrames, tags.firstFramesEnd);
     const EndTags ends = EndTags::Read(source);
     if (ends.tooMany)
       return "it ends in more than 4096 broken tags";

@@ -31,6 +31,9 @@ struct Source
   // chunk is cut to the end nothing follows it.
   Mend mends[2];
   int mendCount = 0;
+  // Served as zero bytes: the frames of a tag whose text is not to be read.
+  std::uint64_t blankFrom = 0;
+  std::uint64_t blankTo = 0;
   bool hasFormat = false;  // of a WAV: its format chunk's channels and rate
   std::uint32_t channels = 0;
   std::uint32_t sampleRate = 0;
@@ -190,6 +193,9 @@ size_t Read(SDL_RWops* context, void* out, size_t size, size_t count)
   const std::size_t want = count > SIZE_MAX / size ? SIZE_MAX : size * count;
   const std::size_t got = ReadRaw(s, s.at, out, want);
   ApplyMends(s, s.at, static_cast<unsigned char*>(out), got);
+  const std::uint64_t from = std::max(s.at, s.blankFrom), to = std::min(s.at + got, s.blankTo);
+  if (from < to)
+    std::memset(static_cast<unsigned char*>(out) + (from - s.at), 0, static_cast<std::size_t>(to - from));
   s.at += got;
   return got / size;
 }
@@ -262,6 +268,8 @@ bool SkipId3Tags(SDL_RWops* source)
 // What is wrong with a FLAC metadata block of `type` and `length`, the
 // `index`th of the file, with `room` bytes after its header; null when
 // nothing is.
+constexpr int kFlacComments = 4;  // the block type of the Vorbis comments
+
 const char* FlacBlockFault(int type, Sint64 length, int index, Sint64 room)
 {
   constexpr int kStreamInfo = 0;
@@ -276,6 +284,91 @@ const char* FlacBlockFault(int type, Sint64 length, int index, Sint64 room)
   if (type == kInvalid || (type == kStreamInfo && length < 34) || (type == kApplication && length < 4))
     return SoundSource::kFlacBadBlock;
   return nullptr;
+}
+
+// Whether the comment block of `length` bytes at the source's position holds
+// an empty comment: the decoder hands such a comment on as a null text,
+// which the mixer copies as a string. Counted within the block; a count or
+// length past it is the decoder's to refuse. The position is left anywhere.
+bool HasEmptyComment(SDL_RWops* source, Sint64 length)
+{
+  const auto readLength = [source](std::uint32_t& value) {
+    unsigned char bytes[4];
+    if (SDL_RWread(source, bytes, 1, 4) != 4)
+      return false;
+    value = std::uint32_t{bytes[0]} | std::uint32_t{bytes[1]} << 8 | std::uint32_t{bytes[2]} << 16 |
+            std::uint32_t{bytes[3]} << 24;
+    return true;
+  };
+  const Sint64 end = SDL_RWtell(source) + length;
+  std::uint32_t vendor = 0, count = 0;
+  if (!readLength(vendor))
+    return false;
+  const Sint64 afterVendor = SDL_RWseek(source, vendor, RW_SEEK_CUR);
+  if (afterVendor < 0 || afterVendor + 4 > end || !readLength(count))
+    return false;
+  for (std::uint32_t i = 0; i < count && SDL_RWtell(source) + 4 <= end; ++i)
+  {
+    std::uint32_t comment = 0;
+    if (!readLength(comment))
+      return false;
+    if (comment == 0)
+      return true;
+    const Sint64 next = SDL_RWseek(source, comment, RW_SEEK_CUR);
+    if (next < 0 || next > end)
+      return false;
+  }
+  return false;
+}
+
+// The channels a stream description gives, its body at `at` (the 13th byte
+// holds them, less one, in bits 1 to 3); 0 when it cannot be read. The
+// source is put back at `at`.
+int DescribedChannels(SDL_RWops* source, Sint64 at)
+{
+  unsigned char body[13];
+  const bool read = SDL_RWread(source, body, 1, sizeof body) == sizeof body;
+  SDL_RWseek(source, at, RW_SEEK_SET);
+  return read ? ((body[12] >> 1) & 7) + 1 : 0;
+}
+
+// FLAC's frame header check: CRC-8, polynomial x^8 + x^2 + x + 1.
+unsigned char Crc8(const unsigned char* bytes, std::size_t n)
+{
+  unsigned crc = 0;
+  for (std::size_t i = 0; i < n; ++i)
+  {
+    crc ^= bytes[i];
+    for (int bit = 0; bit < 8; ++bit)
+      crc = (crc & 0x80) != 0 ? ((crc << 1) ^ 0x07) & 0xff : (crc << 1) & 0xff;
+  }
+  return static_cast<unsigned char>(crc);
+}
+
+// The channels of the frame whose header is at the source's position; 0 when
+// no frame starts there (no sync code, a reserved value, or a header whose
+// check fails: the decoder then looks further for one).
+int FrameChannels(SDL_RWops* source)
+{
+  unsigned char h[16];
+  const std::size_t got = SDL_RWread(source, h, 1, sizeof h);
+  if (got < 5 || h[0] != 0xff || (h[1] & 0xfe) != 0xf8)
+    return 0;
+  const int blockSize = h[2] >> 4, rate = h[2] & 0x0f, assignment = h[3] >> 4;
+  if (blockSize == 0 || rate == 15 || assignment > 10)
+    return 0;
+  // The frame's number, coded as UTF-8 codes a character: 1 to 7 bytes.
+  int leading = 0;
+  while (leading < 8 && (h[4] & (0x80 >> leading)) != 0)
+    ++leading;
+  if (leading == 1 || leading > 7)
+    return 0;
+  std::size_t length = 5 + (leading == 0 ? 0 : leading - 1);
+  length += blockSize == 6 ? 1 : blockSize == 7 ? 2 : 0;
+  length += rate == 12 ? 1 : rate == 13 || rate == 14 ? 2 : 0;
+  if (length >= got || Crc8(h, length) != h[length])
+    return 0;
+  return assignment < 8 ? assignment + 1 : 2;
 }
 
 }  // namespace
@@ -301,6 +394,7 @@ const char* SoundSource::FlacHeaderFault(SDL_RWops* source)
       std::memcmp(header, "fLaC", 4) == 0)
   {
     fault = kFlacTooManyBlocks;
+    int channels = 0;
     for (int block = 0; block < kMostBlocks; ++block)
     {
       if (SDL_RWread(source, header, 1, 4) != 4)
@@ -311,8 +405,20 @@ const char* SoundSource::FlacHeaderFault(SDL_RWops* source)
       const Sint64 at = SDL_RWtell(source);
       const Sint64 length = (Sint64{header[1]} << 16) | (Sint64{header[2]} << 8) | header[3];
       fault = FlacBlockFault(header[0] & 0x7f, length, block, SDL_RWsize(source) - at);
-      if (fault || (header[0] & 0x80) != 0 || SDL_RWseek(source, at + length, RW_SEEK_SET) != at + length)
+      if (!fault && block == 0)
+        channels = DescribedChannels(source, at);
+      if (!fault && (header[0] & 0x7f) == kFlacComments && HasEmptyComment(source, length))
+        fault = kFlacEmptyComment;
+      const bool last = (header[0] & 0x80) != 0;
+      if (fault || SDL_RWseek(source, at + length, RW_SEEK_SET) != at + length)
         break;
+      if (last)
+      {
+        // The mixer sizes what it takes of each frame by the description.
+        const int inFrame = FrameChannels(source);
+        fault = inFrame != 0 && inFrame != channels ? kFlacChannels : nullptr;
+        break;
+      }
       fault = kFlacTooManyBlocks;
     }
   }
@@ -346,9 +452,19 @@ void SoundSource::StartAt(SDL_RWops* source, std::uint64_t offset)
   s.base += offset;
   s.size -= offset;
   s.at = 0;
+  s.blankFrom = s.blankTo = 0;
   s.mendCount = 0;
   s.hasFormat = false;
   FindMends(s);
+}
+
+void SoundSource::BlankBetween(SDL_RWops* source, std::uint64_t from, std::uint64_t to)
+{
+  if (!source || source->close != Close)
+    return;
+  Source& s = Of(source);
+  s.blankFrom = from;
+  s.blankTo = to;
 }
 
 void SoundSource::EndAt(SDL_RWops* source, std::uint64_t end)

@@ -36,7 +36,11 @@ public:
   // description (STREAMINFO, which a FLAC file has once, first), a block
   // running past the end or a file ending before the last block, a block
   // shorter than the decoder reads of it, the invalid block type 127, or more
-  // blocks than any real file has. Reads the block headers from the start,
+  // blocks than any real file has. So is an empty comment in the comment
+  // block, which the decoder hands the mixer as a null text that it copies as
+  // a string, and a first frame whose channels are not those the description
+  // gives (the mixer reads as many of the frame's channels as the description
+  // says). Reads the block headers from the start,
   // past any ID3v2 tags in front as FLAC's own reader skips them, and puts
   // the source back there.
   static const char* FlacHeaderFault(SDL_RWops* source);
@@ -44,6 +48,8 @@ public:
   static constexpr const char* kFlacCutShort = "its FLAC header is cut short";
   static constexpr const char* kFlacBadBlock = "its FLAC header holds a block of a type or size no FLAC file has";
   static constexpr const char* kFlacTooManyBlocks = "its FLAC header has more than 4096 blocks";
+  static constexpr const char* kFlacEmptyComment = "its FLAC header holds an empty comment";
+  static constexpr const char* kFlacChannels = "its first FLAC frame has another number of channels than its header";
   // True for a source whose first bytes name a format the mixer knows as
   // they do: a WAV ("RIFF" and "WAVE", or a lone "WAVE"), an AIFF ("FORM"),
   // an Ogg stream ("OggS"), a FLAC ("fLaC"), a MIDI file ("MThd") or an MP3
@@ -74,6 +80,9 @@ public:
   // its file began there: the lengths of a WAV that starts there are cut as
   // they would be. Back at the new start. Other sources are left as they are.
   static void StartAt(SDL_RWops* source, std::uint64_t offset);
+  // Serves the bytes of a source made here from `from` up to `to` (from its
+  // start) as zeros. Other sources are left as they are.
+  static void BlankBetween(SDL_RWops* source, std::uint64_t from, std::uint64_t to);
   // Serves a source made here only up to `end` (from its start, at most its
   // size), as if its file ended there: the lengths of a WAV are cut as they
   // would be. Back at the start. Other sources are left as they are.

@@ -80,6 +80,20 @@ TEST(Id3TagsTest, TheAudioAfterTheTagsAndWhetherTheMixerMayReadThem)
       {"the crashing seed", FileBytes(std::string(BRIVEL_SOURCE_DIR) + "/fuzz/corpus/sound/id3_frame_past_its_tag.mp3"),
        32, false, false},
       {"a tag past the end behind one that fits", v24 + Tag(3, 0, title).substr(0, 12), v24.size() + 12, false, true},
+      // The texts the mixer decodes: Latin-1 and UTF-8 ended by a 0 byte it
+      // reads within the frame; UTF-8 without one, and UTF-16, it reads past.
+      {"a Latin-1 title", Tag(3, 0, Frame4("TIT2", Plain(5), "\0Step"s)) + audio, 25, true, false},
+      {"a UTF-8 artist without its 0 byte", Tag(3, 0, Frame4("TPE1", Plain(5), "\x03Step"s)) + audio, 25, false, false},
+      {"a UTF-16 album with a byte order mark", Tag(3, 0, Frame4("TALB", Plain(9), "\x01\xff\xfeS\0t\0e\0"s)) + audio,
+       29, false, false},
+      {"a UTF-16 title without one", Tag(4, 0, Frame4("TIT2", Synchsafe(6), "\x02\0S\0t\0"s)) + audio, 26, false,
+       false},
+      {"a UTF-16 text the mixer does not decode", Tag(4, 0, Frame4("TXXX", Synchsafe(6), "\x02\0S\0t\0"s)) + audio, 26,
+       true, false},
+      {"a v2.2 UTF-16 title", Tag(2, 0, "TT2\0\0\x05\x02\0S\0t"s) + audio, 21, false, false},
+      {"the fuzz stage's UTF-16 title",
+       FileBytes(std::string(BRIVEL_SOURCE_DIR) + "/fuzz/corpus/sound/id3_utf16_title_without_bom.mp3"), 46, false,
+       false},
   };
   for (const auto& c : cases)
     for (bool fromFile : {false, true})

@@ -9,7 +9,9 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
+#include "Id3TestTags.h"
 #include "TestScratch.h"
 #include "WaveFile.h"
 #include "platform/fmod/SoundSource.h"
@@ -178,12 +180,35 @@ TEST(SoundSourceTest, AFlacHeaderTheDecoderWouldFailOnIsTold)
       file += block(1, 0, false);
     return file + block(1, 0, true);
   };
+  // A comment block (type 4): the vendor, then the comments, each length
+  // first in four little-endian bytes.
+  auto comments = [&block](std::vector<std::string> texts, std::uint32_t count) {
+    auto word = [](std::uint32_t n) {
+      return std::string{char(n & 0xff), char(n >> 8 & 0xff), char(n >> 16 & 0xff), char(n >> 24 & 0xff)};
+    };
+    std::string body = word(6) + "vendor" + word(count);
+    for (const std::string& text : texts)
+      body += word(static_cast<std::uint32_t>(text.size())) + text;
+    std::string b = block(4, body.size(), true);
+    return b.replace(4, body.size(), body);
+  };
+  const std::string described = "fLaC" + block(0, 34, false);
+  // A mono tone as the flac tool wrote it, and the same with a description
+  // that says two channels (the 13th byte of its body holds them).
+  const std::string tone = id3test::FileBytes(std::string(BRIVEL_SOURCE_DIR) + "/fuzz/corpus/sound/tone.flac");
+  std::string toneSaysStereo = tone;
+  toneSaysStereo[8 + 12] = static_cast<char>((toneSaysStereo[8 + 12] & ~0x0e) | 0x02);
   struct
   {
     const char* label;
     std::string file;
     const char* fault;
   } cases[] = {
+      {"a mono tone", tone, fits},
+      {"a mono tone described as stereo", toneSaysStereo, SoundSource::kFlacChannels},
+      {"comments", described + comments({"TITLE=Step", "ARTIST=Me"}, 2) + "frames", fits},
+      {"an empty comment", described + comments({"TITLE=Step", ""}, 2) + "frames", SoundSource::kFlacEmptyComment},
+      {"more comments counted than the block holds", described + comments({"TITLE=Step"}, 9) + "frames", fits},
       {"one stream description", "fLaC" + block(0, 34, false) + block(4, 8, true) + "frames", fits},
       {"described twice", "fLaC" + block(0, 34, false) + block(0, 34, true), again},
       {"described again after a comment", "fLaC" + block(0, 34, false) + block(4, 8, false) + block(0, 34, true),

@@ -801,6 +801,18 @@ TEST(MixerBackend, FlacFilesTheMixersReaderWouldLeakOnFailWithTheirLine)
   const std::string tag = std::string("ID3\x04\x00\x00\x00\x00\x00\x14", 10) + std::string(20, '\0');
   const std::string twice = "fLaC" + block(0, streamInfo, false) + block(0, streamInfo, true);
   const std::string plainTag = id3test::Tag(4, 0, id3test::Frame4("TXXX", id3test::Plain(200), std::string(200, '\0')));
+  const std::string tone = id3test::FileBytes(std::string(BRIVEL_SOURCE_DIR) + "/fuzz/corpus/sound/tone.flac");
+  std::string toneSaysStereo = tone;
+  toneSaysStereo[8 + 12] = static_cast<char>((toneSaysStereo[8 + 12] & ~0x0e) | 0x02);
+  // A comment block's body: the vendor and the comments, each length first
+  // in four little-endian bytes.
+  auto commentBlock = [](std::vector<std::string> texts) {
+    auto word = [](std::size_t n) { return std::string{char(n), char(n >> 8), char(n >> 16), char(n >> 24)}; };
+    std::string body = word(6) + "tagger" + word(texts.size());
+    for (const std::string& text : texts)
+      body += word(text.size()) + text;
+    return body;
+  };
   struct
   {
     const char* file;
@@ -819,6 +831,15 @@ TEST(MixerBackend, FlacFilesTheMixersReaderWouldLeakOnFailWithTheirLine)
       // written as a plain number): the mixer gets the FLAC, checked alike.
       {"PlainTaggedTwice.flac", plainTag + twice, false, "describes the stream more than once"},
       {"PlainTaggedWhole.flac", plainTag + "fLaC" + block(0, streamInfo, true), true, ""},
+      // A comment of no bytes, which the decoder hands the mixer as a null
+      // text: refused; comments as taggers write them load.
+      {"EmptyComment.flac", "fLaC" + block(0, streamInfo, false) + block(4, commentBlock({"TITLE=Step", ""}), true),
+       false, "its FLAC header holds an empty comment"},
+      {"Commented.flac", "fLaC" + block(0, streamInfo, false) + block(4, commentBlock({"TITLE=Step"}), true), true, ""},
+      // A mono tone as the flac tool wrote it, described as stereo: the
+      // mixer would read a second channel its frames do not have.
+      {"Tone.flac", tone, true, ""},
+      {"ToneSaysStereo.flac", toneSaysStereo, false, "its first FLAC frame has another number of channels"},
   };
   brivel::fmod::SetBackendFactory({});
   FMOD_SYSTEM* system = nullptr;
@@ -1145,6 +1166,10 @@ TEST(MixerBackend, TaggedSoundsPlayAllTheyHoldAndATagWithoutAudioIsTold)
       {"ApeLongTitleBehindId3.mp3", several + step + Ape({ApeItem("Title", std::string(250, 't'))}), "Step.mp3", ""},
       {"BrokenLyrics.mp3", several + step + endtest::Lyrics3v2("IND0000200", "999999") + endtest::Id3v1(), "Step.mp3",
        ""},
+      // Titles as taggers write them: the mixer is given a Latin-1 one's tag
+      // (without its text) and the audio after a UTF-16 one's.
+      {"Latin1Title.mp3", Tag(3, 0, Frame4("TIT2", Plain(5), "\0Step"s)) + step, "Step.mp3", ""},
+      {"Utf16Title.mp3", Tag(3, 0, Frame4("TIT2", Plain(11), "\x01\xff\xfeS\0t\0e\0p\0"s)) + step, "Step.mp3", ""},
       {"OnlyATag.mp3", Tag(4, 0, title + std::string(100, '\0')), nullptr, "it holds only an ID3 tag, no audio"},
       {"BrokenTags.mp3", brokenPile, nullptr, "it ends in more than 4096 broken tags"},
       {"TagPastTheEnd.mp3", (Tag(4, 0, title + std::string(100, '\0')) + step).substr(0, 60), nullptr,
