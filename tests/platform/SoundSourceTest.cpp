@@ -114,6 +114,31 @@ TEST(SoundSourceTest, SeeksStayWithinTheFile)
   SDL_RWclose(source);
 }
 
+// A blanked range reads as zeros however a read meets it, from memory and
+// from the file; the bytes around it are the file's.
+TEST(SoundSourceTest, ABlankedRangeReadsAsZeros)
+{
+  const std::string file = "ID3abcdefghijklmnopq";
+  const std::string path = TestScratchDir() + "/blanked.mp3";
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << file;
+  const int fd = open(path.c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  for (SDL_RWops* source : {SoundSource::FromMemory(file.data(), file.size()),
+                            SoundSource::FromDescriptor(fd, static_cast<std::uint64_t>(file.size()))})
+  {
+    SoundSource::BlankBetween(source, 5, 12);
+    char all[32] = {};
+    EXPECT_EQ(SDL_RWread(source, all, 1, sizeof all), file.size());
+    EXPECT_EQ(std::string(all, file.size()), "ID3ab" + std::string(7, '\0') + "jklmnopq");
+    char part[4] = {};
+    SDL_RWseek(source, 10, RW_SEEK_SET);
+    EXPECT_EQ(SDL_RWread(source, part, 1, 4), 4u);
+    EXPECT_EQ(std::string(part, 4), std::string(2, '\0') + "jk");
+    SDL_RWclose(source);
+  }
+  std::remove(path.c_str());
+}
+
 // Formats SDL's stream reader would hand on to a converter that divides by
 // the channels taken as a byte or overflows on the rate are told apart.
 TEST(SoundSourceTest, WaveFormatsBeyondWhatIsPlayedAreTold)
