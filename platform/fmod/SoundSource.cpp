@@ -296,8 +296,7 @@ bool HasEmptyComment(SDL_RWops* source, Sint64 length)
     unsigned char bytes[4];
     if (SDL_RWread(source, bytes, 1, 4) != 4)
       return false;
-    value = std::uint32_t{bytes[0]} | std::uint32_t{bytes[1]} << 8 | std::uint32_t{bytes[2]} << 16 |
-            std::uint32_t{bytes[3]} << 24;
+    value = ReadLE32(bytes);
     return true;
   };
   const Sint64 end = SDL_RWtell(source) + length;
@@ -405,7 +404,7 @@ const char* SoundSource::FlacHeaderFault(SDL_RWops* source)
       const Sint64 at = SDL_RWtell(source);
       const Sint64 length = (Sint64{header[1]} << 16) | (Sint64{header[2]} << 8) | header[3];
       fault = FlacBlockFault(header[0] & 0x7f, length, block, SDL_RWsize(source) - at);
-      if (!fault && block == 0)
+      if (!fault && block == 0 && (header[0] & 0x7f) == 0)
         channels = DescribedChannels(source, at);
       if (!fault && (header[0] & 0x7f) == kFlacComments && HasEmptyComment(source, length))
         fault = kFlacEmptyComment;
@@ -416,7 +415,7 @@ const char* SoundSource::FlacHeaderFault(SDL_RWops* source)
       {
         // The mixer sizes what it takes of each frame by the description.
         const int inFrame = FrameChannels(source);
-        fault = inFrame != 0 && inFrame != channels ? kFlacChannels : nullptr;
+        fault = inFrame != 0 && channels != 0 && inFrame != channels ? kFlacChannels : nullptr;
         break;
       }
       fault = kFlacTooManyBlocks;
