@@ -319,7 +319,9 @@ public:
     {
       auto* transform = dynamic_cast<CTransform*>(c);
       GameObject* owner = c->gameObject;
-      if (transform && owner && !owner->transform)
+      // Only an object going in this flush: a living one whose transform
+      // was taken off (the editor's removal) reads null throughout.
+      if (transform && owner && owner->mMarkedForDestroy && !owner->transform)
       {
         owner->transform = transform;
         mLent.emplace_back(owner, transform);

@@ -350,6 +350,33 @@ TEST_F(ChildrenTest, ObjectsGoingTogetherReadEachOthersTransformsAsTheyStood)
   EXPECT_EQ(CountLogLines("ERROR"), 0);
 }
 
+// A living object whose transform was taken off (as the editor removes a
+// component) reads null throughout a flush in which another object goes, and
+// its living child counts from no parent: what it read before the flush and
+// reads after it. Only objects going in the flush read their transform again.
+TEST_F(ChildrenTest, ALivingObjectWhoseTransformWasTakenOffReadsNullWhileOthersGo)
+{
+  PeerProbe::seen.clear();
+  GameObject* lamp = Place("Lamp", 5, nullptr);
+  GameObject* wick = Place("Wick", 2, lamp);
+  GameObject* bomb = Place("Bomb", 0, nullptr);
+  auto* probe = new PeerProbe();
+  probe->peers = {"Lamp", "Wick"};
+  bomb->AddComponent(probe, true, PeerProbe::ClassName());
+  CTransform* taken = lamp->transform;
+  lamp->RemoveComponent(taken);
+  state->QueueComponentRemoval(taken);
+  ASSERT_EQ(wick->transform->GetGlobalPosition().x, 2.0f);
+  Destroy(bomb);
+  state->FlushDeleteQueue();
+  EXPECT_TRUE(std::isnan(PeerProbe::seen["Bomb sees Lamp"]));
+  EXPECT_EQ(PeerProbe::seen["Bomb sees Wick"], 2.0f);
+  ASSERT_EQ(ObjectHelper::GetGameObjectByName("Lamp", false), lamp);
+  EXPECT_EQ(lamp->transform, nullptr);
+  EXPECT_EQ(wick->transform->GetGlobalPosition().x, 2.0f);
+  EXPECT_EQ(Names(state), (std::set<std::string>{"Lamp", "Wick"}));
+}
+
 // A component whose Free throws leaves its level's flush as it found it: the
 // objects going no longer read the transforms it was freeing.
 TEST_F(ChildrenTest, AFreeThatThrowsLeavesNothingOfItsFlushBehind)
