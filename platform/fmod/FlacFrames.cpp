@@ -12,9 +12,14 @@ namespace
 {
 constexpr std::size_t kLongestHeader = 16;  // sync to header check, the longest a frame header is
 constexpr std::size_t kWindow = std::size_t(64) << 10;
-// What the decoder is given of the file at a time, so that a frame read
-// that fails early has read little more than it used.
-constexpr std::size_t kPiece = 4096;
+// What the decoder is given of the file at a time: once a frame has failed,
+// the decoder goes on searching only through what it holds.
+constexpr std::size_t kPiece = 1024;
+// What a read of a frame costs the budget at least: about what starting a
+// decoder and reading a piece take, as long as reading 4 KiB of frames.
+constexpr std::uint64_t kLeastCharge = 4096;
+// The budget of the reads: twice the audio's bytes, up to this, and 1 MiB.
+constexpr std::uint64_t kMostBudget = std::uint64_t(256) << 20;
 
 // FLAC's frame header check: CRC-8, polynomial x^8 + x^2 + x + 1.
 unsigned char Crc8(const unsigned char* bytes, std::size_t n)
@@ -144,7 +149,7 @@ FlacFrames::Channels FlacFrames::Check(SDL_RWops* source, std::uint64_t audio,
   FrameRead read;
   read.source = source;
   read.end = end;
-  read.budget = 2 * (end - audio) + (std::uint64_t(1) << 20);
+  read.budget = std::min(2 * (end - audio), kMostBudget) + (std::uint64_t(1) << 20);
   const unsigned char head[] = {'f', 'L', 'a', 'C', 0x80, 0, 0, kStreamInfoBytes};
   std::memcpy(read.metadata, head, sizeof head);
   std::memcpy(read.metadata + sizeof head, streamInfo, kStreamInfoBytes);
@@ -167,13 +172,13 @@ FlacFrames::Channels FlacFrames::Check(SDL_RWops* source, std::uint64_t audio,
       const int inHeader = HeaderChannels(p, got - offset);
       if (inHeader != 0 && inHeader != described)
       {
-        // Every read costs at least a piece, so that a file of headers
-        // packed byte to byte runs out of budget as one of long frames does.
+        // Every read costs something, so that a file of headers packed byte
+        // to byte runs out of budget as one of long frames does.
         const std::uint64_t before = read.budget;
         const int inFrame = ChannelsOfFrameAt(read, start + offset);
         if (read.outOfBudget)
           return Channels::TooManyToCheck;
-        read.budget = std::min(read.budget, before > kPiece ? before - kPiece : 0);
+        read.budget = std::min(read.budget, before > kLeastCharge ? before - kLeastCharge : 0);
         if (inFrame != 0 && inFrame != described)
           return Channels::Disagree;
       }
