@@ -98,7 +98,8 @@ TEST(FlacFramesTest, GenuineFilesOfEveryShapeAgree)
 // before it, with more channels, behind an ID3 tag, and inside the samples
 // of a frame that agrees, where only a seek lands. A header of other
 // channels whose frame is not whole is no frame to the decoder: the file
-// agrees. A file packed with such headers has too many to check.
+// agrees, and so do frames of another sample size or rate. A file packed
+// with such headers has too many to check.
 TEST(FlacFramesTest, AFrameOfOtherChannelsAnywhereIsTold)
 {
   const auto stereoShort = Encode(Tone(2, 16, 44100, 16, 16 * 4));
@@ -150,6 +151,12 @@ TEST(FlacFramesTest, AFrameOfOtherChannelsAnywhereIsTold)
        stereo.metadata + Frames(stereo, 0, 2) + mono.frames[2].substr(0, 100) + Frames(stereo, 2, 4), "none"},
       {"mono frame headers packed", packed, SoundSource::kFlacChannelsUnchecked},
       {"stereo frames", stereo.Whole(), "none"},
+      {"a 24-bit frame in a 16-bit file",
+       stereo.metadata + Frames(stereo, 0, 2) + Encode(Tone(2, 24, 44100, 4096, 4096 * 4)).frames[2] + stereo.frames[3],
+       "none"},
+      {"a 48 kHz frame in a 44.1 kHz file",
+       stereo.metadata + Frames(stereo, 0, 2) + Encode(Tone(2, 16, 48000, 4096, 4096 * 4)).frames[2] + stereo.frames[3],
+       "none"},
   };
   for (const auto& c : cases)
   {

@@ -1346,7 +1346,7 @@ TEST(MixerBackend, AReadableTagInFrontOfAnOggFlacOrWavePlaysTheSoundBehindIt)
 // skips, then mono frames; frame 200 of 300). Files of many frames as the
 // flac tool and FLAC's encoder write them play all their samples, and so
 // does one with a mono frame cut short between its stereo frames, which the
-// decoder skips.
+// decoder skips, and one with a frame of another sample size or rate.
 TEST(MixerBackend, AFlacWithFramesOfOtherChannelsIsRefusedAndGenuineOnesPlay)
 {
   using flactest::Encode;
@@ -1395,6 +1395,13 @@ TEST(MixerBackend, AFlacWithFramesOfOtherChannelsIsRefusedAndGenuineOnesPlay)
       {"Mono16Samples.flac", Encode(Tone(1, 16, 44100, 16, 16 * 300)).Whole(), 16 * 300, 44100},
       {"ThreeChannels.flac", Encode(Tone(3, 16, 32000, 1152, 1152 * 4 + 7)).Whole(), 1152 * 4 + 7, 32000},
       {"SixChannels20Bit.flac", Encode(Tone(6, 20, 44100, 576, 576 * 9)).Whole(), 576 * 9, 44100},
+      // The mixer reads these frames by the header's sample size and rate.
+      {"Frame24BitIn16.flac",
+       stereo.metadata + frames(stereo, 0, 2) + Encode(Tone(2, 24, 44100, 4096, 4096 * 4)).frames[2] + stereo.frames[3],
+       4096 * 4, 44100},
+      {"Frame48kIn44k.flac",
+       stereo.metadata + frames(stereo, 0, 2) + Encode(Tone(2, 16, 48000, 4096, 4096 * 4)).frames[2] + stereo.frames[3],
+       4096 * 4, 44100},
       {"MonoFrameCutShort.flac",
        stereo.metadata + frames(stereo, 0, 2) + mono.frames[2].substr(0, 100) + frames(stereo, 2, 4), 4096 * 4, 44100},
   };
