@@ -36,8 +36,8 @@ public:
   // (sync code and header check as FLAC's decoder reads them) is handed to
   // FLAC's decoder, which reads the frame there without decoding its samples:
   // a frame it reads whole (its check sum right) disagrees. A header that
-  // stands there by chance in a file the flac tool wrote (about one in tens
-  // of megabytes) costs one such read. The reads together take at most twice
+  // stands there by chance in a file the flac tool wrote (about one in 20
+  // megabytes) costs one such read. The reads together take at most twice
   // the audio's bytes (256 MiB at most) and 1 MiB more, each at least 4 KiB:
   // a file that needs more holds far more such headers than chance puts
   // there, and has too many to check. Leaves the source anywhere.
