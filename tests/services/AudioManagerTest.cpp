@@ -1346,7 +1346,8 @@ TEST(MixerBackend, AReadableTagInFrontOfAnOggFlacOrWavePlaysTheSoundBehindIt)
 // skips, then mono frames; frame 200 of 300). Files of many frames as the
 // flac tool and FLAC's encoder write them play all their samples, and so
 // does one with a mono frame cut short between its stereo frames, which the
-// decoder skips, and one with a frame of another sample size or rate.
+// decoder skips, and one with a frame of another sample size or rate. Audio
+// packed with mono frame headers has more than can be checked.
 TEST(MixerBackend, AFlacWithFramesOfOtherChannelsIsRefusedAndGenuineOnesPlay)
 {
   using flactest::Encode;
@@ -1426,6 +1427,21 @@ TEST(MixerBackend, AFlacWithFramesOfOtherChannelsIsRefusedAndGenuineOnesPlay)
       }
       std::remove(path.c_str());
     }
+  // Audio of nothing but mono frame headers: more than the engine reads.
+  std::string packed = stereo.metadata;
+  for (int i = 0; i < 2000; ++i)
+    packed += mono.frames[1].substr(0, 6);
+  const std::string path = TestScratchDir() + "/PackedMonoHeaders.flac";
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << packed;
+  for (const bool stream : {false, true})
+  {
+    ResetLogForTests();
+    EXPECT_EQ(HeardWhenPlayed(system, path, "PackedMonoHeaders.flac", stream), -1);
+    EXPECT_EQ(CountLogLines("PackedMonoHeaders.flac: its FLAC audio holds more frame headers of another number of "
+                            "channels than can be checked"),
+              1);
+  }
+  std::remove(path.c_str());
   gConsoleEnabled = console;
   Mix_SetPostMix(nullptr, nullptr);
   EXPECT_EQ(FMOD_System_Release(system), FMOD_OK);
