@@ -6,6 +6,7 @@
 #include <FLAC/metadata.h>
 #include <FLAC/stream_encoder.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -159,6 +160,101 @@ inline Encoded Encode(const Shape& shape)
     encoded.frames.push_back(written.bytes.substr(written.frameStarts[i], end - written.frameStarts[i]));
   }
   return encoded;
+}
+
+namespace detail
+{
+inline unsigned char Crc8(const std::string& bytes)
+{
+  unsigned crc = 0;
+  for (unsigned char b : bytes)
+  {
+    crc ^= b;
+    for (int bit = 0; bit < 8; ++bit)
+      crc = (crc & 0x80) != 0 ? ((crc << 1) ^ 0x07) & 0xff : (crc << 1) & 0xff;
+  }
+  return static_cast<unsigned char>(crc);
+}
+
+inline std::uint16_t Crc16(const std::string& bytes)
+{
+  std::uint16_t crc = 0;
+  for (unsigned char b : bytes)
+  {
+    crc = static_cast<std::uint16_t>(crc ^ (b << 8));
+    for (int bit = 0; bit < 8; ++bit)
+      crc = static_cast<std::uint16_t>((crc & 0x8000) != 0 ? (crc << 1) ^ 0x8005 : crc << 1);
+  }
+  return crc;
+}
+
+// A number as a frame header codes it, the way UTF-8 codes a character.
+inline std::string Utf8(std::uint64_t n)
+{
+  if (n < 0x80)
+    return std::string(1, static_cast<char>(n));
+  int more = 1;
+  while (more < 6 && n >= (std::uint64_t(1) << (6 * more + 6 - more)))
+    ++more;
+  std::string coded(1, static_cast<char>((0xff00 >> (more + 1)) | (n >> (6 * more))));
+  for (int i = more - 1; i >= 0; --i)
+    coded += static_cast<char>(0x80 | ((n >> (6 * i)) & 0x3f));
+  return coded;
+}
+}  // namespace detail
+
+// The frames of `parts` (files of one number of channels, sample size and
+// rate, each with blocks of its own size) in turn, as a stream of variable
+// block sizes numbers its frames: by their first sample, each header's
+// blocking bit set and both check sums made again. The description is the
+// first part's, with the least and most block sizes of all.
+inline std::string VariableBlocks(const std::vector<Encoded>& parts)
+{
+  std::string frames;
+  std::uint64_t sample = 0;
+  unsigned least = 65535, most = 0;
+  for (std::size_t i = 0; i < parts.front().frames.size(); ++i)
+    for (const Encoded& part : parts)
+    {
+      if (i >= part.frames.size())
+        continue;
+      const std::string& frame = part.frames[i];
+      const auto at = [&](std::size_t k) { return static_cast<unsigned char>(frame[k]); };
+      const int sizeCode = at(2) >> 4, rateCode = at(2) & 0x0f;
+      std::size_t leading = 0;
+      while (leading < 8 && (at(4) & (0x80 >> leading)) != 0)
+        ++leading;
+      const std::size_t numberBytes = leading == 0 ? 1 : leading;
+      const std::size_t extra = (sizeCode == 6   ? 1
+                                 : sizeCode == 7 ? 2
+                                                 : 0) +
+                                (rateCode == 12                     ? 1
+                                 : rateCode == 13 || rateCode == 14 ? 2
+                                                                    : 0);
+      const std::size_t headerEnd = 4 + numberBytes + extra;  // the check byte's place
+      const unsigned blockSize = sizeCode == 6   ? at(4 + numberBytes) + 1u
+                                 : sizeCode == 7 ? (at(4 + numberBytes) << 8 | at(5 + numberBytes)) + 1u
+                                 : sizeCode == 1 ? 192u
+                                 : sizeCode <= 5 ? 576u << (sizeCode - 2)
+                                                 : 256u << (sizeCode - 8);
+      std::string header = frame.substr(0, 4);
+      header[1] = static_cast<char>(header[1] | 1);
+      header += detail::Utf8(sample) + frame.substr(4 + numberBytes, extra);
+      header += static_cast<char>(detail::Crc8(header));
+      std::string rewritten = header + frame.substr(headerEnd + 1, frame.size() - headerEnd - 3);
+      const std::uint16_t crc = detail::Crc16(rewritten);
+      rewritten += static_cast<char>(crc >> 8);
+      rewritten += static_cast<char>(crc & 0xff);
+      frames += rewritten;
+      sample += blockSize;
+      least = std::min(least, blockSize);
+      most = std::max(most, blockSize);
+    }
+  std::string metadata = parts.front().metadata;
+  // The block sizes lead the description, after "fLaC" and its block header.
+  const char sizes[] = {char(least >> 8), char(least & 0xff), char(most >> 8), char(most & 0xff)};
+  metadata.replace(8, 4, sizes, 4);
+  return metadata + frames;
 }
 
 }  // namespace flactest

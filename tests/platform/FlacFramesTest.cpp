@@ -51,8 +51,9 @@ std::string Corpus(const char* name)
 
 // Files as FLAC's encoder writes them, of every number of channels, sample
 // size, rate and block size it writes, a last frame shorter than the others,
-// with a seek table and padding, and behind an ID3 tag; and the files the
-// flac tool wrote for the fuzz stage.
+// with a seek table and padding, and behind an ID3 tag; its frames as a
+// stream of variable block sizes numbers them; and the files the flac tool
+// wrote for the fuzz stage.
 TEST(FlacFramesTest, GenuineFilesOfEveryShapeAgree)
 {
   struct
@@ -84,6 +85,10 @@ TEST(FlacFramesTest, GenuineFilesOfEveryShapeAgree)
     EXPECT_EQ(Fault(file), "none");
     EXPECT_EQ(Fault(kTag + file), "none");
   }
+  // Frames of 1152 and 576 samples by turns, numbered by their first sample.
+  const std::string variable = flactest::VariableBlocks(
+      {Encode(Tone(2, 16, 44100, 1152, 1152 * 40)), Encode(Tone(2, 16, 44100, 576, 576 * 40))});
+  EXPECT_EQ(Fault(variable), "none");
   for (const char* name : {"tone.flac", "tagged_by_id3v2.flac", "flac_tool_stereo_16_frames.flac",
                            "flac_tool_mono_192_frames.flac", "flac_tool_24bit_seektable.flac"})
   {

@@ -1344,7 +1344,8 @@ TEST(MixerBackend, AReadableTagInFrontOfAnOggFlacOrWavePlaysTheSoundBehindIt)
 // before the mixer reads a frame: a mono frame longer than the frames before
 // it crashed the mixer (stereo, then longer mono frames; a byte the decoder
 // skips, then mono frames; frame 200 of 300). Files of many frames as the
-// flac tool and FLAC's encoder write them play all their samples, and so
+// flac tool and FLAC's encoder write them play all their samples (also with
+// their frames numbered as in a stream of variable block sizes), and so
 // does one with a mono frame cut short between its stereo frames, which the
 // decoder skips, and one with a frame of another sample size or rate. Audio
 // packed with mono frame headers has more than can be checked.
@@ -1396,6 +1397,9 @@ TEST(MixerBackend, AFlacWithFramesOfOtherChannelsIsRefusedAndGenuineOnesPlay)
       {"Mono16Samples.flac", Encode(Tone(1, 16, 44100, 16, 16 * 300)).Whole(), 16 * 300, 44100},
       {"ThreeChannels.flac", Encode(Tone(3, 16, 32000, 1152, 1152 * 4 + 7)).Whole(), 1152 * 4 + 7, 32000},
       {"SixChannels20Bit.flac", Encode(Tone(6, 20, 44100, 576, 576 * 9)).Whole(), 576 * 9, 44100},
+      {"VariableBlocks.flac",
+       flactest::VariableBlocks({Encode(Tone(2, 16, 44100, 1152, 1152 * 4)), Encode(Tone(2, 16, 44100, 576, 576 * 4))}),
+       1728 * 4, 44100},
       // The mixer reads these frames by the header's sample size and rate.
       {"Frame24BitIn16.flac",
        stereo.metadata + frames(stereo, 0, 2) + Encode(Tone(2, 24, 44100, 4096, 4096 * 4)).frames[2] + stereo.frames[3],
