@@ -1,4 +1,6 @@
-// What a large sound costs in memory while it loads.
+// What a large sound costs in memory while it loads, and what the checks of
+// a FLAC's frames cost in time against the mixer's own load (the BM_Flac
+// benchmarks, described where they stand).
 //
 // BM_SoundLoadWholeCopied/MiB reads a WAV file of that size through the
 // game-file check, copies it whole to cut its chunk lengths to the file and
@@ -14,6 +16,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -22,9 +25,13 @@
 #include <string>
 #include <vector>
 
+#include <SDL_mixer.h>
+
 #include "bench/BenchTemp.h"
 #include "core/GameFile.h"
 #include "platform/fmod/AudioBackend.h"
+#include "platform/fmod/SoundSource.h"
+#include "tests/FlacTestFiles.h"
 
 namespace
 {
@@ -173,4 +180,140 @@ void BM_SoundLoadStream(benchmark::State& state) { RunLoad(state, Load::Stream);
 BENCHMARK(BM_SoundLoadWholeCopied)->Arg(60)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SoundLoadWhole)->Arg(60)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SoundLoadStream)->Arg(60)->Arg(256)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// A FLAC of `seconds` of music-like sound (two voices over noise, which
+// FLAC's encoder packs to about three quarters of its PCM size, as it does
+// recorded music), 16-bit stereo at `rate`, written once.
+const std::string& FlacBytes(int seconds, unsigned rate)
+{
+  static std::string bytes[2][61];
+  std::string& made = bytes[rate == 44100 ? 0 : 1][seconds];
+  if (!made.empty())
+    return made;
+  flactest::Shape shape = flactest::Tone(2, 16, rate, 4096, std::uint64_t(seconds) * rate);
+  shape.given.resize(shape.samples * 2);
+  std::uint32_t noise = 1;
+  for (std::size_t i = 0; i < shape.samples; ++i)
+    for (int c = 0; c < 2; ++c)
+    {
+      noise = noise * 1103515245u + 12345u;
+      const double t = double(i) / rate;
+      const double v = 0.3 * std::sin(6.2832 * (220.0 + 57.0 * c) * t) +
+                       0.2 * std::sin(6.2832 * 330.5 * t + std::sin(t)) +
+                       0.1 * (double(noise >> 16 & 0x7fff) / 32768.0 - 0.5);
+      shape.given[2 * i + c] = static_cast<FLAC__int32>(v * 32767);
+    }
+  made = flactest::Encode(shape).Whole();
+  return made;
+}
+
+// BM_FlacLoadWhole/seconds/rate: the engine's load of a FLAC sound from its
+// bytes (the header and frame checks, then the mixer's decode);
+// BM_FlacMixerLoad, the peer, the mixer's decode of the same bytes alone;
+// BM_FlacCheck the engine's checks alone. BM_FlacOpenStream and
+// BM_FlacMixerOpenStream the same for a stream, which the mixer decodes as it
+// plays: opening reads the metadata, the checks the whole file.
+void BM_FlacLoadWhole(benchmark::State& state)
+{
+  const std::string& flac = FlacBytes(static_cast<int>(state.range(0)), static_cast<unsigned>(state.range(1)));
+  for (auto _ : state)
+  {
+    void* sound = Mixer().LoadSound(flac.data(), flac.size(), "bench.flac");
+    if (!sound)
+      std::abort();
+    Mixer().FreeSound(sound);
+  }
+  state.counters["file_MiB"] = static_cast<double>(flac.size()) / kMiB;
+}
+
+void BM_FlacMixerLoad(benchmark::State& state)
+{
+  const std::string& flac = FlacBytes(static_cast<int>(state.range(0)), static_cast<unsigned>(state.range(1)));
+  Mixer();
+  for (auto _ : state)
+  {
+    Mix_Chunk* chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(flac.data(), static_cast<int>(flac.size())), 1);
+    if (!chunk)
+      std::abort();
+    Mix_FreeChunk(chunk);
+  }
+  state.counters["file_MiB"] = static_cast<double>(flac.size()) / kMiB;
+}
+
+void BM_FlacCheck(benchmark::State& state)
+{
+  const std::string& flac = FlacBytes(static_cast<int>(state.range(0)), static_cast<unsigned>(state.range(1)));
+  for (auto _ : state)
+  {
+    SDL_RWops* source = brivel::fmod::SoundSource::FromMemory(flac.data(), flac.size());
+    if (brivel::fmod::SoundSource::FlacHeaderFault(source))
+      std::abort();
+    SDL_RWclose(source);
+  }
+  state.counters["file_MiB"] = static_cast<double>(flac.size()) / kMiB;
+}
+
+// The file of a stream, written once.
+std::string FlacFile(int seconds)
+{
+  const std::string path = (benchtemp::Folder() / ("music_" + std::to_string(seconds) + ".flac")).string();
+  if (!std::ifstream(path).good())
+    std::ofstream(path, std::ios::binary) << FlacBytes(seconds, 44100);
+  return path;
+}
+
+void BM_FlacOpenStream(benchmark::State& state)
+{
+  const std::string path = FlacFile(static_cast<int>(state.range(0)));
+  for (auto _ : state)
+  {
+    std::string why;
+    const int fd = GameFile::OpenRegular(path, why);
+    std::uintmax_t size = 0;
+    GameFile::SizeWithin(fd, GameFile::kSoundSizeLimit, size, why);
+    void* sound = Mixer().OpenStream(fd, static_cast<size_t>(size), path.c_str());
+    if (!sound)
+      std::abort();
+    Mixer().FreeSound(sound);
+  }
+}
+
+void BM_FlacMixerOpenStream(benchmark::State& state)
+{
+  const std::string path = FlacFile(static_cast<int>(state.range(0)));
+  Mixer();
+  for (auto _ : state)
+  {
+    Mix_Music* music = Mix_LoadMUS(path.c_str());
+    if (!music)
+      std::abort();
+    Mix_FreeMusic(music);
+  }
+}
+
+// The checks of a file whose audio is nothing but mono frame headers behind
+// a stereo description: every one is read as a frame until the reads have
+// taken twice the audio and 1 MiB more. The most a file makes the checks do.
+void BM_FlacCheckPackedHeaders(benchmark::State& state)
+{
+  const auto mono = flactest::Encode(flactest::Tone(1, 16, 44100, 4096, 4096 * 2));
+  std::string file = flactest::Encode(flactest::Tone(2, 16, 44100, 4096, 4096)).metadata;
+  while (file.size() < static_cast<std::size_t>(state.range(0)) << 20)
+    file += mono.frames[1].substr(0, 6);
+  for (auto _ : state)
+  {
+    SDL_RWops* source = brivel::fmod::SoundSource::FromMemory(file.data(), file.size());
+    if (!brivel::fmod::SoundSource::FlacHeaderFault(source))
+      std::abort();
+    SDL_RWclose(source);
+  }
+  state.counters["file_MiB"] = static_cast<double>(file.size()) / kMiB;
+}
+
+BENCHMARK(BM_FlacLoadWhole)->Args({60, 44100})->Args({60, 48000})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FlacMixerLoad)->Args({60, 44100})->Args({60, 48000})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FlacCheck)->Args({60, 44100})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FlacOpenStream)->Arg(60)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FlacMixerOpenStream)->Arg(60)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FlacCheckPackedHeaders)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond);
 }  // namespace

@@ -89,7 +89,7 @@ cd "$(dirname "$0")/.."
 PACKAGES=(
   build-essential g++ cmake ninja-build pkg-config git clang-format python3
   dpkg-dev patch
-  libsdl2-dev libsdl2-mixer-dev
+  libsdl2-dev libsdl2-mixer-dev libflac-dev
   libgl-dev libegl-dev libgl1-mesa-dri libegl-mesa0 libglx-mesa0
   libstb-dev
   libboost-serialization-dev libboost-filesystem-dev libboost-system-dev
@@ -100,6 +100,7 @@ PACKAGES=(
   clang-14 libclang-rt-14-dev
   libbox2d-dev
   valgrind
+  flac
 )
 
 SUDO=""

@@ -1,5 +1,7 @@
 #include "platform/fmod/SoundSource.h"
 
+#include "platform/fmod/FlacFrames.h"
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -320,54 +322,13 @@ bool HasEmptyComment(SDL_RWops* source, Sint64 length)
   return false;
 }
 
-// The channels a stream description gives, its body at `at` (the 13th byte
-// holds them, less one, in bits 1 to 3); 0 when it cannot be read. The
-// source is put back at `at`.
-int DescribedChannels(SDL_RWops* source, Sint64 at)
+// The fields of a stream description whose body is at `at`, into `fields`;
+// false when they cannot be read. The source is put back at `at`.
+bool ReadStreamInfo(SDL_RWops* source, Sint64 at, unsigned char (&fields)[FlacFrames::kStreamInfoBytes])
 {
-  unsigned char body[13];
-  const bool read = SDL_RWread(source, body, 1, sizeof body) == sizeof body;
+  const bool read = SDL_RWread(source, fields, 1, sizeof fields) == sizeof fields;
   SDL_RWseek(source, at, RW_SEEK_SET);
-  return read ? ((body[12] >> 1) & 7) + 1 : 0;
-}
-
-// FLAC's frame header check: CRC-8, polynomial x^8 + x^2 + x + 1.
-unsigned char Crc8(const unsigned char* bytes, std::size_t n)
-{
-  unsigned crc = 0;
-  for (std::size_t i = 0; i < n; ++i)
-  {
-    crc ^= bytes[i];
-    for (int bit = 0; bit < 8; ++bit)
-      crc = (crc & 0x80) != 0 ? ((crc << 1) ^ 0x07) & 0xff : (crc << 1) & 0xff;
-  }
-  return static_cast<unsigned char>(crc);
-}
-
-// The channels of the frame whose header is at the source's position; 0 when
-// no frame starts there (no sync code, a reserved value, or a header whose
-// check fails: the decoder then looks further for one).
-int FrameChannels(SDL_RWops* source)
-{
-  unsigned char h[16];
-  const std::size_t got = SDL_RWread(source, h, 1, sizeof h);
-  if (got < 5 || h[0] != 0xff || (h[1] & 0xfe) != 0xf8)
-    return 0;
-  const int blockSize = h[2] >> 4, rate = h[2] & 0x0f, assignment = h[3] >> 4;
-  if (blockSize == 0 || rate == 15 || assignment > 10)
-    return 0;
-  // The frame's number, coded as UTF-8 codes a character: 1 to 7 bytes.
-  int leading = 0;
-  while (leading < 8 && (h[4] & (0x80 >> leading)) != 0)
-    ++leading;
-  if (leading == 1 || leading > 7)
-    return 0;
-  std::size_t length = 5 + (leading == 0 ? 0 : leading - 1);
-  length += blockSize == 6 ? 1 : blockSize == 7 ? 2 : 0;
-  length += rate == 12 ? 1 : rate == 13 || rate == 14 ? 2 : 0;
-  if (length >= got || Crc8(h, length) != h[length])
-    return 0;
-  return assignment < 8 ? assignment + 1 : 2;
+  return read;
 }
 
 }  // namespace
@@ -393,7 +354,8 @@ const char* SoundSource::FlacHeaderFault(SDL_RWops* source)
       std::memcmp(header, "fLaC", 4) == 0)
   {
     fault = kFlacTooManyBlocks;
-    int channels = 0;
+    unsigned char streamInfo[FlacFrames::kStreamInfoBytes];
+    bool described = false;
     for (int block = 0; block < kMostBlocks; ++block)
     {
       if (SDL_RWread(source, header, 1, 4) != 4)
@@ -405,7 +367,7 @@ const char* SoundSource::FlacHeaderFault(SDL_RWops* source)
       const Sint64 length = (Sint64{header[1]} << 16) | (Sint64{header[2]} << 8) | header[3];
       fault = FlacBlockFault(header[0] & 0x7f, length, block, SDL_RWsize(source) - at);
       if (!fault && block == 0 && (header[0] & 0x7f) == 0)
-        channels = DescribedChannels(source, at);
+        described = ReadStreamInfo(source, at, streamInfo);
       if (!fault && (header[0] & 0x7f) == kFlacComments && HasEmptyComment(source, length))
         fault = kFlacEmptyComment;
       const bool last = (header[0] & 0x80) != 0;
@@ -413,9 +375,14 @@ const char* SoundSource::FlacHeaderFault(SDL_RWops* source)
         break;
       if (last)
       {
-        // The mixer sizes what it takes of each frame by the description.
-        const int inFrame = FrameChannels(source);
-        fault = inFrame != 0 && channels != 0 && inFrame != channels ? kFlacChannels : nullptr;
+        // The frames start where the metadata ends. Without a description
+        // the mixer takes no frame at all.
+        const FlacFrames::Channels channels =
+            described ? FlacFrames::Check(source, static_cast<std::uint64_t>(at + length), streamInfo)
+                      : FlacFrames::Channels::Agree;
+        fault = channels == FlacFrames::Channels::Disagree         ? kFlacChannels
+                : channels == FlacFrames::Channels::TooManyToCheck ? kFlacChannelsUnchecked
+                                                                   : nullptr;
         break;
       }
       fault = kFlacTooManyBlocks;

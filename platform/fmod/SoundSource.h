@@ -29,27 +29,31 @@ public:
   // the channels as a byte and works out its buffers in int, and divides by
   // zero or overflows. True for any other source.
   static bool WaveFormatFits(SDL_RWops* source);
-  // What is wrong with the metadata of a FLAC source, null when nothing is
-  // (or it is no FLAC). The mixer's FLAC reader makes a converter when it
-  // reads the stream description and loses it when the metadata after that
-  // fails, so every way the decoder fails there is told first: a second
-  // description (STREAMINFO, which a FLAC file has once, first), a block
-  // running past the end or a file ending before the last block, a block
-  // shorter than the decoder reads of it, the invalid block type 127, or more
-  // blocks than any real file has. So is an empty comment in the comment
-  // block, which the decoder hands the mixer as a null text that it copies as
-  // a string, and a first frame whose channels are not those the description
-  // gives (the mixer reads as many of the frame's channels as the description
-  // says). Reads the block headers from the start,
-  // past any ID3v2 tags in front as FLAC's own reader skips them, and puts
-  // the source back there.
+  // What is wrong with the metadata of a FLAC source, or with the channels
+  // of its frames, null when nothing is (or it is no FLAC). The mixer's FLAC
+  // reader makes a converter when it reads the stream description and loses
+  // it when the metadata after that fails, so every way the decoder fails
+  // there is told first: a second description (STREAMINFO, which a FLAC file
+  // has once, first), a block running past the end or a file ending before
+  // the last block, a block shorter than the decoder reads of it, the invalid
+  // block type 127, or more blocks than any real file has. So is an empty
+  // comment in the comment block, which the decoder hands the mixer as a null
+  // text that it copies as a string. Then the audio after the metadata is
+  // looked at for a frame of other channels than the description gives
+  // anywhere (FlacFrames: the mixer reads as many of a frame's channels as
+  // the description says). Reads the block headers from the start, past any
+  // ID3v2 tags in front as FLAC's own reader skips them, and puts the source
+  // back there.
   static const char* FlacHeaderFault(SDL_RWops* source);
   static constexpr const char* kFlacTwoStreams = "its FLAC header describes the stream more than once";
   static constexpr const char* kFlacCutShort = "its FLAC header is cut short";
   static constexpr const char* kFlacBadBlock = "its FLAC header holds a block of a type or size no FLAC file has";
   static constexpr const char* kFlacTooManyBlocks = "its FLAC header has more than 4096 blocks";
   static constexpr const char* kFlacEmptyComment = "its FLAC header holds an empty comment";
-  static constexpr const char* kFlacChannels = "its first FLAC frame has another number of channels than its header";
+  static constexpr const char* kFlacChannels =
+      "its FLAC audio holds a frame of another number of channels than its header";
+  static constexpr const char* kFlacChannelsUnchecked =
+      "its FLAC audio holds more frame headers of another number of channels than can be checked";
   // True for a source whose first bytes name a format the mixer knows as
   // they do: a WAV ("RIFF" and "WAVE", or a lone "WAVE"), an AIFF ("FORM"),
   // an Ogg stream ("OggS"), a FLAC ("fLaC"), a MIDI file ("MThd") or an MP3

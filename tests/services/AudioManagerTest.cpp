@@ -12,6 +12,7 @@
 #include "services/AssetManager.h"
 #include "tests/HeapInUse.h"
 #include "tests/EndTestTags.h"
+#include "tests/FlacTestFiles.h"
 #include "tests/Id3TestTags.h"
 #include "tests/TestScratch.h"
 #include "tests/WaveFile.h"
@@ -839,7 +840,8 @@ TEST(MixerBackend, FlacFilesTheMixersReaderWouldLeakOnFailWithTheirLine)
       // A mono tone as the flac tool wrote it, described as stereo: the
       // mixer would read a second channel its frames do not have.
       {"Tone.flac", tone, true, ""},
-      {"ToneSaysStereo.flac", toneSaysStereo, false, "its first FLAC frame has another number of channels"},
+      {"ToneSaysStereo.flac", toneSaysStereo, false,
+       "its FLAC audio holds a frame of another number of channels than its header"},
   };
   brivel::fmod::SetBackendFactory({});
   FMOD_SYSTEM* system = nullptr;
@@ -1332,6 +1334,119 @@ TEST(MixerBackend, AReadableTagInFrontOfAnOggFlacOrWavePlaysTheSoundBehindIt)
       }
     }
   }
+  Mix_SetPostMix(nullptr, nullptr);
+  EXPECT_EQ(FMOD_System_Release(system), FMOD_OK);
+}
+
+// Through SDL2_mixer: a FLAC with a frame of other channels than its header
+// anywhere (frames of genuine mono and stereo files spliced, each whole, its
+// check sums right) is refused with its line, decoded whole and as a stream,
+// before the mixer reads a frame: a mono frame longer than the frames before
+// it crashed the mixer (stereo, then longer mono frames; a byte the decoder
+// skips, then mono frames; frame 200 of 300). Files of many frames as the
+// flac tool and FLAC's encoder write them play all their samples (also with
+// their frames numbered as in a stream of variable block sizes), and so
+// does one with a mono frame cut short between its stereo frames, which the
+// decoder skips, and one with a frame of another sample size or rate. Audio
+// packed with mono frame headers has more than can be checked.
+TEST(MixerBackend, AFlacWithFramesOfOtherChannelsIsRefusedAndGenuineOnesPlay)
+{
+  using flactest::Encode;
+  using flactest::Tone;
+  FMOD_SYSTEM* system = nullptr;
+  int rate = 0;
+  OpenCountedMixer(system, rate);
+  if (HasFatalFailure())
+    return;
+  const bool console = gConsoleEnabled;
+  gConsoleEnabled = true;
+  auto frames = [](const flactest::Encoded& file, std::size_t from, std::size_t to) {
+    std::string bytes;
+    for (std::size_t i = from; i < to; ++i)
+      bytes += file.frames[i];
+    return bytes;
+  };
+  const auto stereoShort = Encode(Tone(2, 16, 44100, 16, 16 * 4));
+  const auto stereo = Encode(Tone(2, 16, 44100, 4096, 4096 * 4));
+  const auto mono = Encode(Tone(1, 16, 44100, 4096, 4096 * 4));
+  const auto stereoLong = Encode(Tone(2, 16, 44100, 1024, 1024 * 300));
+  const std::string tag = std::string("ID3\x04\x00\x00\x00\x00\x00\x14", 10) + std::string(20, '\0');
+  const std::string corpus = std::string(BRIVEL_SOURCE_DIR) + "/fuzz/corpus/sound/";
+  const char* const other = "its FLAC audio holds a frame of another number of channels than its header";
+  struct
+  {
+    const char* file;
+    std::string bytes;
+    long samples;  // a channel's, at `inRate`, when it plays
+    unsigned inRate;
+  } cases[] = {
+      {"StereoThenLongerMono.flac", stereoShort.metadata + stereoShort.frames[0] + frames(mono, 1, 4), 0, 0},
+      {"JunkThenMono.flac", stereo.metadata + '\0' + frames(mono, 0, 4), 0, 0},
+      {"Frame200Of300Mono.flac",
+       stereoLong.metadata + frames(stereoLong, 0, 200) + mono.frames[1] + frames(stereoLong, 201, 300), 0, 0},
+      {"TaggedStereoThenLongerMono.flac", tag + stereoShort.metadata + stereoShort.frames[0] + frames(mono, 1, 4), 0,
+       0},
+      {"StereoFrameInMono.flac", mono.metadata + frames(mono, 0, 2) + stereo.frames[2] + mono.frames[3], 0, 0},
+      {"flac_stereo_then_longer_mono_frames.flac",
+       id3test::FileBytes(corpus + "flac_stereo_then_longer_mono_frames.flac"), 0, 0},
+      {"flac_junk_byte_then_mono_frames.flac", id3test::FileBytes(corpus + "flac_junk_byte_then_mono_frames.flac"), 0,
+       0},
+      {"flac_tool_stereo_16_frames.flac", id3test::FileBytes(corpus + "flac_tool_stereo_16_frames.flac"), 960, 44100},
+      {"flac_tool_mono_192_frames.flac", id3test::FileBytes(corpus + "flac_tool_mono_192_frames.flac"), 2880, 22050},
+      {"flac_tool_24bit_seektable.flac", id3test::FileBytes(corpus + "flac_tool_24bit_seektable.flac"), 1728, 44100},
+      {"Mono16Samples.flac", Encode(Tone(1, 16, 44100, 16, 16 * 300)).Whole(), 16 * 300, 44100},
+      {"ThreeChannels.flac", Encode(Tone(3, 16, 32000, 1152, 1152 * 4 + 7)).Whole(), 1152 * 4 + 7, 32000},
+      {"SixChannels20Bit.flac", Encode(Tone(6, 20, 44100, 576, 576 * 9)).Whole(), 576 * 9, 44100},
+      {"VariableBlocks.flac",
+       flactest::VariableBlocks({Encode(Tone(2, 16, 44100, 1152, 1152 * 4)), Encode(Tone(2, 16, 44100, 576, 576 * 4))}),
+       1728 * 4, 44100},
+      // The mixer reads these frames by the header's sample size and rate.
+      {"Frame24BitIn16.flac",
+       stereo.metadata + frames(stereo, 0, 2) + Encode(Tone(2, 24, 44100, 4096, 4096 * 4)).frames[2] + stereo.frames[3],
+       4096 * 4, 44100},
+      {"Frame48kIn44k.flac",
+       stereo.metadata + frames(stereo, 0, 2) + Encode(Tone(2, 16, 48000, 4096, 4096 * 4)).frames[2] + stereo.frames[3],
+       4096 * 4, 44100},
+      {"MonoFrameCutShort.flac",
+       stereo.metadata + frames(stereo, 0, 2) + mono.frames[2].substr(0, 100) + frames(stereo, 2, 4), 4096 * 4, 44100},
+  };
+  for (const bool stream : {false, true})
+    for (const auto& c : cases)
+    {
+      SCOPED_TRACE(std::string(c.file) + (stream ? " as a stream" : " decoded whole"));
+      const std::string path = TestScratchDir() + "/" + c.file;
+      std::ofstream(path, std::ios::binary | std::ios::trunc) << c.bytes;
+      ResetLogForTests();
+      const long heard = HeardWhenPlayed(system, path, c.file, stream);
+      if (c.samples > 0)
+      {
+        const double expected = double(c.samples) * rate / c.inRate;
+        EXPECT_NEAR(heard, expected, expected / 50.0);
+      }
+      else
+      {
+        EXPECT_EQ(heard, -1);
+        EXPECT_EQ(CountLogLines("Could not decode sound "), 1);
+        EXPECT_EQ(CountLogLines(std::string(c.file) + ": " + other), 1);
+      }
+      std::remove(path.c_str());
+    }
+  // Audio of nothing but mono frame headers: more than the engine reads.
+  std::string packed = stereo.metadata;
+  for (int i = 0; i < 2000; ++i)
+    packed += mono.frames[1].substr(0, 6);
+  const std::string path = TestScratchDir() + "/PackedMonoHeaders.flac";
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << packed;
+  for (const bool stream : {false, true})
+  {
+    ResetLogForTests();
+    EXPECT_EQ(HeardWhenPlayed(system, path, "PackedMonoHeaders.flac", stream), -1);
+    EXPECT_EQ(CountLogLines("PackedMonoHeaders.flac: its FLAC audio holds more frame headers of another number of "
+                            "channels than can be checked"),
+              1);
+  }
+  std::remove(path.c_str());
+  gConsoleEnabled = console;
   Mix_SetPostMix(nullptr, nullptr);
   EXPECT_EQ(FMOD_System_Release(system), FMOD_OK);
 }
