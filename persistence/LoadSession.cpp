@@ -7,6 +7,7 @@
 #include "objects/Component.h"
 #include "objects/ComponentRegistry.h"
 #include "objects/GameObject.h"
+#include "objects/ParentRings.h"
 
 namespace
 {
@@ -25,8 +26,8 @@ LoadSession::~LoadSession()
 
 void LoadSession::Note(GameObject* object)
 {
-  if (gCurrent && object)
-    gCurrent->mObjects.insert(object);
+  if (gCurrent && object && gCurrent->mObjects.insert(object).second)
+    gCurrent->mObjectsInFileOrder.push_back(object);
 }
 
 void LoadSession::Note(Component* component)
@@ -120,16 +121,20 @@ void LoadSession::RepairClassNames(GameObject* root)
 
 void LoadSession::BreakParentCycles()
 {
-  for (GameObject* root : mRoots)
+  // Every parent is a root by now. Of each ring, the object the file holds
+  // first loses its parent, whichever order the roots were kept in.
+  std::vector<GameObject*> roots;
+  roots.reserve(mRoots.size());
+  for (GameObject* g : mObjectsInFileOrder)
+    if (mRootSet.count(g))
+      roots.push_back(g);
+  for (const std::vector<GameObject*>& ring : ParentRings::Find(roots))
   {
-    size_t steps = 0;
-    for (GameObject* p = root->mParent; p; p = p->mParent)
-      if (++steps > mRoots.size())
-      {
-        root->mParent = nullptr;
-        ++mDropped;
-        break;
-      }
+    GameObject* first = ring.front();
+    Log(2, "Archive: object " + first->mName + ": parent " + first->mParent->mName +
+               " dropped, the parents formed a ring (" + ParentRings::Describe(ring) + ")");
+    first->mParent = nullptr;
+    ++mDropped;
   }
 }
 
@@ -138,8 +143,10 @@ void LoadSession::Settle()
   if (mSettled)
     return;
   mSettled = true;
+  // Every root is noted by its body; one that was not follows the rest.
   for (GameObject* g : mRoots)
-    mObjects.insert(g);
+    if (mObjects.insert(g).second)
+      mObjectsInFileOrder.push_back(g);
   std::unordered_set<Component*> claimed;
   for (GameObject* root : mRoots)
     RepairRoot(root, claimed);
@@ -169,5 +176,6 @@ void LoadSession::Settle()
     Log(2, "Archive: " + std::to_string(mDropped) + " broken object references dropped, " + std::to_string(strays) +
                " unowned objects freed");
   mObjects.clear();
+  mObjectsInFileOrder.clear();
   mComponents.clear();
 }

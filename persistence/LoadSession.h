@@ -6,7 +6,9 @@
 // reader is done (or gives up), Settle() keeps the objects it names as roots
 // and makes them consistent: component lists lose null, repeated and foreign
 // entries, look-up tables and transforms point only into the object's own
-// list and file each component under its own class, parents are roots and form no cycle. Every other object the archive
+// list and file each component under its own class, parents are roots and
+// form no ring (of each ring, the object the file holds first loses its
+// parent, and a line of the log names it). Every other object the archive
 // made (a parent outside the table, a component only a look-up table named)
 // is deleted. The library itself never deletes what it created, even after
 // an error, so every noted address stays valid until Settle(). Game objects
@@ -51,6 +53,7 @@ private:
   void BreakParentCycles();
 
   std::unordered_set<GameObject*> mObjects;
+  std::vector<GameObject*> mObjectsInFileOrder;  // as the library built them
   std::unordered_set<Component*> mComponents;
   std::vector<GameObject*> mRoots;
   std::unordered_set<GameObject*> mRootSet;

@@ -10,6 +10,7 @@
 #include <map>
 #include <stdexcept>
 #include <system_error>
+#include <unordered_set>
 #include <vector>
 
 #include <boost/serialization/extended_type_info.hpp>
@@ -17,6 +18,7 @@
 #include "objects/BlankState.h"
 #include "objects/CTransform.h"
 #include "objects/GUIViewModel.h"
+#include "objects/ParentRings.h"
 #include "persistence/FileReplace.h"
 #include "persistence/MapWriter.h"
 #include "persistence/Prefab.h"
@@ -357,8 +359,50 @@ std::vector<std::string> LevelBuilder::Lacks() const
   return problems;
 }
 
+std::vector<std::string> LevelBuilder::ParentProblems() const
+{
+  // In the order of the map, which is the order the level made them in.
+  const std::vector<GameObject*>& objects = mState->mManagedObjects.LiveList();
+  std::vector<std::string> problems;
+  // The map reader would drop a link of each ring; the game would run with
+  // parents the level never set.
+  std::unordered_set<const GameObject*> inRings;
+  for (const std::vector<GameObject*>& ring : ParentRings::Find(objects))
+  {
+    problems.push_back("the parents form a ring: " + ParentRings::Describe(ring, "\""));
+    inRings.insert(ring.begin(), ring.end());
+  }
+  // A parent this level does not hold would be written into the map whole,
+  // and dropped by its reader; its address is only looked up, never read.
+  for (const GameObject* g : objects)
+    if (g->mParent && !mState->mManagedObjects.IsLive(g->mParent))
+      problems.push_back("the object \"" + g->mName + "\" has a parent this level does not hold (one made by " +
+                         "another level, or one it no longer holds)");
+  // Linked after MakePrefab: a prefab's object leaves the level, taking its
+  // children along, and its file would hold its parent.
+  const std::unordered_set<const GameObject*> prefabs(mPrefabs.begin(), mPrefabs.end());
+  for (const GameObject* g : objects)
+  {
+    if (!g->mParent || inRings.count(g))
+      continue;
+    if (prefabs.count(g))
+      problems.push_back("the object \"" + g->mName + "\" cannot be a prefab: it has a parent");
+    if (prefabs.count(g->mParent))
+      problems.push_back("the object \"" + g->mParent->mName + "\" cannot be a prefab: \"" + g->mName +
+                         "\" is its child");
+  }
+  return problems;
+}
+
 void LevelBuilder::Save()
 {
+  if (const std::vector<std::string> problems = ParentProblems(); !problems.empty())
+  {
+    std::string text = "its objects' parents would not load as it set them, so " + mFile + " was not written:";
+    for (const std::string& problem : problems)
+      text += "\n  " + problem;
+    Fail(text);
+  }
   const std::vector<std::string> problems = Lacks();
   if (!problems.empty())
   {

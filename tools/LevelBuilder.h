@@ -24,9 +24,11 @@
 // the map holds what the game would hold after adding them itself. Names are
 // looked up in the working folder (its Assets/), the game folder the map is
 // for: Save refuses a level that names a script, texture, sound, mesh or
-// prefab that folder lacks, naming every one of them. Every object or script
-// a call is given must be one this level made and still holds: a null pointer
-// or another level's object is refused, naming the call.
+// prefab that folder lacks, naming every one of them. A parent is set on the
+// object itself (child->mParent = parent); Save refuses parents that close a
+// ring, naming its objects. Every object or script a call is given must be
+// one this level made and still holds: a null pointer or another level's
+// object is refused, naming the call.
 
 #include <string>
 #include <vector>
@@ -132,8 +134,11 @@ public:
   // it with Instantiate("<name>"). Its names are checked with the level's.
   void MakePrefab(GameObject* g);
 
-  // Checks every name the level holds against the game folder (its objects',
-  // its prefabs' and the scripts StoreValue was given), all at once, then
+  // Refuses parents the map would not keep as they are set (a ring, a parent
+  // the level does not hold, a prefab's object given a parent or a child
+  // after MakePrefab), naming every one; checks every name the level holds
+  // against the game folder (its objects', its prefabs' and the scripts
+  // StoreValue was given), all at once; then
   // writes the level's prefabs and the level to its file through the
   // engine's map and prefab writers, all or none (WriteLevelFiles), or keeps
   // them in Files().
@@ -160,6 +165,9 @@ private:
   // this level holds.
   std::string CheckedScriptObject(const Script* script, const std::string& call) const;
   static void CheckArchivable(const char* className);
+  // What Save refuses of the objects' parents, one line each: a ring, a
+  // parent the level does not hold, a prefab linked to another object.
+  std::vector<std::string> ParentProblems() const;
   // A missing file found before Save, told by Save with the rest.
   void Note(const std::string& problem);
   [[noreturn]] static void Fail(const std::string& problem);

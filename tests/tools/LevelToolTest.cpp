@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "LogCapture.h"
 #include "TestScratch.h"
 #include "TextCount.h"
 #include "WorkingFolder.h"
@@ -398,6 +399,21 @@ BRIVEL_LEVEL(level)
   }
   if (fails == "abort")
     std::abort();
+  if (fails == "a ring of three")
+  {
+    GameObject* body = level.Object("Body", 0, 0);
+    GameObject* arm = level.Object("Arm", 1, 0);
+    GameObject* hand = level.Object("Hand", 2, 0);
+    arm->mParent = body;
+    hand->mParent = arm;
+    body->mParent = hand;
+  }
+  if (fails == "a ring of one")
+  {
+    GameObject* gem = level.Object("Gem", 0, 0);
+    level.MakePrefab(gem);
+    gem->mParent = gem;
+  }
   if (fails != "never saves")
     level.Save();
 }
@@ -454,6 +470,12 @@ TEST_F(LevelToolTest, AFailingLevelLeavesEveryFileOfTheGameAsItWas)
       {"null object", 1, "levels.sh: level Bravo: Sprite was given a null object"},
       {"null script", 1, "levels.sh: level Bravo: StoreValue was given a null script"},
       {"missing texture", 1, "levels.sh: level Bravo: it names what the game folder"},
+      {"a ring of three", 1,
+       "levels.sh: level Bravo: its objects' parents would not load as it set them, so Bravo.xml was not written:\n"
+       "  the parents form a ring: \"Body\" > \"Hand\" > \"Arm\" > \"Body\"\n"},
+      {"a ring of one", 1,
+       "levels.sh: level Bravo: its objects' parents would not load as it set them, so Bravo.xml was not written:\n"
+       "  the parents form a ring: \"Gem\" > \"Gem\"\n"},
       {"never saves", 1, "levels.sh: level Bravo did not call Save\n"},
       {"null pointer", 128 + SIGSEGV, "levels.sh: level Bravo ended the tool while it was being built (signal SIGSEGV"},
       {"abort", 128 + SIGABRT, "levels.sh: level Bravo ended the tool while it was being built (signal SIGABRT"},
@@ -483,6 +505,7 @@ TEST_F(LevelToolTest, AFailingLevelLeavesEveryFileOfTheGameAsItWas)
     EXPECT_NE(run.output.find("no map or prefab was written"), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("Wrote "), std::string::npos) << run.output;
     EXPECT_TRUE(contents() == before) << "a failing run changed the game's files";
+    EXPECT_FALSE(fs::exists(game / "Assets" / "Prefabs" / "Gem.prefab"));
     EXPECT_EQ(temporaries(), std::vector<std::string>{});
   }
   // The edits were there to write: a clean run writes them all.
@@ -1236,6 +1259,103 @@ TEST_F(LevelBuilderTest, EveryMissingFileOfALevelIsToldAtOnce)
   EXPECT_EQ(level.Lacks().size(), 5u) << refusal;
   EXPECT_FALSE(fs::exists("Lacking.xml"));
   EXPECT_FALSE(fs::exists("Assets/Prefabs/Coin.prefab"));
+}
+
+// Parents the map would not keep as the level set them are refused at Save,
+// every one named, and neither the map nor the level's prefabs are written:
+// a ring (of one object too), a parent of another level, a prefab's object
+// linked to another after MakePrefab. Chains of any shape are written and
+// load as they were made.
+TEST_F(LevelBuilderTest, ParentsTheMapWouldNotKeepAreRefusedAndNamed)
+{
+  const std::string lead = "its objects' parents would not load as it set them, so Parents.xml was not written:";
+  LevelBuilder other("Elsewhere", "Elsewhere.xml");
+  GameObject* foreign = other.Object("Foreign", 0, 0);
+  const struct
+  {
+    const char* name;
+    std::function<void(LevelBuilder&)> build;
+    std::vector<std::string> said;
+  } refused[] = {
+      {"a ring of three",
+       [](LevelBuilder& level) {
+         GameObject* body = level.Object("Body", 0, 0);
+         GameObject* arm = level.Object("Arm", 0, 0);
+         GameObject* hand = level.Object("Hand", 0, 0);
+         arm->mParent = body;
+         hand->mParent = arm;
+         body->mParent = hand;
+       },
+       {"the parents form a ring: \"Body\" > \"Hand\" > \"Arm\" > \"Body\""}},
+      {"a ring of one, and one entered from a chain",
+       [](LevelBuilder& level) {
+         GameObject* lamp = level.Object("Lamp", 0, 0);
+         lamp->mParent = lamp;
+         GameObject* leg = level.Object("Leg", 0, 0);
+         GameObject* foot = level.Object("Foot", 0, 0);
+         GameObject* toe = level.Object("Toe", 0, 0);
+         leg->mParent = foot;
+         foot->mParent = toe;
+         toe->mParent = foot;
+       },
+       {"the parents form a ring: \"Lamp\" > \"Lamp\"", "the parents form a ring: \"Foot\" > \"Toe\" > \"Foot\""}},
+      {"a parent of another level",
+       [foreign](LevelBuilder& level) { level.Object("Stray", 0, 0)->mParent = foreign; },
+       {"the object \"Stray\" has a parent this level does not hold (one made by another level, or one it no longer "
+        "holds)"}},
+      {"a prefab given a parent after MakePrefab",
+       [](LevelBuilder& level) {
+         GameObject* gem = level.Object("Gem", 0, 0);
+         level.MakePrefab(gem);
+         gem->mParent = level.Object("Chest", 0, 0);
+       },
+       {"the object \"Gem\" cannot be a prefab: it has a parent"}},
+      {"a prefab given a child after MakePrefab",
+       [](LevelBuilder& level) {
+         GameObject* gem = level.Object("Gem", 0, 0);
+         level.MakePrefab(gem);
+         level.Object("Shine", 0, 0)->mParent = gem;
+       },
+       {"the object \"Gem\" cannot be a prefab: \"Shine\" is its child"}},
+  };
+  for (const auto& c : refused)
+  {
+    SCOPED_TRACE(c.name);
+    LevelBuilder level("Parents", "Parents.xml");
+    level.MakePrefab(level.Object("Coin", 0, 0));
+    c.build(level);
+    std::string expected = lead;
+    for (const std::string& line : c.said)
+      expected += "\n  " + line;
+    EXPECT_EQ(Refusal([&] { level.Save(); }), expected);
+    EXPECT_FALSE(fs::exists("Parents.xml"));
+    EXPECT_FALSE(fs::exists("Assets/Prefabs/Coin.prefab"));
+    EXPECT_FALSE(fs::exists("Assets/Prefabs/Gem.prefab"));
+  }
+
+  // Chains made parents first and parents last are written and read back
+  // with every link, and nothing dropped.
+  {
+    LevelBuilder level("Chains", "Chains.xml");
+    GameObject* body = level.Object("Body", 0, 0);
+    GameObject* arm = level.Object("Arm", 1, 0);
+    level.Object("Hand", 2, 0)->mParent = arm;
+    arm->mParent = body;
+    GameObject* toe = level.Object("Toe", 3, 0);
+    GameObject* foot = level.Object("Foot", 4, 0);
+    toe->mParent = foot;
+    foot->mParent = level.Object("Leg", 5, 0);
+    EXPECT_EQ(Refusal([&] { level.Save(); }), "");
+  }
+  ResetLogForTests();
+  ASSERT_TRUE(StateSerializer().LoadState(true, "Chains.xml"));
+  EXPECT_EQ(CountLogLines("Archive:"), 0);
+  std::map<std::string, std::string> parents;
+  for (GameObject* g : GSM::GetInstance()->GetTopState()->mManagedObjects.Live())
+    parents[g->mName] = g->mParent ? g->mParent->mName : "";
+  EXPECT_EQ(parents,
+            (std::map<std::string, std::string>{
+                {"Body", ""}, {"Arm", "Body"}, {"Hand", "Arm"}, {"Toe", "Foot"}, {"Foot", "Leg"}, {"Leg", ""}}));
 }
 
 // What the guide (docs/making-a-game.md) tells a level to set on a body reaches the game: gravity
