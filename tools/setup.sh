@@ -100,7 +100,6 @@ PACKAGES=(
   clang-14 libclang-rt-14-dev
   libbox2d-dev
   valgrind
-  flac
 )
 
 SUDO=""

@@ -357,7 +357,9 @@ TEST_F(ChildrenTest, ObjectsGoingTogetherReadEachOthersTransformsAsTheyStood)
 TEST_F(ChildrenTest, ALivingObjectWhoseTransformWasTakenOffReadsNullWhileOthersGo)
 {
   PeerProbe::seen.clear();
-  GameObject* lamp = Place("Lamp", 5, nullptr);
+  // No probe on the lamp: its transform is deleted with the bomb's flush.
+  GameObject* lamp = state->mManagedObjects.Create(state, true, "Lamp");
+  lamp->transform->position.x = 5;
   GameObject* wick = Place("Wick", 2, lamp);
   GameObject* bomb = Place("Bomb", 0, nullptr);
   auto* probe = new PeerProbe();
