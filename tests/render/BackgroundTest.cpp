@@ -87,6 +87,7 @@ TEST_F(BackgroundTest, FollowsACameraThatIsAChild)
   EXPECT_FLOAT_EQ(t->position.y, -1.5f);
   EXPECT_FLOAT_EQ(t->position.z, 50.0f);
   cameraObject.mParent = nullptr;
+  DeleteComponents(player);
 }
 
 TEST_F(BackgroundTest, DoesNothingWithoutAnActiveCamera)

@@ -206,6 +206,8 @@ TEST_F(CameraTest, AChildCameraLooksFromItsGlobalPosition)
   }
   rig.object.mParent = nullptr;
   player.mParent = nullptr;
+  DeleteComponents(player);
+  DeleteComponents(ship);
 }
 
 TEST_F(CameraTest, UpdateViewMatrixReorthonormalisesTheAxes)
@@ -573,6 +575,7 @@ TEST_F(CameraPickTest, AChildCameraPicksAroundItsParent)
   Frame(false);
   EXPECT_EQ(probeA->enters, 1);
   rig.object.mParent = nullptr;
+  DeleteComponents(player);
 }
 
 // Nothing picked: nothing is sent, even on a click. Dispatch off: nothing is

@@ -289,6 +289,7 @@ TEST_F(ParticleEmitterTest, AnEmitterOnAChildEmitsFromItsOwnPositionAtItsOwnAngl
     }
   }
   object.mParent = nullptr;
+  DeleteComponents(tank);
 }
 
 TEST_F(ParticleEmitterTest, ParticlesDyingTogetherAreRecycledTogether)
