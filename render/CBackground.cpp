@@ -16,7 +16,7 @@ void CBackground::Update()
   if (!camera || !gameObject || !gameObject->transform)
     return;
   CTransform* t = gameObject->transform;
-  const XMFLOAT3 eye = camera->GetObjectPosition();
+  const XMFLOAT3 eye = camera->GetEyePosition();
   t->position.x = eye.x;
   t->position.y = eye.y;
   // One unit wider than the camera's near window hides the seams at the sides.

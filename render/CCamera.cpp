@@ -103,7 +103,7 @@ void CCamera::DispatchMouse()
   InputManager* input = InputManager::GetInstance();
   XMFLOAT4 dir = ScreenToView(static_cast<float>(input->GetMouseX()), static_cast<float>(input->GetMouseY()));
   dir.w = 1.0f;
-  const XMFLOAT3 eye = GetObjectPosition();
+  const XMFLOAT3 eye = GetEyePosition();
   const XMVECTOR origin = XMVectorSet(eye.x, eye.y, eye.z, 1.0f);
   GameObject* picked = PickSceneObject(origin, XMLoadFloat4(&dir));
   if (!picked)
@@ -145,10 +145,10 @@ void CCamera::CopyFrom(const CCamera& other)
   myType = other.myType;
 }
 
-XMFLOAT3 CCamera::GetObjectPosition() const
+XMFLOAT3 CCamera::GetEyePosition() const
 {
   if (gameObject && gameObject->transform)
-    return gameObject->transform->position;
+    return gameObject->transform->GetGlobalPosition();
   return XMFLOAT3(0.0f, 0.0f, 0.0f);
 }
 
@@ -202,7 +202,7 @@ void CCamera::UpdateViewMatrix()
   XMStoreFloat3(&mUp, U);
   XMStoreFloat3(&mRight, R);
 
-  const XMFLOAT3 pos = GetObjectPosition();
+  const XMFLOAT3 pos = GetEyePosition();
   const XMVECTOR P = XMLoadFloat3(&pos);
   const float x = -XMVectorGetX(XMVector3Dot(P, R));
   const float y = -XMVectorGetX(XMVector3Dot(P, U));
@@ -253,7 +253,7 @@ const XMFLOAT4X4& CCamera::ViewProj(unsigned* serial) const
 
 void CCamera::BuildFrustum()
 {
-  const XMFLOAT3 eye = GetObjectPosition();
+  const XMFLOAT3 eye = GetEyePosition();
   mFrustum.mEyePosition = eye;
 
   const XMVECTOR E = XMLoadFloat3(&eye);

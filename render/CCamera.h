@@ -70,8 +70,10 @@ public:
   float GetNearWindowWidth() const { return mAspect * mNearWindowHeight; }
   float GetNearWindowHeight() const { return mNearWindowHeight; }
 
-  // The local position of the camera's object (origin without an object).
-  XMFLOAT3 GetObjectPosition() const;
+  // Where the camera looks from: its object's global position (the sum of
+  // the positions up the parent chain, the point culling measures from), so
+  // a camera that is a child follows its parent. The origin without an object.
+  XMFLOAT3 GetEyePosition() const;
 
   float mFoVmodifier = 4.5f;
   int mCamIndex = 0;

@@ -60,15 +60,24 @@ LightProperties CLight::GetLightProperties()
   p.mSpot = mSpot;
   p.mAtt = mAtt;
   p.mLightType = mLightType;
+  p.mPosition = GetLightPosition();
   if (gameObject && gameObject->transform)
-  {
-    CTransform* t = gameObject->transform;
-    const XMFLOAT4X4 world = t->GetWorldMatrix();
-    // x and y follow the parent chain; z stays the light's own.
-    p.mPosition = XMFLOAT3(world.m[3][0], world.m[3][1], t->position.z);
-    p.mDirection = t->mDirection;
-  }
+    p.mDirection = gameObject->transform->mDirection;
   return p;
+}
+
+XMFLOAT3 CLight::GetLightPosition()
+{
+  if (!gameObject || !gameObject->transform)
+    return XMFLOAT3(0.0f, 0.0f, 0.0f);
+  CTransform* t = gameObject->transform;
+  // Without a parent the world matrix's translation is the position itself,
+  // as every drawn frame builds the transforms before it reads the lights.
+  if (!gameObject->mParent)
+    return t->position;
+  const XMFLOAT4X4 world = t->GetWorldMatrix();
+  // x and y follow the parent chain; z stays the light's own.
+  return XMFLOAT3(world.m[3][0], world.m[3][1], t->position.z);
 }
 
 void RegisterCLight()

@@ -22,6 +22,11 @@ public:
 
   // The 80-byte record the effects receive.
   LightProperties GetLightProperties();
+  // The point the light lights from, the one its record holds and the one the
+  // renderer measures from when it chooses the lights near a camera: x and y
+  // where its object is drawn (the world matrix's translation, through every
+  // parent), z its object's own. The origin without an object.
+  XMFLOAT3 GetLightPosition();
 
   Color mAmbient{0.0f, 0.0f, 0.0f, 1.0f};
   Color mDiffuse{0.0f, 0.0f, 0.0f, 1.0f};

@@ -72,7 +72,7 @@ void CMeshRenderer::SetTransformVariables(CCamera* camera, const XMFLOAT4X4& wor
     XMStoreFloat4x4(&d.worldViewProj, XMMatrixMultiply(XMLoadFloat4x4(&world), XMLoadFloat4x4(&viewProj)));
   }
   d.valid = true;
-  const XMFLOAT3 eye = camera->GetObjectPosition();
+  const XMFLOAT3 eye = camera->GetEyePosition();
 
   const Shader::TransformVariables& v = shader->GetTransformVariables();
   Shader::WriteMatrix(v.world, &world.m[0][0]);

@@ -121,9 +121,7 @@ void CParticleRenderer::UpdateShaderVariables(Shader* shader, CCamera* camera)
   if (shader && camera)
   {
     const XMFLOAT4X4 viewProj = camera->GetViewProj();
-    XMFLOAT3 eye(0.0f, 0.0f, 0.0f);
-    if (camera->gameObject && camera->gameObject->transform)
-      eye = camera->gameObject->transform->position;
+    const XMFLOAT3 eye = camera->GetEyePosition();
     const Shader::TransformVariables& v = shader->GetTransformVariables();
     Shader::WriteMatrix(v.world, &kIdentity.m[0][0]);
     Shader::WriteMatrix(v.worldViewProj, &viewProj.m[0][0]);

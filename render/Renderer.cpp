@@ -613,8 +613,8 @@ bool Renderer::CullRenderers(CCamera* camera, CameraDrawOrder& order)
   const float f = camera->mFoVmodifier;
   const float R = std::max(f + a, (f + a) * a);
 
-  CTransform* cameraTransform = TransformOf(camera);
-  XMFLOAT3 c = cameraTransform ? cameraTransform->GetGlobalPosition() : XMFLOAT3(0.0f, 0.0f, 0.0f);
+  // The point the camera's view, eye and picks are built from.
+  const XMFLOAT3 c = camera->GetEyePosition();
   std::vector<QueuedDraw>& culled = order.culled;
   const size_t before = culled.size();
   size_t n = 0;
@@ -675,7 +675,8 @@ void Renderer::ChooseLights(CCamera* camera)
     // The effects take at most this many lights.
     if (mFrameLights.size() >= kMaxFrameLights)
       break;
-    if (LightReaches(transform->position, light->mRange, eye, nearCornerDistance))
+    // Measured from where the effects are told it lights from.
+    if (LightReaches(light->GetLightPosition(), light->mRange, eye, nearCornerDistance))
       mFrameLights.push_back(light);
   }
   SortLights();
@@ -951,6 +952,9 @@ void Renderer::UpdatePostProcessMatrix()
       return;
     CCamera* camera = ListedCast<CCamera>(it->second.front());
     CTransform* transform = TransformOf(camera);
+    // The quad is drawn through the camera's projection alone, not its view:
+    // it stays in front of the lens wherever the camera's object stands, so
+    // its own z, not counted from any parent, sets the quad's depth.
     const float z = transform ? transform->position.z : 0.0f;
     XMMATRIX s = XMMatrixScaling(camera->mAspect * camera->mNearWindowHeight, camera->mNearWindowHeight, 1.0f);
     XMMATRIX t = XMMatrixTranslation(0.0f, 0.0f, -z);

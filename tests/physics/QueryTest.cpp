@@ -304,6 +304,47 @@ TEST(Picking, CamerasAndObjectsWithoutAMeshAreNeverPicked)
   EXPECT_EQ(world.Pick(0.9f, 0.9f), nullptr);
 }
 
+// A child is found where it reads, not where it is drawn: its square is
+// tested at its GetGlobalPosition(), the sum of the positions up its parents,
+// with its own scale and rotation; its parents' scale and rotation, which the
+// drawing applies, play no part.
+TEST(Picking, AChildIsFoundWhereItReadsNotWhereItIsDrawn)
+{
+  struct Case
+  {
+    const char* name;
+    XMFLOAT3 parentAt, parentScale, parentTurn;
+    XMFLOAT2 reads, drawn;
+  } cases[] = {
+      // A unit square at (1, 0) under a parent at (2, 1) scaled 2 x 3: drawn
+      // 2 x 3 at (4, 1), read at (3, 1).
+      {"under a scaled parent", {2, 1, 0}, {2, 3, 1}, {0, 0, 0}, {3, 1}, {4, 1}},
+      // Under a parent at (-3, 0) turned a quarter turn: drawn at (-3, 1).
+      {"under a turned parent", {-3, 0, 0}, {1, 1, 1}, {0, 0, 1.5707964f}, {-2, 0}, {-3, 1}},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    PickWorld world;
+    GameObject* parent = world.state->mManagedObjects.Create(world.state, true, "parent");
+    parent->transform->position = c.parentAt;
+    parent->transform->scale = c.parentScale;
+    parent->transform->rotation = c.parentTurn;
+    GameObject* child = world.Pickable("child", 1, 0, true);
+    child->transform->scale = XMFLOAT3(1, 1, 1);
+    child->mParent = parent;
+    parent->transform->Update();
+    child->transform->Update();
+    const XMFLOAT4X4 drawn = child->transform->GetWorldMatrix();
+    EXPECT_NEAR(drawn._41, c.drawn.x, 1e-5f);
+    EXPECT_NEAR(drawn._42, c.drawn.y, 1e-5f);
+
+    EXPECT_EQ(world.Pick(c.reads.x, c.reads.y), child);
+    EXPECT_EQ(world.Pick(c.reads.x - 0.4f, c.reads.y + 0.4f), child);  // its own unit square
+    EXPECT_EQ(world.Pick(c.drawn.x, c.drawn.y), nullptr);
+  }
+}
+
 TEST(Picking, NoStateNothingPicked)
 {
   PhysicEngine engine;

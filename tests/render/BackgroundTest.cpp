@@ -71,6 +71,25 @@ TEST_F(BackgroundTest, FollowsAndFillsTheActiveCamera)
   }
 }
 
+// The background follows where a camera that is a child looks from: its
+// global position, through its parent.
+TEST_F(BackgroundTest, FollowsACameraThatIsAChild)
+{
+  GameObject player{"player", nullptr, false};
+  player.transform->position = {30.0f, -2.0f, 4.0f};
+  cameraObject.mParent = &player;
+  cameraObject.transform->position = {1.0f, 0.5f, -10.0f};
+  camera->UpdateProjection(16.0f / 9.0f);
+  Renderer::getInstance()->mActiveCamera = camera;
+  background->Update();
+  const CTransform* t = backdrop.transform;
+  EXPECT_FLOAT_EQ(t->position.x, 31.0f);
+  EXPECT_FLOAT_EQ(t->position.y, -1.5f);
+  EXPECT_FLOAT_EQ(t->position.z, 50.0f);
+  cameraObject.mParent = nullptr;
+  DeleteComponents(player);
+}
+
 TEST_F(BackgroundTest, DoesNothingWithoutAnActiveCamera)
 {
   Renderer::getInstance()->mActiveCamera = nullptr;

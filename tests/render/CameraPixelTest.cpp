@@ -19,9 +19,12 @@
 #include "objects/GameObject.h"
 #include "platform/d3d11/D3D11.h"
 #include "platform/win32/Win32.h"
+#include "render/CBackground.h"
 #include "render/CCamera.h"
 #include "render/CFontRenderer.h"
+#include "render/CLight.h"
 #include "render/CMeshRenderer.h"
+#include "render/CParticleRenderer.h"
 #include "render/DebugLine.h"
 #include "render/Renderer.h"
 #include "render/Shader.h"
@@ -133,6 +136,18 @@ void ExpectPixel(const Pixel& got, const Pixel& want, const std::string& where)
 }
 
 const Pixel kBlack{0, 0, 0}, kRed{255, 0, 0}, kGreen{0, 255, 0}, kBlue{0, 0, 255};
+
+// The gEyePosW an effect holds.
+void ExpectEye(Shader* shader, XMFLOAT3 want, const char* who)
+{
+  SCOPED_TRACE(who);
+  ASSERT_TRUE(shader && shader->HasEffect());
+  float eye[3] = {};
+  EXPECT_TRUE(SUCCEEDED(shader->mFX->GetVariableByName("gEyePosW")->GetRawValue(eye, 0, sizeof(eye))));
+  EXPECT_FLOAT_EQ(eye[0], want.x);
+  EXPECT_FLOAT_EQ(eye[1], want.y);
+  EXPECT_FLOAT_EQ(eye[2], want.z);
+}
 
 // Each camera draws into its own texture; the composite adds them up inside the
 // resolution and leaves the letter bars of the 4:3 window black.
@@ -351,6 +366,69 @@ TEST_F(CameraPixelTest, RendererVariablesReachTheEffect)
     EXPECT_FLOAT_EQ(eye[2], -10.0f);
   }
   renderer->SetBlendMode(0);
+}
+
+// A camera that is the child of a player at x 30 (the plain way to follow
+// the player) shows the sprites around the player, with a background that
+// follows it there, and nothing of what is around the world's origin: its
+// view, its culling and the background all take its global position. The
+// mesh and particle renderers hand the effects that eye too.
+TEST_F(CameraPixelTest, AChildCameraShowsWhatIsAroundItsParent)
+{
+  GameObject* player = MakeObject("player", {30, 0, 0});
+  CCamera* camera = AddCamera({0, 0, -10}, 0);
+  camera->gameObject->mParent = player;
+  CMeshRenderer* backdrop = AddSprite({0, 0, 50}, 1, {0, 0, 0.5f, 1}, 0);
+  backdrop->gameObject->AddComponent(new CBackground(), true, "CBackground");
+  CMeshRenderer* red = AddSprite({32, 1, 0}, 2, {1, 0, 0, 1}, 0);
+  AddSprite({27, -2, 0}, 2, {0, 1, 0, 1}, 0);
+  AddSprite({-5, 3, 0}, 2, {1, 1, 1, 1}, 0);  // by the origin: out of view
+
+  // The background follows the active camera, the one drawn the frame before.
+  DrawAndRead("camera_child_first.png");
+  DrawAndRead("camera_child.png");
+  ExpectPixel(At(PxX(2), PxY(1)), kRed, "the sprite 2 right of and 1 above the player");
+  ExpectPixel(At(PxX(-3), PxY(-2)), kGreen, "the sprite 3 left of and 2 below the player");
+  const Pixel backdropColour{0, 0, 127};
+  ExpectPixel(At(PxX(-5), PxY(3)), backdropColour, "the background where the origin's sprite would be");
+  ExpectPixel(At(PxX(6), PxY(-3)), backdropColour, "the background in the view's corner");
+  EXPECT_FLOAT_EQ(backdrop->gameObject->transform->position.x, 30.0f);
+
+  const XMFLOAT3 eye{30, 0, -10};
+  red->UpdateShaderVariables(camera);
+  ExpectEye(red->mMaterial.GetShader(), eye, "mesh renderer");
+  CParticleRenderer particles;
+  Shader* colour = Renderer::getInstance()->mColorShader.Get();
+  particles.UpdateShaderVariables(colour, camera);
+  ExpectEye(colour, eye, "particle renderer");
+  Renderer::getInstance()->SetBlendMode(0);
+}
+
+// A torch: a point light that is the child of a player far from the origin,
+// with the camera over the player. The renderer chooses it by where it
+// lights from, through its parent, so it lights the sprite beside it; a
+// sprite out of its range stays as it is.
+TEST_F(CameraPixelTest, ATorchOnAChildLightsTheSpritesBesideIt)
+{
+  GameObject* player = MakeObject("player", {100, 0, 0});
+  AddCamera({100, 0, -10}, 0);
+  GameObject* torch = MakeObject("torch", {1, 0, -1});
+  torch->mParent = player;
+  CLight* light = new CLight();
+  torch->AddComponent(light, true, "CLight");
+  light->mAmbient = Color(0, 0, 0, 1);
+  light->mDiffuse = Color(1, 0, 0, 1);
+  light->mRange = 3.0f;
+  light->mAtt = XMFLOAT3(0, 0, 0);  // full strength inside the range
+  light->mLightType = 1;            // a point light
+  const Color grey(0.5f, 0.5f, 0.5f, 1);
+  AddSprite({101.5f, 0, 0}, 1, grey, 0);  // 0.5 beside the torch
+  AddSprite({96, 0, 0}, 1, grey, 0);      // 5 away
+
+  DrawAndRead("camera_child_torch.png");
+  // Lit: the global ambient 1 plus the torch's red 1 doubles the red.
+  ExpectPixel(At(PxX(1.5f), PxY(0)), {255, 127, 127}, "the sprite beside the torch");
+  ExpectPixel(At(PxX(-4), PxY(0)), {127, 127, 127}, "the sprite out of its range");
 }
 
 }  // namespace

@@ -153,6 +153,63 @@ TEST_F(CameraTest, ViewProjMapsTheVisibleRectangleOntoClipSpace)
   }
 }
 
+// A camera that is a child looks from its global position, the sum of the
+// positions up its parents (the point culling measures from), whatever the
+// parents' scale and rotation: its view and its view volume (eye and corners)
+// follow its parent. Without a parent that is its own position.
+TEST_F(CameraTest, AChildCameraLooksFromItsGlobalPosition)
+{
+  GameObject ship{"ship", nullptr, false}, player{"player", nullptr, false};
+  ship.transform->position = {-4, 2, 1};
+  ship.transform->scale = {3, 3, 1};
+  ship.transform->rotation = {0, 0, 1.2f};
+  player.transform->position = {30, 0, 0};
+  CameraRig rig({1.0f, 2.0f, -10.0f});
+  CCamera& cam = *rig.camera;
+
+  struct Case
+  {
+    const char* name;
+    GameObject* parent;
+    GameObject* grandparent;
+    XMFLOAT3 eye;
+  } cases[] = {
+      {"no parent", nullptr, nullptr, {1, 2, -10}},
+      {"child of a player at x 30", &player, nullptr, {31, 2, -10}},
+      {"grandchild of a scaled and turned ship", &player, &ship, {27, 4, -9}},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    rig.object.mParent = c.parent;
+    player.mParent = c.grandparent;
+    cam.UpdateProjection(kAspect);
+    cam.UpdateViewMatrix();
+
+    const XMFLOAT3 eye = cam.GetEyePosition();
+    EXPECT_FLOAT_EQ(eye.x, c.eye.x);
+    EXPECT_FLOAT_EQ(eye.y, c.eye.y);
+    EXPECT_FLOAT_EQ(eye.z, c.eye.z);
+    const CameraFrustum& f = cam.mFrustum;
+    EXPECT_FLOAT_EQ(f.mEyePosition.x, c.eye.x);
+    EXPECT_FLOAT_EQ(f.mEyePosition.y, c.eye.y);
+    EXPECT_FLOAT_EQ(f.mEyePosition.z, c.eye.z);
+    // Near top-left: 8 x 4.5 from the eye, one unit ahead, pushed one unit out.
+    EXPECT_FLOAT_EQ(f.mCorners[0].x, c.eye.x - 9.0f);
+    EXPECT_FLOAT_EQ(f.mCorners[0].y, c.eye.y + 5.5f);
+    EXPECT_FLOAT_EQ(f.mCorners[0].z, c.eye.z + 1.0f);
+    // The view puts the eye at the origin: with the default axes its last
+    // row is minus the eye.
+    EXPECT_FLOAT_EQ(cam.mView.m[3][0], -c.eye.x);
+    EXPECT_FLOAT_EQ(cam.mView.m[3][1], -c.eye.y);
+    EXPECT_FLOAT_EQ(cam.mView.m[3][2], -c.eye.z);
+  }
+  rig.object.mParent = nullptr;
+  player.mParent = nullptr;
+  DeleteComponents(player);
+  DeleteComponents(ship);
+}
+
 TEST_F(CameraTest, UpdateViewMatrixReorthonormalisesTheAxes)
 {
   CameraRig rig;
@@ -502,6 +559,23 @@ TEST_F(CameraPickTest, PickStartsAtTheCameraAlongTheMouseDirection)
   PlaceTarget(7.0f + 0.6f, 6.25f);  // just beyond the quad's left edge
   Frame(false);
   EXPECT_EQ(probeA->enters, 1);
+}
+
+// A camera that is a child picks around its parent: the pick starts at its
+// global position, where it looks from.
+TEST_F(CameraPickTest, AChildCameraPicksAroundItsParent)
+{
+  GameObject player{"player", nullptr, false};
+  player.transform->position = XMFLOAT3(30.0f, 0.0f, 0.0f);
+  rig.object.mParent = &player;  // the camera now looks from (33, 4)
+  Frame(false);
+  EXPECT_EQ(probeA->enters, 0);  // under the camera's own position, not under the mouse
+
+  PlaceTarget(33.0f, 4.0f);
+  Frame(false);
+  EXPECT_EQ(probeA->enters, 1);
+  rig.object.mParent = nullptr;
+  DeleteComponents(player);
 }
 
 // Nothing picked: nothing is sent, even on a click. Dispatch off: nothing is

@@ -252,6 +252,46 @@ TEST_F(ParticleEmitterTest, RandomDrawsSpreadTheParticleInConeAndBox)
   EXPECT_NEAR(p.mLifetime, r[4] * 4 + 1, 1e-4);
 }
 
+// An emitter on a child starts its particles at the child's own position,
+// counted from the world's origin as if it had no parent, and sends them at
+// its own angle: a tank at (4, 0) draws its exhaust, a child at (-1, 0), at
+// (3, 0), and the exhaust's particles start at (-1, 0), 4 units left of it;
+// turning the tank turns neither where they start nor where they go.
+TEST_F(ParticleEmitterTest, AnEmitterOnAChildEmitsFromItsOwnPositionAtItsOwnAngle)
+{
+  GameObject tank{"tank", nullptr, false};
+  tank.transform->position = XMFLOAT3(4, 0, 0);
+  object.mParent = &tank;
+  object.transform->position = XMFLOAT3(-1, 0, 0);
+  emitter->mEmissionAngle = 0;
+  emitter->mMinSpeed = emitter->mMaxSpeed = 2;
+  emitter->mParticlesPerSecond = 1000;
+  emitter->ResizePool(10);
+  FrameController::GetInstance()->mDeltaTime = 0.01f;
+  for (float turn : {0.0f, 1.5707964f})
+  {
+    SCOPED_TRACE(turn);
+    tank.transform->rotation.z = turn;
+    tank.transform->Update();
+    object.transform->Update();
+    const XMFLOAT4X4 drawn = object.transform->GetWorldMatrix();
+    emitter->Emit();
+    ASSERT_FALSE(emitter->mLiveParticles.empty());
+    const Particle& p = *emitter->mLiveParticles.back();
+    EXPECT_FLOAT_EQ(p.mPos.x, -1.0f);
+    EXPECT_FLOAT_EQ(p.mPos.y, 0.0f);
+    EXPECT_FLOAT_EQ(p.mVelocity.x, 2.0f);
+    EXPECT_FLOAT_EQ(p.mVelocity.y, 0.0f);
+    if (turn == 0.0f)
+    {
+      EXPECT_FLOAT_EQ(drawn._41, 3.0f);
+      EXPECT_FLOAT_EQ(drawn._42, 0.0f);
+    }
+  }
+  object.mParent = nullptr;
+  DeleteComponents(tank);
+}
+
 TEST_F(ParticleEmitterTest, ParticlesDyingTogetherAreRecycledTogether)
 {
   emitter->mParticlesPerSecond = 1000;

@@ -293,6 +293,60 @@ TEST(RendererLights, ChoiceSortAndCountsFillTheLightBlock)
   r.mDrawQueue.clear();
 }
 
+// A light on a child is chosen by the point it lights from, the point its
+// record gives the effects: x and y where the child is drawn (through its
+// parent's position, scale and rotation), z its own. A torch carried far
+// from the origin is chosen by a camera over it, not by one over the
+// torch's own position.
+TEST(RendererLights, AChildLightIsChosenWhereItLights)
+{
+  Renderer r;
+  TestObject cameraObject(XMFLOAT3(0, 0, -10));
+  CCamera* camera = cameraObject.Add(new CCamera(), "CCamera");
+  TestObject player(XMFLOAT3(100, 0, 0));
+  player.object.transform->scale = XMFLOAT3(2, 2, 1);
+  player.object.transform->rotation = XMFLOAT3(0, 0, XM_PIDIV2);
+  TestObject torch(XMFLOAT3(1, 0, -1));
+  torch.object.mParent = &player.object;
+  player.object.transform->Update();
+  torch.object.transform->Update();
+  CLight* light = torch.Add(new CLight(), "CLight");
+  light->mRange = 3.0f;
+  r.mLights = {light};
+
+  // (1, 0) doubled and turned a quarter turn, from (100, 0): (100, 2).
+  const XMFLOAT3 at = light->GetLightPosition();
+  EXPECT_NEAR(at.x, 100.0f, 1e-4f);
+  EXPECT_NEAR(at.y, 2.0f, 1e-4f);
+  EXPECT_EQ(at.z, -1.0f);
+  const LightProperties record = light->GetLightProperties();
+  EXPECT_EQ(std::memcmp(&record.mPosition, &at, sizeof(at)), 0);
+
+  struct Case
+  {
+    const char* name;
+    float eyeX, eyeY;
+    bool chosen;
+  } cases[] = {
+      {"over the torch", 100, 2, true},
+      {"over the torch's own position", 1, 0, false},
+      {"its range plus D away", 108, 2, false},
+      {"just inside", 107.99f, 2, true},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    // The first near corner 5 away in XY: D = 5.
+    camera->mFrustum.mEyePosition = XMFLOAT3(c.eyeX, c.eyeY, -10);
+    camera->mFrustum.mCorners[0] = XMFLOAT4(c.eyeX - 3, c.eyeY + 4, -9, 1);
+    r.CullAndQueue(camera);
+    EXPECT_EQ(r.mFrameLights.size(), c.chosen ? 1u : 0u);
+  }
+  r.mDrawQueue.clear();
+  r.mLights.clear();
+  torch.object.mParent = nullptr;
+}
+
 // ------------------------------------------------------------------ debug lines
 
 TEST(RendererDebugLines, AtMost166LinesAFrameOldestFirst)
