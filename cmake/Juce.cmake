@@ -42,4 +42,15 @@ target_link_libraries(brivel_juce ${juce_scope} PkgConfig::JUCE_SYS z rt dl Thre
 if(NOT BRIVEL_ENGINE_BUILD)
   set_target_properties(brivel_juce PROPERTIES POSITION_INDEPENDENT_CODE ON)
   target_compile_options(brivel_juce PRIVATE -w)
+  # In the sanitizer build JUCE keeps AddressSanitizer, so every heap access
+  # through it is checked and no uninstrumented code meets ours, but not the
+  # undefined-behaviour checks nor the fuzzers' coverage: no fuzz target
+  # reaches the editor's library, we never change its code, and the two took
+  # over half of its compile (its GUI module is the longest file of the build).
+  if(BRIVEL_SANITIZE OR BRIVEL_BUILD_FUZZ)
+    target_compile_options(brivel_juce PRIVATE -fno-sanitize=undefined)
+  endif()
+  if(BRIVEL_BUILD_FUZZ)
+    target_compile_options(brivel_juce PRIVATE -fno-sanitize=fuzzer-no-link)
+  endif()
 endif()

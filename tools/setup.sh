@@ -88,7 +88,7 @@ cd "$(dirname "$0")/.."
 
 PACKAGES=(
   build-essential g++ cmake ninja-build pkg-config git clang-format python3
-  dpkg-dev patch
+  dpkg-dev patch ccache
   libsdl2-dev libsdl2-mixer-dev libflac-dev
   libgl-dev libegl-dev libgl1-mesa-dri libegl-mesa0 libglx-mesa0
   libstb-dev

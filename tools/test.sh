@@ -1,17 +1,60 @@
 #!/usr/bin/env bash
-# Set up, build and run every test (by ctest, one process a test, then each
-# test program whole, tools/run_whole.sh); then the same suite under AddressSanitizer
-# and UndefinedBehaviorSanitizer (clang) in build-san/, the threaded code under
-# ThreadSanitizer in build-tsan/ (tools/tsan.sh), and each fuzz target briefly
-# in build-san/. Any failure, sanitizer report or fuzz crash fails the run.
+# Set up, build and run every test: the normal build's test programs, each
+# run whole (tools/run_whole.sh), and the tests that run a tool; the same
+# suite under AddressSanitizer and UndefinedBehaviorSanitizer (clang) in
+# build-san/, by ctest, one process a test; the sample game there; the
+# threaded code under ThreadSanitizer in build-tsan/ (tools/tsan.sh); and
+# each fuzz target briefly in build-san/. Any failure, sanitizer report or
+# fuzz crash fails the run. Each stage says how long it took.
+#
+# A stage that only compiles runs beside one that tests: the sanitizer build
+# beside the normal suite, the thread-sanitizer build beside the sanitizer
+# suite. The run then keeps the cores busy while a stage waits on its longest
+# program, and on a machine shared with other work it holds its share of it.
 #   BRIVEL_FUZZ_SECONDS  time per fuzz target (default 25)
-#   BRIVEL_JOBS          build and test jobs at a time (default: the core count)
+#   BRIVEL_JOBS          build and test jobs at a time, per stage (default:
+#                        the core count)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 start=$(date +%s)
 jobs=${BRIVEL_JOBS:-$(nproc)}
+logs=$(mktemp -d)
+# A stage left running beside a failed one is stopped with the run.
+trap 'kill $(jobs -p) 2>/dev/null || true; rm -rf "$logs"' EXIT
+
+mark=$start
+# Says that the stage just ended passed, how long it took and the run's time.
+passed() {
+  local now
+  now=$(date +%s)
+  echo "test: $1 passed in $((now - mark)) s ($((now - start)) s into the run)"
+  mark=$now
+}
+# Runs a stage beside the next ones, its output kept in $logs/<name>.log.
+beside() {
+  local name=$1
+  shift
+  (
+    began=$(date +%s)
+    "$@" >"$logs/$name.log" 2>&1
+    echo $(($(date +%s) - began)) >"$logs/$name.time"
+  ) &
+  echo $! >"$logs/$name.pid"
+}
+# Waits for a stage started by `beside`; a failed one shows its log's end.
+finish() {
+  local name=$1
+  if ! wait "$(cat "$logs/$name.pid")"; then
+    tail -n 150 "$logs/$name.log"
+    echo "test: $name failed (log above)"
+    exit 1
+  fi
+  echo "test: $name passed in $(cat "$logs/$name.time") s, beside the stages before ($(($(date +%s) - start)) s into the run)"
+  mark=$(date +%s)
+}
 
 bash tools/setup.sh
+passed "set-up"
 # Set-up and the script library's configure, in a scratch folder: foreign
 # folders kept whole, damaged copies told, a build dir that outlives the cache.
 bash tools/check_setup.sh
@@ -20,19 +63,32 @@ git ls-files '*.cpp' '*.h' '*.c' | grep -v '^fuzz/corpus/' | xargs clang-format 
 echo "test: format check passed"
 # Includes follow the folder order (platform -> core -> ... -> editor).
 python3 tools/check_layers.py
+passed "set-up check, format and layering"
+
+# Every build dir compiles through the compiler cache set-up installs
+# (~/.cache/ccache): a later run compiles only what changed.
+source tools/compiler_cache.sh
 
 bash tools/build.sh
-(cd build && ctest --output-on-failure --parallel "$jobs" --timeout 300)
-# Each test program again as one process, as a developer runs it.
-bash tools/run_whole.sh build "$jobs"
-echo "test: normal suite passed after $(($(date +%s) - start)) s"
+passed "normal build"
 
 # One sanitizer build serves the suite and the fuzz targets: every object
 # carries libFuzzer's coverage hooks, only the fuzz targets link its main.
 cmake -S . -B build-san -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
+  -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 "${BRIVEL_COMPILER_CACHE[@]}" \
   -DBRIVEL_SANITIZE=ON -DBRIVEL_BUILD_FUZZ=ON >/dev/null
-cmake --build build-san --parallel "$jobs"
+beside "sanitizer build" cmake --build build-san --parallel "$jobs"
+
+# Each test program as one process, as a developer runs it: the tests of a
+# program share what the engine keeps for the whole process, so a test that
+# leans on what another left behind fails here (the sanitizer suite below
+# gives each test a process of its own). Then what is no test program's
+# (ctest's tests that run a tool).
+bash tools/run_whole.sh build "$jobs"
+(cd build && ctest --output-on-failure --parallel "$jobs" --timeout 300 -LE program)
+passed "normal suite"
+finish "sanitizer build"
+
 # strict_memcmp=0: memcmp is checked over the bytes it actually compares. The
 # archive library's end-tag check compares our element name over the length of
 # the name in the file, and stops at the first byte that differs (the name's
@@ -53,17 +109,22 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_init_order=1:check_in
 # memory such pointers still reach as leaked; it now looks at every 4 bytes.
 export LSAN_OPTIONS=suppressions=$(pwd)/tools/lsan.supp:use_unaligned=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+
+# The thread-sanitizer stage's build, beside the sanitizer suite; its tests
+# run once the suite is done.
+beside "thread-sanitizer build" bash tools/tsan.sh --build-only
 (cd build-san && ctest --output-on-failure --parallel "$jobs" --timeout 600)
-bash tools/run_whole.sh build-san "$jobs"
-echo "test: sanitizer suite passed after $(($(date +%s) - start)) s"
+passed "sanitizer suite"
 
 # The sample game itself under the sanitizers, headless, for a few hundred
 # frames, then closed as a user would.
 bash tools/run_headless.sh build-san 400
-echo "test: sample game ran 400 frames under the sanitizers after $(($(date +%s) - start)) s"
+passed "sample game, 400 frames under the sanitizers,"
 
-bash tools/tsan.sh
-echo "test: ThreadSanitizer stage passed after $(($(date +%s) - start)) s"
+finish "thread-sanitizer build"
+bash tools/tsan.sh --run-only
+passed "thread-sanitizer tests and sample game"
 
 ASAN_OPTIONS="$ASAN_OPTIONS:fast_unwind_on_malloc=0" bash tools/fuzz.sh -d build-san -t "${BRIVEL_FUZZ_SECONDS:-25}" -j "$jobs" anim config config_input effect map prefab script sound texture
+passed "fuzzing"
 echo "test: everything passed in $(($(date +%s) - start)) s"
