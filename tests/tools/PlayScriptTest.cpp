@@ -43,12 +43,15 @@ protected:
     fs::create_directories(root / "tools");
     fs::create_directories(root / "bin");
     const fs::path source = fs::path(BRIVEL_SOURCE_DIR) / "tools";
-    for (const char* script : {"play.sh", "build.sh", "levels.sh", "new-game.sh"})
+    for (const char* script : {"play.sh", "build.sh", "compiler_cache.sh", "levels.sh", "new-game.sh"})
       fs::copy_file(source / script, root / "tools" / script);
     fs::copy(source / "new-game", root / "tools" / "new-game", fs::copy_options::recursive);
     fs::copy(source / ".." / "Assets", root / "Assets", fs::copy_options::recursive);
     WriteScript(root / "tools" / "setup.sh", kFakeSetup);
     WriteScript(root / "bin" / "cmake", kFakeCmake);
+    // Found whether or not the machine has the compiler cache: builds go
+    // through it wherever it is installed.
+    WriteScript(root / "bin" / "ccache", "#!/bin/sh\nexit 0\n");
     root = fs::canonical(root);
   }
   void TearDown() override { fs::remove_all(root); }
@@ -59,10 +62,10 @@ protected:
                   const std::string& variables = "", const std::string& args = "")
   {
     const fs::path record = root / "calls.txt";
-    const std::string command = "cd '" + from + "' && env -u DISPLAY -u WAYLAND_DISPLAY -u BRIVEL_FRAMES " + variables +
-                                " BRIVEL_JOBS=2 RECORD='" + record.string() + "' PATH='" + (root / "bin").string() +
-                                ":/usr/bin:/bin' bash '" + (root / "tools" / script).string() + "' " + args +
-                                " > /dev/null 2>&1";
+    const std::string command =
+        "cd '" + from + "' && env -u DISPLAY -u WAYLAND_DISPLAY -u BRIVEL_FRAMES -u CMAKE_CXX_COMPILER_LAUNCHER " +
+        variables + " BRIVEL_JOBS=2 RECORD='" + record.string() + "' PATH='" + (root / "bin").string() +
+        ":/usr/bin:/bin' bash '" + (root / "tools" / script).string() + "' " + args + " > /dev/null 2>&1";
     const int status = std::system(command.c_str());
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     std::ifstream in(record);
@@ -73,12 +76,13 @@ protected:
 };
 
 // The game needs neither the test programs nor the tools: only "brivel" is
-// built before the first frame.
+// built before the first frame, through the compiler cache.
 TEST_F(PlayScriptTest, SetsUpBuildsOnlyTheGameAndRunsItFromTheRoot)
 {
   EXPECT_EQ(Run(),
             "setup\n"
-            "cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo\n"
+            "cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER_LAUNCHER=ccache "
+            "-DCMAKE_CXX_COMPILER_LAUNCHER=ccache\n"
             "cmake --build build --parallel 2 --target brivel\n"
             "game in " +
                 root.string() + " frames=600\n");
@@ -115,7 +119,8 @@ TEST_F(PlayScriptTest, NewGameBuildsTheEngineWithTheJobsAsked)
   const std::string build = (root / "build").string();
   EXPECT_EQ(calls,
             "setup\n"
-            "cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo\n"
+            "cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER_LAUNCHER=ccache "
+            "-DCMAKE_CXX_COMPILER_LAUNCHER=ccache\n"
             "cmake --build build --parallel 2 --target brivel brivel_level_tool\n"
             "cmake -C " +
                 build + "/GameLevelTool.cmake -S " + root.string() + " -B " + game.string() +
