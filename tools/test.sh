@@ -7,10 +7,11 @@
 # each fuzz target briefly in build-san/. Any failure, sanitizer report or
 # fuzz crash fails the run. Each stage says how long it took.
 #
-# A stage that only compiles runs beside one that tests: the sanitizer build
-# beside the normal suite, the thread-sanitizer build beside the sanitizer
-# suite. The run then keeps the cores busy while a stage waits on its longest
-# program, and on a machine shared with other work it holds its share of it.
+# The builds run beside the stages before them: the sanitizer build from the
+# start, beside the normal build and suite; the thread-sanitizer build from the
+# end of the normal build, beside the normal and sanitizer suites. The run then
+# keeps the cores busy while a stage waits on its longest program or file, and
+# on a machine shared with other work it holds its share of it.
 #   BRIVEL_FUZZ_SECONDS  time per fuzz target (default 25)
 #   BRIVEL_JOBS          build and test jobs at a time, per stage (default:
 #                        the core count)
@@ -69,15 +70,19 @@ passed "set-up check, format and layering"
 # (~/.cache/ccache): a later run compiles only what changed.
 source tools/compiler_cache.sh
 
-bash tools/build.sh
-passed "normal build"
-
 # One sanitizer build serves the suite and the fuzz targets: every object
 # carries libFuzzer's coverage hooks, only the fuzz targets link its main.
 cmake -S . -B build-san -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 "${BRIVEL_COMPILER_CACHE[@]}" \
   -DBRIVEL_SANITIZE=ON -DBRIVEL_BUILD_FUZZ=ON >/dev/null
 beside "sanitizer build" cmake --build build-san --parallel "$jobs"
+
+bash tools/build.sh
+passed "normal build"
+
+# The thread-sanitizer stage's build; its tests run once the sanitizer suite
+# is done.
+beside "thread-sanitizer build" bash tools/tsan.sh --build-only
 
 # Each test program as one process, as a developer runs it: the tests of a
 # program share what the engine keeps for the whole process, so a test that
@@ -110,9 +115,6 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_init_order=1:check_in
 export LSAN_OPTIONS=suppressions=$(pwd)/tools/lsan.supp:use_unaligned=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
-# The thread-sanitizer stage's build, beside the sanitizer suite; its tests
-# run once the suite is done.
-beside "thread-sanitizer build" bash tools/tsan.sh --build-only
 (cd build-san && ctest --output-on-failure --parallel "$jobs" --timeout 600)
 passed "sanitizer suite"
 
