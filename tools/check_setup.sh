@@ -60,7 +60,9 @@ run() {
     "${vars[@]}" "$@" >"$out" 2>&1
 }
 expect() { # expect TEXT WHAT: the last command's output holds TEXT (CMake's lines wrapped or not)
-  tr -s ' \n' '  ' <"$out" | grep -qF -- "$1" || fail "$2 (no \"$1\" in its output)"
+  # Read whole first: grep -q stops at the first match, and tr, still writing
+  # a long output, would end on a broken pipe that pipefail counts as a miss.
+  grep -qF -- "$1" <<<"$(tr -s ' \n' '  ' <"$out")" || fail "$2 (no \"$1\" in its output)"
   checks=$((checks + 1))
 }
 tree() { (cd "$1" && find . -printf '%p %y %s %m\n' | LC_ALL=C sort && find . -type f -exec sha256sum {} + | LC_ALL=C sort); }

@@ -84,9 +84,12 @@ fi
 export TSAN_OPTIONS="halt_on_error=1:exitcode=66:second_deadlock_stack=1:history_size=4:suppressions=$(pwd)/tools/tsan.supp"
 
 # A name that no longer matches (a test renamed) would drop out unseen.
+# The list is read whole before it is searched: grep -q would stop reading at
+# the first match and ctest, still writing, would end on a broken pipe.
 for item in "${selected[@]}"; do
   pattern="^${item%%.*}\\.${item#*.}"
-  if ! (cd build-tsan && ctest -N -R "${pattern//\*/.*}\$" | grep -q '^ *Test *#'); then
+  listed=$(cd build-tsan && ctest -N -R "${pattern//\*/.*}\$")
+  if ! grep -q '^ *Test *#' <<<"$listed"; then
     echo "tsan: no test of build-tsan is named $item" >&2
     exit 1
   fi
